@@ -1,0 +1,13 @@
+# Libraries from Debian's packages (scripts/setup.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+# The runner's own windows draw with Dear ImGui on SDL2 and OpenGL.
+add_library(imgui_sdl_gl INTERFACE)
+target_link_libraries(imgui_sdl_gl INTERFACE PkgConfig::IMGUI PkgConfig::SDL2 OpenGL::GL)

@@ -1,0 +1,22 @@
+#pragma once
+// Decoding picture files into 32-bit pixels, and the BMP form kept inside streams.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One decoded picture: pixels 0xAARRGGBB, rows from top to bottom, no padding.
+struct TPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+// Decodes BMP, ICO, JPEG, PNG or GIF (recognised by content). A GIF yields every frame composed
+// in order; other formats yield one picture. False when the data is not a picture we can decode.
+bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& frames);
+bool Picture_LoadFile(const std::string& filename, std::vector<TPicture>& frames);
+
+// The BMP file form used by bitmap sub-streams: decoding any BMP, encoding 32 bits per pixel.
+bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture);
+std::vector<uint8_t> Picture_EncodeBMP(const TPicture& picture);

@@ -1,0 +1,3 @@
+#include "runner/Runner_Form.h"
+
+int Runner_Entry(int, char**) { return 1; }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Sets up and builds, then runs every test through CTest, headless.
+#   SANITIZE=ON scripts/test.sh   runs the same tests on an AddressSanitizer + UBSan build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+if [ "${SANITIZE:-OFF}" = "ON" ]; then build="$root/build-sanitize"; else build="$root/build"; fi
+"$root/scripts/setup.sh" "$build"
+
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+XDG_CONFIG_HOME=$(mktemp -d)
+export XDG_CONFIG_HOME
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 300
