@@ -1,3 +1,157 @@
 #include "runner/Runner_Form.h"
 
-int Runner_Entry(int, char**) { return 1; }
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "code/Code_ErrorForm.h"
+#include "graphics/Particle_Form.h"
+#include "platform/stacktrace/StackTrace.h"
+#include "platform/ui/MessageBox.h"
+#include "run/Run_Global.h"
+#include "runner/Runner_Load.h"
+#include "runner/Support_File.h"
+#include "runner/Support_Random.h"
+#include "runner/Support_Various.h"
+#include "windows/Debug_Main.h"
+#include "windows/Help_Main.h"
+#include "windows/Run_Score.h"
+#include "windows/Runner_Splash.h"
+#include "windows/Support_Message.h"
+
+TRunnerForm* RunnerForm = nullptr;
+
+namespace {
+
+ExceptionHandler* exception_handler = nullptr;
+int exit_code = 0;
+
+const char* const kBannerStars =
+    "**************************************************************************************";
+
+// What the modules set up before the main block runs.
+void Runner_InitModules() {
+  Timing_Init();
+  File_InitTempDir();
+  Random_Randomize();
+  std::atexit(Runner_Finalize);
+}
+
+template <typename T>
+void Destroy(T*& form) {
+  delete form;
+  form = nullptr;
+}
+
+}  // namespace
+
+TRunnerForm::TRunnerForm() {
+  SetBorderless(true);
+  SetBounds(0, 0, 0, 0);
+}
+
+void TRunnerForm::StartTimerTimer() {
+  StartTimer.SetEnabled(false);
+  Hide();
+  bool ok = Runner_LoadAndRun();
+  if (ok && Runner_DebugMode) {
+    EndTimer.SetEnabled(true);
+    return;
+  }
+  if (ok) {
+    Runner_Shutdown();
+    Hide();
+  } else {
+    exit_code = 1;
+  }
+  Application_Terminate();
+}
+
+void TRunnerForm::EndTimerTimer() {
+  if (Run_Running) return;
+  EndTimer.SetEnabled(false);
+  Runner_Shutdown();
+  Hide();
+  Application_Terminate();
+}
+
+bool Runner_LoadAndRun() {
+  bool loaded = false;
+  try {
+    loaded = Runner_ReadGameFile();
+  } catch (const std::exception&) {
+    UI_ShowMessage("Failed to load the game data. File seems corrupted.");
+    return false;
+  }
+  if (!loaded) return false;
+  try {
+    if (Runner_DebugMode) {
+      DebugForm->Show();
+    } else {
+      Destroy(DebugForm);
+    }
+    return true;
+  } catch (const std::exception& e) {
+    exception_handler->PLExceptionHandler(nullptr, e);
+    UI_ShowMessage("Unexpected error occured when running the game.");
+    return false;
+  }
+}
+
+void Runner_Shutdown() {}
+
+void Runner_Finalize() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  File_RemoveTempDir();
+  Display_RestoreMode();
+  Destroy(ErrorForm);
+  Destroy(ParticleForm);
+  Destroy(MessageForm);
+  Destroy(LoadForm);
+  Destroy(SplashForm);
+  Destroy(ScoreForm);
+  Destroy(DebugForm);
+  Destroy(HelpForm);
+  Destroy(RunnerForm);
+}
+
+int Runner_Entry(int argc, char** argv) {
+  Runner_InitModules();
+  StackTrace_Start();
+  exception_handler = new ExceptionHandler;
+  Application_SetExceptionHandler(
+      [](const std::exception& e) { exception_handler->PLExceptionHandler(nullptr, e); });
+
+  const char* trace = std::getenv("PLLOG_TRACE");
+  Trace_Enabled = trace && std::strcmp(trace, "1") == 0;
+  for (int i = 1; i < argc; i++)
+    if (std::strcmp(argv[i], "--PLTrace") == 0) Trace_Enabled = true;
+
+  Trace_Log(kBannerStars);
+  Trace_Log(std::string("               Corvane Runner v8.1.") + std::to_string(113) + "." +
+            "6892");
+  Trace_Log(kBannerStars);
+
+  Window_Init();
+  RunnerForm = new TRunnerForm;
+  HelpForm = new THelpForm;
+  DebugForm = new TDebugForm;
+  ScoreForm = new TScoreForm;
+  SplashForm = new TSplashForm;
+  LoadForm = new TLoadForm;
+  MessageForm = new TMessageForm;
+  ParticleForm = new TParticleForm;
+  ErrorForm = new TErrorForm;
+  Application_SetQuitHandler(Application_Terminate);
+
+  try {
+    Application_Run();
+  } catch (const std::exception& e) {
+    exception_handler->PLExceptionHandler(nullptr, e);
+  }
+  StackTrace_Stop();
+  Runner_Finalize();
+  return exit_code;
+}

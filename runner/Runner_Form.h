@@ -1,6 +1,30 @@
 #pragma once
-// The entry routine and the main window.
+// The entry routine and the main window, which is also the game window.
+#include "platform/window/Window.h"
+
+class TRunnerForm : public TWindow {
+ public:
+  TRunnerForm();  // placed at (0, 0) with no size: invisible until the graphics size it
+  void StartTimerTimer();
+  void EndTimerTimer();
+
+  TTimer StartTimer{100, true, [this] { StartTimerTimer(); }};  // runs the whole game, once
+  TTimer EndTimer{100, false, [this] { EndTimerTimer(); }};     // debug mode: ends the runner
+};
+
+extern TRunnerForm* RunnerForm;
 
 // The program's main block: sets up tracing and error handling, creates the windows and runs the
 // message loop until the game ends. Returns the process exit code.
 int Runner_Entry(int argc, char** argv);
+
+// Loads, prepares and runs one game; false when loading or preparing failed.
+bool Runner_LoadAndRun();
+// Releases what the run holds: graphics, audio and the exported included files.
+void Runner_Shutdown();
+// Reads the game data appended behind the executable; false after showing why not.
+bool Runner_ReadGameFile();
+
+// Everything the modules hold until the program ends: the temporary directory, the display mode,
+// the windows. Runs once, on every way out of the program.
+void Runner_Finalize();

@@ -1,0 +1,3 @@
+#include "code/Code_ErrorForm.h"
+
+TErrorForm* ErrorForm = nullptr;

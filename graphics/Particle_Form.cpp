@@ -1,0 +1,3 @@
+#include "graphics/Particle_Form.h"
+
+TParticleForm* ParticleForm = nullptr;

@@ -1,0 +1,20 @@
+#pragma once
+// Modal message boxes of the runner. When no one can see a window (SDL's offscreen or dummy video
+// driver) the text goes to standard error and the box takes its default answer, or the next answer
+// listed in RUNNER_DIALOG_ANSWERS (comma-separated button captions).
+#include <optional>
+#include <string>
+#include <vector>
+
+// Shows a modal box and returns the index of the chosen button (default_button when closed).
+int UI_MessageBox(const std::string& caption, const std::string& text,
+                  const std::vector<std::string>& buttons, int default_button);
+
+// A plain message with one "OK" button.
+void UI_ShowMessage(const std::string& text);
+
+// True when no one can see the runner's windows.
+bool UI_Headless();
+
+// Takes the next scripted answer from RUNNER_DIALOG_ANSWERS, if any is left.
+std::optional<std::string> UI_NextScriptedAnswer();

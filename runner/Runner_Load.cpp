@@ -1,0 +1,3 @@
+#include "runner/Runner_Load.h"
+
+TLoadForm* LoadForm = nullptr;

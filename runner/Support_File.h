@@ -1,0 +1,29 @@
+#pragma once
+// The run's private temporary directory, opening documents through the shell and running programs.
+#include <string>
+
+// Chooses the base folder and creates the run's temporary directory (at start-up).
+void File_InitTempDir();
+// The same with "tempdir.txt" looked for in the given folder instead of the executable's.
+void File_InitTempDirFrom(const std::string& exe_folder);
+// Creates a fresh "cv_ttt_<n>" directory (mode 0700) under base and makes it the run's directory,
+// even when the creation fails. True when it was created.
+bool File_MakeTempDirIn(const std::string& base);
+// The run's temporary directory, without a trailing separator.
+std::string File_GetTempDir();
+// An unused file name "<temp dir>/a<n><extension>"; the file is not created. Empty when none
+// could be found.
+std::string File_MakeTempFileName(const std::string& extension);
+// Deletes the run's temporary directory and everything in it (at shut-down).
+void File_RemoveTempDir();
+// Deletes a directory tree. Files are deleted only inside the run's temporary directory, and
+// symbolic links are never followed (a link inside it is removed as a link).
+void File_DeleteTree(const std::string& directory);
+// Asks the desktop to open a file or web address. The parameters are not passed on: the opener
+// takes the target alone.
+bool File_ShellOpen(const std::string& file, const std::string& parameters,
+                    const std::string& directory);
+// Starts a program in the given working directory, optionally waiting for its end while
+// dispatching messages. False when it could not be started.
+bool File_RunProgram(const std::string& program, const std::string& arguments,
+                     const std::string& directory, bool wait);

@@ -1,0 +1,19 @@
+#include "platform/ui/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+TEST(MessageBox, HeadlessTakesScriptedAnswersThenTheDefault) {
+  setenv("RUNNER_DIALOG_ANSWERS", "Ignore,Nope,Abort", 1);
+  std::vector<std::string> buttons = {"Abort", "Ignore"};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(UI_MessageBox("Error Messages", "it broke", buttons, 0), 1);
+  EXPECT_EQ(UI_MessageBox("Error Messages", "again", buttons, 1), 1);  // unknown: default
+  EXPECT_EQ(UI_MessageBox("Error Messages", "third", buttons, 1), 0);
+  EXPECT_EQ(UI_MessageBox("Error Messages", "none left", buttons, 0), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("[Error Messages] it broke"), std::string::npos);
+  EXPECT_NE(err.find("-> Ignore"), std::string::npos);
+  unsetenv("RUNNER_DIALOG_ANSWERS");
+}

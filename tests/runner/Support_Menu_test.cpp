@@ -1,0 +1,34 @@
+#include "runner/Support_Menu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+TEST(PopupMenu, ItemsNumberedWithoutSeparators) {
+  struct Case {
+    const char* items;
+    const char* answer;  // scripted choice; nullptr closes the menu
+    int result;
+  } cases[] = {
+      {"New|-|Open|Quit", "Open", 1},
+      {"New|-|Open|Quit", "Quit", 2},
+      {"New|-|Open|Quit", "New", 0},
+      {"New|-|Open|Quit", "-", -1},  // a separator cannot be chosen
+      {"New|-|Open|Quit", nullptr, -1},
+      {"|a", "", 0},
+      {"|a", "a", 1},
+      {"a|b|", "b", 1},
+      {"", nullptr, -1},
+  };
+  testing::internal::CaptureStderr();
+  for (const Case& c : cases) {
+    if (c.answer) {
+      setenv("RUNNER_DIALOG_ANSWERS", (std::string(c.answer) + ",").c_str(), 1);
+    } else {
+      unsetenv("RUNNER_DIALOG_ANSWERS");
+    }
+    EXPECT_EQ(Menu_ShowPopupAt(10, 10, c.items), c.result) << c.items << " / " << c.answer;
+  }
+  testing::internal::GetCapturedStderr();
+  unsetenv("RUNNER_DIALOG_ANSWERS");
+}

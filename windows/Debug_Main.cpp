@@ -1,0 +1,3 @@
+#include "windows/Debug_Main.h"
+
+TDebugForm* DebugForm = nullptr;

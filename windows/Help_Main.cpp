@@ -1,0 +1,3 @@
+#include "windows/Help_Main.h"
+
+THelpForm* HelpForm = nullptr;

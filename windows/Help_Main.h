@@ -1,0 +1,7 @@
+#pragma once
+// The game information window.
+#include "platform/window/Window.h"
+
+class THelpForm : public TWindow {};
+
+extern THelpForm* HelpForm;

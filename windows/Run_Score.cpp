@@ -1,0 +1,3 @@
+#include "windows/Run_Score.h"
+
+TScoreForm* ScoreForm = nullptr;

@@ -1,0 +1,3 @@
+#include "windows/Runner_Splash.h"
+
+TSplashForm* SplashForm = nullptr;

@@ -1,0 +1,7 @@
+#pragma once
+// The splash window.
+#include "platform/window/Window.h"
+
+class TSplashForm : public TWindow {};
+
+extern TSplashForm* SplashForm;

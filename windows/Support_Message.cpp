@@ -1,0 +1,3 @@
+#include "windows/Support_Message.h"
+
+TMessageForm* MessageForm = nullptr;
