@@ -2,23 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "runner/Support_Various.h"
 
 TEST(Window, TimerFiresInsideNestedWaitButNeverReentersItself) {
   Timing_Init();
-  int outer_calls = 0, inner_calls = 0;
-  TTimer inner(5, true, [&] { inner_calls++; });
+  int outer_calls = 0, depth = 0, max_depth = 0, inner_calls = 0, inner_inside = 0;
+  TTimer inner(2, true, [&] {
+    inner_calls++;
+    if (depth > 0) inner_inside++;
+  });
   TTimer outer(1, true, [&] {
     outer_calls++;
-    // The handler spins for 60 ms, pumping: other timers fire, this one does not fire again.
-    for (int i = 0; i < 40; i++) Timing_WaitMicroseconds(1500);
+    max_depth = std::max(max_depth, ++depth);
+    // A modal wait inside the handler: it pumps until the other timer has fired a few times.
+    for (int i = 0; i < 2000 && inner_inside < 3; i++) Timing_WaitMicroseconds(1000);
+    depth--;
   });
-  Timing_WaitMicroseconds(80000);
+  for (int i = 0; i < 2000 && outer_calls == 0; i++) Timing_WaitMicroseconds(1000);
   EXPECT_GE(outer_calls, 1);
-  EXPECT_LE(outer_calls, 2);
-  EXPECT_GE(inner_calls, 5);
+  EXPECT_GE(inner_inside, 3);
+  EXPECT_EQ(max_depth, 1);
 }
 
 TEST(Window, DisabledTimerAndTimerDestroyedByAnotherHandler) {
@@ -41,7 +47,7 @@ TEST(Window, ExceptionFromTimerGoesToApplicationHandler) {
   Application_SetExceptionHandler([&](const std::exception& e) { caught = e.what(); });
   {
     TTimer thrower(1, true, [] { throw std::runtime_error("boom"); });
-    Timing_WaitMicroseconds(10000);
+    for (int i = 0; i < 2000 && caught.empty(); i++) Timing_WaitMicroseconds(1000);
   }
   Application_SetExceptionHandler(nullptr);
   EXPECT_EQ(caught, "boom");
