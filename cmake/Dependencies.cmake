@@ -11,3 +11,9 @@ find_package(benchmark REQUIRED)
 # The runner's own windows draw with Dear ImGui on SDL2 and OpenGL.
 add_library(imgui_sdl_gl INTERFACE)
 target_link_libraries(imgui_sdl_gl INTERFACE PkgConfig::IMGUI PkgConfig::SDL2 OpenGL::GL)
+
+# Picture decoding: PNG, JPEG and GIF files.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
+find_package(nlohmann_json REQUIRED)

@@ -20,3 +20,6 @@ bool Picture_LoadFile(const std::string& filename, std::vector<TPicture>& frames
 // The BMP file form used by bitmap sub-streams: decoding any BMP, encoding 32 bits per pixel.
 bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture);
 std::vector<uint8_t> Picture_EncodeBMP(const TPicture& picture);
+
+// A picture whose alpha bytes are all 0 is made fully opaque (it had no alpha channel).
+void Picture_TestAlpha(TPicture& picture);

@@ -1,0 +1,117 @@
+// GIF files through giflib's record reader: every frame composed onto the logical screen with
+// its disposal and transparent colour. Transparent screen pixels have alpha 0.
+#include "platform/picture/Picture_Internal.h"
+
+#include <algorithm>
+
+#include <gif_lib.h>
+
+namespace {
+
+struct Source {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* buf, int len) {
+  auto* src = static_cast<Source*>(gif->UserData);
+  const size_t n = std::min<size_t>(static_cast<size_t>(std::max(len, 0)), src->size - src->pos);
+  std::copy_n(src->data + src->pos, n, buf);
+  src->pos += n;
+  return static_cast<int>(n);
+}
+
+struct Rect {
+  int left, top, right, bottom;  // clipped to the screen, right and bottom exclusive
+};
+
+void ClearRect(std::vector<uint32_t>& canvas, int sw, const Rect& r) {
+  for (int y = r.top; y < r.bottom; ++y)
+    std::fill(canvas.begin() + static_cast<size_t>(y) * sw + r.left,
+              canvas.begin() + static_cast<size_t>(y) * sw + r.right, 0u);
+}
+
+bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
+  const int sw = gif->SWidth, sh = gif->SHeight;
+  if (!Picture_SizeAllowed(sw, sh)) return false;
+  const uint64_t screen = static_cast<uint64_t>(sw) * sh;
+  std::vector<uint32_t> canvas(screen, 0u), saved;
+  std::vector<GifPixelType> raster;
+  GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+  int lastdisposal = DISPOSAL_UNSPECIFIED;
+  Rect lastrect{0, 0, 0, 0};
+  GifRecordType type;
+  do {
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR) return false;
+      if (code == GRAPHICS_EXT_FUNC_CODE && ext != nullptr &&
+          DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_ERROR)
+        return false;
+      while (ext != nullptr)
+        if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR) return false;
+    } else if (type == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+      const GifImageDesc& d = gif->Image;
+      if (!Picture_SizeAllowed(d.Width, d.Height) || d.Left < 0 || d.Top < 0) return false;
+      if ((frames.size() + 1) * screen > kPictureMaxPixels) return false;
+      raster.resize(static_cast<size_t>(d.Width) * d.Height);
+      if (d.Interlace) {
+        static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+          for (int y = start[pass]; y < d.Height; y += step[pass])
+            if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * d.Width, d.Width) == GIF_ERROR)
+              return false;
+      } else {
+        for (int y = 0; y < d.Height; ++y)
+          if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * d.Width, d.Width) == GIF_ERROR)
+            return false;
+      }
+
+      // What the previous frame left behind.
+      if (lastdisposal == DISPOSE_BACKGROUND) ClearRect(canvas, sw, lastrect);
+      else if (lastdisposal == DISPOSE_PREVIOUS && !saved.empty()) canvas = saved;
+      if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
+
+      const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+      const Rect r{std::min(d.Left, sw), std::min(d.Top, sh), std::min(d.Left + d.Width, sw),
+                   std::min(d.Top + d.Height, sh)};
+      for (int y = r.top; y < r.bottom; ++y) {
+        const GifPixelType* src = raster.data() + static_cast<size_t>(y - d.Top) * d.Width;
+        uint32_t* dst = canvas.data() + static_cast<size_t>(y) * sw;
+        for (int x = r.left; x < r.right; ++x) {
+          const int index = src[x - d.Left];
+          if (index == gcb.TransparentColor) continue;
+          uint32_t c = 0xFF000000u;
+          if (map != nullptr && index < map->ColorCount) {
+            const GifColorType& e = map->Colors[index];
+            c |= (e.Red << 16) | (e.Green << 8) | e.Blue;
+          }
+          dst[x] = c;
+        }
+      }
+      frames.push_back(TPicture{sw, sh, canvas});
+      lastdisposal = gcb.DisposalMode;
+      lastrect = r;
+      gcb = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+    }
+  } while (type != TERMINATE_RECORD_TYPE);
+  return !frames.empty();
+}
+
+}  // namespace
+
+bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& frames) {
+  Source src{data, size, 0};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&src, ReadBytes, &error);
+  if (gif == nullptr) return false;
+  std::vector<TPicture> out;
+  const bool ok = ReadFrames(gif, out);
+  DGifCloseFile(gif, &error);
+  if (ok) frames = std::move(out);
+  return ok;
+}
