@@ -9,6 +9,7 @@
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/MessageBox.h"
 #include "run/Run_Global.h"
+#include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
 #include "runner/Support_File.h"
 #include "runner/Support_Random.h"
@@ -50,6 +51,24 @@ TRunnerForm::TRunnerForm() {
   SetBounds(0, 0, 0, 0);
 }
 
+void TRunnerForm::FilterSysCommand(TMessage& message) {
+  constexpr uint32_t kMonitorPower = 0xF170, kScreenSave = 0xF140;
+  if (ROptions.noscreensaver && (message.param == kMonitorPower || message.param == kScreenSave)) {
+    message.result = -1;
+    message.handled = true;
+    return;
+  }
+  TWindow::WindowProc(message);
+}
+
+void TRunnerForm::WindowProc(TMessage& message) {
+  if (message.kind == TMessageKind::SysCommand) {
+    FilterSysCommand(message);
+  } else {
+    TWindow::WindowProc(message);
+  }
+}
+
 void TRunnerForm::StartTimerTimer() {
   StartTimer.SetEnabled(false);
   Hide();
@@ -84,6 +103,7 @@ bool Runner_LoadAndRun() {
     return false;
   }
   if (!loaded) return false;
+  Window_ApplyScreenSaverPolicy(*RunnerForm);
   try {
     if (Runner_DebugMode) {
       DebugForm->Show();

@@ -7,6 +7,9 @@ class TRunnerForm : public TWindow {
   TRunnerForm();  // placed at (0, 0) with no size: invisible until the graphics size it
   void StartTimerTimer();
   void EndTimerTimer();
+  // Swallows the screen-saver and monitor-power commands when the game asks for that.
+  void FilterSysCommand(TMessage& message);
+  void WindowProc(TMessage& message) override;
 
   TTimer StartTimer{100, true, [this] { StartTimerTimer(); }};  // runs the whole game, once
   TTimer EndTimer{100, false, [this] { EndTimerTimer(); }};     // debug mode: ends the runner

@@ -1,7 +1,60 @@
 #pragma once
-// The loading window.
-#include "platform/window/Window.h"
+// The loading window: the game's loading picture with a progress bar and a text, shown only
+// while the game loads. Without a visible display it is never drawn, but its state is kept.
+#include <cstdint>
+#include <memory>
+#include <string>
 
-class TLoadForm : public TWindow {};
+#include "platform/picture/Picture.h"
+#include "platform/ui/UI_Window.h"
+
+class TLoadForm : public TUIWindow {
+ public:
+  struct TShape {
+    TShape(int l, int t, int w, int h) : left(l), top(t), width(w), height(h) {}
+    int left, top, width, height;
+    bool visible = true;
+    bool stretch = true;                // the picture is stretched over the shape, else cut
+    std::unique_ptr<TPicture> picture;  // nullptr: the plain design look
+    unsigned texture = 0;
+    bool texture_stale = true;
+  };
+  struct TLabel {
+    TLabel(int l, int t, int w, int h) : left(l), top(t), width(w), height(h) {}
+    int left, top, width, height;
+    bool visible = false;
+    std::string text;
+  };
+
+  TLoadForm();
+  ~TLoadForm() override;
+
+  // Draws one frame when shown and someone can see it.
+  void Paint();
+  bool Showing() const { return l_showing; }
+  void SetShowing(bool on);
+
+  TShape LoadImage{0, 0, 332, 92};
+  TShape LoadEmptyShape{24, 72, 289, 16};
+  TShape LoadFullShape{24, 72, 105, 16};
+  TLabel LoadLabel{32, 72, 273, 17};
+  int ClientWidth = 332, ClientHeight = 92;
+  bool TransparentColor = false;
+  uint32_t TransparentColorValue = 0;  // 0xAARRGGBB of the picture's bottom-left pixel
+  int AlphaBlendValue = 255;
+
+ private:
+  void DrawShape(TShape& shape, int width);
+  bool l_showing = false;
+  void* l_cursor = nullptr;
+};
 
 extern TLoadForm* LoadForm;
+
+// Sets the bar to percent of the empty bar's width and the text, traces the text and lets the
+// window repaint.
+void LoadScreen_SetProgress(int percent, const std::string& text);
+// Takes over the loading pictures of the settings, lays the window out and shows it.
+void LoadScreen_Show(bool debug);
+// Hides the window and frees its pictures.
+void LoadScreen_Hide();

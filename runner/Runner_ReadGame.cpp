@@ -1,21 +1,150 @@
-#include <fstream>
-#include <string>
+#include "runner/Runner_ReadGame.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
+#include "run/Run_Global.h"
+#include "runner/GameData_Chunks.h"
+#include "runner/GameData_Cipher.h"
+#include "runner/GameData_Format.h"
+#include "runner/Option_Main.h"
 #include "runner/Runner_Form.h"
+#include "runner/Runner_Load.h"
+#include "runner/Support_File.h"
+#include "runner/Support_Stream.h"
 #include "runner/Support_Various.h"
+
+int32_t Runner_GameId = 0;
+std::array<uint8_t, 16> Runner_GameGuid{};
+
+namespace {
+
+bool Fail(const char* message) {
+  UI_ShowMessage(message);
+  return false;
+}
+
+uint32_t WordAt(const CStream& stream, int64_t offset) {
+  const uint8_t* p = stream.Memory() + offset;
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
 
 bool Runner_ReadGameFile() {
   std::string exe = Runner_ExePath();
   std::string name = exe.substr(exe.rfind('/') + 1);
   Application_SetTitle(name.substr(0, name.rfind('.')));
-  std::ifstream file(exe, std::ios::binary);
-  if (!file) {
-    UI_ShowMessage("Error: Cannot read the game file.");
-    return false;
+  CStream stream;
+  CStream::InitFastCRC();
+  if (exe.empty() || !stream.LoadFromFile(exe)) return Fail("Error: Cannot read the game file.");
+  return Runner_ReadGameData(stream);
+}
+
+bool Runner_ReadGameData(CStream& stream) {
+  int64_t marker = GameData_FindMarker(stream.Memory(), static_cast<size_t>(stream.Size()));
+  if (marker < 0) return Fail("Error: Not a valid game file.");
+  int64_t base = marker + 8;
+  // Cut before the check word: deciphering cannot succeed, so halt as a failed check does.
+  if (stream.Size() - base < 12) std::exit(1);
+  uint32_t mask = GameData_MaskMerge(WordAt(stream, marker), WordAt(stream, marker + 4));
+  stream.SetPosition(marker + 16);
+  int32_t version = stream.ReadInteger() ^ static_cast<int32_t>(mask);
+  stream.SetPosition(marker + 16);
+  stream.WriteInteger(version);
+  DecryptWad(stream, base);
+  stream.SetPosition(base);
+  stream.ReadInteger();  // key word
+  stream.ReadInteger();  // check word
+  return Runner_ReadHeader(stream);
+}
+
+bool Runner_ReadHeader(CStream& stream) {
+  if (stream.ReadInteger() != GameData_HeaderVersion) return Fail("Error: Wrong version number.");
+  stream.ReadInteger();  // build day
+  Runner_DebugMode = stream.ReadBoolean();
+  stream.ReadInteger();  // build seconds
+  if (!Option_LoadFromStream(stream)) return Fail("Error: Error in resource data.");
+  LoadScreen_SetProgress(1, "Reading data");
+  LoadScreen_Show(Runner_DebugMode);
+  std::string file = stream.ReadString();
+  std::unique_ptr<CStream> content = stream.ReadStreamC();
+  if (!GameData_WriteTempFile(file, content->Memory(), static_cast<size_t>(content->Size())))
+    return Fail("Error: Error in resource data.");
+  return Runner_ReadResources(stream);
+}
+
+bool Runner_ReadResources(CStream& stream) {
+  std::unique_ptr<CStream> r = stream.ReadStreamE();
+  int32_t n = r->ReadInteger();
+  if (n < 0 || static_cast<uint64_t>(n) * 4 > r->Remaining())
+    return Fail("Error: Error in resource data.");
+  r->SetPosition(r->Position() + int64_t(n) * 4);
+  r->ReadInteger();  // flags
+  Runner_GameId = r->ReadInteger();
+  r->Read(Runner_GameGuid.data(), Runner_GameGuid.size());
+  for (const TGameDataChunk& chunk : GameData_Chunks) {
+    LoadScreen_SetProgress(chunk.percent, chunk.text);
+    if (!chunk.load(*r)) return Fail("Error: Error in resource data.");
   }
-  // The container search and the game data's chunks come with the loader.
-  UI_ShowMessage("Error: Not a valid game file.");
-  return false;
+  return true;
+}
+
+bool GameData_WriteTempFile(const std::string& name, const uint8_t* data, size_t size) {
+  if (!PlainFileName(name)) return false;
+  std::string path = File_GetTempDir() + "/" + name;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < size;) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else {
+      ok = false;
+    }
+  }
+  if (close(fd) != 0) ok = false;
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
+
+void GameData_WriteResources(CStream& resources, const TGameDataDesc& desc) {
+  resources.WriteInteger(0);  // no unused Integers
+  resources.WriteInteger(0);  // flags
+  resources.WriteInteger(desc.game_id);
+  resources.Write(desc.guid.data(), desc.guid.size());
+  for (const TGameDataChunk& chunk : GameData_Chunks) chunk.save(resources, desc);
+}
+
+void GameData_WriteHeader(CStream& body, const TGameDataDesc& desc, const TOptions& options,
+                          const CStream& resources) {
+  body.WriteInteger(GameData_HeaderVersion);
+  body.WriteInteger(0);  // build day
+  body.WriteBoolean(desc.debug);
+  body.WriteInteger(0);  // build seconds
+  Option_SaveToStream(body, options);
+  body.WriteString(desc.d3dx_name);
+  CStream d3dx;
+  d3dx.Write(desc.d3dx.data(), desc.d3dx.size());
+  body.WriteStreamC(d3dx);
+  body.WriteStreamE(resources);
+}
+
+void GameData_WriteGame(CStream& out, const TGameDataDesc& desc, const TOptions& options) {
+  CStream resources, body;
+  GameData_WriteResources(resources, desc);
+  GameData_WriteHeader(body, desc, options, resources);
+  GameData_Seal(body, out);
 }

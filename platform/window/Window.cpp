@@ -256,6 +256,23 @@ void Window_PumpMessages() {
   TimerQueue::FireDue();
 }
 
+void Window_ApplyScreenSaverPolicy(TWindow& main) {
+  bool swallowed = true;
+  for (uint32_t command : {0xF140u, 0xF170u}) {
+    TMessage m;
+    m.kind = TMessageKind::SysCommand;
+    m.param = command;
+    main.WindowProc(m);
+    swallowed = swallowed && m.handled;
+  }
+  if (!Window_InitVideo()) return;
+  if (swallowed) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+  }
+}
+
 void Application_Run() {
   app_terminated = false;
   while (!app_terminated) {

@@ -98,6 +98,9 @@ bool Window_InitVideo();
 bool Window_Headless();
 // Dispatches every waiting event to its window, then every due timer; never waits.
 void Window_PumpMessages();
+// The screen saver and monitor power-down stay allowed unless the window swallows their system
+// commands (0xF140, 0xF170) when asked.
+void Window_ApplyScreenSaverPolicy(TWindow& main);
 // The application's message loop: pumps and waits for events and timers until terminated.
 void Application_Run();
 void Application_Terminate();

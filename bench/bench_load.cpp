@@ -1,0 +1,125 @@
+// Loading a packed game of 1,000 sprite-sized compressed entries (64 x 64 pixels each), against
+// inflating the same compressed data alone.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "runner/GameData_Cipher.h"
+#include "runner/Option_Main.h"
+#include "runner/Resource_List.h"
+#include "runner/Support_Stream.h"
+
+namespace {
+
+constexpr int kEntries = 1000;
+constexpr int kSide = 64;
+
+// An entry carrying one compressed picture, as a sprite's image will.
+struct TPixels {
+  std::unique_ptr<CStream> pixels;
+  bool LoadFromStream(CStream& s) {
+    pixels = s.ReadStreamC();
+    return pixels->Size() == kSide * kSide * 4;
+  }
+  void SaveToStream(CStream& s) const { s.WriteStreamC(*pixels); }
+  void Assign(const TPixels&) {}
+};
+
+// A sprite-like picture: a shaded ball on a transparent field, a little noise on the ball.
+CStream Sprite(int n) {
+  CStream s;
+  uint32_t noise = 12345u + n;
+  for (int y = 0; y < kSide; y++)
+    for (int x = 0; x < kSide; x++) {
+      int dx = x - 32, dy = y - 32;
+      uint32_t p = 0;
+      if (dx * dx + dy * dy < (20 + n % 10) * (20 + n % 10)) {
+        noise = noise * 1103515245u + 12345u;
+        uint32_t shade = uint32_t(255 - (dx + dy + 64)) & 0xF8;
+        p = 0xFF000000u | shade << 16 | ((shade + n) & 0xFF) << 8 | ((noise >> 28) + 100);
+      }
+      s.Write(&p, 4);
+    }
+  return s;
+}
+
+struct TPackedGame {
+  CStream exe;                              // a runner image with the container behind it
+  std::vector<std::vector<uint8_t>> blobs;  // the compressed entries alone
+};
+
+const TPackedGame& Game() {
+  static TPackedGame game = [] {
+    TPackedGame g;
+    TResourceList<TPixels> list("__newsprite");
+    for (int i = 0; i < kEntries; i++) {
+      auto e = std::make_unique<TPixels>();
+      e->pixels = std::make_unique<CStream>(Sprite(i));
+      CStream one;
+      one.WriteStreamC(*e->pixels);
+      g.blobs.emplace_back(one.Memory() + 4, one.Memory() + one.Size());
+      list.Append(std::move(e), "spr" + std::to_string(i));
+    }
+    CStream resources;
+    list.SaveToStream(resources);
+    CStream body;
+    body.WriteInteger(810);
+    Option_SaveToStream(body, TOptions{});
+    body.WriteStreamE(resources);
+    std::vector<uint8_t> image(4 << 20, 0x90);  // a runner image of a few megabytes
+    g.exe.Write(image.data(), image.size());
+    GameData_Seal(body, g.exe);
+    return g;
+  }();
+  return game;
+}
+
+void BM_LoadPackedGame(benchmark::State& state) {
+  const TPackedGame& g = Game();
+  for (auto _ : state) {
+    CStream s;
+    s.Write(g.exe.Memory(), size_t(g.exe.Size()));  // the executable read into memory
+    int64_t m = GameData_FindMarker(s.Memory(), size_t(s.Size()));
+    uint32_t a, b, version;
+    std::memcpy(&a, s.Memory() + m, 4);
+    std::memcpy(&b, s.Memory() + m + 4, 4);
+    std::memcpy(&version, s.Memory() + m + 16, 4);
+    version ^= GameData_MaskMerge(a, b);
+    std::memcpy(s.Memory() + m + 16, &version, 4);
+    if (!GameData_Decipher(s.Memory(), size_t(s.Size()), size_t(m + 8))) state.SkipWithError("crc");
+    s.SetPosition(m + 20);
+    Option_LoadFromStream(s);
+    std::unique_ptr<CStream> r = s.ReadStreamE();
+    TResourceList<TPixels> list("__newsprite");
+    if (!list.LoadFromStream(*r)) state.SkipWithError("list");
+    benchmark::DoNotOptimize(list.Count());
+  }
+  size_t compressed = 0;
+  for (const auto& blob : g.blobs) compressed += blob.size();
+  state.counters["compressed_bytes"] = double(compressed);
+  state.counters["container_bytes"] = double(g.exe.Size() - (4 << 20));
+}
+
+void BM_InflateAlone(benchmark::State& state) {
+  const TPackedGame& g = Game();
+  for (auto _ : state) {
+    // Every picture is kept, as the loaded list keeps them.
+    std::vector<std::vector<uint8_t>> pictures;
+    pictures.reserve(g.blobs.size());
+    for (const auto& blob : g.blobs) {
+      std::vector<uint8_t>& out = pictures.emplace_back(kSide * kSide * 4);
+      uLongf size = out.size();
+      if (uncompress(out.data(), &size, blob.data(), blob.size()) != Z_OK)
+        state.SkipWithError("inflate");
+    }
+    benchmark::DoNotOptimize(pictures.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadPackedGame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#pragma once
+// The chunks of the resource block, in the order the loader reads them, with the loading
+// window's progress and text and the routines that read and write each one.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CStream;
+
+// What the writer puts into the chunks it can write so far.
+struct TGameDataDesc {
+  int32_t game_id = 0;
+  bool debug = false;
+  std::array<uint8_t, 16> guid{};
+  std::vector<int32_t> room_order;
+  std::string d3dx_name = "D3DX8.dll";
+  std::vector<uint8_t> d3dx;
+  std::string help_caption = "Game Information";
+};
+
+struct TGameDataChunk {
+  int percent;
+  const char* text;
+  bool (*load)(CStream& stream);
+  void (*save)(CStream& stream, const TGameDataDesc& desc);
+};
+
+extern const std::array<TGameDataChunk, 16> GameData_Chunks;
+
+// The room order read last (its own Part keeps it once the rooms are built).
+extern std::vector<int32_t> GameData_RoomOrder;

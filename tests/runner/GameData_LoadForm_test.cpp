@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "runner/Option_Main.h"
+#include "runner/Runner_Load.h"
+#include "runner/Support_Various.h"
+
+namespace {
+
+std::unique_ptr<TPicture> Picture(int w, int h, uint32_t color) {
+  auto p = std::make_unique<TPicture>();
+  p->width = w;
+  p->height = h;
+  p->pixels.assign(size_t(w) * h, color);
+  return p;
+}
+
+class GameDataLoadForm : public testing::Test {
+ protected:
+  void SetUp() override {
+    Option_SetDefaults();
+    LoadForm = new TLoadForm;
+  }
+  void TearDown() override {
+    delete LoadForm;
+    LoadForm = nullptr;
+    Option_SetDefaults();
+  }
+};
+
+}  // namespace
+
+TEST_F(GameDataLoadForm, BarWidthIsRoundedShareOfTheEmptyBar) {
+  struct Case { int percent, empty, full; } cases[] = {
+      {49, 289, 142}, {0, 289, 0}, {100, 289, 289}, {50, 289, 144}, {50, 3, 2}, {50, 5, 2},
+      {150, 100, 150}};
+  for (const Case& c : cases) {
+    LoadForm->LoadEmptyShape.width = c.empty;
+    LoadScreen_SetProgress(c.percent, "Loading sprites");
+    EXPECT_EQ(LoadForm->LoadFullShape.width, c.full) << c.percent << " of " << c.empty;
+    EXPECT_EQ(LoadForm->LoadLabel.text, "Loading sprites");
+  }
+}
+
+TEST_F(GameDataLoadForm, LabelShowsOnlyInDebugModeWithTheBar) {
+  struct Case { bool debug, progress, label; } cases[] = {
+      {false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+  for (const Case& c : cases) {
+    ROptions.showprogress = c.progress;
+    LoadScreen_Show(c.debug);
+    EXPECT_EQ(LoadForm->LoadLabel.visible, c.label) << c.debug << c.progress;
+    EXPECT_EQ(LoadForm->LoadEmptyShape.visible, c.progress);
+    EXPECT_EQ(LoadForm->LoadFullShape.visible, c.progress);
+    EXPECT_TRUE(LoadForm->Showing());
+    EXPECT_EQ(LoadForm->LoadLabel.text, "Loading");
+    EXPECT_EQ(LoadForm->LoadFullShape.width, 0);
+  }
+}
+
+TEST_F(GameDataLoadForm, ShowTakesThePicturesAndLaysOutTheWindow) {
+  ROptions.loadimage = Picture(200, 60, 0xFF102030);
+  ROptions.loadimage->pixels[size_t(59) * 200] = 0xFFABCDEF;  // bottom-left
+  ROptions.backimage = Picture(10, 4, 0xFF00FF00);
+  ROptions.frontimage = Picture(10, 4, 0xFFFF0000);
+  ROptions.loadtransparent = true;
+  ROptions.loadalpha = 128;
+  ROptions.scaleprogress = false;
+  LoadScreen_Show(false);
+  TLoadForm& f = *LoadForm;
+  EXPECT_FALSE(ROptions.loadimage || ROptions.backimage || ROptions.frontimage);
+  ASSERT_TRUE(f.LoadImage.picture && f.LoadEmptyShape.picture && f.LoadFullShape.picture);
+  EXPECT_EQ(f.ClientWidth, 200);
+  EXPECT_EQ(f.ClientHeight, 60);
+  EXPECT_EQ(f.Left(), (Display_GetWidth() - 200) / 2);
+  EXPECT_EQ(f.Top(), (Display_GetHeight() - 60) / 2);
+  EXPECT_TRUE(f.TransparentColor);
+  EXPECT_EQ(f.TransparentColorValue, 0xFFABCDEFu);
+  EXPECT_EQ(f.AlphaBlendValue, 128);
+  EXPECT_FALSE(f.LoadFullShape.stretch);
+  EXPECT_EQ(f.LoadEmptyShape.top, 28);
+  EXPECT_EQ(f.LoadLabel.top, 28);
+  EXPECT_EQ(f.LoadEmptyShape.width, 200 - 48);
+
+  LoadScreen_Hide();
+  EXPECT_FALSE(f.Showing());
+  EXPECT_FALSE(f.LoadImage.picture || f.LoadEmptyShape.picture || f.LoadFullShape.picture);
+}
+
+TEST_F(GameDataLoadForm, BarImagesAreDroppedWithoutTheBar) {
+  ROptions.showprogress = false;
+  ROptions.backimage = Picture(4, 4, 0xFF000000);
+  LoadScreen_Show(true);
+  EXPECT_FALSE(ROptions.backimage);
+  EXPECT_FALSE(LoadForm->LoadEmptyShape.picture);
+  // Without a load image the design size stays.
+  EXPECT_EQ(LoadForm->ClientWidth, 332);
+  EXPECT_EQ(LoadForm->LoadEmptyShape.width, 284);
+  EXPECT_FALSE(LoadForm->TransparentColor);
+}

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "run/Run_Global.h"
+#include "runner/GameData_Chunks.h"
+#include "runner/GameData_Cipher.h"
+#include "runner/GameData_Format.h"
+#include "runner/Option_Main.h"
+#include "runner/Runner_Load.h"
+#include "runner/Runner_ReadGame.h"
+#include "runner/Support_File.h"
+#include "runner/Support_Stream.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kResourceData = "Error: Error in resource data.";
+
+TGameDataDesc Game() {
+  TGameDataDesc d;
+  d.game_id = 4711;
+  d.debug = true;
+  for (int i = 0; i < 16; i++) d.guid[i] = uint8_t(0xA0 + i);
+  d.room_order = {0, 2};
+  d.d3dx = {'d', 'a', 't', 'a'};
+  return d;
+}
+
+// The resource block written row by row; edit may change one row's bytes.
+CStream Resources(const TGameDataDesc& d, const std::function<void(size_t, CStream&)>& edit = {}) {
+  CStream r;
+  r.WriteInteger(2);  // two unused Integers
+  r.WriteInteger(11);
+  r.WriteInteger(22);
+  r.WriteInteger(0);  // flags
+  r.WriteInteger(d.game_id);
+  r.Write(d.guid.data(), 16);
+  for (size_t row = 0; row < GameData_Chunks.size(); row++) {
+    CStream chunk;
+    GameData_Chunks[row].save(chunk, d);
+    if (edit) edit(row, chunk);
+    r.Write(chunk.Memory(), size_t(chunk.Size()));
+  }
+  return r;
+}
+
+CStream Body(const TGameDataDesc& d, const TOptions& o, const CStream& resources) {
+  CStream body;
+  GameData_WriteHeader(body, d, o, resources);
+  return body;
+}
+
+// A runner image of filler bytes with the sealed container behind it.
+CStream Container(const CStream& body) {
+  CStream exe;
+  std::vector<uint8_t> image(3000, 0x5A);
+  exe.Write(image.data(), image.size());
+  GameData_Seal(body, exe);
+  exe.SetPosition(0);
+  return exe;
+}
+
+CStream Container(const TGameDataDesc& d) { return Container(Body(d, TOptions{}, Resources(d))); }
+
+class GameDataLoader : public testing::Test {
+ protected:
+  void SetUp() override {
+    base = fs::temp_directory_path() / ("gamedata_loader_" + std::to_string(getpid()));
+    fs::create_directories(base);
+    ASSERT_TRUE(File_MakeTempDirIn(base.string()));
+    LoadForm = new TLoadForm;
+  }
+  void TearDown() override {
+    delete LoadForm;
+    LoadForm = nullptr;
+    File_RemoveTempDir();
+    fs::remove_all(base);
+  }
+
+  // Loads and returns what the message boxes printed.
+  std::string Load(CStream& exe, bool* result = nullptr) {
+    testing::internal::CaptureStderr();
+    bool ok = Runner_ReadGameData(exe);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (result) *result = ok;
+    return err;
+  }
+
+  std::string Failure(CStream exe) {
+    bool ok = true;
+    std::string err = Load(exe, &ok);
+    EXPECT_FALSE(ok);
+    return err;
+  }
+
+  fs::path base;
+};
+
+}  // namespace
+
+TEST_F(GameDataLoader, ReadsAWholeGame) {
+  TGameDataDesc d = Game();
+  TOptions o;
+  o.scale = 75;
+  o.noscreensaver = false;
+  CStream exe = Container(Body(d, o, Resources(d)));
+  bool ok = false;
+  std::string err = Load(exe, &ok);
+  ASSERT_TRUE(ok) << err;
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(Runner_DebugMode);
+  EXPECT_EQ(Runner_GameId, 4711);
+  EXPECT_EQ(Runner_GameGuid, d.guid);
+  EXPECT_EQ(ROptions.scale, 75);
+  EXPECT_FALSE(ROptions.noscreensaver);
+  EXPECT_EQ(GameData_RoomOrder, (std::vector<int32_t>{0, 2}));
+  std::ifstream dll(File_GetTempDir() + "/D3DX8.dll", std::ios::binary);
+  std::stringstream content;
+  content << dll.rdbuf();
+  EXPECT_EQ(content.str(), "data");
+  struct stat st;
+  ASSERT_EQ(stat((File_GetTempDir() + "/D3DX8.dll").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // The window shows the last chunk; the label shows in debug mode.
+  EXPECT_TRUE(LoadForm->Showing());
+  EXPECT_EQ(LoadForm->LoadLabel.text, "Loading room order");
+  EXPECT_TRUE(LoadForm->LoadLabel.visible);
+}
+
+TEST_F(GameDataLoader, MissingMarkerOrWrongHeaderVersion) {
+  CStream plain;
+  std::vector<uint8_t> image(5000, 0);
+  plain.Write(image.data(), image.size());
+  EXPECT_NE(Failure(plain).find("Error: Not a valid game file."), std::string::npos);
+  CStream tiny;
+  EXPECT_NE(Failure(tiny).find("Error: Not a valid game file."), std::string::npos);
+
+  // A container placed before the search start is not found.
+  CStream early;
+  early.Write(image.data(), size_t(GameData_SearchStart) - 9);
+  TGameDataDesc d = Game();
+  GameData_Seal(Body(d, TOptions{}, Resources(d)), early);
+  EXPECT_NE(Failure(early).find("Error: Not a valid game file."), std::string::npos);
+
+  for (int32_t version : {800, 811, 0, -810}) {
+    CStream body = Body(d, TOptions{}, Resources(d));
+    body.SetPosition(0);
+    body.WriteInteger(version);
+    EXPECT_NE(Failure(Container(body)).find("Error: Wrong version number."), std::string::npos)
+        << version;
+  }
+}
+
+TEST_F(GameDataLoader, EveryChunkVersionIsChecked) {
+  TGameDataDesc d = Game();
+  for (size_t row = 0; row < GameData_Chunks.size(); row++) {
+    File_MakeTempDirIn(base.string());
+    CStream r = Resources(d, [row](size_t at, CStream& chunk) {
+      if (at != row) return;
+      chunk.SetPosition(0);
+      int32_t version = chunk.ReadInteger();
+      chunk.SetPosition(0);
+      chunk.WriteInteger(version + 1);
+    });
+    std::string err = Failure(Container(Body(d, TOptions{}, r)));
+    EXPECT_NE(err.find(kResourceData), std::string::npos) << GameData_Chunks[row].text;
+    EXPECT_EQ(LoadForm->LoadLabel.text, GameData_Chunks[row].text);
+  }
+  // The options chunk's version.
+  CStream body = Body(d, TOptions{}, Resources(d));
+  body.SetPosition(16);
+  body.WriteInteger(801);
+  EXPECT_NE(Failure(Container(body)).find(kResourceData), std::string::npos);
+}
+
+TEST_F(GameDataLoader, BadChunkContent) {
+  TGameDataDesc empty_order = Game();
+  empty_order.room_order.clear();
+  EXPECT_NE(Failure(Container(empty_order)).find(kResourceData), std::string::npos);
+
+  // Entries of kinds whose records are not read yet, and a room order cut short.
+  struct Case { const char* row; std::function<void(CStream&)> write; const char* extra; };
+  Case cases[] = {
+      {"Loading sprites", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1);
+         CStream e; e.WriteBoolean(true); e.WriteString("spr"); c.WriteStreamC(e); }, nullptr},
+      {"Loading constants", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1);
+         c.WriteString("A"); c.WriteString("1"); }, nullptr},
+      {"Loading extension packages", [](CStream& c) { c.WriteInteger(700); c.WriteInteger(1); },
+       "Error in loading extension packages."},
+      {"Loading room order", [](CStream& c) { c.WriteInteger(700); c.WriteInteger(1000000); },
+       nullptr},
+      {"Loading room order", [](CStream& c) { c.WriteInteger(700); c.WriteInteger(-3); },
+       nullptr},
+  };
+  TGameDataDesc d = Game();
+  for (const Case& c : cases) {
+    File_MakeTempDirIn(base.string());
+    CStream r = Resources(d, [&](size_t row, CStream& chunk) {
+      if (std::strcmp(GameData_Chunks[row].text, c.row) != 0) return;
+      chunk.Clear();
+      c.write(chunk);
+    });
+    std::string err = Failure(Container(Body(d, TOptions{}, r)));
+    EXPECT_NE(err.find(kResourceData), std::string::npos) << c.row;
+    if (c.extra) {
+      EXPECT_LT(err.find(c.extra), err.find(kResourceData)) << err;
+    }
+  }
+
+  // A negative count of unused Integers at the block's start.
+  CStream r = Resources(d);
+  r.SetPosition(0);
+  r.WriteInteger(-1);
+  File_MakeTempDirIn(base.string());
+  EXPECT_NE(Failure(Container(Body(d, TOptions{}, r))).find(kResourceData), std::string::npos);
+}
+
+TEST_F(GameDataLoader, LibraryFileNameMustBePlain) {
+  for (const char* name : {"../D3DX8.dll", "a/b.dll", "..", "x..y", "a\\b", "", "/etc/x"}) {
+    File_MakeTempDirIn(base.string());
+    TGameDataDesc d = Game();
+    d.d3dx_name = name;
+    EXPECT_NE(Failure(Container(d)).find(kResourceData), std::string::npos) << name;
+    EXPECT_TRUE(fs::is_empty(File_GetTempDir())) << name;
+    EXPECT_FALSE(fs::exists(base / "D3DX8.dll"));
+  }
+}
+
+TEST_F(GameDataLoader, ChunkCutShortRaisesTheStreamError) {
+  // A well-sealed container whose resource block is cut short: the read past its end raises.
+  TGameDataDesc d = Game();
+  CStream r = Resources(d);
+  r.SetSize(30);  // inside the game's GUID
+  CStream exe = Container(Body(d, TOptions{}, r));
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(Runner_ReadGameData(exe), EStreamError);
+  testing::internal::GetCapturedStderr();
+}
+
+using GameDataLoaderDeathTest = GameDataLoader;
+
+TEST_F(GameDataLoaderDeathTest, FailedCheckHaltsWithoutAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  CStream good = Container(Game());
+  int64_t size = good.Size();
+  // One flipped byte anywhere in the enciphered region, and cuts at several places.
+  for (int64_t at : {int64_t(3000 + 20), 3000 + (size - 3000) / 2, size - 1}) {
+    CStream exe = Container(Game());
+    exe.Memory()[at] ^= 0x10;
+    EXPECT_EXIT(Runner_ReadGameData(exe), testing::ExitedWithCode(1), "^$") << at;
+  }
+  for (int64_t keep : {int64_t(3000 + 10), int64_t(3000 + 24), size - 1}) {
+    CStream exe = Container(Game());
+    exe.SetSize(keep);
+    EXPECT_EXIT(Runner_ReadGameData(exe), testing::ExitedWithCode(1), "^$") << keep;
+  }
+}
+
+TEST(GameDataCipher, KeystreamIsItsOwnInverseAndLeavesTheEnds) {
+  std::vector<uint8_t> plain(1000);
+  for (size_t i = 0; i < plain.size(); i++) plain[i] = uint8_t(i * 7);
+  std::vector<uint8_t> data = plain;
+  GameData_ApplyKeystream(data.data(), data.size(), 123456789u, 0xDEADBEEFu);
+  EXPECT_NE(data, plain);
+  EXPECT_EQ(data[0], plain[0]);
+  EXPECT_EQ(data[GameData_KeystreamOffset - 1], plain[GameData_KeystreamOffset - 1]);
+  EXPECT_EQ(data[999], plain[999]);
+  GameData_ApplyKeystream(data.data(), data.size(), 123456789u, 0xDEADBEEFu);
+  EXPECT_EQ(data, plain);
+  EXPECT_EQ(GameData_KeyText(4294967295u), std::string(GameData_KeyPrefix) + "4294967295" +
+                                               GameData_KeySuffix);
+  // Regions too short for a word are left alone.
+  std::vector<uint8_t> small(5, 9);
+  GameData_ApplyKeystream(small.data(), small.size(), 1, 2);
+  EXPECT_EQ(small, std::vector<uint8_t>(5, 9));
+}
