@@ -1,0 +1,65 @@
+#include "code/Code_Function.h"
+
+#include "code/Code_Constant.h"
+
+std::vector<RFunction> Code_Function_Table;
+std::vector<RExtensionFunction> Code_Function_Extensions;
+
+namespace {
+std::unordered_map<std::string, int32_t> TableIndex;      // name -> first row
+std::unordered_map<std::string, int32_t> ExtensionIndex;  // name -> first function
+}  // namespace
+
+void Code_Function_Add(const std::string& name, TRoutine routine, int32_t argnumb) {
+  RFunction row;
+  row.f_name = name.substr(0, 64);
+  row.f_routine = routine;
+  row.f_argnumb = argnumb;
+  TableIndex.try_emplace(row.f_name, static_cast<int32_t>(Code_Function_Table.size()));
+  Code_Function_Table.push_back(std::move(row));
+}
+
+int32_t Code_Function_AddExtension(const std::string& name, int32_t argnumb) {
+  int32_t index = static_cast<int32_t>(Code_Function_Extensions.size());
+  Code_Function_Extensions.push_back({name, argnumb});
+  ExtensionIndex.try_emplace(name, index);
+  return index;
+}
+
+bool Code_Function_Find(const std::string& name, int32_t& id) {
+  int32_t script = Code_Constant_Resources[rkScript].Find(name);
+  if (script >= 0) {
+    id = Code_Function_ScriptBase + script;
+    return true;
+  }
+  if (auto it = ExtensionIndex.find(name); it != ExtensionIndex.end()) {
+    id = Code_Function_ExtensionBase + it->second;
+    return true;
+  }
+  if (auto it = TableIndex.find(name); it != TableIndex.end()) {
+    id = it->second;
+    return true;
+  }
+  id = -1;
+  return false;
+}
+
+int32_t Code_Function_ArgCount(int32_t id) {
+  if (id >= Code_Function_ExtensionBase) {
+    size_t index = static_cast<size_t>(id - Code_Function_ExtensionBase);
+    return index < Code_Function_Extensions.size() ? Code_Function_Extensions[index].argnumb : -100;
+  }
+  if (id >= Code_Function_ScriptBase) return -1;
+  if (id < 0 || static_cast<size_t>(id) >= Code_Function_Table.size()) return -100;
+  return Code_Function_Table[static_cast<size_t>(id)].f_argnumb;
+}
+
+void Code_Function_Clear() {
+  Code_Function_Table.clear();
+  TableIndex.clear();
+}
+
+void Code_Function_ClearExtensions() {
+  Code_Function_Extensions.clear();
+  ExtensionIndex.clear();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The built-in function table and the function-id space shared with scripts and extensions.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "code/Code_Main.h"
+
+class CInstance;
+
+// self, other, number of arguments, the arguments, the result (starts as the real 0).
+using TRoutine = void (*)(CInstance* self, CInstance* other, int32_t argnumb, RValue* args,
+                          RValue& result);
+
+struct RFunction {
+  std::string f_name;  // at most 64 characters
+  TRoutine f_routine = nullptr;
+  int32_t f_argnumb = 0;  // -1: any number from 0 to 16
+};
+
+constexpr int32_t Code_Function_ScriptBase = 100000;
+constexpr int32_t Code_Function_ExtensionBase = 500000;
+
+extern std::vector<RFunction> Code_Function_Table;  // row index = built-in id
+
+// Extension-package functions in package order, filled by the package loader.
+struct RExtensionFunction {
+  std::string name;
+  int32_t argnumb = -1;
+};
+extern std::vector<RExtensionFunction> Code_Function_Extensions;
+
+void Code_Function_Add(const std::string& name, TRoutine routine, int32_t argnumb);
+int32_t Code_Function_AddExtension(const std::string& name, int32_t argnumb);
+// Script, then extension function, then built-in; false and id -1 when unknown.
+bool Code_Function_Find(const std::string& name, int32_t& id);
+// -1 any; -100 unknown id.
+int32_t Code_Function_ArgCount(int32_t id);
+void Code_Function_Clear();
+void Code_Function_ClearExtensions();

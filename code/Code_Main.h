@@ -1,0 +1,112 @@
+#pragma once
+// Script values, the compiled tree and the code object.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The only value type of the script language.
+struct RValue {
+  int32_t kind = 0;  // 0 real, 1 string
+  double val = 0.0;  // value when kind is 0
+  std::string str;   // UTF-8 text when kind is 1
+};
+
+inline RValue Code_Real(double v) { return RValue{0, v, {}}; }
+inline RValue Code_String(std::string s) { return RValue{1, 0.0, std::move(s)}; }
+
+// Node kinds of the compiled tree; statement kinds are the codes of their keywords.
+enum : int32_t {
+  nkEmpty = -2,
+  nkNone = -1,
+  nkConstant = 5,
+  nkFunction = 6,
+  nkVariable = 7,
+  nkDirectVariable = 8,
+  nkIf = 13,
+  nkWhile = 16,
+  nkDo = 17,
+  nkFor = 18,
+  nkRepeat = 20,
+  nkExit = 21,
+  nkBreak = 22,
+  nkContinue = 23,
+  nkWith = 24,
+  nkReturn = 25,
+  nkSwitch = 26,
+  nkCase = 27,
+  nkDefault = 28,
+  nkVar = 29,
+  nkGlobalVar = 30,
+  nkAssign = 101,
+  nkBlock = 1000,
+  nkUnary = 1010,
+  nkBinary = 1011,
+};
+
+struct RToken;
+using RTokenList = std::vector<RToken>;
+
+// One node of the compiled tree; a node owns its children.
+struct RToken {
+  int32_t kind = nkNone;
+  int32_t ind = 0;       // function id, variable id or operator code
+  int32_t ind2 = 0;      // owner of a direct variable
+  RValue value;          // value of a constant node
+  int32_t itemnumb = 0;  // number of children, always items.size()
+  RTokenList items;
+  int32_t position = 0;  // 1-based character offset that errors of this node report
+};
+
+void Code_InitToken(RToken& node, int32_t position);
+void Code_FreeToken(RToken& node);
+// Appends a fresh child (kind -1) at the given position and returns it.
+RToken& Code_AddToken(RToken& parent, int32_t position);
+
+// One piece of script text: a program or an expression, compiled once.
+class CCode {
+ public:
+  CCode(std::u16string str, bool isexp);
+  CCode(std::string_view utf8, bool isexp);
+
+  bool Compile();
+  const std::u16string& GetText() const { return i_str; }
+
+  const RToken& Token() const { return i_token; }
+  int32_t Kind() const { return i_kind; }
+  bool Compiled() const { return i_compiled; }
+  const RValue& Value() const { return i_value; }
+  int32_t Args() const { return i_Args; }
+  bool ArgsArray() const { return i_ArgArray; }
+
+ private:
+  int32_t i_kind;  // 1 program, 2 expression, 3 constant expression
+  bool i_compiled = false;
+  std::u16string i_str;
+  RToken i_token;
+  RValue i_value;
+  int32_t i_Args = 0;
+  bool i_ArgArray = false;
+};
+
+// The error latch and the first recorded error of the current compilation or run.
+extern bool Code_ErrorPending;
+extern std::string Code_ErrorText;
+// argument0 … argument15 of the running script or code.
+extern RValue Code_Arguments[16];
+
+// Names in registration order with a hash index that finds the first slot of a name.
+struct RNameList {
+  std::vector<std::string> names;
+  std::unordered_map<std::string, int32_t> first;
+
+  int32_t Add(const std::string& name);  // appends; returns the new index
+  int32_t Find(const std::string& name) const;  // first index, or -1
+  void Clear();
+  int32_t Count() const { return static_cast<int32_t>(names.size()); }
+};
+
+// Text conversions; invalid sequences become U+FFFD.
+std::u16string Code_Utf8ToUtf16(std::string_view s);
+std::string Code_Utf16ToUtf8(std::u16string_view s);

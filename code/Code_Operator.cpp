@@ -1,0 +1,175 @@
+#include "code/Code_Operator.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "code/Code_Error.h"
+#include "code/Code_Phase1.h"
+#include "runner/Support_Round.h"
+
+namespace {
+
+// Real arithmetic never yields infinity or NaN from finite operands: it raises instead.
+double Checked(double result, double a, double b) {
+  if (std::isfinite(result) || !std::isfinite(a) || !std::isfinite(b)) return result;
+  if (std::isnan(result)) throw std::domain_error("Invalid floating point operation");
+  throw std::overflow_error("Floating point overflow");
+}
+
+int64_t TruncInt64(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= 9.2233720368547758e18) return INT64_MAX;
+  if (v <= -9.2233720368547758e18) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
+
+// The quotient of div and mod: L / R truncated, its low 32 bits.
+int32_t Quotient(double l, double r) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TruncInt64(l / r))));
+}
+
+int32_t ShiftCount(double r) { return static_cast<int8_t>(static_cast<uint8_t>(Round_Int64(r))); }
+
+inline bool Truth(double v) { return v >= 0.5; }
+
+bool Fail(const CCode* code, int32_t position, const char* message) {
+  Code_Error_Set(code, position, message);
+  return false;
+}
+
+// Difference for comparisons: L - R for reals, the UTF-16 ordinal order for strings.
+double Difference(const RValue& l, const RValue& r) {
+  if (l.kind == 0) return l.val - r.val;
+  std::u16string a = Code_Utf8ToUtf16(l.str), b = Code_Utf8ToUtf16(r.str);
+  int c = a.compare(b);
+  return c < 0 ? -1.0 : (c > 0 ? 1.0 : 0.0);
+}
+
+void SetReal(RValue& v, double x) {
+  v.kind = 0;
+  v.val = x;
+}
+
+}  // namespace
+
+bool Code_Operator_Unary(const CCode* code, int32_t position, int32_t op, RValue& value) {
+  if (op != symNot && op != symPlus && op != symMinus && op != symBitNot)
+    return Fail(code, position, "Internal error: unknown unary operator.");
+  if (value.kind != 0) return Fail(code, position, "Wrong type of arguments to unary operator.");
+  switch (op) {
+    case symNot: value.val = Truth(value.val) ? 0.0 : 1.0; break;
+    case symMinus: value.val = -value.val; break;
+    case symBitNot: value.val = static_cast<double>(~Round_Int64(value.val)); break;
+    default: break;
+  }
+  return true;
+}
+
+bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValue& left,
+                          const RValue& right) {
+  const bool reals = left.kind == 0 && right.kind == 0;
+  const double l = left.val, r = right.val;
+  switch (op) {
+    case symPlus:
+      if (reals) SetReal(left, Checked(l + r, l, r));
+      else if (left.kind == 1 && right.kind == 1) left.str += right.str;
+      else return Fail(code, position, "Wrong type of arguments to +.");
+      return true;
+    case symMinus:
+      if (!reals) return Fail(code, position, "Wrong type of arguments to -.");
+      SetReal(left, Checked(l - r, l, r));
+      return true;
+    case symMultiply:
+      if (reals) {
+        SetReal(left, Checked(l * r, l, r));
+      } else if (left.kind == 0 && right.kind == 1) {
+        int64_t n = Round_Int64(l);
+        std::string s;
+        if (n > 0) {
+          s.reserve(right.str.size() * static_cast<size_t>(n));
+          for (int64_t i = 0; i < n; ++i) s += right.str;
+        }
+        left = Code_String(std::move(s));
+      } else {
+        return Fail(code, position, "Wrong type of arguments to *.");
+      }
+      return true;
+    case symDivide:
+      if (!reals) return Fail(code, position, "Wrong type of arguments to /.");
+      if (r == 0) return Fail(code, position, "Division by 0.");
+      SetReal(left, Checked(l / r, l, r));
+      return true;
+    case symDiv:
+      if (!reals) return Fail(code, position, "Wrong type of arguments to div.");
+      if (r == 0) return Fail(code, position, "Division by 0.");
+      SetReal(left, Quotient(l, r));
+      return true;
+    case symMod: {
+      if (!reals) return Fail(code, position, "Wrong type of arguments to mod.");
+      if (r == 0) return Fail(code, position, "Modulo by 0.");
+      long double q = Quotient(l, r);
+      SetReal(left, static_cast<double>(static_cast<long double>(l) - q * static_cast<long double>(r)));
+      return true;
+    }
+    case symAssign:
+    case symEqual:
+    case symNotEqual:
+    case symLess:
+    case symLessEqual:
+    case symGreaterEqual:
+    case symGreater: {
+      if (left.kind != right.kind) return Fail(code, position, "Cannot compare arguments.");
+      double d = Difference(left, right);
+      bool result = false;
+      switch (op) {
+        case symNotEqual: result = d < -1e-13 || d > 1e-13; break;
+        case symLess: result = d < -1e-13; break;
+        case symLessEqual: result = d <= 1e-13; break;
+        case symGreaterEqual: result = d >= -1e-13; break;
+        case symGreater: result = d > 1e-13; break;
+        default: result = -1e-13 < d && d < 1e-13; break;
+      }
+      SetReal(left, result ? 1.0 : 0.0);
+      return true;
+    }
+    case symAnd:
+      if (!reals) return Fail(code, position, "Wrong type of arguments for &&.");
+      SetReal(left, Truth(l) && Truth(r) ? 1.0 : 0.0);
+      return true;
+    case symOr:
+      if (!reals) return Fail(code, position, "Wrong type of arguments for ||.");
+      SetReal(left, Truth(l) || Truth(r) ? 1.0 : 0.0);
+      return true;
+    case symXor:
+      if (!reals) return Fail(code, position, "Wrong type of arguments for ^^.");
+      SetReal(left, Truth(l) != Truth(r) ? 1.0 : 0.0);
+      return true;
+    case symBitOr:
+      if (!reals) return Fail(code, position, "Wrong type of arguments for |.");
+      SetReal(left, static_cast<double>(Round_Int64(l) | Round_Int64(r)));
+      return true;
+    case symBitAnd:
+      if (!reals) return Fail(code, position, "Wrong type of arguments for &.");
+      SetReal(left, static_cast<double>(Round_Int64(l) & Round_Int64(r)));
+      return true;
+    case symBitXor:
+      if (!reals) return Fail(code, position, "Wrong type of arguments for ^.");
+      SetReal(left, static_cast<double>(Round_Int64(l) ^ Round_Int64(r)));
+      return true;
+    case symShiftLeft:
+    case symShiftRight: {
+      if (!reals)
+        return Fail(code, position,
+                    op == symShiftLeft ? "Wrong type of arguments for <<." : "Wrong type of arguments for >>.");
+      uint64_t bits = static_cast<uint64_t>(Round_Int64(l));
+      int32_t c = ShiftCount(r);
+      if (c < 0) c &= 31;  // negative counts shift by the count modulo 32
+      uint64_t result = 0;
+      if (c < 64) result = op == symShiftLeft ? bits << c : bits >> c;
+      SetReal(left, static_cast<double>(static_cast<int64_t>(result)));
+      return true;
+    }
+    default:
+      return Fail(code, position, "Internal error: unknown binary operator.");
+  }
+}

@@ -1,0 +1,43 @@
+#include "code/Code_Variable.h"
+
+RNameList Code_Variable_BuiltIns;
+int32_t Code_Variable_Argument0Id = -1;
+int32_t Code_Variable_Argument15Id = -1;
+int32_t Code_Variable_ArgumentId = -1;
+int32_t Code_Variable_ArgMax = -1;
+bool Code_Variable_ArgArray = false;
+
+namespace {
+RNameList UserNames;  // id 100000 + index
+}
+
+int32_t Code_Variable_GetId(const std::string& name) {
+  int32_t id = Code_Variable_BuiltIns.Find(name);
+  if (id < 0) return Code_Variable_GetUserId(name);
+  if (Code_Variable_Argument0Id >= 0 && id >= Code_Variable_Argument0Id && id <= Code_Variable_Argument15Id) {
+    int32_t n = id - Code_Variable_Argument0Id;
+    if (n > Code_Variable_ArgMax) Code_Variable_ArgMax = n;
+  }
+  if (id == Code_Variable_ArgumentId) Code_Variable_ArgArray = true;
+  return id;
+}
+
+int32_t Code_Variable_GetUserId(const std::string& name) {
+  int32_t index = UserNames.Find(name);
+  if (index < 0) index = UserNames.Add(name);
+  return Code_Variable_UserBase + index;
+}
+
+std::string Code_Variable_GetName(int32_t id) {
+  if (id >= Code_Variable_UserBase) return Code_Variable_GetUserName(id);
+  if (id < 0 || id >= Code_Variable_BuiltIns.Count()) return "<unknown built-in variable>";
+  return Code_Variable_BuiltIns.names[static_cast<size_t>(id)];
+}
+
+std::string Code_Variable_GetUserName(int32_t id) {
+  int64_t index = static_cast<int64_t>(id) - Code_Variable_UserBase;
+  if (index < 0 || index >= UserNames.Count()) return "<unknown variable>";
+  return UserNames.names[static_cast<size_t>(index)];
+}
+
+void Code_Variable_ClearUser() { UserNames.Clear(); }
