@@ -11,9 +11,10 @@
 
 namespace {
 
+// The registries are never destroyed: forms may be freed from exit handlers.
 std::unordered_map<uint32_t, TWindow*>& Windows() {
-  static std::unordered_map<uint32_t, TWindow*> windows;
-  return windows;
+  static auto* windows = new std::unordered_map<uint32_t, TWindow*>;
+  return *windows;
 }
 
 bool app_terminated = false;
@@ -113,8 +114,8 @@ void Dispatch(const SDL_Event& e) {
 
 struct TimerQueue {
   static std::vector<TTimer*>& All() {
-    static std::vector<TTimer*> timers;
-    return timers;
+    static auto* timers = new std::vector<TTimer*>;
+    return *timers;
   }
   static bool Alive(TTimer* t) {
     auto& all = All();

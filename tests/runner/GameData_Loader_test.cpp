@@ -248,16 +248,22 @@ using GameDataLoaderDeathTest = GameDataLoader;
 
 TEST_F(GameDataLoaderDeathTest, FailedCheckHaltsWithoutAMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  CStream good = Container(Game());
-  int64_t size = good.Size();
-  // One flipped byte anywhere in the enciphered region, and cuts at several places.
-  for (int64_t at : {int64_t(3000 + 20), 3000 + (size - 3000) / 2, size - 1}) {
+  // One flipped byte anywhere in the enciphered region, and cuts at several places; the
+  // seal pads with random bytes, so each place is taken from that container's own size.
+  using Place = int64_t (*)(int64_t size);
+  for (Place place : {+[](int64_t) { return int64_t(3000 + 20); },
+                      +[](int64_t size) { return 3000 + (size - 3000) / 2; },
+                      +[](int64_t size) { return size - 1; }}) {
     CStream exe = Container(Game());
+    int64_t at = place(exe.Size());
     exe.Memory()[at] ^= 0x10;
     EXPECT_EXIT(Runner_ReadGameData(exe), testing::ExitedWithCode(1), "^$") << at;
   }
-  for (int64_t keep : {int64_t(3000 + 10), int64_t(3000 + 24), size - 1}) {
+  for (Place place : {+[](int64_t) { return int64_t(3000 + 10); },
+                      +[](int64_t) { return int64_t(3000 + 24); },
+                      +[](int64_t size) { return size - 1; }}) {
     CStream exe = Container(Game());
+    int64_t keep = place(exe.Size());
     exe.SetSize(keep);
     EXPECT_EXIT(Runner_ReadGameData(exe), testing::ExitedWithCode(1), "^$") << keep;
   }
