@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <cstring>
 #include <vector>
 
 #include "runner/GameData_Cipher.h"
@@ -82,13 +81,7 @@ void BM_LoadPackedGame(benchmark::State& state) {
     CStream s;
     s.Write(g.exe.Memory(), size_t(g.exe.Size()));  // the executable read into memory
     int64_t m = GameData_FindMarker(s.Memory(), size_t(s.Size()));
-    uint32_t a, b, version;
-    std::memcpy(&a, s.Memory() + m, 4);
-    std::memcpy(&b, s.Memory() + m + 4, 4);
-    std::memcpy(&version, s.Memory() + m + 16, 4);
-    version ^= GameData_MaskMerge(a, b);
-    std::memcpy(s.Memory() + m + 16, &version, 4);
-    if (!GameData_Decipher(s.Memory(), size_t(s.Size()), size_t(m + 8))) state.SkipWithError("crc");
+    if (!GameData_Unseal(s, m)) state.SkipWithError("crc");
     s.SetPosition(m + 20);
     Option_LoadFromStream(s);
     std::unique_ptr<CStream> r = s.ReadStreamE();

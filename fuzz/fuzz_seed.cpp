@@ -1,6 +1,5 @@
 // Writes the deciphered containers of packed games as seed inputs: fuzz_seed OUT_DIR GAME_EXE...
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "runner/GameData_Cipher.h"
@@ -15,14 +14,7 @@ int main(int argc, char** argv) {
     CStream exe;
     if (!exe.LoadFromFile(argv[i])) return 1;
     int64_t m = GameData_FindMarker(exe.Memory(), size_t(exe.Size()));
-    if (m < 0) return 1;
-    uint32_t a, b, version;
-    std::memcpy(&a, exe.Memory() + m, 4);
-    std::memcpy(&b, exe.Memory() + m + 4, 4);
-    std::memcpy(&version, exe.Memory() + m + 16, 4);
-    version ^= GameData_MaskMerge(a, b);
-    std::memcpy(exe.Memory() + m + 16, &version, 4);
-    if (!GameData_Decipher(exe.Memory(), size_t(exe.Size()), size_t(m + 8))) return 1;
+    if (m < 0 || !GameData_Unseal(exe, m)) return 1;
     CStream body;
     body.Write(exe.Memory() + m + 16, size_t(exe.Size() - m - 16));
     if (!body.SaveToFile(std::string(argv[1]) + "/seed" + std::to_string(i - 1))) return 1;

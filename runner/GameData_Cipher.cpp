@@ -1,6 +1,5 @@
 #include "runner/GameData_Cipher.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -60,20 +59,21 @@ void GameData_ApplyKeystream(uint8_t* region, size_t size, uint32_t key, uint32_
     PutWord(region + i, Word(region + i) ^ CStream::LocalRandom(z, w));
 }
 
-bool GameData_Decipher(uint8_t* data, size_t size, size_t base) {
-  if (base > size || size - base < 12) return false;
-  uint8_t* p = data + base;
-  size_t region = size - base - 12;
+bool DecryptWad(CStream& stream, int64_t base) {
+  if (base < 0 || stream.Size() - base < 12) return false;
+  uint8_t* p = stream.Memory() + base;
+  size_t region = static_cast<size_t>(stream.Size() - base - 12);
   uint32_t key = Word(p), check = Word(p + 4);
   GameData_ApplyKeystream(p + 12, region, key, check);
   CStream::InitFastCRC();
   return CStream::CalcCRC(p + 12, static_cast<int64_t>(region)) == check;
 }
 
-void DecryptWad(CStream& stream, int64_t base) {
-  if (base < 0 || !GameData_Decipher(stream.Memory(), static_cast<size_t>(stream.Size()),
-                                     static_cast<size_t>(base)))
-    std::exit(1);
+bool GameData_Unseal(CStream& stream, int64_t marker) {
+  if (marker < 0 || stream.Size() - marker < 20) return false;
+  uint8_t* m = stream.Memory() + marker;
+  PutWord(m + 16, Word(m + 16) ^ GameData_MaskMerge(Word(m), Word(m + 4)));
+  return DecryptWad(stream, marker + 8);
 }
 
 void GameData_Seal(const CStream& body, CStream& out) {

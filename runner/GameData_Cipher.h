@@ -16,13 +16,12 @@ int64_t GameData_FindMarker(const uint8_t* data, size_t size);
 std::string GameData_KeyText(uint32_t key);
 // XORs the keystream of key K and check word C over the enciphered region (its own inverse).
 void GameData_ApplyKeystream(uint8_t* region, size_t size, uint32_t key, uint32_t check);
-// Deciphers in place the container whose key word is at base; false when the CRC check fails.
-// The buffer runs from base to the end of the data.
-bool GameData_Decipher(uint8_t* data, size_t size, size_t base);
-
-// Deciphers the container at base in place; on a failed check the program halts at once with a
-// non-zero status and no message (the exit handlers remove the temporary directory).
-void DecryptWad(CStream& stream, int64_t base);
+// Deciphers in place the container whose key word is at base; false when the check fails or
+// the data ends before the check word.
+bool DecryptWad(CStream& stream, int64_t base);
+// Unmasks the header word of the container whose marker is at marker and deciphers the rest in
+// place; false when the check fails. The header then starts at marker + 16.
+bool GameData_Unseal(CStream& stream, int64_t marker);
 
 // Turns the plain container body (the header from its version on) into the container: marker,
 // key word, check word, masked version, enciphered rest. Appended to out.

@@ -48,13 +48,12 @@ TLoadForm::~TLoadForm() {
 }
 
 void TLoadForm::SetShowing(bool on) {
-  l_showing = on;
-  if (UI_Headless()) return;
   if (!on) {
     Hide();
-    SDL_SetCursor(SDL_GetDefaultCursor());
+    if (l_cursor) SDL_SetCursor(SDL_GetDefaultCursor());
     return;
   }
+  // A real window wherever there is video; it is drawn only where someone can see it.
   SetBounds(Left(), Top(), ClientWidth, ClientHeight);
   Show();
   if (!Open()) return;
@@ -89,7 +88,7 @@ void TLoadForm::DrawShape(TShape& shape, int width) {
 }
 
 void TLoadForm::Paint() {
-  if (!l_showing || UI_Headless()) return;
+  if (!Visible() || UI_Headless()) return;
   Frame([this] {
     DrawShape(LoadImage, LoadImage.width);
     DrawShape(LoadEmptyShape, LoadEmptyShape.width);

@@ -1,6 +1,7 @@
 #pragma once
 // The loading window: the game's loading picture with a progress bar and a text, shown only
-// while the game loads. Without a visible display it is never drawn, but its state is kept.
+// while the game loads. Under a video driver that shows nothing (offscreen) it is still a real
+// window, shown and hidden, but it is never drawn.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ class TLoadForm : public TUIWindow {
 
   // Draws one frame when shown and someone can see it.
   void Paint();
-  bool Showing() const { return l_showing; }
+  // Shows the window at the laid-out size with the hourglass cursor, or hides it.
   void SetShowing(bool on);
 
   TShape LoadImage{0, 0, 332, 92};
@@ -45,7 +46,6 @@ class TLoadForm : public TUIWindow {
 
  private:
   void DrawShape(TShape& shape, int width);
-  bool l_showing = false;
   void* l_cursor = nullptr;
 };
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "platform/ui/MessageBox.h"
@@ -29,11 +28,6 @@ bool Fail(const char* message) {
   return false;
 }
 
-uint32_t WordAt(const CStream& stream, int64_t offset) {
-  const uint8_t* p = stream.Memory() + offset;
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 bool PlainFileName(const std::string& name) {
   return !name.empty() && name.find('/') == std::string::npos &&
          name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
@@ -55,18 +49,9 @@ bool Runner_ReadGameFile() {
 bool Runner_ReadGameData(CStream& stream) {
   int64_t marker = GameData_FindMarker(stream.Memory(), static_cast<size_t>(stream.Size()));
   if (marker < 0) return Fail("Error: Not a valid game file.");
-  int64_t base = marker + 8;
-  // Cut before the check word: deciphering cannot succeed, so halt as a failed check does.
-  if (stream.Size() - base < 12) std::exit(1);
-  uint32_t mask = GameData_MaskMerge(WordAt(stream, marker), WordAt(stream, marker + 4));
-  stream.SetPosition(marker + 16);
-  int32_t version = stream.ReadInteger() ^ static_cast<int32_t>(mask);
-  stream.SetPosition(marker + 16);
-  stream.WriteInteger(version);
-  DecryptWad(stream, base);
-  stream.SetPosition(base);
-  stream.ReadInteger();  // key word
-  stream.ReadInteger();  // check word
+  // A damaged or cut container fails the check: reported like any other bad data.
+  if (!GameData_Unseal(stream, marker)) return Fail("Error: Error in resource data.");
+  stream.SetPosition(marker + 16);  // past the marker, the key word and the check word
   return Runner_ReadHeader(stream);
 }
 

@@ -14,8 +14,8 @@ extern int32_t Runner_GameId;
 extern std::array<uint8_t, 16> Runner_GameGuid;
 
 // Finds the container in stream (the whole executable), unmasks and deciphers it in place and
-// reads it. A failed deciphering check halts the program; a read past the end of a chunk raises
-// EStreamError. False after showing the message of any other failure.
+// reads it. A read past the end of a chunk raises EStreamError; every other failure shows its
+// message and gives false (a failed deciphering check among them).
 bool Runner_ReadGameData(CStream& stream);
 // From the header version to the end of the resource block.
 bool Runner_ReadHeader(CStream& stream);

@@ -8,6 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "runner/GameData_Chunks.h"
+#include "runner/GameData_Cipher.h"
+#include "runner/Option_Main.h"
+#include "runner/Runner_ReadGame.h"
+#include "runner/Support_Stream.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -84,15 +90,44 @@ TEST_F(GameDataPack, EmptyGameLoadsEveryChunkAndStopsAtTheEmptyRoomOrder) {
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
-TEST_F(GameDataPack, DamagedGameStopsWithoutAMessage) {
+TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
   ASSERT_EQ(Pack(R"({"game_id": 7})").exit_code, 0);
-  std::string exe = Read(dir / "game.exe");
-  exe[exe.size() - 40] ^= 1;
-  std::ofstream(dir / "game.exe", std::ios::binary | std::ios::trunc) << exe;
-  Result run = Run();
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "");
-  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  const std::string packed = Read(dir / "game.exe");
+  const std::string runner = Read(fs::path(RUNNER_BINARY_DIR) / "bin" / "runner");
+  // A container sealed by hand behind the runner, its header version or resource block changed.
+  auto sealed = [&](int32_t version, int64_t resource_size) {
+    TGameDataDesc d;
+    d.room_order = {0};
+    CStream resources, body, exe;
+    GameData_WriteResources(resources, d);
+    if (resource_size >= 0) resources.SetSize(resource_size);
+    GameData_WriteHeader(body, d, TOptions{}, resources);
+    body.SetPosition(0);
+    body.WriteInteger(version);
+    exe.Write(runner.data(), runner.size());
+    GameData_Seal(body, exe);
+    return std::string(reinterpret_cast<const char*>(exe.Memory()), size_t(exe.Size()));
+  };
+  struct Case { const char* what; std::string exe; const char* message; } cases[] = {
+      {"one flipped byte", packed.substr(0, packed.size() - 40) + char(packed[packed.size() - 40] ^ 1) +
+                               packed.substr(packed.size() - 39),
+       "Error: Error in resource data."},
+      {"cut short", packed.substr(0, packed.size() - 100), "Error: Error in resource data."},
+      {"no game data", runner, "Error: Not a valid game file."},
+      {"header version 800", sealed(800, -1), "Error: Wrong version number."},
+      {"resource block cut inside the ids", sealed(810, 20),
+       "Failed to load the game data. File seems corrupted."},
+  };
+  for (const Case& c : cases) {
+    {
+      std::ofstream out(dir / "game.exe", std::ios::binary | std::ios::trunc);
+      out << c.exe;
+    }
+    Result run = Run();
+    EXPECT_EQ(run.exit_code, 1) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.what;
+  }
 }
 
 TEST_F(GameDataPack, RefusesWhatItCannotWrite) {

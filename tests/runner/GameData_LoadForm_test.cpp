@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include "runner/Option_Main.h"
@@ -50,7 +51,7 @@ TEST_F(GameDataLoadForm, LabelShowsOnlyInDebugModeWithTheBar) {
     EXPECT_EQ(LoadForm->LoadLabel.visible, c.label) << c.debug << c.progress;
     EXPECT_EQ(LoadForm->LoadEmptyShape.visible, c.progress);
     EXPECT_EQ(LoadForm->LoadFullShape.visible, c.progress);
-    EXPECT_TRUE(LoadForm->Showing());
+    EXPECT_TRUE(LoadForm->Visible());
     EXPECT_EQ(LoadForm->LoadLabel.text, "Loading");
     EXPECT_EQ(LoadForm->LoadFullShape.width, 0);
   }
@@ -80,8 +81,19 @@ TEST_F(GameDataLoadForm, ShowTakesThePicturesAndLaysOutTheWindow) {
   EXPECT_EQ(f.LoadLabel.top, 28);
   EXPECT_EQ(f.LoadEmptyShape.width, 200 - 48);
 
+  // A real window of the laid-out size, shown while loading.
+  auto* sdl = static_cast<SDL_Window*>(f.NativeHandle());
+  ASSERT_NE(sdl, nullptr);
+  EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
+  EXPECT_TRUE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_BORDERLESS);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sdl, &w, &h);
+  EXPECT_EQ(w, 200);
+  EXPECT_EQ(h, 60);
+
   LoadScreen_Hide();
-  EXPECT_FALSE(f.Showing());
+  EXPECT_FALSE(f.Visible());
+  EXPECT_FALSE(SDL_GetWindowFlags(sdl) & SDL_WINDOW_SHOWN);
   EXPECT_FALSE(f.LoadImage.picture || f.LoadEmptyShape.picture || f.LoadFullShape.picture);
 }
 

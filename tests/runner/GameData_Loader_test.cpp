@@ -129,7 +129,7 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
   ASSERT_EQ(stat((File_GetTempDir() + "/D3DX8.dll").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // The window shows the last chunk; the label shows in debug mode.
-  EXPECT_TRUE(LoadForm->Showing());
+  EXPECT_TRUE(LoadForm->Visible());
   EXPECT_EQ(LoadForm->LoadLabel.text, "Loading room order");
   EXPECT_TRUE(LoadForm->LoadLabel.visible);
 }
@@ -244,28 +244,29 @@ TEST_F(GameDataLoader, ChunkCutShortRaisesTheStreamError) {
   testing::internal::GetCapturedStderr();
 }
 
-using GameDataLoaderDeathTest = GameDataLoader;
-
-TEST_F(GameDataLoaderDeathTest, FailedCheckHaltsWithoutAMessage) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  // One flipped byte anywhere in the enciphered region, and cuts at several places; the
-  // seal pads with random bytes, so each place is taken from that container's own size.
+TEST_F(GameDataLoader, FailedCheckEndsTheLoadWithTheResourceDataMessage) {
+  // One flipped byte anywhere in the enciphered region, and cuts at several places (one before
+  // the check word); the seal pads with random bytes, so each place is taken from that
+  // container's own size.
   using Place = int64_t (*)(int64_t size);
-  for (Place place : {+[](int64_t) { return int64_t(3000 + 20); },
-                      +[](int64_t size) { return 3000 + (size - 3000) / 2; },
-                      +[](int64_t size) { return size - 1; }}) {
+  struct Case { Place place; bool cut; } cases[] = {
+      {+[](int64_t) { return int64_t(3000 + 20); }, false},
+      {+[](int64_t size) { return 3000 + (size - 3000) / 2; }, false},
+      {+[](int64_t size) { return size - 1; }, false},
+      {+[](int64_t) { return int64_t(3000 + 10); }, true},
+      {+[](int64_t) { return int64_t(3000 + 24); }, true},
+      {+[](int64_t size) { return size - 1; }, true},
+  };
+  for (const Case& c : cases) {
     CStream exe = Container(Game());
-    int64_t at = place(exe.Size());
-    exe.Memory()[at] ^= 0x10;
-    EXPECT_EXIT(Runner_ReadGameData(exe), testing::ExitedWithCode(1), "^$") << at;
-  }
-  for (Place place : {+[](int64_t) { return int64_t(3000 + 10); },
-                      +[](int64_t) { return int64_t(3000 + 24); },
-                      +[](int64_t size) { return size - 1; }}) {
-    CStream exe = Container(Game());
-    int64_t keep = place(exe.Size());
-    exe.SetSize(keep);
-    EXPECT_EXIT(Runner_ReadGameData(exe), testing::ExitedWithCode(1), "^$") << keep;
+    int64_t at = c.place(exe.Size());
+    if (c.cut) {
+      exe.SetSize(at);
+    } else {
+      exe.Memory()[at] ^= 0x10;
+    }
+    EXPECT_NE(Failure(std::move(exe)).find(kResourceData), std::string::npos) << at << " " << c.cut;
+    EXPECT_TRUE(fs::is_empty(File_GetTempDir())) << at;
   }
 }
 
