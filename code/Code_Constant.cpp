@@ -1,6 +1,9 @@
 #include "code/Code_Constant.h"
 
-#include <vector>
+#include <unordered_map>
+
+#include "code/Code_ConstantTable.h"
+#include "platform/ui/MessageBox.h"
 
 RNameList Code_Constant_Resources[rkCount];
 RNameList Code_Constant_Triggers;
@@ -9,7 +12,22 @@ namespace {
 std::vector<std::string> Names;
 std::vector<RValue> Values;
 std::unordered_map<std::string, int32_t> Newest;  // name -> last entry
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
+// Without leading and trailing blanks and control characters.
+std::string Trim(const std::string& s) {
+  size_t first = 0, last = s.size();
+  while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
+  return s.substr(first, last - first);
+}
 }  // namespace
+
+void Code_Constant_Init() {
+  Code_Constant_Clear();
+  for (const RBuiltInConstant& c : Code_Constant_BuiltIns) Code_Constant_AddReal(c.name, c.value);
+}
 
 void Code_Constant_Add(const std::string& name, const RValue& value) {
   Newest[name] = static_cast<int32_t>(Names.size());
@@ -18,6 +36,43 @@ void Code_Constant_Add(const std::string& name, const RValue& value) {
 }
 
 void Code_Constant_AddReal(const std::string& name, double value) { Code_Constant_Add(name, Code_Real(value)); }
+
+bool Code_Constant_IsValidName(const std::string& name) {
+  if (name.empty() || !IsLetter(name[0])) return false;
+  for (char c : name)
+    if (!IsLetter(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}
+
+bool Code_Constant_Evaluate(const std::string& text, RValue& value) {
+  CCode code(text, true);
+  if (!code.Compile()) return false;
+  if (code.Kind() != 3) return false;  // running needs the interpreter
+  value = code.Value();
+  return true;
+}
+
+bool Code_Constant_Define(const std::string& name, const std::string& text) {
+  std::string trimmed = Trim(name);
+  if (!Code_Constant_IsValidName(trimmed)) {
+    UI_ShowMessage("Constant name " + trimmed + "  is not valid.");
+    return false;
+  }
+  RValue value;
+  if (!Code_Constant_Evaluate(text, value)) {
+    UI_ShowMessage("Value for constant " + trimmed + "  is not valid.");
+    return false;
+  }
+  Code_Constant_Add(trimmed, value);
+  return true;
+}
+
+bool Code_Constant_DefineAll(const std::vector<std::string>& names,
+                             const std::vector<std::string>& values) {
+  for (size_t i = 0; i < names.size() && i < values.size(); ++i)
+    if (!Code_Constant_Define(names[i], values[i])) return false;
+  return true;
+}
 
 bool Code_Constant_Find(const std::string& name, RValue& value) {
   for (const RNameList& kind : Code_Constant_Resources) {
@@ -36,6 +91,13 @@ bool Code_Constant_Find(const std::string& name, RValue& value) {
     return true;
   }
   return false;
+}
+
+std::string Code_Constant_ResourceName(RResourceKind kind, int32_t index) {
+  const RNameList& names = Code_Constant_Resources[kind];
+  if (index < 0 || index >= names.Count() || names.names[static_cast<size_t>(index)].empty())
+    return "<undefined>";
+  return names.names[static_cast<size_t>(index)];
 }
 
 void Code_Constant_Clear() {

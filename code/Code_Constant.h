@@ -1,7 +1,9 @@
 #pragma once
-// Names that stand for values: resources, trigger constants and the constant table.
+// Names that stand for values: resources, trigger constants and the constant table (the built-in
+// constants first, then the game's own, defined from their value expressions).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "code/Code_Main.h"
 
@@ -24,9 +26,21 @@ extern RNameList Code_Constant_Resources[rkCount];
 // Constant names of the triggers by trigger index.
 extern RNameList Code_Constant_Triggers;
 
+// Empties the table and registers the built-in constants; run once when the program starts.
+void Code_Constant_Init();
 void Code_Constant_Add(const std::string& name, const RValue& value);
 void Code_Constant_AddReal(const std::string& name, double value);
+bool Code_Constant_IsValidName(const std::string& name);
+// Compiles text as an expression and runs it; false when it does not compile or run.
+bool Code_Constant_Evaluate(const std::string& text, RValue& value);
+// Appends name with the value of text; a bad name or value shows its message box and fails.
+bool Code_Constant_Define(const std::string& name, const std::string& text);
+// Defines the game's constants in order, stopping with false at the first failure.
+bool Code_Constant_DefineAll(const std::vector<std::string>& names,
+                             const std::vector<std::string>& values);
 // Resource index, else trigger index, else the newest constant of that name.
 bool Code_Constant_Find(const std::string& name, RValue& value);
+// The name of a resource slot, "<undefined>" for an empty or missing one.
+std::string Code_Constant_ResourceName(RResourceKind kind, int32_t index);
 void Code_Constant_Clear();  // the constant table only
 void Code_Constant_ClearResources();

@@ -1,6 +1,36 @@
 #include "code/Code_Error.h"
 
+#include <cstdio>
+
+#include "code/Code_Constant.h"
+#include "code/Code_ErrorForm.h"
 #include "code/Code_Main.h"
+#include "platform/window/Window.h"
+#include "run/Event_Name.h"
+#include "run/Run_Global.h"
+#include "runner/Option_Main.h"
+
+std::string Code_ErrorLast;
+bool Code_ErrorOccurred = false;
+bool Code_Aborting = false;
+bool Code_ErrorLogFirst = true;
+
+namespace {
+
+constexpr int32_t kTimeLineEvent = 100000;
+
+// One line of the message, then two empty lines; a failure to open or write is ignored.
+void Code_Error_Log(const std::string& message) {
+  const char* mode = Code_ErrorLogFirst ? "wb" : "ab";
+  Code_ErrorLogFirst = false;
+  std::FILE* f = std::fopen("game_errors.log", mode);
+  if (!f) return;
+  std::string text = message + "\r\n\r\n\r\n";
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+}  // namespace
 
 void Code_Error_Set(const CCode* code, int32_t position, const std::string& message) {
   if (Code_ErrorPending) return;
@@ -40,4 +70,56 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
     Code_ErrorText = "Error in expression:" + Code_Utf16ToUtf8(text) + "\r position " +
                      std::to_string(column) + ": " + message;
   }
+}
+
+void Code_Error_Runtime(const std::string& message, bool fatal) {
+  std::string text = "ERROR in\r\naction number " +
+                     std::to_string(static_cast<int64_t>(Run_EventAction) + 1) + "\r\n";
+  if (Run_EventType == kTimeLineEvent) {
+    text += "at time step " + std::to_string(Run_EventNumber) + "\r\nof time line " +
+            Code_Constant_ResourceName(rkTimeLine, Run_EventObject);
+  } else {
+    text += "of " + Event_DisplayName(Run_EventType, Run_EventNumber) + "\r\nfor object " +
+            Code_Constant_ResourceName(rkObject, Run_EventObject);
+  }
+  text += ":\r\n\r\n" + message;
+  if (fatal) text = "FATAL " + text;
+  Code_Error_Report(text, fatal);
+}
+
+void Code_Error_Report(const std::string& message, bool fatal) {
+  if (Code_Aborting) return;
+  if (ROptions.aborterrors) fatal = true;
+  if (ROptions.showerrors) {
+    bool ignored = !Code_Error_Show(message, !fatal);
+    if (!ignored) fatal = true;  // Abort or the close icon
+  }
+  if (ROptions.logerrors) Code_Error_Log(message);
+  Code_ErrorLast = message;
+  Code_ErrorOccurred = true;
+  if (fatal) {
+    Code_Aborting = true;
+    Run_PendingRoomChange = -400;
+    Application_Terminate();
+  }
+}
+
+bool Code_Error_Show(const std::string& message, bool allowIgnore) {
+  if (!ErrorForm) ErrorForm = new TErrorForm;
+  std::vector<std::string>& memo = ErrorForm->ErrorMemo;
+  memo.emplace_back();
+  memo.emplace_back(43, '_');
+  std::string shown, line;  // shown: the new lines as a headless run prints them
+  auto endLine = [&] {
+    memo.push_back(line);
+    shown += (shown.empty() ? "" : "\n") + line;
+    line.clear();
+  };
+  for (char c : message) {
+    if (c == '\r') endLine();
+    else if (c != '\n') line += c;
+  }
+  endLine();
+  ErrorForm->IgnoreBtnVisible = allowIgnore;
+  return ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
 }

@@ -1,8 +1,20 @@
 #pragma once
-// Compile and execution errors of a code object: the first one is kept with its line and caret.
+// Script errors: the first compile or execution error of a code object with its line and caret,
+// run-time errors with the running action, event and object, and their report to the player.
 #include <cstdint>
 #include <string>
 
 class CCode;
 
+extern std::string Code_ErrorLast;   // the last reported message (error_last)
+extern bool Code_ErrorOccurred;      // set by every report (error_occurred)
+extern bool Code_Aborting;           // set by the first fatal report; later reports are ignored
+extern bool Code_ErrorLogFirst;      // the log has not been written to in this run
+
 void Code_Error_Set(const CCode* code, int32_t position, const std::string& message);
+// Reports message in the context of the running action, event and object.
+void Code_Error_Runtime(const std::string& message, bool fatal);
+// Reports a finished message: window, log, error_last; a fatal one ends the game.
+void Code_Error_Report(const std::string& message, bool fatal);
+// Shows the error window; true unless the player chose Ignore.
+bool Code_Error_Show(const std::string& message, bool allowIgnore);

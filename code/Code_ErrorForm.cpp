@@ -1,3 +1,90 @@
 #include "code/Code_ErrorForm.h"
 
+#include <SDL2/SDL_clipboard.h>
+#include <imgui/imgui.h>
+
+#include "platform/ui/MessageBox.h"
+#include "platform/window/Display.h"
+
 TErrorForm* ErrorForm = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 499, kClientHeight = 361;
+
+struct RButton {
+  const char* caption;  // also the answer that scripts a headless run
+  const char* hint;
+  float x;
+};
+const RButton kAbortBtn{"Abort", "Abort the execution of the game", 8};
+const RButton kIgnoreBtn{"Ignore", "Ignore the error and continue the game", 96};
+const RButton kCopyBtn{"Copy", "Copy the error messages to the clipboard", 328};
+const RButton kClearBtn{"Clear", "Clear the list of error messages", 416};
+
+bool Button(const RButton& b) {
+  ImGui::SetCursorPos(ImVec2(b.x, 328));
+  bool pressed = ImGui::Button(b.caption, ImVec2(75, 25));
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", b.hint);
+  return pressed;
+}
+
+}  // namespace
+
+TErrorForm::TErrorForm() {
+  SetCaption("Error Messages");
+  SetClientSize(kClientWidth, kClientHeight);
+}
+
+TErrorForm::TModalResult TErrorForm::ShowModal(const std::string& text) {
+  e_scrollToEnd = true;
+  if (!Open()) {
+    std::vector<std::string> buttons{kAbortBtn.caption};
+    if (IgnoreBtnVisible) buttons.push_back(kIgnoreBtn.caption);
+    // Without a visible window the message box layer prints and answers in the common way.
+    return UI_MessageBox(Caption(), text, buttons, 0) == 1 ? mrIgnore : mrAbort;
+  }
+  TDisplayMode screen;
+  if (Window_DisplayCurrent(screen))
+    SetBounds((screen.width - kClientWidth) / 2, (screen.height - kClientHeight) / 2, kClientWidth,
+              kClientHeight);
+  int chosen = -1;
+  bool closed = false;
+  OnMessage = [&closed](TMessage& m) {
+    if (m.kind == TMessageKind::Close) closed = true;
+  };
+  Show();
+  UI_RunModal(*this, [&] { Draw(chosen); }, [&] { return chosen >= 0 || closed; });
+  Hide();
+  OnMessage = nullptr;
+  return chosen == mrIgnore ? mrIgnore : mrAbort;
+}
+
+void TErrorForm::Draw(int& chosen) {
+  ImGui::SetCursorPos(ImVec2(8, 8));
+  ImGui::BeginChild("ErrorMemo", ImVec2(481, 305), true, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  for (const std::string& line : ErrorMemo) ImGui::TextUnformatted(line.c_str());
+  if (e_scrollToEnd) {
+    ImGui::SetScrollHereY(1.0f);
+    e_scrollToEnd = false;
+  }
+  ImGui::EndChild();
+  if (Button(kAbortBtn)) chosen = mrAbort;
+  if (IgnoreBtnVisible && Button(kIgnoreBtn)) chosen = mrIgnore;
+  if (Button(kCopyBtn)) CopyBtnClick();
+  if (Button(kClearBtn)) ClearBtnClick();
+  // the memo takes no Return, so it presses the default button
+  if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter))) chosen = mrAbort;
+}
+
+// The memo keeps its scroll position: copying selects nothing that is shown.
+void TErrorForm::CopyBtnClick() {
+  std::string all;
+  for (size_t i = 0; i < ErrorMemo.size(); ++i) {
+    if (i > 0) all += '\n';
+    all += ErrorMemo[i];
+  }
+  if (Window_InitVideo()) SDL_SetClipboardText(all.c_str());
+}
+
+void TErrorForm::ClearBtnClick() { ErrorMemo.clear(); }

@@ -1,7 +1,29 @@
 #pragma once
-// The error window.
-#include "platform/window/Window.h"
+// The error window "Error Messages": the messages of the run in a read-only memo, Abort (the
+// default), Ignore (for errors that allow it), Copy and Clear.
+#include <string>
+#include <vector>
 
-class TErrorForm : public TWindow {};
+#include "platform/ui/UI_Window.h"
+
+class TErrorForm : public TUIWindow {
+ public:
+  enum TModalResult { mrAbort, mrIgnore };
+
+  TErrorForm();
+  // Shows the window modally, scrolled to the end, until Abort, Ignore or the close icon (which
+  // counts as Abort). When no one can see it, prints text and takes the default or scripted
+  // answer instead.
+  TModalResult ShowModal(const std::string& text);
+  void CopyBtnClick();   // the whole memo to the clipboard
+  void ClearBtnClick();  // empties the memo
+
+  std::vector<std::string> ErrorMemo;  // every line shown in this run until Clear
+  bool IgnoreBtnVisible = true;
+
+ private:
+  void Draw(int& chosen);
+  bool e_scrollToEnd = false;
+};
 
 extern TErrorForm* ErrorForm;

@@ -1,0 +1,227 @@
+#include "code/Code_Error.h"
+
+#include <SDL2/SDL_clipboard.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "code/Code_ErrorForm.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/window/Window.h"
+#include "run/Event_Name.h"
+#include "run/Run_Global.h"
+#include "runner/Option_Main.h"
+#include "tests/code/Code_TestHelp.h"
+
+namespace {
+
+const std::string kSeparator(43, '_');
+
+class ErrorReport : public CodeTest {
+ protected:
+  void SetUp() override {
+    CodeTest::SetUp();
+    Code_Constant_Resources[rkObject].Add("obj_wall");
+    Code_Constant_Resources[rkObject].Add("obj_player");
+    Code_Constant_Resources[rkTimeLine].Add("tl_intro");
+    Code_ErrorLast.clear();
+    Code_ErrorOccurred = false;
+    Code_Aborting = false;
+    Code_ErrorLogFirst = true;
+    Run_PendingRoomChange = -1;
+    Run_EventObject = Run_EventType = Run_EventNumber = Run_EventAction = 0;
+    ROptions.showerrors = false;
+    ROptions.logerrors = false;
+    ROptions.aborterrors = false;
+    if (!ErrorForm) ErrorForm = new TErrorForm;
+    ErrorForm->ClearBtnClick();
+    Answers("");
+  }
+  void TearDown() override { Answers(""); }
+  // Scripts the answers of the headless error window, forgetting any left over.
+  static void Answers(const char* list) {
+    setenv("RUNNER_DIALOG_ANSWERS", "", 1);
+    while (UI_NextScriptedAnswer()) {
+    }
+    setenv("RUNNER_DIALOG_ANSWERS", list, 1);
+  }
+};
+
+TEST(EventName, Texts) {
+  Code_Constant_ClearResources();
+  Code_Constant_Resources[rkObject].Add("obj_wall");
+  struct Case {
+    int32_t type, number;
+    const char* text;
+  } cases[] = {
+      {0, 0, "Create Event"},
+      {1, 0, "Destroy Event"},
+      {2, 11, "Alarm Event for alarm 11"},
+      {3, 0, " Step Event"},
+      {3, 1, "Begin Step Event"},
+      {3, 2, "End Step Event"},
+      {3, 3, "<unknown> Step Event"},
+      {4, 0, "Collision Event with object obj_wall"},
+      {4, 1, "Collision Event with object <undefined>"},
+      {5, 37, "Keyboard Event for <Left> Key"},
+      {5, 65, "Keyboard Event for A-key Key"},
+      {5, 48, "Keyboard Event for 0-key Key"},
+      {5, 100, "Keyboard Event for Keypad 4 Key"},
+      {5, 106, "Keyboard Event for Keypad * Key"},
+      {5, 113, "Keyboard Event for F2 Key"},
+      {5, 108, "Keyboard Event for <unknown> Key"},
+      {9, 1, "Key Press Event for <any key> Key"},
+      {10, 34, "Key Release Event for <Page Down> Key"},
+      {6, 0, "Mouse Event for Left Button"},
+      {6, 12, "Mouse Event for <unknown>"},
+      {6, 19, "Mouse Event for Joystick 1 Down"},
+      {6, 20, "Mouse Event for <unknown>"},
+      {6, 21, "Mouse Event for Joystick 1 Button 1"},
+      {6, 43, "Mouse Event for Joystick 2 Button 8"},
+      {6, 58, "Mouse Event for Glob Middle Released"},
+      {6, 61, "Mouse Event for Mouse Wheel Down"},
+      {7, 7, "Other Event: Animation End"},
+      {7, 25, "Other Event: User Defined 15"},
+      {7, 30, "Other Event: Close Button"},
+      {7, 47, "Other Event: Outside View 7"},
+      {7, 50, "Other Event: Boundary View 0"},
+      {7, 26, "Other Event: <unknown>"},
+      {8, 0, "Draw Event"},
+      {11, 0, "Trigger Event: <Deleted>"},
+      {12, 0, "<Unknown Event>"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Event_DisplayName(c.type, c.number), c.text) << c.type << " " << c.number;
+  Code_Constant_ClearResources();
+}
+
+TEST_F(ErrorReport, RuntimeTextNamesActionEventAndObject) {
+  struct Case {
+    int32_t object, type, number, action;
+    bool fatal;
+    const char* text;
+  } cases[] = {
+      {1, 3, 0, 2, false,
+       "ERROR in\r\naction number 3\r\nof  Step Event\r\nfor object obj_player:\r\n\r\nmsg"},
+      {0, 4, 1, 0, true,
+       "FATAL ERROR in\r\naction number 1\r\nof Collision Event with object obj_player\r\n"
+       "for object obj_wall:\r\n\r\nmsg"},
+      {0, 100000, 30, 4, false,
+       "ERROR in\r\naction number 5\r\nat time step 30\r\nof time line tl_intro:\r\n\r\nmsg"},
+      {7, 0, 0, 0, false,
+       "ERROR in\r\naction number 1\r\nof Create Event\r\nfor object <undefined>:\r\n\r\nmsg"},
+  };
+  for (const Case& c : cases) {
+    Code_Aborting = false;
+    Run_EventObject = c.object;
+    Run_EventType = c.type;
+    Run_EventNumber = c.number;
+    Run_EventAction = c.action;
+    Code_Error_Runtime("msg", c.fatal);
+    EXPECT_EQ(Code_ErrorLast, c.text);
+    EXPECT_EQ(Code_Aborting, c.fatal);
+  }
+}
+
+TEST_F(ErrorReport, UnshownNonFatalErrorOnlyRecords) {
+  Code_Error_Report("first", false);
+  EXPECT_EQ(Code_ErrorLast, "first");
+  EXPECT_TRUE(Code_ErrorOccurred);
+  EXPECT_FALSE(Code_Aborting);
+  EXPECT_EQ(Run_PendingRoomChange, -1);
+  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+}
+
+// Headless the window prints the message and its answer and takes the scripted one.
+TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
+  ROptions.showerrors = true;
+  struct Case {
+    const char* answers;
+    bool fatal, aborterrors;
+    const char* printed;  // the chosen answer
+    bool ends;
+  } cases[] = {
+      {"Ignore", false, false, "-> Ignore", false},
+      {"Abort", false, false, "-> Abort", true},
+      {"", false, false, "-> Abort", true},        // the default button
+      {"Ignore", true, false, "-> Abort", true},   // no Ignore button for a fatal error
+      {"Ignore", false, true, "-> Abort", true},   // every error is fatal
+  };
+  for (const Case& c : cases) {
+    Code_Aborting = false;
+    Run_PendingRoomChange = -1;
+    ROptions.aborterrors = c.aborterrors;
+    Answers(c.answers);
+    testing::internal::CaptureStderr();
+    Code_Error_Report("line one\r\nline two", c.fatal);
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("[Error Messages] line one\nline two\n"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(std::string("[Error Messages] ") + c.printed + "\n"), std::string::npos)
+        << c.answers << ": " << printed;
+    EXPECT_EQ(Code_Aborting, c.ends) << c.answers;
+    EXPECT_EQ(Run_PendingRoomChange, c.ends ? -400 : -1) << c.answers;
+    EXPECT_EQ(Code_ErrorLast, "line one\r\nline two");
+  }
+  EXPECT_TRUE(Application_Terminated());
+  // the memo keeps every message: a blank line, the separator, then its lines without line feeds
+  std::vector<std::string> one{"", kSeparator, "line one", "line two"};
+  ASSERT_EQ(ErrorForm->ErrorMemo.size(), 4 * std::size(cases));
+  EXPECT_EQ(std::vector<std::string>(ErrorForm->ErrorMemo.begin(), ErrorForm->ErrorMemo.begin() + 4), one);
+}
+
+TEST_F(ErrorReport, NothingIsReportedAfterAFatalError) {
+  ROptions.showerrors = true;
+  ROptions.logerrors = true;
+  Code_Error_Report("fatal", true);
+  ErrorForm->ClearBtnClick();
+  Code_Error_Report("later", false);
+  EXPECT_EQ(Code_ErrorLast, "fatal");
+  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+}
+
+TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("errorlog-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::path previous = fs::current_path();
+  fs::current_path(dir);
+  auto read = [] {
+    std::ifstream f("game_errors.log", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  ROptions.logerrors = true;
+  Code_Error_Report("one\r\ntwo", false);
+  Code_Error_Report("three", false);
+  EXPECT_EQ(read(), "one\r\ntwo\r\n\r\n\r\nthree\r\n\r\n\r\n");
+  Code_ErrorLogFirst = true;  // a new run
+  Code_Error_Report("four", false);
+  EXPECT_EQ(read(), "four\r\n\r\n\r\n");
+  // a log that cannot be written is skipped; the error is still recorded
+  fs::remove("game_errors.log");
+  fs::create_directory("game_errors.log");
+  Code_Error_Report("five", false);
+  EXPECT_EQ(Code_ErrorLast, "five");
+  fs::current_path(previous);
+  fs::remove_all(dir);
+}
+
+TEST_F(ErrorReport, CopyAndClear) {
+  ROptions.showerrors = true;
+  Answers("Ignore,Ignore");
+  testing::internal::CaptureStderr();
+  Code_Error_Report("a\rb", false);
+  Code_Error_Report("c", false);
+  testing::internal::GetCapturedStderr();
+  ErrorForm->CopyBtnClick();
+  if (Window_InitVideo()) {
+    char* text = SDL_GetClipboardText();
+    EXPECT_EQ(std::string(text), "\n" + kSeparator + "\na\nb\n\n" + kSeparator + "\nc");
+    SDL_free(text);
+  }
+  ErrorForm->ClearBtnClick();
+  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+}
+
+}  // namespace
