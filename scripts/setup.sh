@@ -22,6 +22,8 @@ packages=(
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+# The libFuzzer targets (-DRUNNER_FUZZ=ON, with CC=clang CXX=clang++) need clang's runtimes.
+case " $* " in *" -DRUNNER_FUZZ=ON "*) packages+=(clang libclang-rt-14-dev) ;; esac
 
 missing=()
 for p in "${packages[@]}"; do

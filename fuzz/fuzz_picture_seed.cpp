@@ -1,0 +1,171 @@
+// Writes small pictures of every decoded format as seed inputs: fuzz_picture_seed OUT_DIR.
+#include <gif_lib.h>
+#include <png.h>
+
+#include <cstdio>
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/picture/Picture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// An 8 x 6 picture: a colour ramp with a transparent corner.
+TPicture Sample() {
+  TPicture p;
+  p.width = 8;
+  p.height = 6;
+  for (int y = 0; y < p.height; y++)
+    for (int x = 0; x < p.width; x++)
+      p.pixels.push_back((x + y < 3 ? 0u : 0xFF000000u) | uint32_t(x * 32) << 16 |
+                         uint32_t(y * 40) << 8 | 0x80);
+  return p;
+}
+
+void Le(Bytes& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+Bytes Png(const TPicture& p, uint32_t format) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = uint32_t(p.width);
+  image.height = uint32_t(p.height);
+  image.format = format;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, p.pixels.data(), 0, nullptr);
+  Bytes out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, p.pixels.data(), 0, nullptr))
+    return {};
+  out.resize(size);
+  return out;
+}
+
+Bytes Jpeg(const TPicture& p, bool gray, bool progressive) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr err{};
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &mem, &size);
+  info.image_width = JDIMENSION(p.width);
+  info.image_height = JDIMENSION(p.height);
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_BGRA;
+  jpeg_set_defaults(&info);
+  if (gray) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto* row = reinterpret_cast<JSAMPROW>(
+        const_cast<uint32_t*>(p.pixels.data() + size_t(info.next_scanline) * p.width));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(mem, mem + size);
+  jpeg_destroy_compress(&info);
+  std::free(mem);
+  return out;
+}
+
+int GifOut(GifFileType* gif, const GifByteType* data, int length) {
+  auto* out = static_cast<Bytes*>(gif->UserData);
+  out->insert(out->end(), data, data + length);
+  return length;
+}
+
+// Two frames on a 6 x 4 screen, the second interlaced, transparent and disposed to background.
+Bytes Gif() {
+  Bytes out;
+  int error = 0;
+  GifFileType* gif = EGifOpen(&out, GifOut, &error);
+  GifColorType colours[4] = {{0, 0, 0}, {250, 10, 10}, {10, 250, 10}, {10, 10, 250}};
+  ColorMapObject* map = GifMakeMapObject(4, colours);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, 6, 4, 2, 0, map);
+  GraphicsControlBlock control{DISPOSE_BACKGROUND, false, 5, 0};
+  GifByteType extension[4];
+  for (int frame = 0; frame < 2; frame++) {
+    EGifGCBToExtension(&control, extension);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+    int w = 6 - frame * 2, h = 4 - frame;
+    EGifPutImageDesc(gif, frame, frame, w, h, frame == 1, nullptr);
+    for (int y = 0; y < h; y++) {
+      std::vector<GifPixelType> row(static_cast<size_t>(w));
+      for (int x = 0; x < w; x++) row[size_t(x)] = GifPixelType((x + y + frame) % 4);
+      EGifPutLine(gif, row.data(), w);
+    }
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return out;
+}
+
+// An icon directory of two images: a 32-bit device-independent bitmap with its mask, and a PNG.
+Bytes Icon(const TPicture& p) {
+  Bytes bmp = Picture_EncodeBMP(p);
+  Bytes dib(bmp.begin() + 14, bmp.end());  // without the file header
+  uint32_t header = dib[0] | dib[1] << 8;
+  Bytes twice;
+  Le(twice, uint32_t(p.height * 2), 4);
+  std::copy(twice.begin(), twice.end(), dib.begin() + 8);  // colour bits and mask
+  dib.resize(header + size_t(p.width) * p.height * 4);
+  for (int y = 0; y < p.height; y++) Le(dib, y % 2 ? 0x000000F0u : 0, 4);
+  Bytes png = Png(p, PNG_FORMAT_BGRA);
+  Bytes out;
+  Le(out, 0, 2);
+  Le(out, 1, 2);
+  Le(out, 2, 2);
+  uint32_t offset = 6 + 2 * 16;
+  for (const Bytes* image : {&dib, &png}) {
+    out.push_back(uint8_t(p.width));
+    out.push_back(uint8_t(p.height));
+    Le(out, 0, 2);
+    Le(out, 1, 2);
+    Le(out, 32, 2);
+    Le(out, uint32_t(image->size()), 4);
+    Le(out, offset, 4);
+    offset += uint32_t(image->size());
+  }
+  out.insert(out.end(), dib.begin(), dib.end());
+  out.insert(out.end(), png.begin(), png.end());
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_picture_seed OUT_DIR\n");
+    return 2;
+  }
+  TPicture p = Sample();
+  const std::pair<const char*, Bytes> seeds[] = {
+      {"sample.bmp", Picture_EncodeBMP(p)},
+      {"rgba.png", Png(p, PNG_FORMAT_BGRA)},
+      {"gray.png", Png(p, PNG_FORMAT_GRAY)},
+      {"colour.jpg", Jpeg(p, false, false)},
+      {"gray_progressive.jpg", Jpeg(p, true, true)},
+      {"frames.gif", Gif()},
+      {"two.ico", Icon(p)},
+  };
+  for (const auto& [name, bytes] : seeds) {
+    std::vector<TPicture> frames;
+    if (!Picture_Decode(bytes.data(), bytes.size(), frames)) {
+      std::fprintf(stderr, "fuzz_picture_seed: %s does not decode\n", name);
+      return 1;
+    }
+    std::string path = std::string(argv[1]) + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return 1;
+    std::fclose(f);
+  }
+  return 0;
+}
