@@ -1,6 +1,10 @@
 // Compile throughput of generated scripts: lines per second, and the growth with the text size.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "code/Code_Constant.h"
@@ -61,7 +65,34 @@ void BM_Compile(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// Growth with the text: the best of several compiles of n lines and of 2n lines, interleaved so
+// both sizes meet the same machine load. Each compile starts on a trimmed heap, as the one
+// compilation of a game's code does in a fresh process; otherwise the smaller size reuses pages
+// that the allocator keeps while the larger one faults in fresh pages every time.
+void BM_CompileGrowth(benchmark::State& state) {
+  RegisterTables();
+  const int lines = static_cast<int>(state.range(0));
+  const std::u16string texts[2] = {Code_Utf8ToUtf16(MakeScript(lines)), Code_Utf8ToUtf16(MakeScript(2 * lines))};
+  double best[2] = {1e30, 1e30};
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      malloc_trim(0);
+      auto start = std::chrono::steady_clock::now();
+      {
+        CCode code(texts[k], false);
+        if (!code.Compile()) state.SkipWithError(Code_ErrorText.c_str());
+        benchmark::DoNotOptimize(code.Token().itemnumb);
+      }
+      best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  state.counters["best_ms"] = best[0] * 1e3;
+  state.counters["best_2x_ms"] = best[1] * 1e3;
+  state.counters["ratio_2x"] = best[1] / best[0];
+}
+
 }  // namespace
 
 BENCHMARK(BM_Compile)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompileGrowth)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -53,10 +53,10 @@ struct RToken {
   int32_t kind = nkNone;
   int32_t ind = 0;       // function id, variable id or operator code
   int32_t ind2 = 0;      // owner of a direct variable
-  RValue value;          // value of a constant node
   int32_t itemnumb = 0;  // number of children, always items.size()
-  RTokenList items;
   int32_t position = 0;  // 1-based character offset that errors of this node report
+  RValue value;          // value of a constant node
+  RTokenList items;
 };
 
 void Code_InitToken(RToken& node, int32_t position);
