@@ -160,3 +160,81 @@ TEST(GameDataOptions, WrongVersionOrTruncationKeepsTheDefaults) {
   EXPECT_THROW(Option_LoadFromStream(cut), EStreamError);
   ExpectSame(TOptions{}, ROptions);
 }
+
+namespace {
+
+// The settings in stream order, as the format fixes it: a field is a flag or an Integer.
+struct TField {
+  bool TOptions::*flag;
+  int32_t TOptions::*number;
+};
+const TField kBeforeImages[] = {
+    {&TOptions::fullscreen, nullptr}, {&TOptions::interpolate, nullptr},
+    {&TOptions::noborder, nullptr}, {&TOptions::showcursor, nullptr},
+    {nullptr, &TOptions::scale}, {&TOptions::sizeable, nullptr},
+    {&TOptions::stayontop, nullptr}, {nullptr, &TOptions::windowcolor},
+    {&TOptions::setresolution, nullptr}, {nullptr, &TOptions::colordepth},
+    {nullptr, &TOptions::resolution}, {nullptr, &TOptions::frequency},
+    {&TOptions::nobuttons, nullptr}, {&TOptions::vsync, nullptr},
+    {&TOptions::noscreensaver, nullptr}, {&TOptions::keyf4, nullptr},
+    {&TOptions::keyf1, nullptr}, {&TOptions::keyesc, nullptr},
+    {&TOptions::keyf5f6, nullptr}, {&TOptions::keyf9, nullptr},
+    {&TOptions::closeasesc, nullptr}, {nullptr, &TOptions::priority},
+    {&TOptions::freezeonfocus, nullptr}, {&TOptions::showprogress, nullptr}};
+const TField kAfterImages[] = {
+    {&TOptions::loadtransparent, nullptr}, {nullptr, &TOptions::loadalpha},
+    {&TOptions::scaleprogress, nullptr}, {&TOptions::showerrors, nullptr},
+    {&TOptions::logerrors, nullptr}, {&TOptions::aborterrors, nullptr}};
+
+void WriteFields(CStream& s, const TOptions& o, const TField* fields, size_t count) {
+  for (size_t i = 0; i < count; i++) {
+    if (fields[i].flag) {
+      s.WriteBoolean(o.*fields[i].flag);
+    } else {
+      s.WriteInteger(o.*fields[i].number);
+    }
+  }
+}
+
+// The options chunk written by hand in the order above, without pictures.
+CStream ByHand(const TOptions& o) {
+  CStream body;
+  WriteFields(body, o, kBeforeImages, std::size(kBeforeImages));
+  if (o.showprogress) {
+    body.WriteBitmap(nullptr);
+    body.WriteBitmap(nullptr);
+  }
+  body.WriteBitmap(nullptr);
+  WriteFields(body, o, kAfterImages, std::size(kAfterImages));
+  body.WriteInteger((o.uninitzero ? 1 : 0) | (o.argerrors ? 2 : 0));
+  CStream s;
+  s.WriteInteger(800);
+  s.WriteStreamC(body);
+  s.SetPosition(0);
+  return s;
+}
+
+}  // namespace
+
+TEST(GameDataOptions, EachFieldHasItsPlaceInTheStream) {
+  // One field at a time away from its default: read from the hand-written layout it changes
+  // that field alone, and the writer puts it at the same place.
+  std::vector<TField> fields(std::begin(kBeforeImages), std::end(kBeforeImages));
+  fields.insert(fields.end(), std::begin(kAfterImages), std::end(kAfterImages));
+  fields.push_back({&TOptions::uninitzero, nullptr});
+  fields.push_back({&TOptions::argerrors, nullptr});
+  for (size_t i = 0; i < fields.size(); i++) {
+    TOptions o;
+    if (fields[i].flag) {
+      o.*fields[i].flag = !(o.*fields[i].flag);
+    } else {
+      o.*fields[i].number = 1000 + int32_t(i);
+    }
+    CStream hand = ByHand(o);
+    ASSERT_TRUE(Option_LoadFromStream(hand)) << i;
+    EXPECT_EQ(hand.Position(), hand.Size()) << i;
+    ExpectSame(o, ROptions);
+    CStream written = Written(o);
+    EXPECT_EQ(written.ConvertToString(), ByHand(o).ConvertToString()) << "field " << i;
+  }
+}
