@@ -8,10 +8,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "run/Run_Global.h"
 #include "runner/GameData_Chunks.h"
 #include "runner/GameData_Cipher.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_ReadGame.h"
+#include "runner/Support_File.h"
 #include "runner/Support_Stream.h"
 
 namespace fs = std::filesystem;
@@ -128,6 +130,53 @@ TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.what;
   }
+}
+
+TEST_F(GameDataPack, WrittenGameReadsBackAsDescribed) {
+  TPicture picture;
+  picture.width = 3;
+  picture.height = 2;
+  picture.pixels = {0xFF010203, 0xFF040506, 0xFF070809, 0xFF0A0B0C, 0xFF0D0E0F, 0xFF101112};
+  std::vector<uint8_t> bmp = Picture_EncodeBMP(picture);
+  std::ofstream(dir / "game" / "load.bmp", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+  Result pack = Pack(R"({"game_id": -77, "debug": true,
+      "settings": {"fullscreen": true, "scale": -1, "windowcolor": 255, "resolution": 3,
+                   "keyf9": false, "priority": 2, "showprogress": false, "loadimage": "load.bmp",
+                   "loadalpha": 12, "aborterrors": true, "uninitzero": true, "argerrors": false},
+      "sprites": [], "rooms": [], "room_order": []})");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+
+  // Read in this process by the engine's loader, which stops at the empty room order.
+  CStream exe;
+  ASSERT_TRUE(exe.LoadFromFile((dir / "game.exe").string()));
+  ASSERT_TRUE(File_MakeTempDirIn((dir / "tmp").string()));
+  testing::internal::CaptureStderr();
+  bool ok = Runner_ReadGameData(exe);
+  std::string err = testing::internal::GetCapturedStderr();
+  File_RemoveTempDir();
+  EXPECT_FALSE(ok);
+  EXPECT_NE(err.find("Error: Error in resource data."), std::string::npos) << err;
+  EXPECT_EQ(Runner_GameId, -77);
+  EXPECT_TRUE(Runner_DebugMode);
+  TOptions expected;
+  expected.fullscreen = true;
+  expected.scale = -1;
+  expected.windowcolor = 255;
+  expected.resolution = 3;
+  expected.keyf9 = false;
+  expected.priority = 2;
+  expected.showprogress = false;
+  expected.loadalpha = 12;
+  expected.aborterrors = expected.uninitzero = true;
+  expected.argerrors = false;
+  CStream a, b;
+  ASSERT_TRUE(ROptions.loadimage);
+  EXPECT_EQ(ROptions.loadimage->pixels, picture.pixels);
+  ROptions.loadimage.reset();
+  Option_SaveToStream(a, expected);
+  Option_SaveToStream(b, ROptions);
+  EXPECT_EQ(a.ConvertToString(), b.ConvertToString());  // every other field as described
 }
 
 TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
