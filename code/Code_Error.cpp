@@ -120,6 +120,9 @@ bool Code_Error_Show(const std::string& message, bool allowIgnore) {
     else if (c != '\n') line += c;
   }
   endLine();
+  bool outerIgnore = ErrorForm->IgnoreBtnVisible;  // of a report already showing, if any
   ErrorForm->IgnoreBtnVisible = allowIgnore;
-  return ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
+  bool abort = ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
+  ErrorForm->IgnoreBtnVisible = outerIgnore;
+  return abort;
 }

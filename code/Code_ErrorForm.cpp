@@ -48,6 +48,10 @@ TErrorForm::TModalResult TErrorForm::ShowModal(const std::string& text) {
   if (Window_DisplayCurrent(screen))
     SetBounds((screen.width - kClientWidth) / 2, (screen.height - kClientHeight) / 2, kClientWidth,
               kClientHeight);
+  // A report made while the window is already up (from a handler the modal loop pumped) waits
+  // in its own loop and then hands the window back to the report before it.
+  auto outerHandler = OnMessage;
+  bool wasVisible = Visible();
   int chosen = -1;
   bool closed = false;
   OnMessage = [&closed](TMessage& m) {
@@ -55,8 +59,8 @@ TErrorForm::TModalResult TErrorForm::ShowModal(const std::string& text) {
   };
   Show();
   UI_RunModal(*this, [&] { Draw(chosen); }, [&] { return chosen >= 0 || closed; });
-  Hide();
-  OnMessage = nullptr;
+  if (!wasVisible) Hide();
+  OnMessage = outerHandler;
   return chosen == mrIgnore ? mrIgnore : mrAbort;
 }
 
