@@ -47,7 +47,9 @@ bool Code_Constant_IsValidName(const std::string& name) {
 bool Code_Constant_Evaluate(const std::string& text, RValue& value) {
   CCode code(text, true);
   if (!code.Compile()) return false;
-  if (code.Kind() != 3) return false;  // running needs the interpreter
+  // A value not known after compiling runs on a temporary instance (position 0, 0, id 0, object
+  // 0) as self and other. There are no instances yet to make one from, so such a value is refused.
+  if (code.Kind() != 3) return false;
   value = code.Value();
   return true;
 }

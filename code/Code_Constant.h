@@ -31,7 +31,7 @@ void Code_Constant_Init();
 void Code_Constant_Add(const std::string& name, const RValue& value);
 void Code_Constant_AddReal(const std::string& name, double value);
 bool Code_Constant_IsValidName(const std::string& name);
-// Compiles text as an expression and runs it; false when it does not compile or run.
+// Compiles text as an expression and takes its value; false when it does not compile or run.
 bool Code_Constant_Evaluate(const std::string& text, RValue& value);
 // Appends name with the value of text; a bad name or value shows its message box and fails.
 bool Code_Constant_Define(const std::string& name, const std::string& text);
