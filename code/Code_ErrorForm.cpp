@@ -1,6 +1,7 @@
 #include "code/Code_ErrorForm.h"
 
 #include <SDL2/SDL_clipboard.h>
+#include <SDL2/SDL_scancode.h>
 #include <imgui/imgui.h>
 
 #include "platform/ui/MessageBox.h"
@@ -16,17 +17,18 @@ struct RButton {
   const char* caption;  // also the answer that scripts a headless run
   const char* hint;
   float x;
+  int accelerator;  // with Alt
 };
-const RButton kAbortBtn{"Abort", "Abort the execution of the game", 8};
-const RButton kIgnoreBtn{"Ignore", "Ignore the error and continue the game", 96};
-const RButton kCopyBtn{"Copy", "Copy the error messages to the clipboard", 328};
-const RButton kClearBtn{"Clear", "Clear the list of error messages", 416};
+const RButton kAbortBtn{"Abort", "Abort the execution of the game", 8, SDL_SCANCODE_A};
+const RButton kIgnoreBtn{"Ignore", "Ignore the error and continue the game", 96, SDL_SCANCODE_I};
+const RButton kCopyBtn{"Copy", "Copy the error messages to the clipboard", 328, SDL_SCANCODE_C};
+const RButton kClearBtn{"Clear", "Clear the list of error messages", 416, SDL_SCANCODE_L};
 
 bool Button(const RButton& b) {
   ImGui::SetCursorPos(ImVec2(b.x, 328));
   bool pressed = ImGui::Button(b.caption, ImVec2(75, 25));
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", b.hint);
-  return pressed;
+  return pressed || (ImGui::GetIO().KeyAlt && ImGui::IsKeyPressed(b.accelerator, false));
 }
 
 }  // namespace
