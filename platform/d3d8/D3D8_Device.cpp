@@ -1,0 +1,790 @@
+// The device: state kept as the imitated device keeps it, sent to OpenGL only when it changes,
+// and draws collected into one OpenGL list until the state changes.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/d3d8/D3D8_Internal.h"
+
+namespace {
+
+constexpr uint32_t kBatchLimit = 1 << 18;  // vertices held before a batch is sent anyway
+
+TD3DMatrix Identity() {
+  TD3DMatrix m{};
+  for (int i = 0; i < 4; i++) m.m[i][i] = 1.0f;
+  return m;
+}
+
+TD3DMatrix Multiply(const TD3DMatrix& a, const TD3DMatrix& b) {
+  TD3DMatrix r{};
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      for (int k = 0; k < 4; k++) r.m[i][j] += a.m[i][k] * b.m[k][j];
+  return r;
+}
+
+float AsFloat(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
+
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+
+void ColorOf(uint32_t argb, float out[4]) {
+  out[0] = ((argb >> 16) & 0xFF) / 255.0f;
+  out[1] = ((argb >> 8) & 0xFF) / 255.0f;
+  out[2] = (argb & 0xFF) / 255.0f;
+  out[3] = ((argb >> 24) & 0xFF) / 255.0f;
+}
+
+GLenum CompareFunc(uint32_t f) {
+  static const GLenum table[] = {GL_NEVER, GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+                                 GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+  return f >= 1 && f <= 8 ? table[f - 1] : GL_ALWAYS;
+}
+
+GLenum BlendFactor(uint32_t f) {
+  switch (f) {
+    case kBlend_Zero: return GL_ZERO;
+    case kBlend_One: return GL_ONE;
+    case kBlend_SrcColor: return GL_SRC_COLOR;
+    case kBlend_InvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case kBlend_SrcAlpha: return GL_SRC_ALPHA;
+    case kBlend_InvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case kBlend_DestAlpha: return GL_DST_ALPHA;
+    case kBlend_InvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case kBlend_DestColor: return GL_DST_COLOR;
+    case kBlend_InvDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case kBlend_SrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    default: return GL_ONE;
+  }
+}
+
+GLenum CombineSource(uint32_t arg) {
+  switch (arg & 0xF) {
+    case kTA_Texture: return GL_TEXTURE;
+    case kTA_TFactor: return GL_CONSTANT;
+    default: return GL_PRIMARY_COLOR;  // diffuse, and "current" at the first stage
+  }
+}
+
+GLenum CombineOperand(uint32_t arg, bool alpha) {
+  bool complement = arg & kTA_Complement;
+  if (alpha || (arg & kTA_AlphaReplicate)) return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+  return complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
+}
+
+// One stage operation as OpenGL's combiner (colour or alpha half).
+void SetCombiner(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
+  GLenum mode = GL_MODULATE;
+  GLfloat scale = 1.0f;
+  uint32_t a = arg1, b = arg2;
+  switch (op) {
+    case kTOp_Disable: mode = GL_REPLACE; a = kTA_Diffuse; break;
+    case kTOp_SelectArg1: mode = GL_REPLACE; break;
+    case kTOp_SelectArg2: mode = GL_REPLACE; a = arg2; break;
+    case kTOp_Modulate2X: scale = 2.0f; break;
+    case kTOp_Modulate4X: scale = 4.0f; break;
+    case kTOp_Add: mode = GL_ADD; break;
+    case kTOp_AddSigned: mode = GL_ADD_SIGNED; break;
+    case kTOp_AddSigned2X: mode = GL_ADD_SIGNED; scale = 2.0f; break;
+    case kTOp_Subtract: mode = GL_SUBTRACT; break;
+    default: break;
+  }
+  glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, mode);
+  glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_SRC0_ALPHA : GL_SRC0_RGB, CombineSource(a));
+  glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB, CombineOperand(a, alpha));
+  glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_SRC1_ALPHA : GL_SRC1_RGB, CombineSource(b));
+  glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB, CombineOperand(b, alpha));
+  glTexEnvf(GL_TEXTURE_ENV, alpha ? GL_ALPHA_SCALE : GL_RGB_SCALE, scale);
+}
+
+}  // namespace
+
+TVertexLayout D3D8_VertexLayout(uint32_t fvf) {
+  TVertexLayout l;
+  l.stride = 12;
+  if (fvf & kFVF_Normal) { l.normal = l.stride; l.stride += 12; }
+  if (fvf & kFVF_Diffuse) { l.diffuse = l.stride; l.stride += 4; }
+  if (fvf & kFVF_Specular) { l.specular = l.stride; l.stride += 4; }
+  int tex_sets = (fvf >> 8) & 0xF;
+  if (tex_sets > 0) { l.tex = l.stride; l.stride += 8 * tex_sets; }
+  return l;
+}
+
+GLDevice::GLDevice(SDL_Window* window, SDL_GLContext context)
+    : d_window(window), d_context(context) {}
+
+GLDevice::~GLDevice() {
+  MakeCurrent();
+  if (d_texture) d_texture->Release();
+  if (d_stream) d_stream->Release();
+  ReleaseBackBuffer();
+  if (d_fbo) GLFn.DeleteFramebuffers(1, &d_fbo);
+  if (d_white) glDeleteTextures(1, &d_white);
+  SDL_GL_DeleteContext(d_context);
+}
+
+void GLDevice::MakeCurrent() {
+  if (SDL_GL_GetCurrentContext() != d_context) SDL_GL_MakeCurrent(d_window, d_context);
+}
+
+bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
+  uint32_t w = std::max(1u, params.back_buffer_width), h = std::max(1u, params.back_buffer_height);
+  int samples = params.multisample >= 2 ? static_cast<int>(params.multisample) : 0;
+  if (samples > d_max_samples) return false;
+  auto storage = [&](GLSurface* s, GLenum format, int n) {
+    GLFn.GenRenderbuffers(1, &s->s_renderbuffer);
+    GLFn.BindRenderbuffer(GL_RENDERBUFFER, s->s_renderbuffer);
+    if (n > 0) GLFn.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
+    else GLFn.RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    s->s_samples = n;
+  };
+  // The screen has no alpha: destination alpha reads as one.
+  d_back = new GLSurface(this, TSurfaceKind::BackBuffer, w, h, kFmt_X8R8G8B8);
+  storage(d_back, GL_RGB8, samples);
+  if (samples > 0) {
+    d_resolve = new GLSurface(this, TSurfaceKind::BackBuffer, w, h, kFmt_X8R8G8B8);
+    storage(d_resolve, GL_RGB8, 0);
+  }
+  if (params.auto_depth_stencil) {
+    uint32_t format = params.auto_depth_format;
+    if (format == D3D8_Seams().refused_depth_format) return false;
+    d_auto_depth = new GLSurface(this, TSurfaceKind::DepthStencil, w, h, format);
+    storage(d_auto_depth, format == kFmt_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8, samples);
+  }
+  GLFn.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  d_target = d_back;
+  d_target->AddRef();
+  d_depth = d_auto_depth;
+  if (d_depth) d_depth->AddRef();
+  d_target_dirty = true;
+  return glGetError() == GL_NO_ERROR;
+}
+
+void GLDevice::ReleaseBackBuffer() {
+  for (GLSurface** s : {&d_target, &d_depth, &d_back, &d_resolve, &d_auto_depth}) {
+    if (*s) (*s)->Release();
+    *s = nullptr;
+  }
+}
+
+bool GLDevice::Setup(const TD3DPresentParams& params) {
+  MakeCurrent();
+  glGetIntegerv(GL_MAX_SAMPLES, &d_max_samples);
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d_max_texture);
+  glGetError();
+  GLFn.GenFramebuffers(1, &d_fbo);
+  glGenTextures(1, &d_white);
+  glBindTexture(GL_TEXTURE_2D, d_white);
+  const uint32_t white = 0xFFFFFFFF;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  if (GLFn.ProvokingVertex) GLFn.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
+  if (!MakeBackBuffer(params)) return false;
+  InitState();
+  return glGetError() == GL_NO_ERROR;
+}
+
+// The imitated device's defaults, sent to OpenGL whole.
+void GLDevice::InitState() {
+  std::fill(std::begin(d_rs), std::end(d_rs), 0);
+  d_rs[kRS_ZEnable] = d_auto_depth ? 1 : 0;
+  d_rs[kRS_ZWriteEnable] = 1;
+  d_rs[kRS_ZFunc] = kCmp_LessEqual;
+  d_rs[kRS_ShadeMode] = kShade_Gouraud;
+  d_rs[kRS_CullMode] = kCull_CCW;
+  d_rs[kRS_SrcBlend] = kBlend_One;
+  d_rs[kRS_DestBlend] = kBlend_Zero;
+  d_rs[kRS_AlphaFunc] = kCmp_Always;
+  d_rs[kRS_Lighting] = 1;
+  d_rs[kRS_ColorVertex] = 1;
+  d_rs[kRS_FogEnd] = FloatBits(1.0f);
+  d_rs[kRS_FogDensity] = FloatBits(1.0f);
+  std::fill(std::begin(d_tss), std::end(d_tss), 0);
+  d_tss[kTSS_ColorOp] = kTOp_Modulate;
+  d_tss[kTSS_ColorArg1] = kTA_Texture;
+  d_tss[kTSS_ColorArg2] = kTA_Current;
+  d_tss[kTSS_AlphaOp] = kTOp_SelectArg1;
+  d_tss[kTSS_AlphaArg1] = kTA_Texture;
+  d_tss[kTSS_AlphaArg2] = kTA_Current;
+  d_tss[kTSS_AddressU] = d_tss[kTSS_AddressV] = kAddr_Wrap;
+  d_tss[kTSS_MagFilter] = d_tss[kTSS_MinFilter] = kFilter_Point;
+  d_world = d_view = d_proj = Identity();
+  d_viewport = {0, 0, d_back->s_width, d_back->s_height, 0.0f, 1.0f};
+  if (d_texture) d_texture->Release();
+  d_texture = nullptr;
+  d_material = {};
+  d_lights.clear();
+  d_light_on.clear();
+  d_fvf = 0;
+
+  glEnable(GL_TEXTURE_2D);
+  glFrontFace(GL_CCW);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  for (uint32_t s : {kRS_ZEnable, kRS_ZWriteEnable, kRS_ZFunc, kRS_ShadeMode, kRS_CullMode,
+                     kRS_SrcBlend, kRS_AlphaBlendEnable, kRS_AlphaFunc, kRS_Lighting,
+                     kRS_FogEnable, kRS_Ambient, kRS_NormalizeNormals})
+    ApplyRenderState(s);
+  d_transforms_dirty = d_lights_dirty = d_stage_dirty = d_target_dirty = true;
+}
+
+// ---- state ----
+
+void GLDevice::ApplyRenderState(uint32_t state) {
+  MakeCurrent();
+  uint32_t v = d_rs[state];
+  auto enable = [](GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
+  switch (state) {
+    case kRS_ZEnable: enable(GL_DEPTH_TEST, v != 0); break;
+    case kRS_ZWriteEnable: glDepthMask(v ? GL_TRUE : GL_FALSE); break;
+    case kRS_ZFunc: glDepthFunc(CompareFunc(v)); break;
+    case kRS_ShadeMode: glShadeModel(v == kShade_Flat ? GL_FLAT : GL_SMOOTH); break;
+    case kRS_CullMode:
+      // Winding is judged on the screen with y downward, where OpenGL sees y upward.
+      enable(GL_CULL_FACE, v == kCull_CW || v == kCull_CCW);
+      glCullFace(v == kCull_CW ? GL_FRONT : GL_BACK);
+      break;
+    case kRS_AlphaTestEnable: enable(GL_ALPHA_TEST, v != 0); break;
+    case kRS_AlphaFunc:
+    case kRS_AlphaRef:
+      glAlphaFunc(CompareFunc(d_rs[kRS_AlphaFunc]), (d_rs[kRS_AlphaRef] & 0xFF) / 255.0f);
+      break;
+    case kRS_AlphaBlendEnable: enable(GL_BLEND, v != 0); break;
+    case kRS_SrcBlend:
+    case kRS_DestBlend: {
+      uint32_t src = d_rs[kRS_SrcBlend], dest = d_rs[kRS_DestBlend];
+      if (src == kBlend_BothSrcAlpha) { src = kBlend_SrcAlpha; dest = kBlend_InvSrcAlpha; }
+      if (src == kBlend_BothInvSrcAlpha) { src = kBlend_InvSrcAlpha; dest = kBlend_SrcAlpha; }
+      glBlendFunc(BlendFactor(src), BlendFactor(dest));
+      break;
+    }
+    case kRS_FogEnable:
+    case kRS_FogTableMode:
+    case kRS_FogVertexMode: {
+      bool table = d_rs[kRS_FogTableMode] != kFog_None;
+      bool vertex = d_rs[kRS_FogVertexMode] != kFog_None;
+      enable(GL_FOG, d_rs[kRS_FogEnable] && (table || vertex));
+      glHint(GL_FOG_HINT, table ? GL_NICEST : GL_FASTEST);
+      break;
+    }
+    case kRS_FogColor: {
+      float c[4];
+      ColorOf(v, c);
+      glFogfv(GL_FOG_COLOR, c);
+      break;
+    }
+    case kRS_FogStart: glFogf(GL_FOG_START, AsFloat(v)); break;
+    case kRS_FogEnd: glFogf(GL_FOG_END, AsFloat(v)); break;
+    case kRS_Lighting: enable(GL_LIGHTING, v != 0); d_lights_dirty = true; break;
+    case kRS_Ambient: {
+      float c[4];
+      ColorOf(v, c);
+      glLightModelfv(GL_LIGHT_MODEL_AMBIENT, c);
+      break;
+    }
+    case kRS_NormalizeNormals: enable(GL_NORMALIZE, v != 0); break;
+    case kRS_SpecularEnable: d_lights_dirty = true; break;
+    default: break;
+  }
+}
+
+TD3DResult GLDevice::SetRenderState(TD3DRenderState state, uint32_t value) {
+  if (state >= 256) return kD3D_InvalidCall;
+  if (d_rs[state] == value) return kD3D_Ok;
+  Flush();
+  d_rs[state] = value;
+  ApplyRenderState(state);
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::GetRenderState(TD3DRenderState state, uint32_t& value) {
+  if (state >= 256) return kD3D_InvalidCall;
+  value = d_rs[state];
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::SetTextureStageState(uint32_t stage, TD3DStageState type, uint32_t value) {
+  if (stage != 0 || type >= 32) return stage < 8 ? kD3D_Ok : kD3D_InvalidCall;
+  if (d_tss[type] == value) return kD3D_Ok;
+  Flush();
+  d_tss[type] = value;
+  d_stage_dirty = true;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::GetTextureStageState(uint32_t stage, TD3DStageState type, uint32_t& value) {
+  if (stage >= 8 || type >= 32) return kD3D_InvalidCall;
+  value = stage == 0 ? d_tss[type] : 0;
+  return kD3D_Ok;
+}
+
+void GLDevice::ApplyStageState() {
+  SetCombiner(false, d_tss[kTSS_ColorOp], d_tss[kTSS_ColorArg1], d_tss[kTSS_ColorArg2]);
+  SetCombiner(true, d_tss[kTSS_AlphaOp], d_tss[kTSS_AlphaArg1], d_tss[kTSS_AlphaArg2]);
+  d_stage_dirty = false;
+}
+
+void GLDevice::ApplySampler(GLTexture* t) {
+  auto filter = [](uint32_t f) { return f == kFilter_Point ? GL_NEAREST : GL_LINEAR; };
+  auto wrap = [](uint32_t a) {
+    switch (a) {
+      case kAddr_Mirror: return GL_MIRRORED_REPEAT;
+      case kAddr_Clamp: return GL_CLAMP_TO_EDGE;
+      case kAddr_Border: return GL_CLAMP_TO_BORDER;
+      default: return GL_REPEAT;
+    }
+  };
+  GLint min = filter(d_tss[kTSS_MinFilter]), mag = filter(d_tss[kTSS_MagFilter]);
+  GLint s = wrap(d_tss[kTSS_AddressU]), tw = wrap(d_tss[kTSS_AddressV]);
+  if (t->t_min != min) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->t_min = min);
+  if (t->t_mag != mag) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->t_mag = mag);
+  if (t->t_wrap_s != s) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t->t_wrap_s = s);
+  if (t->t_wrap_t != tw) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->t_wrap_t = tw);
+}
+
+TD3DResult GLDevice::SetTexture(uint32_t stage, TD3DTexture* texture) {
+  if (stage >= 8) return kD3D_InvalidCall;
+  if (stage != 0) return kD3D_Ok;
+  auto* t = static_cast<GLTexture*>(texture);
+  if (t == d_texture) return kD3D_Ok;
+  Flush();
+  if (t) t->AddRef();
+  if (d_texture) d_texture->Release();
+  d_texture = t;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::SetViewport(const TD3DViewport& v) {
+  if (std::memcmp(&v, &d_viewport, sizeof v) == 0) return kD3D_Ok;
+  Flush();
+  d_viewport = v;
+  d_transforms_dirty = true;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::GetViewport(TD3DViewport& v) {
+  v = d_viewport;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::SetTransform(TD3DTransform state, const TD3DMatrix& matrix) {
+  TD3DMatrix* target = state == kTS_World ? &d_world
+                       : state == kTS_View ? &d_view
+                       : state == kTS_Projection ? &d_proj
+                                                 : nullptr;
+  if (!target) return kD3D_InvalidCall;
+  if (std::memcmp(target, &matrix, sizeof matrix) == 0) return kD3D_Ok;
+  Flush();
+  *target = matrix;
+  d_transforms_dirty = true;
+  if (state == kTS_View) d_lights_dirty = true;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::GetTransform(TD3DTransform state, TD3DMatrix& matrix) {
+  if (state == kTS_World) matrix = d_world;
+  else if (state == kTS_View) matrix = d_view;
+  else if (state == kTS_Projection) matrix = d_proj;
+  else return kD3D_InvalidCall;
+  return kD3D_Ok;
+}
+
+void GLDevice::ApplyTransforms() {
+  const TD3DViewport& v = d_viewport;
+  glViewport(v.x, v.y, v.width, v.height);
+  glDepthRange(v.min_z, v.max_z);
+  // Clip depth 0..1 becomes -1..1; y turns over (targets are stored top row first); half a
+  // pixel moves the pixel centres onto integer coordinates.
+  TD3DMatrix fix = Identity();
+  fix.m[1][1] = -1.0f;
+  fix.m[2][2] = 2.0f;
+  fix.m[3][2] = -1.0f;
+  fix.m[3][0] = 1.0f / std::max(1u, v.width);
+  fix.m[3][1] = 1.0f / std::max(1u, v.height);
+  TD3DMatrix proj = Multiply(d_proj, fix);
+  glMatrixMode(GL_PROJECTION);
+  glLoadMatrixf(&proj.m[0][0]);
+  TD3DMatrix modelview = Multiply(d_world, d_view);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(&modelview.m[0][0]);
+  d_transforms_dirty = false;
+}
+
+TD3DResult GLDevice::SetMaterial(const TD3DMaterial& material) {
+  Flush();
+  d_material = material;
+  d_lights_dirty = true;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::SetLight(uint32_t index, const TD3DLight& light) {
+  Flush();
+  d_lights[index] = light;
+  d_lights_dirty = true;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::LightEnable(uint32_t index, bool on) {
+  Flush();
+  if (!d_lights.count(index)) {
+    TD3DLight light{};  // the imitated device's default: white, shining along +z
+    light.type = kLight_Directional;
+    light.diffuse = {1, 1, 1, 0};
+    light.direction = {0, 0, 1};
+    d_lights[index] = light;
+  }
+  d_light_on[index] = on;
+  d_lights_dirty = true;
+  return kD3D_Ok;
+}
+
+// Lights are given in world space: OpenGL takes them through the view alone.
+void GLDevice::ApplyLights() {
+  const TD3DMaterial& m = d_material;
+  const float none[4] = {0, 0, 0, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.ambient.r);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.diffuse.r);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, d_rs[kRS_SpecularEnable] ? &m.specular.r : none);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &m.emissive.r);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m.power, 0.0f, 128.0f));
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixf(&d_view.m[0][0]);
+  GLint max_lights = 8;
+  glGetIntegerv(GL_MAX_LIGHTS, &max_lights);
+  int slot = 0;
+  for (const auto& [index, l] : d_lights) {
+    if (!d_light_on[index] || slot >= max_lights) continue;
+    GLenum gl = GL_LIGHT0 + slot++;
+    glEnable(gl);
+    glLightfv(gl, GL_AMBIENT, &l.ambient.r);
+    glLightfv(gl, GL_DIFFUSE, &l.diffuse.r);
+    glLightfv(gl, GL_SPECULAR, &l.specular.r);
+    if (l.type == kLight_Directional) {
+      const float pos[4] = {-l.direction.x, -l.direction.y, -l.direction.z, 0};
+      glLightfv(gl, GL_POSITION, pos);
+      glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
+      glLightf(gl, GL_CONSTANT_ATTENUATION, 1.0f);
+      glLightf(gl, GL_LINEAR_ATTENUATION, 0.0f);
+      glLightf(gl, GL_QUADRATIC_ATTENUATION, 0.0f);
+      continue;
+    }
+    const float pos[4] = {l.position.x, l.position.y, l.position.z, 1};
+    glLightfv(gl, GL_POSITION, pos);
+    glLightf(gl, GL_CONSTANT_ATTENUATION, l.attenuation0);
+    glLightf(gl, GL_LINEAR_ATTENUATION, l.attenuation1);
+    glLightf(gl, GL_QUADRATIC_ATTENUATION, l.attenuation2);
+    if (l.type == kLight_Spot) {
+      glLightfv(gl, GL_SPOT_DIRECTION, &l.direction.x);
+      glLightf(gl, GL_SPOT_CUTOFF, std::clamp(l.phi * 90.0f / 3.14159265f, 0.0f, 90.0f));
+      glLightf(gl, GL_SPOT_EXPONENT, std::clamp(l.falloff, 0.0f, 128.0f));
+    } else {
+      glLightf(gl, GL_SPOT_CUTOFF, 180.0f);
+    }
+  }
+  for (; slot < max_lights; slot++) glDisable(GL_LIGHT0 + slot);
+  d_lights_dirty = false;
+  d_transforms_dirty = true;  // the model-view matrix was borrowed
+}
+
+TD3DResult GLDevice::SetVertexShader(uint32_t fvf) {
+  d_fvf = fvf;  // a batch keeps its own format; drawing with another one starts a new batch
+  return kD3D_Ok;
+}
+
+// ---- drawing ----
+
+TD3DResult GLDevice::Append(TD3DPrimitive kind, uint32_t count, const uint8_t* v, uint32_t stride) {
+  if (count == 0 || !v) return count == 0 ? kD3D_Ok : kD3D_InvalidCall;
+  GLenum mode = kind == kPrim_PointList                              ? GL_POINTS
+                : (kind == kPrim_LineList || kind == kPrim_LineStrip) ? GL_LINES
+                : kind >= kPrim_TriangleList && kind <= kPrim_TriangleFan ? GL_TRIANGLES
+                                                                         : 0;
+  if (!mode) return kD3D_InvalidCall;
+  if (b_count && (b_mode != mode || b_fvf != d_fvf || b_stride != stride ||
+                  b_count > kBatchLimit))
+    Flush();
+  b_mode = mode;
+  b_fvf = d_fvf;
+  b_stride = stride;
+  auto put = [&](uint32_t i) {
+    b_data.insert(b_data.end(), v + i * stride, v + (i + 1) * stride);
+    b_count++;
+  };
+  // Strips and fans become lists; each triangle keeps its winding and its first vertex (the one
+  // flat shading takes).
+  for (uint32_t i = 0; i < count; i++) {
+    switch (kind) {
+      case kPrim_PointList: put(i); break;
+      case kPrim_LineList: put(2 * i); put(2 * i + 1); break;
+      case kPrim_LineStrip: put(i); put(i + 1); break;
+      case kPrim_TriangleList: put(3 * i); put(3 * i + 1); put(3 * i + 2); break;
+      case kPrim_TriangleStrip:
+        if (i % 2 == 0) { put(i); put(i + 1); put(i + 2); }
+        else { put(i); put(i + 2); put(i + 1); }
+        break;
+      default: put(i + 1); put(i + 2); put(0); break;
+    }
+  }
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::DrawPrimitiveUP(TD3DPrimitive kind, uint32_t count, const void* vertices,
+                                     uint32_t stride) {
+  return Append(kind, count, static_cast<const uint8_t*>(vertices), stride);
+}
+
+TD3DResult GLDevice::SetStreamSource(uint32_t stream, TD3DVertexBuffer* buffer, uint32_t stride) {
+  if (stream != 0) return kD3D_InvalidCall;
+  auto* b = static_cast<GLVertexBuffer*>(buffer);
+  if (b) b->AddRef();
+  if (d_stream) d_stream->Release();
+  d_stream = b;
+  d_stream_stride = stride;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::DrawPrimitive(TD3DPrimitive kind, uint32_t start, uint32_t count) {
+  if (!d_stream || d_stream_stride == 0) return kD3D_InvalidCall;
+  uint32_t needed = kind == kPrim_PointList ? count
+                    : kind == kPrim_LineList ? 2 * count
+                    : kind == kPrim_LineStrip ? count + 1
+                    : kind == kPrim_TriangleList ? 3 * count
+                                                 : count + 2;
+  if ((uint64_t{start} + needed) * d_stream_stride > d_stream->v_data.size()) return kD3D_InvalidCall;
+  return Append(kind, count, d_stream->v_data.data() + start * d_stream_stride, d_stream_stride);
+}
+
+void GLDevice::Flush() {
+  if (b_count == 0) return;
+  MakeCurrent();
+  if (d_target_dirty) AttachTarget();
+  if (d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
+  if (d_transforms_dirty) ApplyTransforms();
+  if (d_stage_dirty) ApplyStageState();
+  TVertexLayout l = D3D8_VertexLayout(b_fvf);
+  const uint8_t* data = b_data.data();
+  if (d_texture && l.tex >= 0) {
+    glBindTexture(GL_TEXTURE_2D, d_texture->t_name);
+    ApplySampler(d_texture);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, d_white);  // an unbound stage samples white
+  }
+  glVertexPointer(3, GL_FLOAT, b_stride, data);
+  if (l.normal >= 0) {
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, b_stride, data + l.normal);
+  } else {
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glNormal3f(0, 0, 0);
+  }
+  if (l.diffuse >= 0) {
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, b_stride, data + l.diffuse);
+  } else {
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColor4f(1, 1, 1, 1);
+  }
+  bool color_material = d_rs[kRS_Lighting] && d_rs[kRS_ColorVertex] && l.diffuse >= 0;
+  if (color_material) {
+    glColorMaterial(GL_FRONT_AND_BACK, GL_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+  } else {
+    glDisable(GL_COLOR_MATERIAL);
+    if (d_rs[kRS_Lighting]) glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &d_material.diffuse.r);
+  }
+  if (l.tex >= 0) {
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, b_stride, data + l.tex);
+  } else {
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  }
+  glDrawArrays(b_mode, 0, b_count);
+  d_draw_calls++;
+  b_count = 0;
+  b_data.clear();
+}
+
+// ---- targets, frames and clearing ----
+
+void GLDevice::AttachTarget() {
+  GLFn.BindFramebuffer(GL_FRAMEBUFFER, d_fbo);
+  if (d_target->s_kind == TSurfaceKind::TextureLevel) {
+    GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    GLFn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                              d_target->s_owner->t_name, 0);
+  } else {
+    GLFn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                 d_target->s_renderbuffer);
+  }
+  GLuint depth = d_depth ? d_depth->s_renderbuffer : 0;
+  bool stencil = d_depth && d_depth->s_format != kFmt_D16;
+  GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                               stencil ? depth : 0);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  d_target_dirty = false;
+}
+
+TD3DResult GLDevice::SetRenderTarget(TD3DSurface* target, TD3DSurface* depth) {
+  auto* t = static_cast<GLSurface*>(target);
+  auto* d = static_cast<GLSurface*>(depth);
+  if (t && t->s_kind != TSurfaceKind::BackBuffer && t->s_kind != TSurfaceKind::TextureLevel)
+    return kD3D_InvalidCall;
+  if (t && t->s_kind == TSurfaceKind::TextureLevel &&
+      !(t->s_owner->t_usage & kUsage_RenderTarget))
+    return kD3D_InvalidCall;
+  if (d && d->s_kind != TSurfaceKind::DepthStencil) return kD3D_InvalidCall;
+  Flush();
+  if (t) {
+    t->AddRef();
+    d_target->Release();
+    d_target = t;
+  }
+  if (d) d->AddRef();
+  if (d_depth) d_depth->Release();
+  d_depth = d;
+  d_target_dirty = true;
+  // As the imitated device does, a new target gets a viewport over the whole of it.
+  SetViewport({0, 0, d_target->s_width, d_target->s_height, 0.0f, 1.0f});
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::GetRenderTarget(TD3DSurface** surface) {
+  d_target->AddRef();
+  *surface = d_target;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::GetDepthStencilSurface(TD3DSurface** surface) {
+  if (d_depth) d_depth->AddRef();
+  *surface = d_depth;
+  return d_depth ? kD3D_Ok : kD3D_NotAvailable;
+}
+
+TD3DResult GLDevice::GetBackBuffer(uint32_t index, uint32_t, TD3DSurface** surface) {
+  if (index != 0) return kD3D_InvalidCall;
+  d_back->AddRef();
+  *surface = d_back;
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::BeginScene() { return kD3D_Ok; }
+
+TD3DResult GLDevice::EndScene() {
+  Flush();
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::Clear(uint32_t count, const TD3DRect* rects, uint32_t flags, uint32_t color,
+                           float z, uint32_t stencil) {
+  Flush();
+  MakeCurrent();
+  if (d_target_dirty) AttachTarget();
+  GLbitfield mask = 0;
+  if (flags & kClear_Target) mask |= GL_COLOR_BUFFER_BIT;
+  if (d_depth && (flags & kClear_ZBuffer)) mask |= GL_DEPTH_BUFFER_BIT;
+  if (d_depth && d_depth->s_format != kFmt_D16 && (flags & kClear_Stencil))
+    mask |= GL_STENCIL_BUFFER_BIT;
+  if (!mask) return kD3D_Ok;
+  float c[4];
+  ColorOf(color, c);
+  glClearColor(c[0], c[1], c[2], c[3]);
+  glClearDepth(z);
+  glClearStencil(static_cast<GLint>(stencil));
+  glDepthMask(GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);
+  const TD3DViewport& v = d_viewport;
+  TD3DRect whole{static_cast<int32_t>(v.x), static_cast<int32_t>(v.y),
+                 static_cast<int32_t>(v.x + v.width), static_cast<int32_t>(v.y + v.height)};
+  if (!rects || count == 0) {
+    rects = &whole;
+    count = 1;
+  }
+  // Only the viewport is cleared, also of the given rectangles.
+  for (uint32_t i = 0; i < count; i++) {
+    int x1 = std::max(rects[i].left, whole.left), y1 = std::max(rects[i].top, whole.top);
+    int x2 = std::min(rects[i].right, whole.right), y2 = std::min(rects[i].bottom, whole.bottom);
+    if (x2 <= x1 || y2 <= y1) continue;
+    glScissor(x1, y1, x2 - x1, y2 - y1);
+    glClear(mask);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(d_rs[kRS_ZWriteEnable] ? GL_TRUE : GL_FALSE);
+  return kD3D_Ok;
+}
+
+GLuint GLDevice::ReadableBackBuffer() {
+  if (!d_resolve) return d_back->ReadFramebuffer();
+  GLuint w = d_back->s_width, h = d_back->s_height;
+  GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, d_back->ReadFramebuffer());
+  GLFn.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d_resolve->ReadFramebuffer());
+  GLFn.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  return d_resolve->ReadFramebuffer();
+}
+
+TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, const void*) {
+  Flush();
+  MakeCurrent();
+  int ww = 0, wh = 0;
+  SDL_GL_GetDrawableSize(d_window, &ww, &wh);
+  TD3DRect s = src ? *src : TD3DRect{0, 0, static_cast<int32_t>(d_back->s_width),
+                                     static_cast<int32_t>(d_back->s_height)};
+  TD3DRect d = dest ? *dest : TD3DRect{0, 0, ww, wh};
+  GLuint read = ReadableBackBuffer();
+  GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
+  GLFn.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDrawBuffer(GL_BACK);
+  float c[4];
+  ColorOf(d_fill, c);
+  glClearColor(c[0], c[1], c[2], 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  bool same = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+  // The window is stored bottom row first.
+  GLFn.BlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right,
+                       wh - d.bottom, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+  SDL_GL_SwapWindow(d_window);
+  d_target_dirty = true;
+  return glGetError() == GL_NO_ERROR ? kD3D_Ok : kD3D_DeviceLost;
+}
+
+TD3DResult GLDevice::Reset(TD3DPresentParams& params) {
+  Flush();
+  MakeCurrent();
+  auto& seams = D3D8_Seams();
+  if (seams.refuse_device && seams.refuse_device(0, params)) return kD3D_DeviceLost;
+  ReleaseBackBuffer();
+  if (!MakeBackBuffer(params)) {
+    ReleaseBackBuffer();
+    TD3DPresentParams plain = params;
+    plain.multisample = 0;
+    MakeBackBuffer(plain);  // keep a usable device
+    InitState();
+    return kD3D_InvalidCall;
+  }
+  InitState();
+  return kD3D_Ok;
+}
+
+TD3DResult GLDevice::GetDeviceCaps(TD3DCaps& caps) {
+  caps = {};
+  caps.raster_caps = kRaster_FogTable | kRaster_FogVertex;
+  caps.max_texture_width = caps.max_texture_height = static_cast<uint32_t>(d_max_texture);
+  caps.max_primitive_count = 0xFFFFF;
+  caps.max_vertex_index = 0xFFFFFF;
+  caps.max_active_lights = 8;
+  if (D3D8_Seams().edit_caps) D3D8_Seams().edit_caps(caps);
+  return kD3D_Ok;
+}

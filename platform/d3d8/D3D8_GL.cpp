@@ -1,0 +1,26 @@
+#include "platform/d3d8/D3D8_GL.h"
+
+#include <SDL2/SDL.h>
+
+TGLEntryPoints GLFn;
+
+bool GL_LoadEntryPoints() {
+  auto get = [](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_GL_GetProcAddress(name));
+    return fn != nullptr;
+  };
+  bool ok = get(GLFn.GenFramebuffers, "glGenFramebuffers") &&
+            get(GLFn.DeleteFramebuffers, "glDeleteFramebuffers") &&
+            get(GLFn.BindFramebuffer, "glBindFramebuffer") &&
+            get(GLFn.FramebufferTexture2D, "glFramebufferTexture2D") &&
+            get(GLFn.FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+            get(GLFn.CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+            get(GLFn.GenRenderbuffers, "glGenRenderbuffers") &&
+            get(GLFn.DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+            get(GLFn.BindRenderbuffer, "glBindRenderbuffer") &&
+            get(GLFn.RenderbufferStorage, "glRenderbufferStorage") &&
+            get(GLFn.RenderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
+            get(GLFn.BlitFramebuffer, "glBlitFramebuffer");
+  get(GLFn.ProvokingVertex, "glProvokingVertex");
+  return ok;
+}

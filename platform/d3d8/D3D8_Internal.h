@@ -1,0 +1,209 @@
+#pragma once
+// The OpenGL objects behind the device's interfaces. Internal to the layer.
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "platform/d3d8/D3D8.h"
+#include "platform/d3d8/D3D8_GL.h"
+
+class GLDevice;
+class GLTexture;
+
+// Counts references; the object deletes itself at zero.
+template <typename Base>
+class TRefCounted : public Base {
+ public:
+  uint32_t AddRef() override { return ++r_count; }
+  uint32_t Release() override {
+    uint32_t left = --r_count;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  uint32_t r_count = 1;
+};
+
+enum class TSurfaceKind { BackBuffer, TextureLevel, DepthStencil, Image };
+
+class GLSurface : public TRefCounted<TD3DSurface> {
+ public:
+  GLSurface(GLDevice* device, TSurfaceKind kind, uint32_t w, uint32_t h, uint32_t format);
+  ~GLSurface() override;
+  // A texture's level shares the texture's life.
+  uint32_t AddRef() override;
+  uint32_t Release() override;
+  TD3DResult GetDesc(TD3DSurfaceDesc& desc) override;
+  TD3DResult LockRect(TD3DLockedRect& locked, const TD3DRect* rect, uint32_t flags) override;
+  TD3DResult UnlockRect() override;
+
+  // A framebuffer with this surface as its only colour attachment (colour surfaces only).
+  GLuint ReadFramebuffer();
+
+  GLDevice* s_device;
+  TSurfaceKind s_kind;
+  uint32_t s_width, s_height, s_format;
+  uint32_t s_samples = 0;
+  GLuint s_renderbuffer = 0;     // back buffer and depth surfaces
+  GLTexture* s_owner = nullptr;  // texture levels
+  std::vector<uint8_t> s_memory;  // image surfaces: 4 bytes a pixel, rows from the top
+  GLuint s_fbo = 0;
+  bool s_holds_device = false;  // made for a caller: keeps the device alive
+};
+
+class GLTexture : public TRefCounted<TD3DTexture> {
+ public:
+  GLTexture(GLDevice* device, uint32_t w, uint32_t h, uint32_t usage, uint32_t pool);
+  ~GLTexture() override;
+  TD3DResult GetLevelDesc(uint32_t level, TD3DSurfaceDesc& desc) override;
+  TD3DResult GetSurfaceLevel(uint32_t level, TD3DSurface** surface) override;
+  TD3DResult LockRect(uint32_t level, TD3DLockedRect& locked, const TD3DRect* rect,
+                      uint32_t flags) override;
+  TD3DResult UnlockRect(uint32_t level) override;
+  void PreLoad() override {}
+  uint32_t SetPriority(uint32_t priority) override;
+
+  GLDevice* t_device;
+  GLuint t_name = 0;
+  uint32_t t_width, t_height, t_usage, t_pool, t_priority = 0;
+  GLSurface t_level;
+  // Sampler parameters last given to OpenGL for this texture (0 = never).
+  GLint t_min = 0, t_mag = 0, t_wrap_s = 0, t_wrap_t = 0;
+  // An open lock: the rectangle and its pixels.
+  TD3DRect t_lock_rect{};
+  uint32_t t_lock_flags = 0;
+  std::vector<uint8_t> t_lock_bits;
+  bool t_locked = false;
+};
+
+class GLVertexBuffer : public TRefCounted<TD3DVertexBuffer> {
+ public:
+  explicit GLVertexBuffer(uint32_t length) : v_data(length) {}
+  TD3DResult Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags) override;
+  TD3DResult Unlock() override { return kD3D_Ok; }
+  std::vector<uint8_t> v_data;
+};
+
+// Byte offsets of the parts of one vertex of a format; -1 when absent.
+struct TVertexLayout {
+  int stride = 0, normal = -1, diffuse = -1, specular = -1, tex = -1;
+};
+TVertexLayout D3D8_VertexLayout(uint32_t fvf);
+
+class GLDevice : public TRefCounted<TD3DDevice> {
+ public:
+  GLDevice(SDL_Window* window, SDL_GLContext context);
+  ~GLDevice() override;
+  bool Setup(const TD3DPresentParams& params);
+
+  TD3DResult GetDeviceCaps(TD3DCaps& caps) override;
+  TD3DResult Reset(TD3DPresentParams& params) override;
+  TD3DResult BeginScene() override;
+  TD3DResult EndScene() override;
+  TD3DResult Present(const TD3DRect* src, const TD3DRect* dest, void* window,
+                     const void* dirty_region) override;
+  TD3DResult Clear(uint32_t count, const TD3DRect* rects, uint32_t flags, uint32_t color, float z,
+                   uint32_t stencil) override;
+  TD3DResult SetViewport(const TD3DViewport& viewport) override;
+  TD3DResult GetViewport(TD3DViewport& viewport) override;
+  TD3DResult SetTransform(TD3DTransform state, const TD3DMatrix& matrix) override;
+  TD3DResult GetTransform(TD3DTransform state, TD3DMatrix& matrix) override;
+  TD3DResult SetRenderState(TD3DRenderState state, uint32_t value) override;
+  TD3DResult GetRenderState(TD3DRenderState state, uint32_t& value) override;
+  TD3DResult SetTextureStageState(uint32_t stage, TD3DStageState type, uint32_t value) override;
+  TD3DResult GetTextureStageState(uint32_t stage, TD3DStageState type, uint32_t& value) override;
+  TD3DResult SetTexture(uint32_t stage, TD3DTexture* texture) override;
+  TD3DResult SetMaterial(const TD3DMaterial& material) override;
+  TD3DResult SetLight(uint32_t index, const TD3DLight& light) override;
+  TD3DResult LightEnable(uint32_t index, bool on) override;
+  TD3DResult SetVertexShader(uint32_t fvf) override;
+  TD3DResult DrawPrimitiveUP(TD3DPrimitive kind, uint32_t primitive_count, const void* vertices,
+                             uint32_t stride) override;
+  TD3DResult SetStreamSource(uint32_t stream, TD3DVertexBuffer* buffer, uint32_t stride) override;
+  TD3DResult DrawPrimitive(TD3DPrimitive kind, uint32_t start_vertex,
+                           uint32_t primitive_count) override;
+  TD3DResult CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                           uint32_t format, uint32_t pool, TD3DTexture** texture) override;
+  TD3DResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, uint32_t pool,
+                                TD3DVertexBuffer** buffer) override;
+  TD3DResult CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32_t format,
+                                       uint32_t multisample, TD3DSurface** surface) override;
+  TD3DResult CreateImageSurface(uint32_t width, uint32_t height, uint32_t format,
+                                TD3DSurface** surface) override;
+  TD3DResult GetBackBuffer(uint32_t index, uint32_t type, TD3DSurface** surface) override;
+  TD3DResult GetRenderTarget(TD3DSurface** surface) override;
+  TD3DResult GetDepthStencilSurface(TD3DSurface** surface) override;
+  TD3DResult SetRenderTarget(TD3DSurface* target, TD3DSurface* depth) override;
+  TD3DResult CopyRects(TD3DSurface* source, const TD3DRect* rects, uint32_t count,
+                       TD3DSurface* dest, const TD3DPoint* points) override;
+  void SetPresentFill(uint32_t rgb) override { d_fill = rgb; }
+  uint64_t DrawCallCount() const override { return d_draw_calls; }
+
+  // Makes the device's context current (other windows draw with their own).
+  void MakeCurrent();
+  // Sends the batched vertices to OpenGL.
+  void Flush();
+  int MaxSamples() const { return d_max_samples; }
+
+ private:
+  void ApplyRenderState(uint32_t state);
+  void ApplyStageState();
+  void ApplyTransforms();
+  void ApplyLights();
+  void ApplySampler(GLTexture* texture);
+  void AttachTarget();
+  GLuint ReadableBackBuffer();
+  void ReleaseBackBuffer();
+  bool MakeBackBuffer(const TD3DPresentParams& params);
+  void InitState();
+  TD3DResult Append(TD3DPrimitive kind, uint32_t primitive_count, const uint8_t* vertices,
+                    uint32_t stride);
+
+  SDL_Window* d_window;
+  SDL_GLContext d_context;
+  int d_max_samples = 0;
+  GLint d_max_texture = 2048;
+  GLuint d_fbo = 0;      // the framebuffer drawn into
+  GLuint d_white = 0;    // sampled when no texture is bound
+  GLSurface* d_back = nullptr;
+  GLSurface* d_resolve = nullptr;  // single-sample copy of a multisampled back buffer
+  GLSurface* d_auto_depth = nullptr;
+  GLSurface* d_target = nullptr;
+  GLSurface* d_depth = nullptr;
+  bool d_target_dirty = true;
+  uint32_t d_fill = 0;
+  uint64_t d_draw_calls = 0;
+
+  uint32_t d_rs[256] = {};
+  uint32_t d_tss[32] = {};
+  TD3DViewport d_viewport{};
+  TD3DMatrix d_world, d_view, d_proj;
+  bool d_transforms_dirty = true, d_lights_dirty = true, d_stage_dirty = true;
+  GLTexture* d_texture = nullptr;
+  uint32_t d_fvf = 0;
+  GLVertexBuffer* d_stream = nullptr;
+  uint32_t d_stream_stride = 0;
+  TD3DMaterial d_material{};
+  std::map<uint32_t, TD3DLight> d_lights;
+  std::map<uint32_t, bool> d_light_on;
+
+  // The batch: vertices of one format as an OpenGL point, line or triangle list.
+  GLenum b_mode = 0;
+  uint32_t b_fvf = 0;
+  uint32_t b_stride = 0;
+  std::vector<uint8_t> b_data;
+  uint32_t b_count = 0;
+};
+
+// Set by the test seams.
+struct TD3D8Seams {
+  std::function<bool(uint32_t behaviour, const TD3DPresentParams& params)> refuse_device;
+  std::function<void(TD3DCaps& caps)> edit_caps;
+  int max_samples = -1;
+  uint32_t refused_depth_format = 0;
+};
+TD3D8Seams& D3D8_Seams();

@@ -1,0 +1,106 @@
+// The Direct3D object: the display mode, multisample support and device creation.
+#include <SDL2/SDL.h>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "platform/d3d8/D3D8_Internal.h"
+#include "platform/d3d8/D3D8_Testing.h"
+#include "platform/window/Display.h"
+#include "platform/window/Window.h"
+
+namespace {
+
+int last_max_samples = 0;  // what the last device's OpenGL offers
+
+uint32_t FormatOfDepth(int bits) {
+  switch (bits) {
+    case 16: return kFmt_R5G6B5;
+    case 24: return kFmt_R8G8B8;
+    default: return kFmt_X8R8G8B8;
+  }
+}
+
+class GLDirect3D : public TRefCounted<TD3D8> {
+ public:
+  TD3DResult GetAdapterDisplayMode(uint32_t adapter, TD3DDisplayMode& mode) override {
+    TDisplayMode current;
+    if (adapter != 0 || !Window_DisplayCurrent(current)) return kD3D_InvalidCall;
+    mode = {static_cast<uint32_t>(current.width), static_cast<uint32_t>(current.height),
+            static_cast<uint32_t>(current.frequency), FormatOfDepth(current.depth)};
+    return kD3D_Ok;
+  }
+
+  TD3DResult CheckDeviceMultiSampleType(uint32_t adapter, uint32_t, uint32_t, bool,
+                                        uint32_t samples) override {
+    if (adapter != 0) return kD3D_InvalidCall;
+    int max = D3D8_Seams().max_samples >= 0 ? D3D8_Seams().max_samples : last_max_samples;
+    return samples <= 1 || static_cast<int>(samples) <= max ? kD3D_Ok : kD3D_NotAvailable;
+  }
+
+  TD3DResult CreateDevice(uint32_t adapter, uint32_t, void* window, uint32_t behaviour,
+                          TD3DPresentParams& params, TD3DDevice** device) override {
+    *device = nullptr;
+    auto* sdl = static_cast<SDL_Window*>(window);
+    if (adapter != 0 || !sdl || !(SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL))
+      return kD3D_InvalidCall;
+    auto& seams = D3D8_Seams();
+    if (seams.refuse_device && seams.refuse_device(behaviour, params)) return kD3D_NotAvailable;
+    SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previous = SDL_GL_GetCurrentContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // depth lives in render buffers
+    SDL_GLContext context = SDL_GL_CreateContext(sdl);
+    SDL_GL_ResetAttributes();
+    if (!context) return kD3D_NotAvailable;
+    SDL_GL_MakeCurrent(sdl, context);
+    if (!GL_LoadEntryPoints()) {
+      SDL_GL_DeleteContext(context);
+      if (previous) SDL_GL_MakeCurrent(previous_window, previous);
+      return kD3D_NotAvailable;
+    }
+    SDL_GL_SetSwapInterval(params.presentation_interval == 1 ? 1 : 0);
+    auto* d = new GLDevice(sdl, context);
+    if (!d->Setup(params)) {
+      d->Release();
+      return kD3D_NotAvailable;
+    }
+    last_max_samples = d->MaxSamples();
+    *device = d;
+    return kD3D_Ok;
+  }
+};
+
+}  // namespace
+
+TD3D8Seams& D3D8_Seams() {
+  static TD3D8Seams seams;
+  return seams;
+}
+
+TD3D8* D3D8_Create(uint32_t sdk_version) {
+  if (sdk_version != 220 || !Window_InitVideo()) return nullptr;
+  return new GLDirect3D;
+}
+
+bool D3D8_WaitVerticalBlank() {
+  TDisplayMode mode;
+  if (Window_Headless() || !Window_DisplayCurrent(mode) || mode.frequency <= 0) return false;
+  // The next blank on the display's beat, counted from the clock's start.
+  double period = 1.0 / mode.frequency;
+  double now = static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
+  double next = (std::floor(now / period) + 1) * period;
+  std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
+  return true;
+}
+
+void D3D8_Test_RefuseDevice(std::function<bool(uint32_t, const TD3DPresentParams&)> f) {
+  D3D8_Seams().refuse_device = std::move(f);
+}
+void D3D8_Test_EditCaps(std::function<void(TD3DCaps&)> f) { D3D8_Seams().edit_caps = std::move(f); }
+void D3D8_Test_MaxSamples(int samples) { D3D8_Seams().max_samples = samples; }
+void D3D8_Test_RefuseDepthFormat(uint32_t format) { D3D8_Seams().refused_depth_format = format; }
+void D3D8_Test_Restore() { D3D8_Seams() = TD3D8Seams{}; }

@@ -1,0 +1,57 @@
+#include "tests/d3d8/D3D8_Fixture.h"
+
+namespace {
+
+TEST_F(D3D8Test, ClearFillsOnlyTheViewport) {
+  device->Clear(0, nullptr, kClear_Target, 0xFF102030, 1.0f, 0);
+  device->SetViewport({10, 20, 30, 40, 0.0f, 1.0f});
+  device->Clear(0, nullptr, kClear_Target, 0xFFFF0000, 1.0f, 0);
+  EXPECT_EQ(Pixel(10, 20), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(39, 59), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(9, 20), 0xFF102030u);
+  EXPECT_EQ(Pixel(40, 59), 0xFF102030u);
+  EXPECT_EQ(Pixel(39, 60), 0xFF102030u);
+}
+
+TEST_F(D3D8Test, PointFilteredTextureLandsPixelExactTopRowFirst) {
+  device->Clear(0, nullptr, kClear_Target, 0xFF000000, 1.0f, 0);
+  TD3DTexture* t = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+  device->SetTexture(0, t);
+  device->SetTextureStageState(0, kTSS_MagFilter, kFilter_Point);
+  device->SetTextureStageState(0, kTSS_MinFilter, kFilter_Point);
+  device->SetTextureStageState(0, kTSS_AlphaOp, kTOp_Modulate);
+  Quad(5, 7, 7, 9);
+  EXPECT_EQ(ReadBack(4, 6, 4, 4),
+            (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000,  //
+                                   0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF000000,  //
+                                   0xFF000000, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000,  //
+                                   0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000}));
+  t->Release();
+}
+
+TEST_F(D3D8Test, UnboundTextureActsAsWhite) {
+  device->Clear(0, nullptr, kClear_Target, 0xFF000000, 1.0f, 0);
+  device->SetTextureStageState(0, kTSS_ColorOp, kTOp_SelectArg1);
+  Quad(0, 0, 4, 4, 0xFF336699);
+  EXPECT_EQ(Pixel(1, 1), 0xFFFFFFFFu);
+  device->SetTextureStageState(0, kTSS_ColorOp, kTOp_Modulate);
+  Quad(0, 0, 4, 4, 0xFF336699);
+  EXPECT_EQ(Pixel(1, 1), 0xFF336699u);
+}
+
+TEST_F(D3D8Test, ConsecutiveDrawsWithOneStateAreOneCall) {
+  device->Clear(0, nullptr, kClear_Target, 0xFF000000, 1.0f, 0);
+  device->EndScene();
+  uint64_t before = device->DrawCallCount();
+  for (int i = 0; i < 50; i++) {
+    device->SetTextureStageState(0, kTSS_AddressU, kAddr_Clamp);  // the same each time
+    Quad(i, 0, i + 1, 1, 0xFF00FF00);
+  }
+  device->SetRenderState(kRS_AlphaBlendEnable, 1);
+  Quad(0, 2, 1, 3);
+  device->EndScene();
+  EXPECT_EQ(device->DrawCallCount() - before, 2u);
+  EXPECT_EQ(Pixel(49, 0), 0xFF00FF00u);
+}
+
+}  // namespace
