@@ -1,0 +1,81 @@
+#include "runner/BM32_PNG.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <zlib.h>
+
+namespace {
+
+void PutBE32(uint8_t* p, uint32_t v) {
+  p[0] = v >> 24;
+  p[1] = (v >> 16) & 0xFF;
+  p[2] = (v >> 8) & 0xFF;
+  p[3] = v & 0xFF;
+}
+
+// Appends a chunk: length, type, data and the CRC-32 of type and data.
+void PutChunk(std::vector<uint8_t>& out, const char* type, const uint8_t* data, size_t len) {
+  const size_t at = out.size();
+  out.resize(at + 12 + len);
+  uint8_t* p = out.data() + at;
+  PutBE32(p, static_cast<uint32_t>(len));
+  std::memcpy(p + 4, type, 4);
+  if (len) std::memcpy(p + 8, data, len);
+  PutBE32(p + 8 + len, static_cast<uint32_t>(crc32(0, p + 4, static_cast<uInt>(len + 4))));
+}
+
+}  // namespace
+
+std::vector<uint8_t> BM32_PNG_Encode(const TColor32* pixels, int w, int h) {
+  std::vector<uint8_t> out;
+  if (pixels == nullptr || w <= 0 || h <= 0) return out;
+  const uint64_t rowbytes = static_cast<uint64_t>(w) * 4 + 1;
+  const uint64_t rawsize = rowbytes * static_cast<uint64_t>(h);
+  if (rawsize > 0x7FFFFFFFu) return out;  // one chunk and zlib's 32-bit lengths
+
+  std::vector<uint8_t> raw(rawsize);
+  for (int y = 0; y < h; ++y) {
+    uint8_t* dst = raw.data() + rowbytes * y;
+    *dst++ = 0;  // filter: none
+    const TColor32* src = pixels + static_cast<size_t>(y) * w;
+    for (int x = 0; x < w; ++x, dst += 4) {
+      const uint32_t c = src[x];
+      dst[0] = (c >> 16) & 0xFF;
+      dst[1] = (c >> 8) & 0xFF;
+      dst[2] = c & 0xFF;
+      dst[3] = c >> 24;
+    }
+  }
+  uLongf zsize = compressBound(static_cast<uLong>(rawsize));
+  if (zsize > 0x7FFFFFFFu) return out;
+  std::vector<uint8_t> z(zsize);
+  if (compress2(z.data(), &zsize, raw.data(), static_cast<uLong>(rawsize), Z_DEFAULT_COMPRESSION) != Z_OK)
+    return out;
+
+  static const uint8_t signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  out.reserve(8 + 25 + 12 + zsize + 12);
+  out.assign(signature, signature + 8);
+  uint8_t ihdr[13];
+  PutBE32(ihdr, static_cast<uint32_t>(w));
+  PutBE32(ihdr + 4, static_cast<uint32_t>(h));
+  ihdr[8] = 8;   // bit depth
+  ihdr[9] = 6;   // truecolour with alpha
+  ihdr[10] = 0;  // deflate
+  ihdr[11] = 0;  // adaptive filtering (every row: none)
+  ihdr[12] = 0;  // no interlace
+  PutChunk(out, "IHDR", ihdr, sizeof ihdr);
+  PutChunk(out, "IDAT", z.data(), zsize);
+  PutChunk(out, "IEND", nullptr, 0);
+  return out;
+}
+
+bool BM32_PNG_SaveToFile(const std::string& fname, const TColor32* pixels, int w, int h) {
+  const std::vector<uint8_t> data = BM32_PNG_Encode(pixels, w, h);
+  if (data.empty()) return false;
+  FILE* f = std::fopen(fname.c_str(), "wb");
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  const bool closed = std::fclose(f) == 0;
+  return written && closed;
+}
