@@ -4,6 +4,8 @@
 
 std::vector<RFunction> Code_Function_Table;
 std::vector<RExtensionFunction> Code_Function_Extensions;
+TScriptExecute Code_Function_ScriptExecute = nullptr;
+TExtensionCall Code_Function_ExtensionCall = nullptr;
 
 namespace {
 std::unordered_map<std::string, int32_t> TableIndex;      // name -> first row

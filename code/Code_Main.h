@@ -15,6 +15,15 @@ struct RValue {
 
 inline RValue Code_Real(double v) { return RValue{0, v, {}}; }
 inline RValue Code_String(std::string s) { return RValue{1, 0.0, std::move(s)}; }
+// A real keeps whatever text the value held before, so reals never allocate.
+inline void Code_SetReal(RValue& v, double x) {
+  v.kind = 0;
+  v.val = x;
+}
+inline void Code_CopyValue(RValue& to, const RValue& from) {
+  if (from.kind == 0) Code_SetReal(to, from.val);
+  else to = from;
+}
 
 // Node kinds of the compiled tree; statement kinds are the codes of their keywords.
 enum : int32_t {

@@ -1,20 +1,20 @@
 #include "code/Code_Operator.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "code/Code_Error.h"
 #include "code/Code_Phase1.h"
 #include "runner/Support_Round.h"
 
+double Code_Operator_Checked(double result, double a, double b) {
+  if (std::isfinite(result) || !std::isfinite(a) || !std::isfinite(b)) return result;
+  if (std::isnan(result)) throw EMathError("Invalid floating point operation");
+  throw EMathError("Floating point overflow");
+}
+
 namespace {
 
-// Real arithmetic never yields infinity or NaN from finite operands: it raises instead.
-double Checked(double result, double a, double b) {
-  if (std::isfinite(result) || !std::isfinite(a) || !std::isfinite(b)) return result;
-  if (std::isnan(result)) throw std::domain_error("Invalid floating point operation");
-  throw std::overflow_error("Floating point overflow");
-}
+double Checked(double result, double a, double b) { return Code_Operator_Checked(result, a, b); }
 
 int64_t TruncInt64(double v) {
   if (std::isnan(v)) return 0;
@@ -23,9 +23,9 @@ int64_t TruncInt64(double v) {
   return static_cast<int64_t>(v);
 }
 
-// The quotient of div and mod: L / R truncated, its low 32 bits.
+// The quotient of div: L / R truncated, its low 32 bits.
 int32_t Quotient(double l, double r) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TruncInt64(l / r))));
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TruncInt64(Checked(l / r, l, r)))));
 }
 
 int32_t ShiftCount(double r) { return static_cast<int8_t>(static_cast<uint8_t>(Round_Int64(r))); }
@@ -38,17 +38,24 @@ bool Fail(const CCode* code, int32_t position, const char* message) {
 }
 
 // Difference for comparisons: L - R for reals, the UTF-16 ordinal order for strings.
+bool IsAscii(const std::string& s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 double Difference(const RValue& l, const RValue& r) {
   if (l.kind == 0) return l.val - r.val;
+  if (IsAscii(l.str) && IsAscii(r.str)) {  // bytes are code units
+    int c = l.str.compare(r.str);
+    return c < 0 ? -1.0 : (c > 0 ? 1.0 : 0.0);
+  }
   std::u16string a = Code_Utf8ToUtf16(l.str), b = Code_Utf8ToUtf16(r.str);
   int c = a.compare(b);
   return c < 0 ? -1.0 : (c > 0 ? 1.0 : 0.0);
 }
 
-void SetReal(RValue& v, double x) {
-  v.kind = 0;
-  v.val = x;
-}
+void SetReal(RValue& v, double x) { Code_SetReal(v, x); }
 
 }  // namespace
 
@@ -84,6 +91,9 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
         SetReal(left, Checked(l * r, l, r));
       } else if (left.kind == 0 && right.kind == 1) {
         int64_t n = Round_Int64(l);
+        if (n > 0 && !right.str.empty() &&
+            static_cast<uint64_t>(n) > Code_Operator_MaxString / right.str.size())
+          return Fail(code, position, "String too long.");
         std::string s;
         if (n > 0) {
           s.reserve(right.str.size() * static_cast<size_t>(n));
@@ -107,7 +117,7 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
     case symMod: {
       if (!reals) return Fail(code, position, "Wrong type of arguments to mod.");
       if (r == 0) return Fail(code, position, "Modulo by 0.");
-      long double q = Quotient(l, r);
+      long double q = std::trunc(Checked(l / r, l, r));  // the full quotient
       SetReal(left, static_cast<double>(static_cast<long double>(l) - q * static_cast<long double>(r)));
       return true;
     }
@@ -122,7 +132,7 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
       double d = Difference(left, right);
       bool result = false;
       switch (op) {
-        case symNotEqual: result = d < -1e-13 || d > 1e-13; break;
+        case symNotEqual: result = !(-1e-13 < d && d < 1e-13); break;  // exactly not ==
         case symLess: result = d < -1e-13; break;
         case symLessEqual: result = d <= 1e-13; break;
         case symGreaterEqual: result = d >= -1e-13; break;

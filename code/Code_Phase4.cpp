@@ -1,6 +1,5 @@
 #include "code/Code_Phase4.h"
 
-#include <exception>
 #include <unordered_set>
 
 #include "code/Code_Error.h"
@@ -51,7 +50,7 @@ template <typename Op>
 bool Apply(CCode* code, int32_t position, Op op) {
   try {
     return op();
-  } catch (const std::exception& e) {
+  } catch (const EMathError& e) {
     Code_Error_Set(code, position, e.what());
     return false;
   }

@@ -1,6 +1,7 @@
 #include "code/Code_Variable.h"
 
-RNameList Code_Variable_BuiltIns;
+#include "code/Variable_Main.h"
+
 int32_t Code_Variable_Argument0Id = -1;
 int32_t Code_Variable_Argument15Id = -1;
 int32_t Code_Variable_ArgumentId = -1;
@@ -12,7 +13,7 @@ RNameList UserNames;  // id 100000 + index
 }
 
 int32_t Code_Variable_GetId(const std::string& name) {
-  int32_t id = Code_Variable_BuiltIns.Find(name);
+  int32_t id = Variable_FindBuiltIn(name);
   if (id < 0) return Code_Variable_GetUserId(name);
   if (Code_Variable_Argument0Id >= 0 && id >= Code_Variable_Argument0Id && id <= Code_Variable_Argument15Id) {
     int32_t n = id - Code_Variable_Argument0Id;
@@ -30,8 +31,7 @@ int32_t Code_Variable_GetUserId(const std::string& name) {
 
 std::string Code_Variable_GetName(int32_t id) {
   if (id >= Code_Variable_UserBase) return Code_Variable_GetUserName(id);
-  if (id < 0 || id >= Code_Variable_BuiltIns.Count()) return "<unknown built-in variable>";
-  return Code_Variable_BuiltIns.names[static_cast<size_t>(id)];
+  return Variable_GetBuiltInName(id);
 }
 
 std::string Code_Variable_GetUserName(int32_t id) {

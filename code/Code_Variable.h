@@ -7,9 +7,7 @@
 
 constexpr int32_t Code_Variable_UserBase = 100000;
 
-// Built-in variable names by row, filled by the built-in variable registration.
-extern RNameList Code_Variable_BuiltIns;
-// Rows of argument0, argument15 and argument; -1 until registered.
+// Rows of argument0, argument15 and argument, noted by the built-in table; -1 until registered.
 extern int32_t Code_Variable_Argument0Id;
 extern int32_t Code_Variable_Argument15Id;
 extern int32_t Code_Variable_ArgumentId;

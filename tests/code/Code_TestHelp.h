@@ -10,6 +10,7 @@
 #include "code/Code_Main.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Variable.h"
+#include "code/Variable_Main.h"
 
 inline std::string Num(double v) {
   char buf[32];
@@ -135,17 +136,14 @@ class CodeTest : public ::testing::Test {
     Code_Constant_Clear();
     Code_Constant_ClearResources();
     Code_Variable_ClearUser();
-    Code_Variable_BuiltIns.Clear();
+    Variable_ClearBuiltIns();
     Code_Function_Add("f0", NoRoutine, 0);
     Code_Function_Add("f1", NoRoutine, 1);
     Code_Function_Add("f2", NoRoutine, 2);
     Code_Function_Add("fany", NoRoutine, -1);
-    Code_Variable_BuiltIns.Add("x");
-    Code_Variable_BuiltIns.Add("argument");
-    Code_Variable_ArgumentId = 1;
-    for (int n = 0; n < 16; ++n) Code_Variable_BuiltIns.Add("argument" + std::to_string(n));
-    Code_Variable_Argument0Id = 2;
-    Code_Variable_Argument15Id = 17;
+    Variable_AddBuiltIn("x", nullptr, nullptr, false);
+    Variable_AddBuiltIn("argument", nullptr, nullptr, false);
+    for (int n = 0; n < 16; ++n) Variable_AddBuiltIn("argument" + std::to_string(n), nullptr, nullptr, false);
     Code_Constant_AddReal("self", -1);
     Code_Constant_AddReal("other", -2);
     Code_Constant_AddReal("global", -5);

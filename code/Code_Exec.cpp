@@ -1,0 +1,476 @@
+#include "code/Code_Exec.h"
+
+#include <sys/resource.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "code/Code_Operator.h"
+#include "code/Code_Phase1.h"
+#include "code/Code_Variable.h"
+#include "code/Variable_Main.h"
+#include "runner/Option_Main.h"
+#include "runner/Support_Round.h"
+
+namespace {
+
+// Status of every statement and expression routine.
+enum : int32_t { stNormal = 0, stError = -1, stExit = -2, stBreak = -3, stContinue = -4 };
+
+// Owner codes.
+enum : int32_t {
+  owSelf = -1,
+  owOther = -2,
+  owAll = -3,
+  owNoone = -4,
+  owGlobal = -5,
+  owUnqualified = -6,
+  owLocal = -7
+};
+
+struct RExecContext {
+  CInstance* self;
+  CInstance* other;
+  std::unique_ptr<CVariableList> locals;  // made on the first write of a var local
+  const CCode* code;
+};
+
+int32_t Depth = 0;                 // nested runs
+uintptr_t StackBase = 0;           // frame of the outermost run
+
+// Argument arrays of the calls under way, kept off the stack and reused.
+std::deque<std::array<RValue, 16>> ArgumentPool;
+size_t ArgumentTop = 0;
+
+struct Arguments {
+  Arguments() {
+    if (ArgumentTop == ArgumentPool.size()) ArgumentPool.emplace_back();
+    values = ArgumentPool[ArgumentTop++].data();
+  }
+  ~Arguments() { --ArgumentTop; }
+  RValue* values;
+};
+
+int32_t Fail(RExecContext& ctx, int32_t position, const std::string& message) {
+  Code_Error_Set(ctx.code, position, message);
+  return stError;
+}
+
+int32_t Code_Exec_Statement(RExecContext& ctx, const RToken& node, RValue& result);
+int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& result);
+
+// A condition: status, and its truth in truth; a string gives message at the condition.
+int32_t Condition(RExecContext& ctx, const RToken& node, const char* message, bool& truth) {
+  RValue v;
+  if (Code_Exec_Expression(ctx, node, v) != stNormal) return stError;
+  if (v.kind != 0) return Fail(ctx, node.position, message);
+  truth = v.val >= 0.5;
+  return stNormal;
+}
+
+int32_t Code_Exec_Block(RExecContext& ctx, const RToken& node, RValue& result) {
+  for (const RToken& statement : node.items)
+    if (int32_t status = Code_Exec_Statement(ctx, statement, result); status != stNormal) return status;
+  return stNormal;
+}
+
+int32_t Code_Exec_Program(RExecContext& ctx, const RToken& root, RValue& result) {
+  if (root.kind == nkEmpty) return stNormal;
+  if (root.kind == nkBlock) return Code_Exec_Block(ctx, root, result);
+  return Fail(ctx, root.position, "This is not a program.");
+}
+
+int32_t Code_Exec_If(RExecContext& ctx, const RToken& node, RValue& result) {
+  bool truth;
+  if (Condition(ctx, node.items[0], "Expression expected", truth) != stNormal) return stError;
+  if (truth) return Code_Exec_Statement(ctx, node.items[1], result);
+  if (node.itemnumb > 2) return Code_Exec_Statement(ctx, node.items[2], result);
+  return stNormal;
+}
+
+// After a loop body: true to go on; otherwise status is what the loop returns.
+inline bool NextIteration(int32_t body, int32_t& status) {
+  if (body == stNormal || body == stContinue) return true;
+  status = body == stBreak ? stNormal : body;
+  return false;
+}
+
+int32_t Code_Exec_While(RExecContext& ctx, const RToken& node, RValue& result) {
+  for (;;) {
+    bool truth;
+    if (Condition(ctx, node.items[0], "Boolean expression expected", truth) != stNormal) return stError;
+    if (!truth) return stNormal;
+    int32_t status;
+    if (!NextIteration(Code_Exec_Statement(ctx, node.items[1], result), status)) return status;
+  }
+}
+
+int32_t Code_Exec_Do(RExecContext& ctx, const RToken& node, RValue& result) {
+  for (;;) {
+    int32_t status;
+    if (!NextIteration(Code_Exec_Statement(ctx, node.items[0], result), status)) return status;
+    bool truth;
+    if (Condition(ctx, node.items[1], "Boolean expression expected", truth) != stNormal) return stError;
+    if (truth) return stNormal;
+  }
+}
+
+int32_t Code_Exec_For(RExecContext& ctx, const RToken& node, RValue& result) {
+  RValue scratch;
+  if (int32_t status = Code_Exec_Statement(ctx, node.items[0], scratch); status != stNormal) return status;
+  for (;;) {
+    bool truth;
+    if (Condition(ctx, node.items[1], "Expression expected", truth) != stNormal) return stError;
+    if (!truth) return stNormal;
+    int32_t status;
+    if (!NextIteration(Code_Exec_Statement(ctx, node.items[3], result), status)) return status;
+    if (status = Code_Exec_Statement(ctx, node.items[2], scratch); status != stNormal) return status;
+  }
+}
+
+int32_t Code_Exec_Repeat(RExecContext& ctx, const RToken& node, RValue& result) {
+  RValue count;
+  if (Code_Exec_Expression(ctx, node.items[0], count) != stNormal) return stError;
+  if (count.kind != 0) return Fail(ctx, node.items[0].position, "Repeat count must be a number");
+  const int64_t n = Round_Int64(count.val);
+  for (int64_t i = 0; i < n; ++i) {
+    int32_t status;
+    if (!NextIteration(Code_Exec_Statement(ctx, node.items[1], result), status)) return status;
+  }
+  return stNormal;
+}
+
+// The body with inst as self and the previous self as other.
+int32_t Code_Exec_InInstance(RExecContext& ctx, CInstance* inst, const RToken& body, RValue& result) {
+  CInstance* self = ctx.self;
+  CInstance* other = ctx.other;
+  ctx.self = inst;
+  ctx.other = self;
+  int32_t status = Code_Exec_Statement(ctx, body, result);
+  ctx.self = self;
+  ctx.other = other;
+  return status;
+}
+
+int32_t Code_Exec_With(RExecContext& ctx, const RToken& node, RValue& result) {
+  RValue target;
+  if (Code_Exec_Expression(ctx, node.items[0], target) != stNormal) return stError;
+  if (target.kind != 0) return Fail(ctx, node.items[0].position, "Object id expected");
+  const int32_t owner = Round_Int32(target.val);
+  const RToken& body = node.items[1];
+  CInstance* once = nullptr;
+  switch (owner) {
+    case owSelf:
+    case owUnqualified: once = ctx.self; break;
+    case owOther: once = ctx.other; break;
+    case owGlobal: return Fail(ctx, node.position, "Cannot use global in with statement.");
+    case owLocal: return Fail(ctx, node.position, "Cannot use local in with statement.");
+    default:
+      if (owner >= 100000) {
+        once = Variable_FindInstance(owner);
+        if (!once || Variable_World.marked(once)) return stNormal;
+      } else if (owner < 0 && owner != owAll) {
+        return stNormal;  // noone and other negative codes
+      }
+      break;
+  }
+  if (once) {
+    int32_t status = Code_Exec_InInstance(ctx, once, body, result);
+    return status == stContinue ? stNormal : status;
+  }
+  const bool all = owner == owAll;
+  const int32_t n = all ? Variable_World.count() : Variable_World.objCount(owner);
+  for (int32_t i = 0; i < n; ++i) {
+    CInstance* inst = all ? Variable_World.instance(i) : Variable_World.objInstance(owner, i);
+    if (!inst || Variable_World.marked(inst)) continue;
+    int32_t status;
+    if (!NextIteration(Code_Exec_InInstance(ctx, inst, body, result), status)) return status;
+  }
+  return stNormal;
+}
+
+bool SameLabel(const RValue& a, const RValue& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind == 0 ? a.val == b.val : a.str == b.str;
+}
+
+int32_t Code_Exec_Switch(RExecContext& ctx, const RToken& node, RValue& result) {
+  RValue value;
+  if (Code_Exec_Expression(ctx, node.items[0], value) != stNormal) return stError;
+  size_t start = 0;
+  for (size_t i = 1; i < node.items.size() && start == 0; ++i) {
+    const RToken& label = node.items[i];
+    if (label.kind == nkDefault) {
+      start = i + 1;
+    } else if (label.kind == nkCase) {
+      RValue v;
+      if (Code_Exec_Expression(ctx, label.items[0], v) != stNormal) return stError;
+      if (SameLabel(value, v)) start = i + 1;
+    }
+  }
+  if (start == 0) return stNormal;
+  for (size_t i = start; i < node.items.size(); ++i) {
+    const RToken& statement = node.items[i];
+    if (statement.kind == nkCase || statement.kind == nkDefault) continue;
+    int32_t status = Code_Exec_Statement(ctx, statement, result);
+    if (status == stBreak) return stNormal;
+    if (status != stNormal) return status;
+  }
+  return stNormal;
+}
+
+int32_t Code_Exec_GlobalVar(const RToken& node) {
+  for (const RToken& name : node.items) Variable_DeclareGlobal(name.ind);
+  return stNormal;
+}
+
+struct RAddress {
+  int32_t owner = owUnqualified;
+  int32_t id = 0;
+  int32_t index = 0;  // flat index
+};
+
+int32_t Code_Exec_VarAddress(RExecContext& ctx, const RToken& node, RAddress& address) {
+  address.id = node.ind;
+  address.index = 0;
+  if (node.kind == nkDirectVariable) {
+    address.owner = node.ind2;
+    return stNormal;
+  }
+  RValue v;
+  const RToken& owner = node.items[0];
+  if (Code_Exec_Expression(ctx, owner, v) != stNormal) return stError;
+  if (v.kind != 0) return Fail(ctx, owner.position, "Wrong type of variable index");
+  address.owner = Round_Int32(v.val);
+  int64_t flat = 0;
+  for (size_t k = 1; k < node.items.size(); ++k) {
+    const RToken& index = node.items[k];
+    if (Code_Exec_Expression(ctx, index, v) != stNormal) return stError;
+    if (v.kind != 0) return Fail(ctx, index.position, "Wrong type of array index");
+    const int64_t i = Round_Int64(v.val);
+    if (i < 0) return Fail(ctx, index.position, "Negative array index");
+    if (i >= Variable_RowLength) return Fail(ctx, index.position, "Array index >= 32000");
+    flat = flat * Variable_RowLength + i;
+  }
+  address.index = static_cast<int32_t>(flat);
+  return stNormal;
+}
+
+bool ReadVariable(RExecContext& ctx, const RAddress& a, RValue& value) {
+  switch (a.owner) {
+    case owSelf: return Variable_GetInstanceVar(ctx.self, a.id, a.index, value);
+    case owOther: return Variable_GetInstanceVar(ctx.other, a.id, a.index, value);
+    case owUnqualified:
+      if (Variable_IsDeclaredGlobal(a.id)) return Variable_GetGlobal(a.id, a.index, value);
+      return Variable_GetInstanceVar(ctx.self, a.id, a.index, value);
+    case owGlobal: return Variable_GetGlobal(a.id, a.index, value);
+    case owLocal: return ctx.locals && ctx.locals->GetVar(a.id, a.index, value);
+    case owNoone: return false;
+    default: return Variable_GetObjectVar(a.owner, a.id, a.index, value);
+  }
+}
+
+bool WriteVariable(RExecContext& ctx, const RAddress& a, const RValue& value) {
+  switch (a.owner) {
+    case owLocal:
+      if (!ctx.locals) ctx.locals = std::make_unique<CVariableList>();
+      ctx.locals->SetVar(a.id, a.index, value);
+      return true;
+    case owUnqualified:
+      if (Variable_IsDeclaredGlobal(a.id)) {
+        Variable_SetGlobal(a.id, a.index, value);
+        return true;
+      }
+      return Variable_SetInstanceVar(ctx.self, a.id, a.index, value);
+    case owGlobal: Variable_SetGlobal(a.id, a.index, value); return true;
+    case owOther: return Variable_SetInstanceVar(ctx.other, a.id, a.index, value);
+    case owSelf: return Variable_SetInstanceVar(ctx.self, a.id, a.index, value);
+    case owNoone: return false;
+    default: return Variable_SetObjectVar(a.owner, a.id, a.index, value);
+  }
+}
+
+// A read that failed: real 0 when uninitialised reads give 0, else the unknown-variable error.
+int32_t UnknownVariable(RExecContext& ctx, const RAddress& a, int32_t position, RValue& value) {
+  if (ROptions.uninitzero) {
+    Code_SetReal(value, 0);
+    return stNormal;
+  }
+  std::string message = "Unknown variable " + Code_Variable_GetName(a.id);
+  if (a.index != 0) message += " or array index out of bounds";
+  return Fail(ctx, position, message);
+}
+
+int32_t Code_Exec_VarGet(RExecContext& ctx, const RToken& node, RValue& result) {
+  RAddress a;
+  if (Code_Exec_VarAddress(ctx, node, a) != stNormal) return stError;
+  if (ReadVariable(ctx, a, result)) return stNormal;
+  return UnknownVariable(ctx, a, node.position, result);
+}
+
+// The operator that combines a compound assignment.
+int32_t CombiningOperator(int32_t assign) {
+  switch (assign) {
+    case symAddAssign: return symPlus;
+    case symSubAssign: return symMinus;
+    case symMulAssign: return symMultiply;
+    case symDivAssign: return symDivide;
+    case symOrAssign: return symBitOr;
+    case symAndAssign: return symBitAnd;
+    case symXorAssign: return symBitXor;
+    default: return 0;
+  }
+}
+
+int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) {
+  RAddress a;
+  if (Code_Exec_VarAddress(ctx, node.items[0], a) != stNormal) return stError;
+  const int32_t op = CombiningOperator(node.ind);
+  if (op == 0) {
+    if (Code_Exec_Expression(ctx, node.items[1], result) != stNormal) return stError;
+  } else {
+    RValue right;
+    if (Code_Exec_Expression(ctx, node.items[1], right) != stNormal) return stError;
+    if (!ReadVariable(ctx, a, result) && UnknownVariable(ctx, a, node.position, result) != stNormal)
+      return stError;
+    if (!Code_Operator_Binary(ctx.code, node.position, op, result, right)) return stError;
+  }
+  if (!WriteVariable(ctx, a, result)) return Fail(ctx, node.position, "Cannot assign to the variable");
+  return stNormal;
+}
+
+int32_t Code_Exec_Call(RExecContext& ctx, const RToken& node, RValue& result) {
+  Arguments pooled;
+  RValue* args = pooled.values;
+  const int32_t argc = node.itemnumb;
+  for (int32_t i = 0; i < argc; ++i)
+    if (Code_Exec_Expression(ctx, node.items[static_cast<size_t>(i)], args[i]) != stNormal) return stError;
+  for (int32_t i = argc; i < 16; ++i) Code_SetReal(args[i], 0);
+  const int32_t id = node.ind;
+  if (id >= Code_Function_ExtensionBase) {
+    bool ok = Code_Function_ExtensionCall &&
+              Code_Function_ExtensionCall(id - Code_Function_ExtensionBase, ctx.self, ctx.other, result, args, argc);
+    return ok ? stNormal : stError;
+  }
+  if (id >= Code_Function_ScriptBase) {
+    bool ok = Code_Function_ScriptExecute &&
+              Code_Function_ScriptExecute(id - Code_Function_ScriptBase, ctx.self, ctx.other, argc, args, true, result);
+    return ok ? stNormal : stError;
+  }
+  Code_SetReal(result, 0);
+  Code_Function_Table[static_cast<size_t>(id)].f_routine(ctx.self, ctx.other, argc, args, result);
+  return stNormal;
+}
+
+int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& result) {
+  switch (node.kind) {
+    case nkConstant: Code_CopyValue(result, node.value); return stNormal;
+    case nkFunction: return Code_Exec_Call(ctx, node, result);
+    case nkVariable:
+    case nkDirectVariable: return Code_Exec_VarGet(ctx, node, result);
+    case nkUnary: {
+      const RToken& operand = node.items[0];
+      if (Code_Exec_Expression(ctx, operand, result) != stNormal) return stError;
+      return Code_Operator_Unary(ctx.code, operand.position, node.ind, result) ? stNormal : stError;
+    }
+    case nkBinary: {
+      const RToken& right = node.items[1];
+      if (Code_Exec_Expression(ctx, node.items[0], result) != stNormal) return stError;
+      RValue r;
+      if (Code_Exec_Expression(ctx, right, r) != stNormal) return stError;  // no short circuit
+      return Code_Operator_Binary(ctx.code, right.position, node.ind, result, r) ? stNormal : stError;
+    }
+    default: return Fail(ctx, node.position, "(Sub-)expression expected.");
+  }
+}
+
+int32_t Code_Exec_Statement(RExecContext& ctx, const RToken& node, RValue& result) {
+  switch (node.kind) {
+    case nkFunction: return Code_Exec_Call(ctx, node, result);
+    case nkIf: return Code_Exec_If(ctx, node, result);
+    case nkWhile: return Code_Exec_While(ctx, node, result);
+    case nkDo: return Code_Exec_Do(ctx, node, result);
+    case nkFor: return Code_Exec_For(ctx, node, result);
+    case nkRepeat: return Code_Exec_Repeat(ctx, node, result);
+    case nkExit: return stExit;
+    case nkBreak: return stBreak;
+    case nkContinue: return stContinue;
+    case nkWith: return Code_Exec_With(ctx, node, result);
+    case nkReturn:
+      return Code_Exec_Expression(ctx, node.items[0], result) == stNormal ? stExit : stError;
+    case nkSwitch: return Code_Exec_Switch(ctx, node, result);
+    case nkCase: return Fail(ctx, node.position, "Case statement only allowed inside switch statement.");
+    case nkDefault: return Fail(ctx, node.position, "Default statement only allowed inside switch statement.");
+    case nkVar: return stNormal;
+    case nkGlobalVar: return Code_Exec_GlobalVar(node);
+    case nkAssign: return Code_Exec_Assign(ctx, node, result);
+    case nkBlock: return Code_Exec_Block(ctx, node, result);
+    default: return Fail(ctx, node.position, "Statement expected.");
+  }
+}
+
+// Bytes of stack that nested runs may use.
+uintptr_t StackBudget() {
+  static const uintptr_t budget = [] {
+    constexpr rlim_t cap = rlim_t(64) << 20;
+    rlimit limit{};
+    rlim_t size = getrlimit(RLIMIT_STACK, &limit) == 0 ? limit.rlim_cur : rlim_t(8) << 20;
+    if (size == RLIM_INFINITY || size > cap) size = cap;
+    return static_cast<uintptr_t>(size / 4 * 3);
+  }();
+  return budget;
+}
+
+struct DepthGuard {
+  DepthGuard() {
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (Depth++ == 0) StackBase = here;
+    tooDeep = Depth > Code_Exec_MaxDepth || (StackBase > here && StackBase - here > StackBudget());
+  }
+  ~DepthGuard() { --Depth; }
+  bool tooDeep;
+};
+
+}  // namespace
+
+bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+  Code_ErrorPending = false;
+  if (!code->Compiled()) {
+    Code_Error_Set(code, 0, "Internal Error: Executing non-compiled code.");
+    return false;
+  }
+  if (code->Kind() == 3) {
+    Code_CopyValue(result, code->Value());
+    return true;
+  }
+  if (!self || !other) {
+    Code_Error_Set(code, 0, "Internal Error: Executing code for nil instance.");
+    return false;
+  }
+  DepthGuard depth;
+  if (depth.tooDeep) {
+    Code_Error_Set(code, 0, "Calls are nested too deeply.");
+    return false;
+  }
+  RExecContext ctx{self, other, nullptr, code};
+  int32_t status = code->Kind() == 2 ? Code_Exec_Expression(ctx, code->Token(), result)
+                                     : Code_Exec_Program(ctx, code->Token(), result);
+  return status != stError;
+}
+
+bool Code_Execute_Report(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+  if (Code_Execute(self, other, code, result)) return true;
+  Code_Error_Runtime(Code_ErrorText, false);
+  Code_ErrorPending = false;
+  return false;
+}
+
+bool Code_Execute_Quiet(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+  if (Code_Execute(self, other, code, result)) return true;
+  result = Code_String("ERROR");
+  return false;
+}

@@ -1,0 +1,171 @@
+#include "code/Variable_Class.h"
+
+#include "runner/Option_Main.h"
+#include "runner/Support_Stream.h"
+
+namespace {
+
+constexpr int32_t kListVersion = 440;
+// Smallest stream form of a value record, a variable and a row, for checking counts.
+constexpr int64_t kValueBytes = 4 + 8 + 4;
+constexpr int64_t kVariableBytes = 4 + kValueBytes + 4;
+constexpr int64_t kRowBytes = 4;
+
+inline size_t Slot(int32_t id, size_t mask) {
+  return (static_cast<uint32_t>(id) * 2654435769u >> 7) & mask;
+}
+
+void WriteValue(CStream& str, const RValue& v) {
+  str.WriteInteger(v.kind);
+  str.WriteReal(v.val);
+  str.WriteString(v.kind == 1 ? std::string_view(v.str) : std::string_view());
+}
+
+RValue ReadValue(CStream& str) {
+  RValue v;
+  v.kind = str.ReadInteger();
+  v.val = str.ReadReal();
+  v.str = str.ReadString();
+  return v;
+}
+
+bool Fits(const CStream& str, int32_t count, int64_t each) {
+  return count >= 0 && count * each <= str.Size() - str.Position();
+}
+
+}  // namespace
+
+void CVariableList::Clear() {
+  v_vars.clear();
+  index_.clear();
+}
+
+void CVariableList::Assign(const CVariableList& val) {
+  v_vars = val.v_vars;
+  index_ = val.index_;
+}
+
+RVariable* CVariableList::Lookup(int32_t var_ind) {
+  if (index_.empty()) return nullptr;
+  const size_t mask = index_.size() - 1;
+  for (size_t s = Slot(var_ind, mask);; s = (s + 1) & mask) {
+    int32_t at = index_[s];
+    if (at == 0) return nullptr;
+    RVariable& v = v_vars[static_cast<size_t>(at - 1)];
+    if (v.ind == var_ind) return &v;
+  }
+}
+
+void CVariableList::Rehash(size_t capacity) {
+  index_.assign(capacity, 0);
+  const size_t mask = capacity - 1;
+  for (size_t n = 0; n < v_vars.size(); ++n) {
+    size_t s = Slot(v_vars[n].ind, mask);
+    while (index_[s] != 0) s = (s + 1) & mask;
+    index_[s] = static_cast<int32_t>(n + 1);
+  }
+}
+
+RVariable& CVariableList::Add(int32_t var_ind) {
+  RVariable& v = v_vars.emplace_back();
+  v.ind = var_ind;
+  if (v_vars.size() * 2 > index_.size()) Rehash(index_.empty() ? 8 : index_.size() * 2);
+  else {
+    const size_t mask = index_.size() - 1;
+    size_t s = Slot(var_ind, mask);
+    while (index_[s] != 0) s = (s + 1) & mask;
+    index_[s] = static_cast<int32_t>(v_vars.size());
+  }
+  return v_vars.back();
+}
+
+RValue* CVariableList::Find(int32_t var_ind) {
+  RVariable* v = Lookup(var_ind);
+  return v ? &v->simplevalue : nullptr;
+}
+
+void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) {
+  RVariable* v = Lookup(var_ind);
+  if (!v) v = &Add(var_ind);
+  RValue* target = &v->simplevalue;
+  if (arr_ind != 0) {
+    const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
+    const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
+    if (v->value.size() <= row) v->value.resize(row + 1);
+    std::vector<RValue>& r = v->value[row];
+    if (r.size() <= column) r.resize(column + 1);
+    target = &r[column];
+  }
+  Code_CopyValue(*target, val);
+}
+
+bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) const {
+  const RValue* found = nullptr;
+  if (RVariable* v = const_cast<CVariableList*>(this)->Lookup(var_ind)) {
+    if (arr_ind == 0) {
+      found = &v->simplevalue;
+    } else if (arr_ind > 0) {
+      const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
+      const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
+      if (row < v->value.size() && column < v->value[row].size()) found = &v->value[row][column];
+    }
+  }
+  if (found) {
+    Code_CopyValue(val, *found);
+    return true;
+  }
+  if (!ROptions.uninitzero) return false;
+  Code_SetReal(val, 0);
+  return true;
+}
+
+void CVariableList::Init(int32_t var_ind) {
+  if (!Lookup(var_ind)) Add(var_ind);
+}
+
+void CVariableList::SaveToStream(CStream& str) const {
+  str.WriteInteger(kListVersion);
+  str.WriteInteger(Count());
+  for (const RVariable& v : v_vars) {
+    str.WriteInteger(v.ind);
+    WriteValue(str, v.simplevalue);
+    str.WriteInteger(static_cast<int32_t>(v.value.size()));
+    for (const std::vector<RValue>& row : v.value) {
+      str.WriteInteger(static_cast<int32_t>(row.size()));
+      for (const RValue& e : row) WriteValue(str, e);
+    }
+  }
+}
+
+bool CVariableList::LoadFromStream(CStream& str) {
+  Clear();
+  if (Load(str)) return true;
+  Clear();
+  return false;
+}
+
+bool CVariableList::Load(CStream& str) {
+  try {
+    if (str.ReadInteger() != kListVersion) return false;
+    const int32_t count = str.ReadInteger();
+    if (!Fits(str, count, kVariableBytes)) return false;
+    for (int32_t n = 0; n < count; ++n) {
+      const int32_t id = str.ReadInteger();
+      if (Lookup(id)) return false;  // one entry per id
+      RVariable& v = Add(id);
+      v.simplevalue = ReadValue(str);
+      const int32_t rows = str.ReadInteger();
+      if (!Fits(str, rows, kRowBytes) || rows > Variable_RowLength) return false;
+      v.value.resize(static_cast<size_t>(rows));
+      for (std::vector<RValue>& row : v.value) {
+        const int32_t length = str.ReadInteger();
+        if (!Fits(str, length, kValueBytes) || length > Variable_RowLength) return false;
+        row.reserve(static_cast<size_t>(length));
+        for (int32_t e = 0; e < length; ++e) row.push_back(ReadValue(str));
+      }
+    }
+    return true;
+  } catch (const EStreamError&) {
+    return false;
+  }
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A list of named script values with optional two-dimensional arrays: an instance's own
+// variables, the globals, or the var locals of one run.
+#include <cstdint>
+#include <vector>
+
+#include "code/Code_Main.h"
+
+class CStream;
+
+// Flat array index i * 32000 + j.
+constexpr int32_t Variable_RowLength = 32000;
+
+struct RVariable {
+  int32_t ind = 0;     // variable id
+  RValue simplevalue;  // flat index 0
+  // flat index k > 0 is element k mod 32000 of row k div 32000; element 0 of row 0 is unused
+  std::vector<std::vector<RValue>> value;
+};
+
+class CVariableList {
+ public:
+  void Clear();
+  void Assign(const CVariableList& val);  // deep copy
+  // Creates the variable (real 0) when absent; grows its rows and elements, zero-filled.
+  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val);
+  // False when absent or outside what exists, unless uninitialised reads give 0.
+  bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) const;
+  void Init(int32_t var_ind);  // creates with real 0 when absent
+  // The address of a variable's simple value, or nullptr when absent.
+  RValue* Find(int32_t var_ind);
+
+  void SaveToStream(CStream& str) const;
+  // Clears first; false on a bad version, a count that the stream cannot hold, or a short stream.
+  bool LoadFromStream(CStream& str);
+
+  int32_t Count() const { return static_cast<int32_t>(v_vars.size()); }
+  const RVariable& Item(int32_t n) const { return v_vars[static_cast<size_t>(n)]; }
+
+ private:
+  bool Load(CStream& str);
+  RVariable* Lookup(int32_t var_ind);
+  RVariable& Add(int32_t var_ind);
+  void Rehash(size_t capacity);
+
+  std::vector<RVariable> v_vars;  // in creation order, which is the stream order
+  std::vector<int32_t> index_;    // open addressing on the id: position + 1, 0 empty
+};

@@ -1,0 +1,210 @@
+#include "code/Variable_Main.h"
+
+#include <unordered_map>
+
+#include "code/Code_Variable.h"
+#include "platform/ui/MessageBox.h"
+#include "runner/Support_Stream.h"
+
+namespace {
+
+constexpr int32_t kGlobalsVersion = 700;
+constexpr size_t kFlagsAtStart = 10000;
+
+std::vector<bool> DeclaredGlobal(kFlagsAtStart, false);  // by id - 100000
+std::unordered_map<std::string, int32_t> BuiltInIndex;   // name -> first row
+int32_t CacheFirst = -1, CacheSecond = -1;  // positions in the room's instance array
+
+CVariableList* NoVars(CInstance*) { return nullptr; }
+int32_t NoId(const CInstance*) { return 0; }
+bool NotMarked(const CInstance*) { return false; }
+int32_t NoCount() { return 0; }
+CInstance* NoInstance(int32_t) { return nullptr; }
+int32_t NoObjCount(int32_t) { return 0; }
+CInstance* NoObjInstance(int32_t, int32_t) { return nullptr; }
+constexpr RVariableWorld kNoWorld = {NoVars, NoId, NotMarked, NoCount, NoInstance, NoObjCount, NoObjInstance};
+
+}  // namespace
+
+RBuiltInVariable Variable_BuiltInTable[Variable_BuiltInMax];
+int32_t Variable_BuiltInCount = 0;
+CVariableList Variable_GlobalList;
+RVariableWorld Variable_World = kNoWorld;
+
+namespace {
+
+bool Unmarked(CInstance* inst) { return inst && !Variable_World.marked(inst); }
+
+CInstance* FirstUnmarked(int32_t owner) {
+  if (owner == -3) {
+    const int32_t n = Variable_World.count();
+    for (int32_t i = 0; i < n; ++i)
+      if (CInstance* inst = Variable_World.instance(i); Unmarked(inst)) return inst;
+    return nullptr;
+  }
+  const int32_t n = Variable_World.objCount(owner);
+  for (int32_t i = 0; i < n; ++i)
+    if (CInstance* inst = Variable_World.objInstance(owner, i); Unmarked(inst)) return inst;
+  return nullptr;
+}
+
+bool CachedAt(int32_t position, int32_t id) {
+  if (position < 0 || position >= Variable_World.count()) return false;
+  CInstance* inst = Variable_World.instance(position);
+  return inst && Variable_World.id(inst) == id;
+}
+
+}  // namespace
+
+void Variable_ResetWorld() {
+  Variable_World = kNoWorld;
+  CacheFirst = CacheSecond = -1;
+}
+
+void Variable_InitGlobals() {
+  Variable_GlobalList.Clear();
+  DeclaredGlobal.assign(kFlagsAtStart, false);
+}
+
+void Variable_DeclareGlobal(int32_t id) {
+  if (id < Code_Variable_UserBase) return;
+  const size_t n = static_cast<size_t>(id - Code_Variable_UserBase);
+  if (n >= DeclaredGlobal.size()) DeclaredGlobal.resize(n + 1000, false);  // id - 99000 entries
+  DeclaredGlobal[n] = true;
+  Variable_GlobalList.Init(id);
+}
+
+bool Variable_IsDeclaredGlobal(int32_t id) {
+  const int64_t n = static_cast<int64_t>(id) - Code_Variable_UserBase;
+  return n >= 0 && n < static_cast<int64_t>(DeclaredGlobal.size()) && DeclaredGlobal[static_cast<size_t>(n)];
+}
+
+void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value) { Variable_GlobalList.SetVar(id, index, value); }
+
+bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value) { return Variable_GlobalList.GetVar(id, index, value); }
+
+void Variable_SaveGlobals(CStream& stream) {
+  stream.WriteInteger(kGlobalsVersion);
+  Variable_GlobalList.SaveToStream(stream);
+  stream.WriteInteger(static_cast<int32_t>(DeclaredGlobal.size()));
+  for (bool flag : DeclaredGlobal) stream.WriteBoolean(flag);
+}
+
+bool Variable_LoadGlobals(CStream& stream) {
+  auto load = [&] {
+    if (stream.ReadInteger() != kGlobalsVersion) return false;
+    if (!Variable_GlobalList.LoadFromStream(stream)) return false;
+    const int32_t n = stream.ReadInteger();
+    if (n < 0 || static_cast<int64_t>(n) * 4 > stream.Size() - stream.Position()) return false;
+    DeclaredGlobal.assign(static_cast<size_t>(n), false);
+    for (int32_t i = 0; i < n; ++i) DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
+    return true;
+  };
+  bool ok = false;
+  try {
+    ok = load();
+  } catch (const EStreamError&) {
+  }
+  if (!ok) {
+    Variable_GlobalList.Clear();
+    DeclaredGlobal.assign(kFlagsAtStart, false);
+  }
+  return ok;
+}
+
+int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter, bool settable) {
+  if (Variable_BuiltInCount >= Variable_BuiltInMax) {
+    UI_ShowMessage("INTERNAL ERROR: Adding too many variables");
+    return 0;
+  }
+  const int32_t id = Variable_BuiltInCount++;
+  RBuiltInVariable& row = Variable_BuiltInTable[id];
+  row.b_name = name.substr(0, 64);
+  row.b_getter = getter;
+  row.b_setter = setter;
+  row.b_settable = settable;
+  BuiltInIndex.try_emplace(row.b_name, id);
+  if (row.b_name == "argument") Code_Variable_ArgumentId = id;
+  if (row.b_name == "argument0") Code_Variable_Argument0Id = id;
+  if (row.b_name == "argument15") Code_Variable_Argument15Id = id;
+  return id;
+}
+
+int32_t Variable_FindBuiltIn(const std::string& name) {
+  auto it = BuiltInIndex.find(name);
+  return it == BuiltInIndex.end() ? -1 : it->second;
+}
+
+std::string Variable_GetBuiltInName(int32_t id) {
+  if (id < 0 || id >= Variable_BuiltInCount) return "<unknown built-in variable>";
+  return Variable_BuiltInTable[id].b_name;
+}
+
+void Variable_ClearBuiltIns() {
+  for (int32_t i = 0; i < Variable_BuiltInCount; ++i) Variable_BuiltInTable[i] = RBuiltInVariable{};
+  Variable_BuiltInCount = 0;
+  BuiltInIndex.clear();
+  Code_Variable_ArgumentId = Code_Variable_Argument0Id = Code_Variable_Argument15Id = -1;
+}
+
+bool Variable_GetInstanceVar(CInstance* inst, int32_t id, int32_t index, RValue& value) {
+  if (id <= Variable_BuiltInLimit) {
+    if (id < 0 || id >= Variable_BuiltInCount || !Variable_BuiltInTable[id].b_getter) return false;
+    return Variable_BuiltInTable[id].b_getter(inst, index, value);
+  }
+  CVariableList* vars = Variable_World.vars(inst);
+  return vars && vars->GetVar(id, index, value);
+}
+
+bool Variable_SetInstanceVar(CInstance* inst, int32_t id, int32_t index, const RValue& value) {
+  if (id <= Variable_BuiltInLimit) {
+    if (id < 0 || id >= Variable_BuiltInCount) return false;
+    const RBuiltInVariable& row = Variable_BuiltInTable[id];
+    return row.b_settable && row.b_setter && row.b_setter(inst, index, value);
+  }
+  CVariableList* vars = Variable_World.vars(inst);
+  if (!vars) return false;
+  vars->SetVar(id, index, value);
+  return true;
+}
+
+CInstance* Variable_FindInstance(int32_t id) {
+  if (CachedAt(CacheFirst, id)) return Variable_World.instance(CacheFirst);
+  if (CachedAt(CacheSecond, id)) return Variable_World.instance(CacheSecond);
+  CacheSecond = CacheFirst;
+  for (int32_t i = Variable_World.count() - 1; i >= 0; --i) {
+    CInstance* inst = Variable_World.instance(i);
+    if (inst && Variable_World.id(inst) == id) {
+      CacheFirst = i;
+      return inst;
+    }
+  }
+  return nullptr;
+}
+
+bool Variable_GetObjectVar(int32_t owner, int32_t id, int32_t index, RValue& value) {
+  CInstance* inst = nullptr;
+  if (owner >= 100000) {
+    inst = Variable_FindInstance(owner);
+    if (!Unmarked(inst)) return false;
+  } else if (owner >= 0 || owner == -3) {
+    inst = FirstUnmarked(owner);
+  }
+  return inst && Variable_GetInstanceVar(inst, id, index, value);
+}
+
+bool Variable_SetObjectVar(int32_t owner, int32_t id, int32_t index, const RValue& value) {
+  if (owner >= 100000) {
+    CInstance* inst = Variable_FindInstance(owner);
+    return !Unmarked(inst) || Variable_SetInstanceVar(inst, id, index, value);
+  }
+  if (owner < 0 && owner != -3) return false;
+  const bool all = owner == -3;
+  const int32_t n = all ? Variable_World.count() : Variable_World.objCount(owner);
+  bool result = true;
+  for (int32_t i = 0; i < n; ++i) {
+    CInstance* inst = all ? Variable_World.instance(i) : Variable_World.objInstance(owner, i);
+    if (Unmarked(inst)) result = Variable_SetInstanceVar(inst, id, index, value);
+  }
+  return result;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Where variables live: the globals with their declared-global flags, the built-in variable table,
+// and the routines that reach the variables of an instance, of an object's instances or of the
+// instance with an id.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "code/Code_Main.h"
+#include "code/Variable_Class.h"
+
+class CInstance;
+class CStream;
+
+// Built-in variables: the instance (ignored by global ones), the flat index, the value.
+using TGetRoutine = bool (*)(CInstance* inst, int32_t index, RValue& val);
+using TSetRoutine = bool (*)(CInstance* inst, int32_t index, const RValue& val);
+
+struct RBuiltInVariable {
+  std::string b_name;  // at most 64 characters
+  TGetRoutine b_getter = nullptr;
+  TSetRoutine b_setter = nullptr;  // absent for read-only variables
+  bool b_settable = false;
+};
+
+constexpr int32_t Variable_BuiltInMax = 500;
+constexpr int32_t Variable_BuiltInLimit = 9999;  // ids up to this one are built-in rows
+
+extern RBuiltInVariable Variable_BuiltInTable[Variable_BuiltInMax];  // row = variable id
+extern int32_t Variable_BuiltInCount;
+extern CVariableList Variable_GlobalList;
+
+// How variables reach instances and the current room. The game world sets these when it starts;
+// until then no instance has variables and the room is empty.
+struct RVariableWorld {
+  CVariableList* (*vars)(CInstance* inst);  // the instance's own list
+  int32_t (*id)(const CInstance* inst);
+  bool (*marked)(const CInstance* inst);  // destroyed this step
+  int32_t (*count)();                     // the room's instance array
+  CInstance* (*instance)(int32_t n);
+  int32_t (*objCount)(int32_t obj);  // an object's instances including its descendants
+  CInstance* (*objInstance)(int32_t obj, int32_t n);
+};
+extern RVariableWorld Variable_World;
+void Variable_ResetWorld();  // back to the empty world
+
+void Variable_InitGlobals();
+void Variable_DeclareGlobal(int32_t id);
+bool Variable_IsDeclaredGlobal(int32_t id);
+void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value);
+bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value);
+void Variable_SaveGlobals(CStream& stream);
+// False on another version or a damaged block; the globals are then left empty.
+bool Variable_LoadGlobals(CStream& stream);
+
+int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter, bool settable);
+int32_t Variable_FindBuiltIn(const std::string& name);  // -1 when no row has that name
+std::string Variable_GetBuiltInName(int32_t id);
+void Variable_ClearBuiltIns();
+
+bool Variable_GetInstanceVar(CInstance* inst, int32_t id, int32_t index, RValue& value);
+bool Variable_SetInstanceVar(CInstance* inst, int32_t id, int32_t index, const RValue& value);
+// owner: -3 all, an object index or an instance id.
+bool Variable_GetObjectVar(int32_t owner, int32_t id, int32_t index, RValue& value);
+bool Variable_SetObjectVar(int32_t owner, int32_t id, int32_t index, const RValue& value);
+// The instance of the room with that id, marked or not, through the two-entry cache; nullptr when absent.
+CInstance* Variable_FindInstance(int32_t id);
