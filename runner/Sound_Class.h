@@ -1,0 +1,44 @@
+#pragma once
+// The sound resource: the bytes of a sound or music file kept in memory, its kind, effects,
+// volume and pan, and the sound engine's slot that plays it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runner/Support_Stream.h"
+
+inline constexpr int32_t Sound_RecordVersion = 800;
+
+class CSound {
+ public:
+  CSound() { Clear(); }
+
+  // Back to the defaults; the data goes, the temporary file name is forgotten (the file stays
+  // until the temporary directory is removed).
+  void Clear();
+  // The entry record; false for a wrong version. Nothing is handed to the engine.
+  bool LoadFromStream(CStream& str);
+  void SaveToStream(CStream& str) const;
+  // The whole file, with its extension and name; false when it cannot be read.
+  bool LoadFromFile(const std::string& fname, int32_t kind, bool preload);
+  // Moves the data into a new temporary file (for the media player), once; true when the sound
+  // has its file.
+  bool WriteTempFile();
+
+  int32_t s_kind;            // 0 normal, 1 background music, 2 3D, 3 media player; -1 cleared
+  std::string s_extension;   // with its dot, as stored
+  std::string s_origname;    // the source file's name without folder
+  std::unique_ptr<CStream> s_sound;  // the file's bytes; null without data or once in a file
+  bool s_preload;
+  int32_t s_effects;
+  double s_volume;  // 0..1
+  double s_pan;     // -1..1
+  int32_t s_soundid;  // the engine's slot, -1 none
+  std::string s_fname;  // the temporary file of a kind-3 sound, once written
+};
+
+// What a temporary file name may end with: the last path component's part from its last dot,
+// that dot and the letters, digits, '_' and '-' that follow it ("" without a dot). Separators,
+// further dots and every other character are left out.
+std::string Sound_PlainExtension(std::string_view extension);
