@@ -1,6 +1,10 @@
 #include "runner/Path_Main.h"
 
+#include "runner/Resource_Names.h"
+
 TResourceList<CPath> Path_List("__newpath");
 
-bool Path_LoadFromStream(CStream& stream) { return Path_List.LoadFromStream(stream); }
+bool Path_LoadFromStream(CStream& stream) {
+  return Resource_LoadAndShareNames(Path_List, rkPath, stream);
+}
 void Path_SaveToStream(CStream& stream) { Path_List.SaveToStream(stream); }

@@ -1,8 +1,12 @@
 #include "runner/Sound_Main.h"
 
+#include "runner/Resource_Names.h"
+
 TResourceList<CSound> Sound_List("__newsound");
 
-bool Sound_LoadFromStream(CStream& stream) { return Sound_List.LoadFromStream(stream); }
+bool Sound_LoadFromStream(CStream& stream) {
+  return Resource_LoadAndShareNames(Sound_List, rkSound, stream);
+}
 void Sound_SaveToStream(CStream& stream) { Sound_List.SaveToStream(stream); }
 
 int32_t Sound_Count() { return Sound_List.Count(); }

@@ -1,0 +1,28 @@
+#pragma once
+// The game's scripts. The common list routines are the members of Script_List (Script_List.Exists,
+// Script_List.GetName, Script_List.FindByName, ...).
+#include <cstdint>
+#include <string>
+
+#include "runner/Resource_List.h"
+#include "runner/Script_Class.h"
+
+class CInstance;
+
+extern TResourceList<CScript> Script_List;
+
+// argument_count and the name of the running script ("<unknown>" outside scripts).
+extern int32_t Script_ArgumentCount;
+extern std::string Script_Name;
+
+// The scripts chunk.
+bool Script_LoadFromStream(CStream& stream);
+void Script_SaveToStream(CStream& stream);
+// Compiles every script in index order; the first failure is a fatal error naming the script.
+// Makes Script_Execute the runner of script calls.
+bool Script_CompileAll();
+// Runs script index with argc (at most 16) arguments into result; false when the script does not
+// exist (result untouched), when its run fails or when checkargs finds the argument count wrong
+// (Code_ErrorText says why). The caller's arguments, count and name are kept.
+bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* args,
+                    bool checkargs, RValue& result);

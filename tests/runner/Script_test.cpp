@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+
+#include "code/Code_Error.h"
+#include "run/Run_Global.h"
+#include "runner/Script_Main.h"
+#include "tests/code/Code_World.h"
+
+namespace {
+
+// Scripts loaded through their chunk, so the compiler knows their names.
+class ScriptRun : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Variable_BuiltInTable[Code_Variable_ArgumentId].b_getter = [](CInstance*, int32_t i, RValue& v) {
+      v = i >= 0 && i < 16 ? Code_Arguments[i] : Code_Real(0);
+      return true;
+    };
+    ROptions.argerrors = true;
+    ROptions.showerrors = false;
+    ROptions.logerrors = false;
+    Code_Aborting = false;
+    Code_ErrorLast.clear();
+    Run_PendingRoomChange = -1;
+    Script_ArgumentCount = 0;
+    Script_Name = "<unknown>";
+  }
+  void TearDown() override {
+    Script_List.Clear();
+    ROptions.argerrors = true;
+    Code_Aborting = false;
+    Run_PendingRoomChange = -1;
+    WorldTest::TearDown();
+  }
+
+  void Load(std::initializer_list<std::pair<const char*, const char*>> scripts) {
+    TResourceList<CScript> list("");
+    for (auto& [name, text] : scripts) {
+      auto s = std::make_unique<CScript>();
+      s->s_text = text;
+      list.Append(std::move(s), name);
+    }
+    CStream chunk;
+    list.SaveToStream(chunk);
+    chunk.SetPosition(0);
+    ASSERT_TRUE(Script_LoadFromStream(chunk));
+  }
+
+  std::string Call(int32_t index, std::initializer_list<double> values, bool checkargs = true) {
+    std::vector<RValue> args;
+    for (double v : values) args.push_back(Code_Real(v));
+    RValue result;
+    if (!Script_Execute(index, AsInstance(self), AsInstance(other),
+                        static_cast<int32_t>(args.size()), args.data(), checkargs, result))
+      return "fail: " + Code_ErrorText;
+    return result.kind == 0 ? Num(result.val) : "'" + result.str + "'";
+  }
+};
+
+}  // namespace
+
+TEST(Script, RecordRoundTripAndRefusal) {
+  CScript s;
+  s.s_text = "return argument0 * 2 // twice\r\n";
+  CStream str;
+  s.SaveToStream(str);
+  str.SetPosition(0);
+  CScript t;
+  ASSERT_TRUE(t.LoadFromStream(str));
+  EXPECT_EQ(t.s_text, s.s_text);
+  EXPECT_EQ(t.s_code, nullptr);
+  CStream bad;
+  bad.WriteInteger(810);
+  bad.WriteString("x");
+  bad.SetPosition(0);
+  EXPECT_FALSE(t.LoadFromStream(bad));
+  EXPECT_TRUE(t.s_text.empty());
+}
+
+TEST_F(ScriptRun, CompileAllStopsAtTheFirstFailure) {
+  Load({{"scr_good", "return 1"}, {"scr_bad", "return (1"}, {"scr_later", "return 2"}});
+  EXPECT_FALSE(Script_CompileAll());
+  EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in Script: scr_bad\r", 0), 0u) << Code_ErrorLast;
+  EXPECT_EQ(Run_PendingRoomChange, -400);  // fatal
+  EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
+  EXPECT_EQ(Script_List.Get(2)->s_code, nullptr);  // never reached
+}
+
+TEST_F(ScriptRun, ArgumentsAndResult) {
+  Load({{"scr_sum", "return argument0 + argument1 + argument2"}});
+  ASSERT_TRUE(Script_CompileAll());
+  EXPECT_EQ(Call(0, {1, 2, 3}), "6");
+  // Two arguments where three are used: the run happens, then the count is refused.
+  EXPECT_EQ(Call(0, {1, 2}),
+            "fail: Illegal argument count calling script \"scr_sum\".\r"
+            "Script requires 3 arguments, 2 have been supplied.");
+  EXPECT_TRUE(Code_ErrorPending);
+  EXPECT_EQ(Call(0, {1, 2, 3, 4}).substr(0, 6), "fail: ");
+  // Not checked, or argument errors off: argument2 reads the real 0.
+  EXPECT_EQ(Call(0, {1, 2}, false), "3");
+  ROptions.argerrors = false;
+  EXPECT_EQ(Call(0, {1, 2}), "3");
+  // A missing script leaves the result alone.
+  RValue result = Code_String("kept");
+  EXPECT_FALSE(Script_Execute(7, AsInstance(self), AsInstance(other), 0, nullptr, true, result));
+  EXPECT_EQ(result.str, "kept");
+}
+
+TEST_F(ScriptRun, ArgumentArrayNeedsAtLeastItsHighestIndex) {
+  Load({{"scr_array", "return argument[1] + argument3"}});
+  ASSERT_TRUE(Script_CompileAll());
+  EXPECT_EQ(Call(0, {1, 2, 3, 4, 5}), "6");
+  EXPECT_EQ(Call(0, {1, 2}),
+            "fail: Illegal argument count calling script \"scr_array\".\r"
+            "Script requires at least 4 arguments, 2 have been supplied.");
+}
+
+TEST_F(ScriptRun, NestedCallsKeepTheCallersArguments) {
+  Load({{"scr_outer", "var r; r = scr_inner(argument1, 100); return r + argument0 * 1000 + argument1"},
+        {"scr_inner", "return argument0 + argument1"}});
+  ASSERT_TRUE(Script_CompileAll());
+  Code_Arguments[0] = Code_Real(-1);
+  Code_Arguments[15] = Code_String("outermost");
+  Script_ArgumentCount = 9;
+  EXPECT_EQ(Call(0, {3, 5}), "3110");  // inner 105, then 3000 + 5 from the outer's own slots
+  EXPECT_EQ(Code_Arguments[0].val, -1);
+  EXPECT_EQ(Code_Arguments[15].str, "outermost");
+  EXPECT_EQ(Script_ArgumentCount, 9);
+  EXPECT_EQ(Script_Name, "<unknown>");
+}
+
+TEST_F(ScriptRun, FailedRunNamesTheScript) {
+  Load({{"scr_fail", "return undefined_thing + 1"}});
+  ASSERT_TRUE(Script_CompileAll());
+  RValue result;
+  EXPECT_FALSE(Script_Execute(0, AsInstance(self), AsInstance(other), 0, nullptr, true, result));
+  EXPECT_EQ(result.str, "ERROR");
+  EXPECT_EQ(Code_ErrorText.rfind("In script scr_fail:\r", 0), 0u) << Code_ErrorText;
+}
