@@ -1,0 +1,113 @@
+#include <cmath>
+
+#include "tests/graphics/Graphics_Fixture.h"
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000;
+
+TEST_F(GraphicsTest, FreedRowsAreReusedAndSizesReported) {
+  std::vector<uint32_t> px(4, 0xFFFFFFFF);
+  EXPECT_EQ(Texture(2, 2, px), 0);
+  EXPECT_EQ(Texture(2, 2, px), 1);
+  EXPECT_EQ(Texture(2, 2, px), 2);
+  GR_Texture_Free(1);
+  EXPECT_FALSE(GR_Texture_Exists(1));
+  EXPECT_EQ(Texture(2, 2, px), 1);
+  EXPECT_EQ(GR_Texture_Get_Width(-1), 1.0);
+  EXPECT_EQ(GR_Texture_Get_Height(7), 1.0);
+  EXPECT_EQ(GR_Texture_Create_Empty(0, 5, false), -1);
+}
+
+TEST_F(GraphicsTest, PowerOfTwoDeviceEnlargesTheTexture) {
+  D3D8_Test_EditCaps([](TD3DCaps& caps) { caps.texture_caps |= kTexCaps_Pow2; });
+  std::vector<uint32_t> px(100 * 50, kRed);
+  int id = Texture(100, 50, px);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(GR_Texture_List[id].wt, 128);
+  EXPECT_EQ(GR_Texture_List[id].ht, 64);
+  EXPECT_DOUBLE_EQ(GR_Texture_Get_Width(id), 0.78125);
+  // The image sits at the top-left and is drawn whole and alone.
+  GR_Draw_Clear(0);
+  GR_D3D_Set_Texture_Interpolation(false);
+  GR_Texture_Draw_Simple(id, 0, 0);
+  EXPECT_EQ(Pixel(99, 49), kRed);
+  EXPECT_EQ(Pixel(100, 49), kBlack);
+  EXPECT_EQ(Pixel(99, 50), kBlack);
+}
+
+TEST_F(GraphicsTest, PointFilteredTextureIsPixelExactAtIntegerPosition) {
+  GR_Draw_Clear(0);
+  GR_D3D_Set_Texture_Interpolation(false);
+  int id = Texture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
+  GR_Texture_Draw_Simple(id, 10, 20);
+  EXPECT_EQ(Row(9, 20, 4), (std::vector<uint32_t>{kBlack, 0xFFFF0000, 0xFF00FF00, kBlack}));
+  EXPECT_EQ(Row(9, 21, 4), (std::vector<uint32_t>{kBlack, 0xFF0000FF, 0xFFFFFFFF, kBlack}));
+  EXPECT_EQ(Pixel(10, 19), kBlack);
+  EXPECT_EQ(Pixel(10, 22), kBlack);
+  // Scaled by 2 about the origin (1, 1), and turned by a tiny angle: still axis-aligned.
+  GR_Draw_Clear(0);
+  GR_Texture_Draw(id, 1, 1, 50, 50, 2, 2, 0.0005, 0xFFFFFF, 1);
+  EXPECT_EQ(Row(48, 48, 4), (std::vector<uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00}));
+  EXPECT_EQ(Pixel(48, 52), kBlack);
+}
+
+TEST_F(GraphicsTest, RotationTurnsCounterClockwiseOnTheScreen) {
+  GR_Draw_Clear(0);
+  GR_D3D_Set_Texture_Interpolation(false);
+  int id = Texture(4, 1, std::vector<uint32_t>(4, kRed));
+  // A bar pointing right from (100, 100), turned by 90 degrees, points up.
+  GR_Texture_Draw(id, 0, 0, 100.5, 100.5, 1, 1, M_PI / 2, 0xFFFFFF, 1);
+  EXPECT_EQ(Pixel(100, 98), kRed);
+  EXPECT_EQ(Pixel(100, 102), kBlack);
+  EXPECT_EQ(Pixel(102, 100), kBlack);
+}
+
+TEST_F(GraphicsTest, TilesLieOnTheGridThroughTheRoundedPosition) {
+  GR_D3D_Set_Texture_Interpolation(false);
+  std::vector<uint32_t> px(32, kBlack);
+  px[0] = kRed;
+  int id = Texture(32, 1, px);
+  struct Case { double x; std::vector<int> red; };
+  for (const Case& c : {Case{40, {8, 40, 72}}, Case{-40, {24, 56, 88}}}) {
+    GR_Draw_Clear(0xFFFFFF);
+    GR_Texture_Draw_Tiled(id, true, false, 0, 0, c.x, 0, 1, 1, 0, 0, 100, 100, 0xFFFFFF, 1);
+    auto row = Row(0, 0, 130);
+    std::vector<int> red;
+    for (int i = 0; i < 130; i++)
+      if (row[i] == kRed) red.push_back(i);
+    EXPECT_EQ(red, c.red) << "x = " << c.x;
+    EXPECT_EQ(row[c.red.back() + 32], 0xFFFFFFFFu) << "nothing beyond the area's last tile";
+  }
+}
+
+TEST_F(GraphicsTest, RenderTargetTextureKeepsItsTopRowFirst) {
+  GR_D3D_Set_Texture_Interpolation(false);
+  int id = GR_Texture_Create_Empty(4, 4, true);
+  ASSERT_GE(id, 0);
+  TD3DSurface* surface = GR_Texture_Get_Surface(id);
+  ASSERT_NE(surface, nullptr);
+  TD3DSurface* screen = nullptr;
+  GR_D3D_Device->GetRenderTarget(&screen);
+  ASSERT_EQ(GR_D3D_Device->SetRenderTarget(surface, nullptr), kD3D_Ok);
+  GR_D3D_Set_Viewport(0, 0, 4, 4);
+  GR_D3D_Set_View_Projection(0, 0, 4, 4, 0);
+  GR_Draw_Clear(0);
+  GR_Draw_Set_Color(0x0000FF);  // red
+  GR_Draw_Rectangle(0, 0, 3, 0, false);
+  TD3DSurface* depth = nullptr;
+  GR_D3D_Device->GetDepthStencilSurface(&depth);
+  GR_D3D_Device->SetRenderTarget(screen, depth);
+  if (depth) depth->Release();
+  screen->Release();
+  surface->Release();
+  GR_D3D_Set_Viewport(0, 0, 320, 240);
+  GR_D3D_Set_View_Projection(0, 0, 320, 240, 0);
+  GR_Draw_Clear(0xFFFFFF);
+  GR_D3D_Set_Blend_Mode_Ext(kBlend_One, kBlend_Zero);
+  GR_Texture_Draw_Simple(id, 50, 50);
+  EXPECT_EQ(Row(50, 50, 4), std::vector<uint32_t>(4, kRed));
+  EXPECT_EQ(Row(50, 51, 4), std::vector<uint32_t>(4, kBlack));
+}
+
+}  // namespace
