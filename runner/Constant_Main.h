@@ -1,0 +1,16 @@
+#pragma once
+// The game's own constants: names with the value expressions the script engine defines them by.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CStream;
+
+extern std::vector<std::string> Constant_Names;
+extern std::vector<std::string> Constant_Values;
+extern int32_t Constant_Count;
+
+void Constant_Clear();
+// The constants chunk; false for a wrong version or a count that cannot fit in the stream.
+bool Constant_LoadFromStream(CStream& stream);
+void Constant_SaveToStream(CStream& stream);

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "run/Run_Global.h"
+#include "runner/Constant_Main.h"
+#include "runner/Option_Main.h"
+#include "runner/Trigger_Main.h"
+
+namespace {
+
+std::unique_ptr<CTrigger> Trigger(const char* name, const char* condition, int32_t moment,
+                                  const char* constname) {
+  auto t = std::make_unique<CTrigger>();
+  t->i_name = name;
+  t->i_condition = condition;
+  t->i_moment = moment;
+  t->i_constname = constname;
+  return t;
+}
+
+CStream Chunk(TResourceList<CTrigger>& list) {
+  CStream s;
+  list.SaveToStream(s);
+  s.SetPosition(0);
+  return s;
+}
+
+}  // namespace
+
+TEST(Trigger, ChunkWithoutNameStrings) {
+  TResourceList<CTrigger> list("", 1, false);
+  list.Append(Trigger("tr_low", "return x < 10", 0, "ev_low"), "");
+  list.Append(nullptr, "");
+  list.Append(Trigger("tr_end", "return true", 2, "ev_end"), "");
+  CStream s = Chunk(list);
+  // The entry holds exists and the record, nothing else: version, name, condition, moment, const.
+  {
+    CStream probe = s;
+    probe.ReadInteger();
+    probe.ReadInteger();
+    std::unique_ptr<CStream> entry = probe.ReadStreamC();
+    EXPECT_TRUE(entry->ReadBoolean());
+    EXPECT_EQ(entry->ReadInteger(), 800);
+    EXPECT_EQ(entry->ReadString(), "tr_low");
+  }
+  ASSERT_TRUE(Trigger_LoadFromStream(s));
+  EXPECT_EQ(s.Position(), s.Size());
+  EXPECT_EQ(Trigger_Count(), 3);
+  const CTrigger* t = Trigger_List.Get(0);
+  EXPECT_EQ(t->i_name, "tr_low");
+  EXPECT_EQ(t->i_condition, "return x < 10");
+  EXPECT_EQ(t->i_moment, 0);
+  EXPECT_EQ(t->i_constname, "ev_low");
+  EXPECT_EQ(Trigger_GetName(0), "tr_low");
+  EXPECT_EQ(Trigger_GetName(1), "<Deleted>");
+  EXPECT_EQ(Trigger_GetName(3), "<Deleted>");
+  EXPECT_EQ(Trigger_GetName(-1), "<Deleted>");
+  EXPECT_EQ(Trigger_FindByConstName("ev_end"), 2);
+  EXPECT_EQ(Trigger_FindByConstName("EV_END"), -1);
+  EXPECT_EQ(Trigger_FindByConstName(""), -1);  // the deleted slot is not a match
+  // The compiler resolves the constant names to the trigger indices.
+  RValue v;
+  ASSERT_TRUE(Code_Constant_Find("ev_end", v));
+  EXPECT_EQ(v.val, 2);
+  Trigger_List.Clear();
+  Code_Constant_ClearResources();
+}
+
+TEST(Trigger, RecordDefaultsAndRefusal) {
+  CTrigger t;
+  EXPECT_EQ(t.i_moment, 1);
+  t.i_name = "a";
+  t.i_moment = 2;
+  CStream bad;
+  bad.WriteInteger(700);
+  bad.SetPosition(0);
+  EXPECT_FALSE(t.LoadFromStream(bad));
+  EXPECT_TRUE(t.i_name.empty());
+  EXPECT_EQ(t.i_moment, 1);
+}
+
+TEST(Trigger, PrepareCompilesAndReportsTheFirstFailure) {
+  ROptions.showerrors = false;
+  ROptions.logerrors = false;
+  Code_Aborting = false;
+  Trigger_List.Clear();
+  Trigger_List.Append(Trigger("tr_ok", "return 1", 1, "c_ok"), "");
+  Trigger_List.Append(Trigger("tr_bad", "return )", 1, "c_bad"), "");
+  Trigger_List.Append(Trigger("tr_late", "return 2", 1, "c_late"), "");
+  EXPECT_FALSE(Trigger_PrepareAll());
+  EXPECT_NE(Trigger_List.Get(0)->i_code, nullptr);
+  EXPECT_TRUE(Trigger_List.Get(0)->i_code->Compiled());
+  EXPECT_EQ(Trigger_List.Get(2)->i_code, nullptr);
+  EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in condition of trigger tr_bad\r", 0), 0u)
+      << Code_ErrorLast;
+  EXPECT_EQ(Run_PendingRoomChange, -400);
+  Code_Aborting = false;
+  Run_PendingRoomChange = -1;
+  Trigger_List.Delete(1);
+  Trigger_List.Get(0)->i_code.reset();
+  EXPECT_TRUE(Trigger_PrepareAll());
+  Trigger_List.Clear();
+}
+
+TEST(Constant, ChunkRoundTripAndRefusals) {
+  Constant_Names = {"MAX_LIVES", "NAME", ""};
+  Constant_Values = {"3", "\"hero\"", "1 + "};
+  Constant_Count = 3;
+  CStream s;
+  Constant_SaveToStream(s);
+  s.SetPosition(0);
+  Constant_Clear();
+  EXPECT_EQ(Constant_Count, 0);
+  ASSERT_TRUE(Constant_LoadFromStream(s));
+  EXPECT_EQ(s.Position(), s.Size());
+  EXPECT_EQ(Constant_Count, 3);
+  EXPECT_EQ(Constant_Names, (std::vector<std::string>{"MAX_LIVES", "NAME", ""}));
+  EXPECT_EQ(Constant_Values, (std::vector<std::string>{"3", "\"hero\"", "1 + "}));
+
+  for (auto [version, count] : {std::pair{799, 0}, {800, -1}, {800, 1000000}}) {
+    CStream bad;
+    bad.WriteInteger(version);
+    bad.WriteInteger(count);
+    bad.SetPosition(0);
+    EXPECT_FALSE(Constant_LoadFromStream(bad)) << version << " " << count;
+    EXPECT_EQ(Constant_Count, 0);
+  }
+  Constant_Clear();
+}
