@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "runner/BM32_Color.h"
 
@@ -41,6 +42,14 @@ class TBitmap32 {
   explicit TBitmap32(const TPicture* graph);         // a loaded picture: Assign(graph, true)
   TBitmap32(const TBitmap32&) = delete;
   TBitmap32& operator=(const TBitmap32&) = delete;
+  TBitmap32(TBitmap32&& other) noexcept { *this = std::move(other); }
+  TBitmap32& operator=(TBitmap32&& other) noexcept {  // the source is left empty
+    std::swap(s_w, other.s_w);
+    std::swap(s_h, other.s_h);
+    std::swap(s_data, other.s_data);
+    other.Clear();
+    return *this;
+  }
   virtual ~TBitmap32();
 
   int Width() const { return s_w; }
