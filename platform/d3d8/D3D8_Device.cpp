@@ -506,11 +506,10 @@ TD3DResult GLDevice::SetVertexShader(uint32_t fvf) {
 
 TD3DResult GLDevice::Append(TD3DPrimitive kind, uint32_t count, const uint8_t* v, uint32_t stride) {
   if (count == 0 || !v) return count == 0 ? kD3D_Ok : kD3D_InvalidCall;
+  if (kind < kPrim_PointList || kind > kPrim_TriangleFan) return kD3D_InvalidCall;
   GLenum mode = kind == kPrim_PointList                              ? GL_POINTS
                 : (kind == kPrim_LineList || kind == kPrim_LineStrip) ? GL_LINES
-                : kind >= kPrim_TriangleList && kind <= kPrim_TriangleFan ? GL_TRIANGLES
-                                                                         : 0;
-  if (!mode) return kD3D_InvalidCall;
+                                                                      : GL_TRIANGLES;
   if (b_count && (b_mode != mode || b_fvf != d_fvf || b_stride != stride ||
                   b_count > kBatchLimit))
     Flush();
