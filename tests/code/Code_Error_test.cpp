@@ -14,7 +14,7 @@
 #include "run/Event_Name.h"
 #include "run/Run_Global.h"
 #include "runner/Option_Main.h"
-#include "tests/code/Code_TestHelp.h"
+#include "tests/code/Code_World.h"
 
 namespace {
 
@@ -222,6 +222,31 @@ TEST_F(ErrorReport, CopyAndClear) {
   }
   ErrorForm->ClearBtnClick();
   EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+}
+
+// A failed run of action code: the interpreter's text inside the action's context.
+class RuntimeReport : public WorldTest {};
+
+TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
+  ROptions.showerrors = false;
+  ROptions.logerrors = false;
+  ROptions.aborterrors = false;
+  Code_Aborting = false;
+  Code_Constant_Resources[rkObject].Add("obj_wall");
+  Run_EventObject = 0;
+  Run_EventType = 7;
+  Run_EventNumber = 4;
+  Run_EventAction = 1;
+  CCode code("a = 1\rb = c", false);
+  ASSERT_TRUE(code.Compile());
+  RValue result;
+  EXPECT_FALSE(Code_Execute_Report(AsInstance(self), AsInstance(other), &code, result));
+  EXPECT_EQ(Code_ErrorLast,
+            "ERROR in\r\naction number 2\r\nof Other Event: Room Start\r\nfor object obj_wall:\r\n\r\n"
+            "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c");
+  EXPECT_FALSE(Code_ErrorPending);
+  EXPECT_FALSE(Code_Aborting);
+  ROptions.showerrors = true;
 }
 
 }  // namespace
