@@ -234,13 +234,18 @@ struct RAddress {
   int32_t index = 0;  // flat index
 };
 
-int32_t Code_Exec_VarAddress(RExecContext& ctx, const RToken& node, RAddress& address) {
+int32_t IndexedAddress(RExecContext& ctx, const RToken& node, RAddress& address);
+
+inline int32_t Code_Exec_VarAddress(RExecContext& ctx, const RToken& node, RAddress& address) {
   address.id = node.ind;
   address.index = 0;
-  if (node.kind == nkDirectVariable) {
-    address.owner = node.ind2;
-    return stNormal;
-  }
+  if (node.kind != nkDirectVariable) return IndexedAddress(ctx, node, address);
+  address.owner = node.ind2;
+  return stNormal;
+}
+
+// Owner and indices evaluated.
+int32_t IndexedAddress(RExecContext& ctx, const RToken& node, RAddress& address) {
   RValue v;
   const RToken& owner = node.items[0];
   if (Code_Exec_Expression(ctx, owner, v) != stNormal) return stError;
@@ -258,6 +263,27 @@ int32_t Code_Exec_VarAddress(RExecContext& ctx, const RToken& node, RAddress& ad
   }
   address.index = static_cast<int32_t>(flat);
   return stNormal;
+}
+
+// The stored value of an existing variable at index 0 in a plain list (not a built-in, not an
+// object's instances), or nullptr.
+inline RValue* Slot(RExecContext& ctx, const RAddress& a) {
+  if (a.index != 0) return nullptr;
+  CInstance* inst = nullptr;
+  switch (a.owner) {
+    case owLocal: return ctx.locals ? ctx.locals->Find(a.id) : nullptr;
+    case owGlobal: return Variable_GlobalList.Find(a.id);
+    case owUnqualified:
+      if (Variable_IsDeclaredGlobal(a.id)) return Variable_GlobalList.Find(a.id);
+      inst = ctx.self;
+      break;
+    case owSelf: inst = ctx.self; break;
+    case owOther: inst = ctx.other; break;
+    default: return nullptr;
+  }
+  if (a.id <= Variable_BuiltInLimit) return nullptr;
+  CVariableList* vars = Variable_World.vars(inst);
+  return vars ? vars->Find(a.id) : nullptr;
 }
 
 bool ReadVariable(RExecContext& ctx, const RAddress& a, RValue& value) {
@@ -308,6 +334,10 @@ int32_t UnknownVariable(RExecContext& ctx, const RAddress& a, int32_t position, 
 int32_t Code_Exec_VarGet(RExecContext& ctx, const RToken& node, RValue& result) {
   RAddress a;
   if (Code_Exec_VarAddress(ctx, node, a) != stNormal) return stError;
+  if (const RValue* slot = Slot(ctx, a)) {
+    Code_CopyValue(result, *slot);
+    return stNormal;
+  }
   if (ReadVariable(ctx, a, result)) return stNormal;
   return UnknownVariable(ctx, a, node.position, result);
 }
@@ -335,9 +365,21 @@ int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) 
   } else {
     RValue right;
     if (Code_Exec_Expression(ctx, node.items[1], right) != stNormal) return stError;
+    // a real combined in place
+    RValue* slot = right.kind == 0 ? Slot(ctx, a) : nullptr;
+    double out;
+    if (slot && slot->kind == 0 && Code_Operator_RealFast(op, slot->val, right.val, out)) {
+      slot->val = out;
+      Code_SetReal(result, out);
+      return stNormal;
+    }
     if (!ReadVariable(ctx, a, result) && UnknownVariable(ctx, a, node.position, result) != stNormal)
       return stError;
     if (!Code_Operator_Binary(ctx.code, node.position, op, result, right)) return stError;
+  }
+  if (RValue* slot = Slot(ctx, a)) {
+    Code_CopyValue(*slot, result);
+    return stNormal;
   }
   if (!WriteVariable(ctx, a, result)) return Fail(ctx, node.position, "Cannot assign to the variable");
   return stNormal;
@@ -382,6 +424,11 @@ int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& resu
       if (Code_Exec_Expression(ctx, node.items[0], result) != stNormal) return stError;
       RValue r;
       if (Code_Exec_Expression(ctx, right, r) != stNormal) return stError;  // no short circuit
+      double out;
+      if (result.kind == 0 && r.kind == 0 && Code_Operator_RealFast(node.ind, result.val, r.val, out)) {
+        result.val = out;
+        return stNormal;
+      }
       return Code_Operator_Binary(ctx.code, right.position, node.ind, result, r) ? stNormal : stError;
     }
     default: return Fail(ctx, node.position, "(Sub-)expression expected.");

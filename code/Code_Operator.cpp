@@ -129,17 +129,7 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
     case symGreaterEqual:
     case symGreater: {
       if (left.kind != right.kind) return Fail(code, position, "Cannot compare arguments.");
-      double d = Difference(left, right);
-      bool result = false;
-      switch (op) {
-        case symNotEqual: result = !(-1e-13 < d && d < 1e-13); break;  // exactly not ==
-        case symLess: result = d < -1e-13; break;
-        case symLessEqual: result = d <= 1e-13; break;
-        case symGreaterEqual: result = d >= -1e-13; break;
-        case symGreater: result = d > 1e-13; break;
-        default: result = -1e-13 < d && d < 1e-13; break;
-      }
-      SetReal(left, result ? 1.0 : 0.0);
+      SetReal(left, Code_Operator_Compare(op, Difference(left, right)) ? 1.0 : 0.0);
       return true;
     }
     case symAnd:

@@ -11,10 +11,6 @@ constexpr int64_t kValueBytes = 4 + 8 + 4;
 constexpr int64_t kVariableBytes = 4 + kValueBytes + 4;
 constexpr int64_t kRowBytes = 4;
 
-inline size_t Slot(int32_t id, size_t mask) {
-  return (static_cast<uint32_t>(id) * 2654435769u >> 7) & mask;
-}
-
 void WriteValue(CStream& str, const RValue& v) {
   str.WriteInteger(v.kind);
   str.WriteReal(v.val);
@@ -45,17 +41,6 @@ void CVariableList::Assign(const CVariableList& val) {
   index_ = val.index_;
 }
 
-RVariable* CVariableList::Lookup(int32_t var_ind) {
-  if (index_.empty()) return nullptr;
-  const size_t mask = index_.size() - 1;
-  for (size_t s = Slot(var_ind, mask);; s = (s + 1) & mask) {
-    int32_t at = index_[s];
-    if (at == 0) return nullptr;
-    RVariable& v = v_vars[static_cast<size_t>(at - 1)];
-    if (v.ind == var_ind) return &v;
-  }
-}
-
 void CVariableList::Rehash(size_t capacity) {
   index_.assign(capacity, 0);
   const size_t mask = capacity - 1;
@@ -79,11 +64,6 @@ RVariable& CVariableList::Add(int32_t var_ind) {
   return v_vars.back();
 }
 
-RValue* CVariableList::Find(int32_t var_ind) {
-  RVariable* v = Lookup(var_ind);
-  return v ? &v->simplevalue : nullptr;
-}
-
 void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) {
   RVariable* v = Lookup(var_ind);
   if (!v) v = &Add(var_ind);
@@ -93,7 +73,8 @@ void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) 
     const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
     if (v->value.size() <= row) v->value.resize(row + 1);
     std::vector<RValue>& r = v->value[row];
-    if (r.size() <= column) r.resize(column + 1);
+    if (r.size() == column) r.emplace_back();  // the common case of filling in order
+    else if (r.size() < column) r.resize(column + 1);
     target = &r[column];
   }
   Code_CopyValue(*target, val);

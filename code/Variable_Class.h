@@ -28,7 +28,10 @@ class CVariableList {
   bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) const;
   void Init(int32_t var_ind);  // creates with real 0 when absent
   // The address of a variable's simple value, or nullptr when absent.
-  RValue* Find(int32_t var_ind);
+  RValue* Find(int32_t var_ind) {
+    RVariable* v = Lookup(var_ind);
+    return v ? &v->simplevalue : nullptr;
+  }
 
   void SaveToStream(CStream& str) const;
   // Clears first; false on a bad version, a count that the stream cannot hold, or a short stream.
@@ -39,7 +42,17 @@ class CVariableList {
 
  private:
   bool Load(CStream& str);
-  RVariable* Lookup(int32_t var_ind);
+  RVariable* Lookup(int32_t var_ind) {
+    if (index_.empty()) return nullptr;
+    const size_t mask = index_.size() - 1;
+    for (size_t s = Slot(var_ind, mask);; s = (s + 1) & mask) {
+      const int32_t at = index_[s];
+      if (at == 0) return nullptr;
+      RVariable& v = v_vars[static_cast<size_t>(at - 1)];
+      if (v.ind == var_ind) return &v;
+    }
+  }
+  static size_t Slot(int32_t id, size_t mask) { return (static_cast<uint32_t>(id) * 2654435769u >> 7) & mask; }
   RVariable& Add(int32_t var_ind);
   void Rehash(size_t capacity);
 

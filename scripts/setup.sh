@@ -21,6 +21,7 @@ packages=(
   libsimpleini-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  liblua5.4-dev
   pngcheck
 )
 # The libFuzzer targets (-DRUNNER_FUZZ=ON, with CC=clang CXX=clang++) need clang's runtimes.
