@@ -4,11 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "graphics/Graphics_Draw.h"
+#include "runner/Support_Round.h"
 #include "runner/Support_Stream.h"
 
 namespace {
 
 constexpr int32_t kMaxPrecision = 8;
+constexpr int kLineStrip = 3;
+constexpr int64_t kStripVertices = 500;  // a strip is ended and begun again after this many
 
 int32_t ClampPrecision(int32_t value) { return std::clamp(value, 0, kMaxPrecision); }
 
@@ -235,6 +239,27 @@ void CPath::Append(const CPath* path) {
   std::vector<RWayPoint> added = path->i_points;  // the path may be this one
   i_points.insert(i_points.end(), added.begin(), added.end());
   Recompute();
+}
+
+void CPath::Draw(double xoff, double yoff, bool absol) const {
+  if (!absol) {
+    xoff -= XPosition(0);
+    yoff -= YPosition(0);
+  }
+  int64_t n = Round_Int64(i_length / 4);
+  if (n <= 0) return;
+  GR_Draw_Primitive_Begin(kLineStrip, -1);
+  for (int64_t i = 0; i <= n; i++) {
+    double x, y, sp;
+    GetPosition(static_cast<double>(i) / static_cast<double>(n), x, y, sp);
+    GR_Draw_Vertex(x + xoff, y + yoff);
+    if (i > 0 && i % kStripVertices == 0) {
+      GR_Draw_Primitive_End();
+      GR_Draw_Primitive_Begin(kLineStrip, -1);
+      GR_Draw_Vertex(x + xoff, y + yoff);
+    }
+  }
+  GR_Draw_Primitive_End();
 }
 
 void CPath::Recompute() {

@@ -63,6 +63,8 @@ class CPath {
   void Scale(double xscale, double yscale);
   void Shift(double xtr, double ytr);
   void Append(const CPath* path);
+  // A line strip in the drawing colour; relative to its start at (xoff, yoff) unless absol.
+  void Draw(double xoff, double yoff, bool absol) const;
 
  private:
   void Recompute();
