@@ -728,8 +728,9 @@ TD3DResult GLDevice::Clear(uint32_t count, const TD3DRect* rects, uint32_t flags
 GLuint GLDevice::ReadableBackBuffer() {
   if (!d_resolve) return d_back->ReadFramebuffer();
   GLuint w = d_back->s_width, h = d_back->s_height;
-  GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, d_back->ReadFramebuffer());
-  GLFn.BindFramebuffer(GL_DRAW_FRAMEBUFFER, d_resolve->ReadFramebuffer());
+  GLuint from = d_back->ReadFramebuffer(), to = d_resolve->ReadFramebuffer();
+  GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+  GLFn.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
   GLFn.BlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   return d_resolve->ReadFramebuffer();
 }
