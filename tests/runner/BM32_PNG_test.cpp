@@ -20,7 +20,7 @@ std::vector<TColor32> Sample(int w, int h) {
 }
 
 TEST(BM32PNG, LibpngReadsBackIdenticalPixels) {
-  for (auto [w, h] : {std::pair{1, 1}, {7, 3}, {64, 65}}) {
+  for (auto [w, h] : {std::pair{1, 1}, {7, 3}, {300, 301}, {20000, 2}}) {  // one and many row blocks
     const std::vector<TColor32> px = Sample(w, h);
     const std::vector<uint8_t> file = BM32_PNG_Encode(px.data(), w, h);
     ASSERT_FALSE(file.empty());
