@@ -268,7 +268,7 @@ int32_t IndexedAddress(RExecContext& ctx, const RToken& node, RAddress& address)
 // The stored value of an existing variable at index 0 in a plain list (not a built-in, not an
 // object's instances), or nullptr.
 inline RValue* Slot(RExecContext& ctx, const RAddress& a) {
-  if (a.index != 0) return nullptr;
+  if (a.index != 0 || a.id <= Variable_BuiltInLimit) return nullptr;
   CInstance* inst = nullptr;
   switch (a.owner) {
     case owLocal: return ctx.locals ? ctx.locals->Find(a.id) : nullptr;
@@ -281,7 +281,6 @@ inline RValue* Slot(RExecContext& ctx, const RAddress& a) {
     case owOther: inst = ctx.other; break;
     default: return nullptr;
   }
-  if (a.id <= Variable_BuiltInLimit) return nullptr;
   CVariableList* vars = Variable_World.vars(inst);
   return vars ? vars->Find(a.id) : nullptr;
 }
@@ -291,7 +290,8 @@ bool ReadVariable(RExecContext& ctx, const RAddress& a, RValue& value) {
     case owSelf: return Variable_GetInstanceVar(ctx.self, a.id, a.index, value);
     case owOther: return Variable_GetInstanceVar(ctx.other, a.id, a.index, value);
     case owUnqualified:
-      if (Variable_IsDeclaredGlobal(a.id)) return Variable_GetGlobal(a.id, a.index, value);
+      if (a.id >= Code_Variable_UserBase && Variable_IsDeclaredGlobal(a.id))
+        return Variable_GetGlobal(a.id, a.index, value);
       return Variable_GetInstanceVar(ctx.self, a.id, a.index, value);
     case owGlobal: return Variable_GetGlobal(a.id, a.index, value);
     case owLocal: return ctx.locals && ctx.locals->GetVar(a.id, a.index, value);
@@ -307,7 +307,7 @@ bool WriteVariable(RExecContext& ctx, const RAddress& a, const RValue& value) {
       ctx.locals->SetVar(a.id, a.index, value);
       return true;
     case owUnqualified:
-      if (Variable_IsDeclaredGlobal(a.id)) {
+      if (a.id >= Code_Variable_UserBase && Variable_IsDeclaredGlobal(a.id)) {
         Variable_SetGlobal(a.id, a.index, value);
         return true;
       }
@@ -412,8 +412,15 @@ int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& resu
   switch (node.kind) {
     case nkConstant: Code_CopyValue(result, node.value); return stNormal;
     case nkFunction: return Code_Exec_Call(ctx, node, result);
-    case nkVariable:
-    case nkDirectVariable: return Code_Exec_VarGet(ctx, node, result);
+    case nkDirectVariable:
+      if (node.ind2 == owLocal && ctx.locals) {  // the common local read, without the general path
+        if (const RValue* slot = ctx.locals->Find(node.ind)) {
+          Code_CopyValue(result, *slot);
+          return stNormal;
+        }
+      }
+      return Code_Exec_VarGet(ctx, node, result);
+    case nkVariable: return Code_Exec_VarGet(ctx, node, result);
     case nkUnary: {
       const RToken& operand = node.items[0];
       if (Code_Exec_Expression(ctx, operand, result) != stNormal) return stError;
