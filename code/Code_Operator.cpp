@@ -14,8 +14,6 @@ double Code_Operator_Checked(double result, double a, double b) {
 
 namespace {
 
-double Checked(double result, double a, double b) { return Code_Operator_Checked(result, a, b); }
-
 int64_t TruncInt64(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 9.2233720368547758e18) return INT64_MAX;
@@ -25,7 +23,8 @@ int64_t TruncInt64(double v) {
 
 // The quotient of div: L / R truncated, its low 32 bits.
 int32_t Quotient(double l, double r) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(TruncInt64(Checked(l / r, l, r)))));
+  const int64_t q = TruncInt64(Code_Operator_Checked(l / r, l, r));
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(q)));
 }
 
 int32_t ShiftCount(double r) { return static_cast<int8_t>(static_cast<uint8_t>(Round_Int64(r))); }
@@ -78,17 +77,17 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
   const double l = left.val, r = right.val;
   switch (op) {
     case symPlus:
-      if (reals) SetReal(left, Checked(l + r, l, r));
+      if (reals) SetReal(left, Code_Operator_Checked(l + r, l, r));
       else if (left.kind == 1 && right.kind == 1) left.str += right.str;
       else return Fail(code, position, "Wrong type of arguments to +.");
       return true;
     case symMinus:
       if (!reals) return Fail(code, position, "Wrong type of arguments to -.");
-      SetReal(left, Checked(l - r, l, r));
+      SetReal(left, Code_Operator_Checked(l - r, l, r));
       return true;
     case symMultiply:
       if (reals) {
-        SetReal(left, Checked(l * r, l, r));
+        SetReal(left, Code_Operator_Checked(l * r, l, r));
       } else if (left.kind == 0 && right.kind == 1) {
         int64_t n = Round_Int64(l);
         if (n > 0 && !right.str.empty() &&
@@ -107,7 +106,7 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
     case symDivide:
       if (!reals) return Fail(code, position, "Wrong type of arguments to /.");
       if (r == 0) return Fail(code, position, "Division by 0.");
-      SetReal(left, Checked(l / r, l, r));
+      SetReal(left, Code_Operator_Checked(l / r, l, r));
       return true;
     case symDiv:
       if (!reals) return Fail(code, position, "Wrong type of arguments to div.");
@@ -117,7 +116,7 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
     case symMod: {
       if (!reals) return Fail(code, position, "Wrong type of arguments to mod.");
       if (r == 0) return Fail(code, position, "Modulo by 0.");
-      long double q = std::trunc(Checked(l / r, l, r));  // the full quotient
+      long double q = std::trunc(Code_Operator_Checked(l / r, l, r));  // the full quotient
       SetReal(left, static_cast<double>(static_cast<long double>(l) - q * static_cast<long double>(r)));
       return true;
     }
