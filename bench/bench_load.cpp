@@ -1,5 +1,6 @@
-// Loading a packed game of 1,000 sprite-sized compressed entries (64 x 64 pixels each), against
-// inflating the same compressed data alone.
+// Loading a packed game of 1,000 sprite-sized entries (64 x 64 pixels each), against inflating
+// the same compressed entries alone. Each entry is stored as a sprite's will be: the list's
+// compressed sub-stream holding the name and a plain sub-stream of the pixels.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -14,15 +15,16 @@ namespace {
 
 constexpr int kEntries = 1000;
 constexpr int kSide = 64;
+constexpr size_t kPixelBytes = kSide * kSide * 4;
 
-// An entry carrying one compressed picture, as a sprite's image will.
+// An entry carrying one picture's pixels, as a sprite's bitmap record does.
 struct TPixels {
   std::unique_ptr<CStream> pixels;
   bool LoadFromStream(CStream& s) {
-    pixels = s.ReadStreamC();
-    return pixels->Size() == kSide * kSide * 4;
+    pixels = s.ReadStream();
+    return pixels->Size() == int64_t(kPixelBytes);
   }
-  void SaveToStream(CStream& s) const { s.WriteStreamC(*pixels); }
+  void SaveToStream(CStream& s) const { s.WriteStream(*pixels); }
   void Assign(const TPixels&) {}
 };
 
@@ -46,7 +48,8 @@ CStream Sprite(int n) {
 
 struct TPackedGame {
   CStream exe;                              // a runner image with the container behind it
-  std::vector<std::vector<uint8_t>> blobs;  // the compressed entries alone
+  std::vector<std::vector<uint8_t>> blobs;  // the list's compressed entries alone
+  size_t entry_bytes = 0;                   // what they inflate to
 };
 
 const TPackedGame& Game() {
@@ -56,13 +59,18 @@ const TPackedGame& Game() {
     for (int i = 0; i < kEntries; i++) {
       auto e = std::make_unique<TPixels>();
       e->pixels = std::make_unique<CStream>(Sprite(i));
-      CStream one;
-      one.WriteStreamC(*e->pixels);
-      g.blobs.emplace_back(one.Memory() + 4, one.Memory() + one.Size());
-      list.Append(std::move(e), "spr" + std::to_string(i));
+      list.Append(std::move(e), "spr" + std::to_string(1000 + i));  // names of one length
     }
     CStream resources;
     list.SaveToStream(resources);
+    // The chunk: version, count, then per entry its length and compressed bytes.
+    resources.SetPosition(8);
+    for (int i = 0; i < kEntries; i++) {
+      int32_t n = resources.ReadInteger();
+      const uint8_t* at = resources.Memory() + resources.Position();
+      g.blobs.emplace_back(at, at + n);
+      resources.SetPosition(resources.Position() + n);
+    }
     CStream body;
     body.WriteInteger(810);
     Option_SaveToStream(body, TOptions{});
@@ -70,6 +78,7 @@ const TPackedGame& Game() {
     std::vector<uint8_t> image(4 << 20, 0x90);  // a runner image of a few megabytes
     g.exe.Write(image.data(), image.size());
     GameData_Seal(body, g.exe);
+    g.entry_bytes = 4 + 4 + 7 + 4 + kPixelBytes;  // exists, name, pixel stream
     return g;
   }();
   return game;
@@ -81,7 +90,7 @@ void BM_LoadPackedGame(benchmark::State& state) {
     CStream s;
     s.Write(g.exe.Memory(), size_t(g.exe.Size()));  // the executable read into memory
     int64_t m = GameData_FindMarker(s.Memory(), size_t(s.Size()));
-    if (!GameData_Unseal(s, m)) state.SkipWithError("crc");
+    if (!GameData_Unseal(s, m)) state.SkipWithError("check");
     s.SetPosition(m + 20);
     Option_LoadFromStream(s);
     std::unique_ptr<CStream> r = s.ReadStreamE();
@@ -98,16 +107,16 @@ void BM_LoadPackedGame(benchmark::State& state) {
 void BM_InflateAlone(benchmark::State& state) {
   const TPackedGame& g = Game();
   for (auto _ : state) {
-    // Every picture is kept, as the loaded list keeps them.
-    std::vector<std::vector<uint8_t>> pictures;
-    pictures.reserve(g.blobs.size());
+    // Every entry is kept, as the loaded list keeps them.
+    std::vector<std::vector<uint8_t>> entries;
+    entries.reserve(g.blobs.size());
     for (const auto& blob : g.blobs) {
-      std::vector<uint8_t>& out = pictures.emplace_back(kSide * kSide * 4);
+      std::vector<uint8_t>& out = entries.emplace_back(g.entry_bytes);
       uLongf size = out.size();
-      if (uncompress(out.data(), &size, blob.data(), blob.size()) != Z_OK)
+      if (uncompress(out.data(), &size, blob.data(), blob.size()) != Z_OK || size != out.size())
         state.SkipWithError("inflate");
     }
-    benchmark::DoNotOptimize(pictures.data());
+    benchmark::DoNotOptimize(entries.data());
   }
 }
 

@@ -42,9 +42,16 @@ uint32_t GameData_MaskMerge(uint32_t a, uint32_t b) {
 }
 
 int64_t GameData_FindMarker(const uint8_t* data, size_t size) {
-  for (size_t f = static_cast<size_t>(GameData_SearchStart); f + 8 <= size; f++)
+  // The merge's low byte is A's own low byte: only offsets holding it are tried.
+  static_assert((GameData_MarkerMaskA & 0xFF) == 0xFF);
+  const uint8_t low = static_cast<uint8_t>(GameData_MarkerValue);
+  for (size_t f = static_cast<size_t>(GameData_SearchStart); f + 8 <= size; f++) {
+    const void* hit = std::memchr(data + f, low, size - 7 - f);
+    if (!hit) break;
+    f = static_cast<size_t>(static_cast<const uint8_t*>(hit) - data);
     if (GameData_MarkerMerge(Word(data + f), Word(data + f + 4)) == GameData_MarkerValue)
       return static_cast<int64_t>(f);
+  }
   return -1;
 }
 

@@ -110,10 +110,10 @@ TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
     GameData_Seal(body, exe);
     return std::string(reinterpret_cast<const char*>(exe.Memory()), size_t(exe.Size()));
   };
+  std::string flipped = packed;
+  flipped[flipped.size() - 40] ^= 1;
   struct Case { const char* what; std::string exe; const char* message; } cases[] = {
-      {"one flipped byte", packed.substr(0, packed.size() - 40) + char(packed[packed.size() - 40] ^ 1) +
-                               packed.substr(packed.size() - 39),
-       "Error: Error in resource data."},
+      {"one flipped byte", flipped, "Error: Error in resource data."},
       {"cut short", packed.substr(0, packed.size() - 100), "Error: Error in resource data."},
       {"no game data", runner, "Error: Not a valid game file."},
       {"header version 800", sealed(800, -1), "Error: Wrong version number."},

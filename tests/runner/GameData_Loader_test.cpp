@@ -288,3 +288,21 @@ TEST(GameDataCipher, KeystreamIsItsOwnInverseAndLeavesTheEnds) {
   GameData_ApplyKeystream(small.data(), small.size(), 1, 2);
   EXPECT_EQ(small, std::vector<uint8_t>(5, 9));
 }
+
+TEST(GameDataCipher, MarkerIsFoundAtTheFirstOffsetFromTheSearchStart) {
+  // A field full of the marker's low byte, with one marker placed at each offset in turn.
+  const size_t size = size_t(GameData_SearchStart) + 64;
+  struct Case { int64_t at, found; } cases[] = {
+      {GameData_SearchStart, GameData_SearchStart},
+      {GameData_SearchStart + 13, GameData_SearchStart + 13},
+      {int64_t(size) - 8, int64_t(size) - 8}, {GameData_SearchStart - 1, -1}, {0, -1}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> data(size, uint8_t(GameData_MarkerValue));
+    uint32_t a = (GameData_MarkerValue & GameData_MarkerMaskA) | 0x11001100u;
+    uint32_t b = (GameData_MarkerValue & ~GameData_MarkerMaskA) | 0x00220022u;
+    std::memcpy(data.data() + c.at, &a, 4);
+    std::memcpy(data.data() + c.at + 4, &b, 4);
+    EXPECT_EQ(GameData_FindMarker(data.data(), data.size()), c.found) << c.at;
+    EXPECT_EQ(GameData_FindMarker(data.data(), size_t(c.at) + 7), -1) << c.at;  // cut inside it
+  }
+}
