@@ -314,7 +314,7 @@ TEST_F(PathDraw, LineStripAbsoluteOrFromItsStart) {
   CPath p = Make({{10, 20, 100}, {110, 20, 100}}, 0, false);
   p.Draw(0, 0, true);
   EXPECT_GE(LitCount(Row(0, 20, 320)), 99);
-  EXPECT_EQ(Pixel(60, 20) != kBlack, true);
+  EXPECT_NE(Pixel(60, 20), kBlack);
   EXPECT_EQ(Pixel(5, 20), kBlack);
   // Relative: the start lands on (xoff, yoff).
   p.Draw(200, 100, false);
