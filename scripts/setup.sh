@@ -24,8 +24,12 @@ packages=(
   liblua5.4-dev
   pngcheck
 )
-# The libFuzzer targets (-DRUNNER_FUZZ=ON, with CC=clang CXX=clang++) need clang's runtimes.
-case " $* " in *" -DRUNNER_FUZZ=ON "*) packages+=(clang libclang-rt-14-dev) ;; esac
+# The libFuzzer targets (-DRUNNER_FUZZ=ON) are built by clang with its runtimes.
+case " $* " in
+  *" -DRUNNER_FUZZ=ON "*)
+    packages+=(clang libclang-rt-14-dev)
+    export CC=${CC:-clang} CXX=${CXX:-clang++} ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
