@@ -4,6 +4,7 @@
 
 #include "code/Code_ConstantTable.h"
 #include "platform/ui/MessageBox.h"
+#include "runner/Constant_Main.h"
 
 RNameList Code_Constant_Resources[rkCount];
 RNameList Code_Constant_Triggers;
@@ -69,10 +70,10 @@ bool Code_Constant_Define(const std::string& name, const std::string& text) {
   return true;
 }
 
-bool Code_Constant_DefineAll(const std::vector<std::string>& names,
-                             const std::vector<std::string>& values) {
-  for (size_t i = 0; i < names.size() && i < values.size(); ++i)
-    if (!Code_Constant_Define(names[i], values[i])) return false;
+bool Code_Constant_DefineAll() {
+  for (int32_t i = 0; i < Constant_Count; ++i)
+    if (!Code_Constant_Define(Constant_Names[static_cast<size_t>(i)], Constant_Values[static_cast<size_t>(i)]))
+      return false;
   return true;
 }
 
@@ -93,13 +94,6 @@ bool Code_Constant_Find(const std::string& name, RValue& value) {
     return true;
   }
   return false;
-}
-
-std::string Code_Constant_ResourceName(RResourceKind kind, int32_t index) {
-  const RNameList& names = Code_Constant_Resources[kind];
-  if (index < 0 || index >= names.Count() || names.names[static_cast<size_t>(index)].empty())
-    return "<undefined>";
-  return names.names[static_cast<size_t>(index)];
 }
 
 void Code_Constant_Clear() {

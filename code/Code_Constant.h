@@ -35,12 +35,10 @@ bool Code_Constant_IsValidName(const std::string& name);
 bool Code_Constant_Evaluate(const std::string& text, RValue& value);
 // Appends name with the value of text; a bad name or value shows its message box and fails.
 bool Code_Constant_Define(const std::string& name, const std::string& text);
-// Defines the game's constants in order, stopping with false at the first failure.
-bool Code_Constant_DefineAll(const std::vector<std::string>& names,
-                             const std::vector<std::string>& values);
+// Defines the game's constants in the order of the game data, stopping with false at the first
+// failure.
+bool Code_Constant_DefineAll();
 // Resource index, else trigger index, else the newest constant of that name.
 bool Code_Constant_Find(const std::string& name, RValue& value);
-// The name of a resource slot, "<undefined>" for an empty or missing one.
-std::string Code_Constant_ResourceName(RResourceKind kind, int32_t index);
 void Code_Constant_Clear();  // the constant table only
 void Code_Constant_ClearResources();

@@ -2,13 +2,14 @@
 
 #include <cstdio>
 
-#include "code/Code_Constant.h"
 #include "code/Code_ErrorForm.h"
 #include "code/Code_Main.h"
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
 #include "run/Run_Global.h"
+#include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
+#include "runner/TimeLine_Main.h"
 
 std::string Code_ErrorLast;
 bool Code_ErrorOccurred = false;
@@ -77,10 +78,10 @@ void Code_Error_Runtime(const std::string& message, bool fatal) {
                      std::to_string(static_cast<int64_t>(Run_EventAction) + 1) + "\r\n";
   if (Run_EventType == kTimeLineEvent) {
     text += "at time step " + std::to_string(Run_EventNumber) + "\r\nof time line " +
-            Code_Constant_ResourceName(rkTimeLine, Run_EventObject);
+            TimeLine_List.GetName(Run_EventObject);
   } else {
     text += "of " + Event_DisplayName(Run_EventType, Run_EventNumber) + "\r\nfor object " +
-            Code_Constant_ResourceName(rkObject, Run_EventObject);
+            Object_List.GetName(Run_EventObject);
   }
   text += ":\r\n\r\n" + message;
   if (fatal) text = "FATAL " + text;

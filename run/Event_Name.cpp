@@ -1,13 +1,11 @@
 #include "run/Event_Name.h"
 
-#include "code/Code_Constant.h"
+#include "runner/Object_Main.h"
+#include "runner/Trigger_Main.h"
 
 namespace {
 
 std::string Num(int32_t n) { return std::to_string(n); }
-
-// Triggers are not kept yet (their list refuses occupied slots), so every index is absent.
-std::string TriggerName(int32_t) { return "<Deleted>"; }
 
 }  // namespace
 
@@ -17,14 +15,14 @@ std::string Event_DisplayName(int32_t type, int32_t number) {
     case 1: return "Destroy Event";
     case 2: return "Alarm Event for alarm " + Num(number);
     case 3: return Event_StepPrefix(number) + " Step Event";
-    case 4: return "Collision Event with object " + Code_Constant_ResourceName(rkObject, number);
+    case 4: return "Collision Event with object " + Object_List.GetName(number);
     case 5: return "Keyboard Event for " + Event_KeyName(number) + " Key";
     case 6: return "Mouse Event for " + Event_MouseName(number);
     case 7: return "Other Event: " + Event_OtherName(number);
     case 8: return "Draw Event";
     case 9: return "Key Press Event for " + Event_KeyName(number) + " Key";
     case 10: return "Key Release Event for " + Event_KeyName(number) + " Key";
-    case 11: return "Trigger Event: " + TriggerName(number);
+    case 11: return "Trigger Event: " + Trigger_GetName(number);
     default: return "<Unknown Event>";
   }
 }

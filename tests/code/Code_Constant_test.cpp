@@ -3,6 +3,7 @@
 #include <set>
 
 #include "code/Code_ConstantTable.h"
+#include "runner/Constant_Main.h"
 #include "tests/code/Code_TestHelp.h"
 
 namespace {
@@ -12,6 +13,14 @@ class Constants : public CodeTest {
   void SetUp() override {
     CodeTest::SetUp();
     Code_Constant_Init();
+  }
+  void TearDown() override { Constant_Clear(); }
+  // The game's constants as the game data lists them.
+  static bool DefineAll(std::vector<std::string> names, std::vector<std::string> values) {
+    Constant_Names = std::move(names);
+    Constant_Values = std::move(values);
+    Constant_Count = static_cast<int32_t>(Constant_Names.size());
+    return Code_Constant_DefineAll();
   }
   // The value a name compiles to in an expression.
   static RValue ValueOf(const std::string& text) {
@@ -64,7 +73,7 @@ TEST_F(Constants, NameValidity) {
 
 TEST_F(Constants, GameConstantsFromTheirExpressions) {
   Code_Constant_Resources[rkObject].Add("obj_player");
-  ASSERT_TRUE(Code_Constant_DefineAll(
+  ASSERT_TRUE(DefineAll(
       {"c_red", "twice", "twice", " spaced\t", "obj_player", "text", "sum", "res"},
       {"1", "1", "2", "3", "99", "'abc'", "c_white - c_red * 2 + twice", "obj_player + 5"}));
   EXPECT_EQ(ValueOf("c_red").val, 1);        // hides the built-in in code compiled after it
@@ -90,7 +99,7 @@ TEST_F(Constants, BadDefinitionsShowTheirMessageAndStop) {
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(Code_Constant_DefineAll(c.names, c.values));
+    EXPECT_FALSE(DefineAll(c.names, c.values));
     std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find(std::string("] ") + c.message + "\n"), std::string::npos) << printed;
     RValue v;

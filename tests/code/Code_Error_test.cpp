@@ -13,20 +13,41 @@
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
 #include "run/Run_Global.h"
+#include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
+#include "runner/TimeLine_Main.h"
+#include "runner/Trigger_Main.h"
 #include "tests/code/Code_World.h"
 
 namespace {
 
 const std::string kSeparator(43, '_');
 
+// Objects obj_wall and obj_player, time line tl_intro, trigger trg_door and an empty trigger slot.
+void FillLists() {
+  Object_List.Clear();
+  Object_List.Append(std::make_unique<TStoredRecord>(), "obj_wall");
+  Object_List.Append(std::make_unique<TStoredRecord>(), "obj_player");
+  TimeLine_List.Clear();
+  TimeLine_List.Append(std::make_unique<CTimeLine>(), "tl_intro");
+  Trigger_List.Clear();
+  auto door = std::make_unique<CTrigger>();
+  door->i_name = "trg_door";
+  Trigger_List.Append(std::move(door), "");
+  Trigger_List.Append(nullptr, "");
+}
+
+void ClearLists() {
+  Object_List.Clear();
+  TimeLine_List.Clear();
+  Trigger_List.Clear();
+}
+
 class ErrorReport : public CodeTest {
  protected:
   void SetUp() override {
     CodeTest::SetUp();
-    Code_Constant_Resources[rkObject].Add("obj_wall");
-    Code_Constant_Resources[rkObject].Add("obj_player");
-    Code_Constant_Resources[rkTimeLine].Add("tl_intro");
+    FillLists();
     Code_ErrorLast.clear();
     Code_ErrorOccurred = false;
     Code_Aborting = false;
@@ -40,7 +61,10 @@ class ErrorReport : public CodeTest {
     ErrorForm->ClearBtnClick();
     Answers("");
   }
-  void TearDown() override { Answers(""); }
+  void TearDown() override {
+    Answers("");
+    ClearLists();
+  }
   // Scripts the answers of the headless error window, forgetting any left over.
   static void Answers(const char* list) {
     setenv("RUNNER_DIALOG_ANSWERS", "", 1);
@@ -51,8 +75,7 @@ class ErrorReport : public CodeTest {
 };
 
 TEST(EventName, Texts) {
-  Code_Constant_ClearResources();
-  Code_Constant_Resources[rkObject].Add("obj_wall");
+  FillLists();
   struct Case {
     int32_t type, number;
     const char* text;
@@ -65,7 +88,8 @@ TEST(EventName, Texts) {
       {3, 2, "End Step Event"},
       {3, 3, "<unknown> Step Event"},
       {4, 0, "Collision Event with object obj_wall"},
-      {4, 1, "Collision Event with object <undefined>"},
+      {4, 1, "Collision Event with object obj_player"},
+      {4, 2, "Collision Event with object <undefined>"},
       {5, 37, "Keyboard Event for <Left> Key"},
       {5, 65, "Keyboard Event for A-key Key"},
       {5, 48, "Keyboard Event for 0-key Key"},
@@ -90,11 +114,12 @@ TEST(EventName, Texts) {
       {7, 50, "Other Event: Boundary View 0"},
       {7, 26, "Other Event: <unknown>"},
       {8, 0, "Draw Event"},
-      {11, 0, "Trigger Event: <Deleted>"},
+      {11, 0, "Trigger Event: trg_door"},
+      {11, 1, "Trigger Event: <Deleted>"},
       {12, 0, "<Unknown Event>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Event_DisplayName(c.type, c.number), c.text) << c.type << " " << c.number;
-  Code_Constant_ClearResources();
+  ClearLists();
 }
 
 TEST_F(ErrorReport, RuntimeTextNamesActionEventAndObject) {
@@ -173,7 +198,6 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
 
 TEST_F(ErrorReport, NothingIsReportedAfterAFatalError) {
   ROptions.showerrors = true;
-  ROptions.logerrors = true;
   Code_Error_Report("fatal", true);
   ErrorForm->ClearBtnClick();
   Code_Error_Report("later", false);
@@ -232,7 +256,7 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   ROptions.logerrors = false;
   ROptions.aborterrors = false;
   Code_Aborting = false;
-  Code_Constant_Resources[rkObject].Add("obj_wall");
+  FillLists();
   Run_EventObject = 0;
   Run_EventType = 7;
   Run_EventNumber = 4;
@@ -244,6 +268,7 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   EXPECT_EQ(Code_ErrorLast,
             "ERROR in\r\naction number 2\r\nof Other Event: Room Start\r\nfor object obj_wall:\r\n\r\n"
             "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c");
+  ClearLists();
   EXPECT_FALSE(Code_ErrorPending);
   EXPECT_FALSE(Code_Aborting);
   ROptions.showerrors = true;
