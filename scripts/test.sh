@@ -4,6 +4,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 if [ "${SANITIZE:-OFF}" = "ON" ]; then build="$root/build-sanitize"; else build="$root/build"; fi
+# Sanitized frames are several times larger: give the stack the room a game's call depth needs.
+if [ "${SANITIZE:-OFF}" = "ON" ]; then ulimit -s 65536 2>/dev/null || true; fi
 "$root/scripts/setup.sh" "$build"
 
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
