@@ -91,10 +91,8 @@ void Code_Error_Runtime(const std::string& message, bool fatal) {
 void Code_Error_Report(const std::string& message, bool fatal) {
   if (Code_Aborting) return;
   if (ROptions.aborterrors) fatal = true;
-  if (ROptions.showerrors) {
-    bool ignored = !Code_Error_Show(message, !fatal);
-    if (!ignored) fatal = true;  // Abort or the close icon
-  }
+  // Abort and the close icon make an error fatal; only Ignore lets the game go on.
+  if (ROptions.showerrors && Code_Error_Show(message, !fatal)) fatal = true;
   if (ROptions.logerrors) Code_Error_Log(message);
   Code_ErrorLast = message;
   Code_ErrorOccurred = true;
