@@ -3,8 +3,6 @@
 #include <lua.hpp>
 
 #include <algorithm>
-#include <array>
-#include <deque>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Constant.h"
@@ -20,6 +19,7 @@
 #include "code/Code_Main.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
+#include "runner/Script_Main.h"
 
 namespace {
 
@@ -28,29 +28,16 @@ struct BenchInstance {
 };
 BenchInstance Self;
 
-std::vector<std::unique_ptr<CCode>> Scripts;
-
-// A script call as the script list makes it: the 16 argument slots saved, filled and restored.
-bool RunScript(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* args, bool, RValue& result) {
-  static std::deque<std::array<RValue, 16>> pool;  // save areas of the calls under way
-  static size_t top = 0;
-  if (top == pool.size()) pool.emplace_back();
-  RValue* saved = pool[top++].data();
-  for (int i = 0; i < 16; ++i) {
-    Code_CopyValue(saved[i], Code_Arguments[i]);
-    if (i < argc) Code_CopyValue(Code_Arguments[i], args[i]);
-    else Code_SetReal(Code_Arguments[i], 0);
-  }
-  Code_SetReal(result, 0);
-  bool ok = Code_Execute_Quiet(self, other, Scripts[static_cast<size_t>(index)].get(), result);
-  for (int i = 0; i < 16; ++i) Code_CopyValue(Code_Arguments[i], saved[i]);
-  --top;
-  return ok;
+template <int N>
+bool GetArgument(CInstance*, int32_t, RValue& v) {
+  Code_CopyValue(v, Code_Arguments[N]);
+  return true;
 }
 
-bool GetArgument0(CInstance*, int32_t, RValue& v) {
-  Code_CopyValue(v, Code_Arguments[0]);
-  return true;
+// argument0 ... argument15 as the built-in variable table has them.
+template <int... N>
+void AddArguments(std::integer_sequence<int, N...>) {
+  (Variable_AddBuiltIn("argument" + std::to_string(N), GetArgument<N>, nullptr, false), ...);
 }
 
 void Sqrt(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) { Code_SetReal(result, std::sqrt(args[0].val)); }
@@ -58,15 +45,16 @@ void Abs(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) { Code_S
 
 void Setup() {
   Variable_World.vars = [](CInstance* i) { return &reinterpret_cast<BenchInstance*>(i)->vars; };
-  Code_Function_ScriptExecute = RunScript;
   Code_Function_Add("sqrt", Sqrt, 1);
   Code_Function_Add("abs", Abs, 1);
-  Variable_AddBuiltIn("argument0", GetArgument0, nullptr, false);
+  AddArguments(std::make_integer_sequence<int, 16>());
   Code_Constant_AddReal("global", -5);
+  // scripts are called through the game's own script runner
+  auto fib = std::make_unique<CScript>();
+  fib->s_text = "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
+  Script_List.Append(std::move(fib), "fib");
   Code_Constant_Resources[rkScript].Add("fib");
-  Scripts.push_back(std::make_unique<CCode>(
-      "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)", false));
-  Scripts.back()->Compile();
+  Script_CompileAll();
   Variable_InitGlobals();
 }
 

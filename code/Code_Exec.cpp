@@ -63,8 +63,15 @@ int32_t Fail(RExecContext& ctx, int32_t position, const std::string& message) {
 int32_t Code_Exec_Statement(RExecContext& ctx, const RToken& node, RValue& result);
 int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& result);
 
+bool QuickReal(RExecContext& ctx, const RToken& node, double& out);
+
 // A condition: status, and its truth in truth; a string gives message at the condition.
 int32_t Condition(RExecContext& ctx, const RToken& node, const char* message, bool& truth) {
+  double quick;
+  if (QuickReal(ctx, node, quick)) {
+    truth = quick >= 0.5;
+    return stNormal;
+  }
   RValue v;
   if (Code_Exec_Expression(ctx, node, v) != stNormal) return stError;
   if (v.kind != 0) return Fail(ctx, node.position, message);
@@ -267,14 +274,15 @@ int32_t IndexedAddress(RExecContext& ctx, const RToken& node, RAddress& address)
 
 // The stored value of an existing variable at index 0 in a plain list (not a built-in, not an
 // object's instances), or nullptr.
-inline RValue* Slot(RExecContext& ctx, const RAddress& a) {
+// hint is the variable node's remembered position.
+inline RValue* Slot(RExecContext& ctx, const RAddress& a, uint32_t& hint) {
   if (a.index != 0 || a.id <= Variable_BuiltInLimit) return nullptr;
   CInstance* inst = nullptr;
   switch (a.owner) {
-    case owLocal: return ctx.locals ? ctx.locals->Find(a.id) : nullptr;
-    case owGlobal: return Variable_GlobalList.Find(a.id);
+    case owLocal: return ctx.locals ? ctx.locals->Find(a.id, hint) : nullptr;
+    case owGlobal: return Variable_GlobalList.Find(a.id, hint);
     case owUnqualified:
-      if (Variable_IsDeclaredGlobal(a.id)) return Variable_GlobalList.Find(a.id);
+      if (Variable_IsDeclaredGlobal(a.id)) return Variable_GlobalList.Find(a.id, hint);
       inst = ctx.self;
       break;
     case owSelf: inst = ctx.self; break;
@@ -282,7 +290,32 @@ inline RValue* Slot(RExecContext& ctx, const RAddress& a) {
     default: return nullptr;
   }
   CVariableList* vars = Variable_World.vars(inst);
-  return vars ? vars->Find(a.id) : nullptr;
+  return vars ? vars->Find(a.id, hint) : nullptr;
+}
+
+// The stored value of a direct variable node as Slot finds it.
+inline RValue* DirectSlot(RExecContext& ctx, const RToken& node) {
+  return Slot(ctx, RAddress{node.ind2, node.ind, 0}, node.hint);
+}
+
+// The value of a real constant, or of a direct variable that holds a real; false when the node is
+// anything else (then nothing has run).
+inline bool QuickOperand(RExecContext& ctx, const RToken& node, double& out) {
+  const RValue* v = nullptr;
+  if (node.kind == nkConstant) v = &node.value;
+  else if (node.kind == nkDirectVariable) v = DirectSlot(ctx, node);
+  if (!v || v->kind != 0) return false;
+  out = v->val;
+  return true;
+}
+
+// A real worked out without temporary values: a quick operand, or a fast operator on two quick
+// operands. False: evaluate the node in full (nothing has run).
+bool QuickReal(RExecContext& ctx, const RToken& node, double& out) {
+  if (node.kind != nkBinary) return QuickOperand(ctx, node, out);
+  double l, r;
+  return QuickOperand(ctx, node.items[0], l) && QuickOperand(ctx, node.items[1], r) &&
+         Code_Operator_RealFast(node.ind, l, r, out);
 }
 
 bool ReadVariable(RExecContext& ctx, const RAddress& a, RValue& value) {
@@ -334,7 +367,7 @@ int32_t UnknownVariable(RExecContext& ctx, const RAddress& a, int32_t position, 
 int32_t Code_Exec_VarGet(RExecContext& ctx, const RToken& node, RValue& result) {
   RAddress a;
   if (Code_Exec_VarAddress(ctx, node, a) != stNormal) return stError;
-  if (const RValue* slot = Slot(ctx, a)) {
+  if (const RValue* slot = Slot(ctx, a, node.hint)) {
     Code_CopyValue(result, *slot);
     return stNormal;
   }
@@ -358,15 +391,18 @@ int32_t CombiningOperator(int32_t assign) {
 
 int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) {
   RAddress a;
-  if (Code_Exec_VarAddress(ctx, node.items[0], a) != stNormal) return stError;
+  const RToken& target = node.items[0];
+  if (Code_Exec_VarAddress(ctx, target, a) != stNormal) return stError;
   const int32_t op = CombiningOperator(node.ind);
   if (op == 0) {
     if (Code_Exec_Expression(ctx, node.items[1], result) != stNormal) return stError;
   } else {
     RValue right;
-    if (Code_Exec_Expression(ctx, node.items[1], right) != stNormal) return stError;
+    double quick;
+    if (QuickReal(ctx, node.items[1], quick)) Code_SetReal(right, quick);
+    else if (Code_Exec_Expression(ctx, node.items[1], right) != stNormal) return stError;
     // a real combined in place
-    RValue* slot = right.kind == 0 ? Slot(ctx, a) : nullptr;
+    RValue* slot = right.kind == 0 ? Slot(ctx, a, target.hint) : nullptr;
     double out;
     if (slot && slot->kind == 0 && Code_Operator_RealFast(op, slot->val, right.val, out)) {
       slot->val = out;
@@ -377,7 +413,7 @@ int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) 
       return stError;
     if (!Code_Operator_Binary(ctx.code, node.position, op, result, right)) return stError;
   }
-  if (RValue* slot = Slot(ctx, a)) {
+  if (RValue* slot = Slot(ctx, a, target.hint)) {
     Code_CopyValue(*slot, result);
     return stNormal;
   }
@@ -413,11 +449,9 @@ int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& resu
     case nkConstant: Code_CopyValue(result, node.value); return stNormal;
     case nkFunction: return Code_Exec_Call(ctx, node, result);
     case nkDirectVariable:
-      if (node.ind2 == owLocal && ctx.locals) {  // the common local read, without the general path
-        if (const RValue* slot = ctx.locals->Find(node.ind)) {
-          Code_CopyValue(result, *slot);
-          return stNormal;
-        }
+      if (const RValue* slot = DirectSlot(ctx, node)) {  // the common read, without the general path
+        Code_CopyValue(result, *slot);
+        return stNormal;
       }
       return Code_Exec_VarGet(ctx, node, result);
     case nkVariable: return Code_Exec_VarGet(ctx, node, result);
@@ -429,9 +463,14 @@ int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& resu
     case nkBinary: {
       const RToken& right = node.items[1];
       if (Code_Exec_Expression(ctx, node.items[0], result) != stNormal) return stError;
+      double out, quick;
+      if (result.kind == 0 && QuickOperand(ctx, right, quick) &&
+          Code_Operator_RealFast(node.ind, result.val, quick, out)) {
+        result.val = out;
+        return stNormal;
+      }
       RValue r;
       if (Code_Exec_Expression(ctx, right, r) != stNormal) return stError;  // no short circuit
-      double out;
       if (result.kind == 0 && r.kind == 0 && Code_Operator_RealFast(node.ind, result.val, r.val, out)) {
         result.val = out;
         return stNormal;

@@ -4,13 +4,36 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-// The only value type of the script language.
+// The only value type of the script language. Copies and moves of a real never touch the
+// text, so passing reals around never allocates.
 struct RValue {
   int32_t kind = 0;  // 0 real, 1 string
   double val = 0.0;  // value when kind is 0
   std::string str;   // UTF-8 text when kind is 1
+
+  RValue() = default;
+  RValue(int32_t k, double v, std::string s) : kind(k), val(v), str(std::move(s)) {}
+  RValue(const RValue& o) : kind(o.kind), val(o.val) {
+    if (o.kind != 0) str = o.str;
+  }
+  RValue(RValue&& o) noexcept : kind(o.kind), val(o.val) {
+    if (o.kind != 0) str = std::move(o.str);
+  }
+  RValue& operator=(const RValue& o) {
+    kind = o.kind;
+    val = o.val;
+    if (o.kind != 0) str = o.str;
+    return *this;
+  }
+  RValue& operator=(RValue&& o) noexcept {
+    kind = o.kind;
+    val = o.val;
+    if (o.kind != 0) str = std::move(o.str);
+    return *this;
+  }
 };
 
 inline RValue Code_Real(double v) { return RValue{0, v, {}}; }
@@ -20,10 +43,7 @@ inline void Code_SetReal(RValue& v, double x) {
   v.kind = 0;
   v.val = x;
 }
-inline void Code_CopyValue(RValue& to, const RValue& from) {
-  if (from.kind == 0) Code_SetReal(to, from.val);
-  else to = from;
-}
+inline void Code_CopyValue(RValue& to, const RValue& from) { to = from; }
 
 // Node kinds of the compiled tree; statement kinds are the codes of their keywords.
 enum : int32_t {
@@ -65,6 +85,7 @@ struct RToken {
   int32_t itemnumb = 0;  // number of children, always items.size()
   int32_t position = 0;  // 1-based character offset that errors of this node report
   RValue value;          // value of a constant node
+  mutable uint32_t hint = 0;  // a variable's position in the list it was last found in
   RTokenList items;
 };
 

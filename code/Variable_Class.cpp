@@ -67,33 +67,32 @@ RVariable& CVariableList::Add(int32_t var_ind) {
 void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) {
   RVariable* v = Lookup(var_ind);
   if (!v) v = &Add(var_ind);
-  RValue* target = &v->simplevalue;
-  if (arr_ind != 0) {
-    const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
-    const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
-    if (v->value.size() <= row) v->value.resize(row + 1);
-    std::vector<RValue>& r = v->value[row];
-    if (r.size() == column) r.emplace_back();  // the common case of filling in order
-    else if (r.size() < column) r.resize(column + 1);
-    target = &r[column];
+  if (arr_ind == 0) {
+    Code_CopyValue(v->simplevalue, val);
+    return;
   }
-  Code_CopyValue(*target, val);
+  const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
+  const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
+  if (v->value.size() <= row) v->value.resize(row + 1);
+  std::vector<RElement>& r = v->value[row];
+  if (r.size() <= column) r.resize(column + 1);  // grows geometrically
+  r[column].Set(val);
 }
 
 bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) const {
-  const RValue* found = nullptr;
   if (RVariable* v = const_cast<CVariableList*>(this)->Lookup(var_ind)) {
     if (arr_ind == 0) {
-      found = &v->simplevalue;
-    } else if (arr_ind > 0) {
+      Code_CopyValue(val, v->simplevalue);
+      return true;
+    }
+    if (arr_ind > 0) {
       const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
       const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
-      if (row < v->value.size() && column < v->value[row].size()) found = &v->value[row][column];
+      if (row < v->value.size() && column < v->value[row].size()) {
+        v->value[row][column].Get(val);
+        return true;
+      }
     }
-  }
-  if (found) {
-    Code_CopyValue(val, *found);
-    return true;
   }
   if (!ROptions.uninitzero) return false;
   Code_SetReal(val, 0);
@@ -111,9 +110,13 @@ void CVariableList::SaveToStream(CStream& str) const {
     str.WriteInteger(v.ind);
     WriteValue(str, v.simplevalue);
     str.WriteInteger(static_cast<int32_t>(v.value.size()));
-    for (const std::vector<RValue>& row : v.value) {
+    RValue e;
+    for (const std::vector<RElement>& row : v.value) {
       str.WriteInteger(static_cast<int32_t>(row.size()));
-      for (const RValue& e : row) WriteValue(str, e);
+      for (const RElement& element : row) {
+        element.Get(e);
+        WriteValue(str, e);
+      }
     }
   }
 }
@@ -138,11 +141,11 @@ bool CVariableList::Load(CStream& str) {
       const int32_t rows = str.ReadInteger();
       if (!Fits(str, rows, kRowBytes) || rows > Variable_RowLength) return false;
       v.value.resize(static_cast<size_t>(rows));
-      for (std::vector<RValue>& row : v.value) {
+      for (std::vector<RElement>& row : v.value) {
         const int32_t length = str.ReadInteger();
         if (!Fits(str, length, kValueBytes) || length > Variable_RowLength) return false;
-        row.reserve(static_cast<size_t>(length));
-        for (int32_t e = 0; e < length; ++e) row.push_back(ReadValue(str));
+        row.resize(static_cast<size_t>(length));
+        for (RElement& e : row) e.Set(ReadValue(str));
       }
     }
     return true;

@@ -2,6 +2,7 @@
 // A list of named script values with optional two-dimensional arrays: an instance's own
 // variables, the globals, or the var locals of one run.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "code/Code_Main.h"
@@ -11,11 +12,43 @@ class CStream;
 // Flat array index i * 32000 + j.
 constexpr int32_t Variable_RowLength = 32000;
 
+// An array element in 16 bytes: a real in place, any other value on the heap.
+class RElement {
+ public:
+  RElement() = default;
+  RElement(const RElement& o) : e_val(o.e_val), e_other(o.e_other ? std::make_unique<RValue>(*o.e_other) : nullptr) {}
+  RElement(RElement&&) noexcept = default;
+  RElement& operator=(const RElement& o) {
+    if (this != &o) Set(o.e_other ? *o.e_other : Code_Real(o.e_val));
+    return *this;
+  }
+  RElement& operator=(RElement&&) noexcept = default;
+
+  void Get(RValue& v) const {
+    if (e_other) v = *e_other;
+    else Code_SetReal(v, e_val);
+  }
+  void Set(const RValue& v) {
+    if (v.kind == 0) {
+      e_val = v.val;
+      e_other.reset();
+    } else if (e_other) {
+      *e_other = v;
+    } else {
+      e_other = std::make_unique<RValue>(v);
+    }
+  }
+
+ private:
+  double e_val = 0.0;
+  std::unique_ptr<RValue> e_other;
+};
+
 struct RVariable {
   int32_t ind = 0;     // variable id
   RValue simplevalue;  // flat index 0
   // flat index k > 0 is element k mod 32000 of row k div 32000; element 0 of row 0 is unused
-  std::vector<std::vector<RValue>> value;
+  std::vector<std::vector<RElement>> value;
 };
 
 class CVariableList {
@@ -31,6 +64,15 @@ class CVariableList {
   RValue* Find(int32_t var_ind) {
     RVariable* v = Lookup(var_ind);
     return v ? &v->simplevalue : nullptr;
+  }
+  // The same, trying first the position in hint (where the id was found last, in this list or
+  // another) and leaving there where it was found.
+  RValue* Find(int32_t var_ind, uint32_t& hint) {
+    if (hint < v_vars.size() && v_vars[hint].ind == var_ind) return &v_vars[hint].simplevalue;
+    RVariable* v = Lookup(var_ind);
+    if (!v) return nullptr;
+    hint = static_cast<uint32_t>(v - v_vars.data());
+    return &v->simplevalue;
   }
 
   void SaveToStream(CStream& str) const;
