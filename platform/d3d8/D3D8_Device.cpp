@@ -118,8 +118,8 @@ TVertexLayout D3D8_VertexLayout(uint32_t fvf) {
   return l;
 }
 
-GLDevice::GLDevice(SDL_Window* window, SDL_GLContext context)
-    : d_window(window), d_context(context) {}
+GLDevice::GLDevice(SDL_Window* window, SDL_GLContext context, bool headless)
+    : d_window(window), d_context(context), d_headless(headless) {}
 
 GLDevice::~GLDevice() {
   MakeCurrent();
@@ -128,6 +128,7 @@ GLDevice::~GLDevice() {
   ReleaseBackBuffer();
   if (d_fbo) GLFn.DeleteFramebuffers(1, &d_fbo);
   if (d_white) glDeleteTextures(1, &d_white);
+  if (d_program) GLFn.DeleteProgram(d_program);
   SDL_GL_DeleteContext(d_context);
 }
 
@@ -140,18 +141,27 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
   int samples = params.multisample >= 2 ? static_cast<int>(params.multisample) : 0;
   if (samples > d_max_samples) return false;
   auto storage = [&](GLSurface* s, GLenum format, int n) {
+    if (format == GL_RGBA8 && n == 0) {
+      // A texture given blue-green-red-alpha bytes gets the rasterizer's own pixel order.
+      glGenTextures(1, &s->s_texture);
+      glBindTexture(GL_TEXTURE_2D, s->s_texture);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      return;
+    }
     GLFn.GenRenderbuffers(1, &s->s_renderbuffer);
     GLFn.BindRenderbuffer(GL_RENDERBUFFER, s->s_renderbuffer);
     if (n > 0) GLFn.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
     else GLFn.RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
     s->s_samples = n;
   };
-  // The screen has no alpha: destination alpha reads as one.
+  // The screen has no alpha: its alpha is one from the start and never written, so destination
+  // alpha reads as one (a four-byte format renders faster than a three-byte one).
   d_back = new GLSurface(this, TSurfaceKind::BackBuffer, w, h, kFmt_X8R8G8B8);
-  storage(d_back, GL_RGB8, samples);
+  storage(d_back, GL_RGBA8, samples);
   if (samples > 0) {
     d_resolve = new GLSurface(this, TSurfaceKind::BackBuffer, w, h, kFmt_X8R8G8B8);
-    storage(d_resolve, GL_RGB8, 0);
+    storage(d_resolve, GL_RGBA8, 0);
   }
   if (params.auto_depth_stencil) {
     uint32_t format = params.auto_depth_format;
@@ -160,6 +170,10 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
     storage(d_auto_depth, format == kFmt_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8, samples);
   }
   GLFn.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  GLFn.BindFramebuffer(GL_FRAMEBUFFER, d_back->ReadFramebuffer());
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
   d_target = d_back;
   d_target->AddRef();
   d_depth = d_auto_depth;
@@ -189,8 +203,81 @@ bool GLDevice::Setup(const TD3DPresentParams& params) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   if (GLFn.ProvokingVertex) GLFn.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   if (!MakeBackBuffer(params)) return false;
+  MakeProgram();
   InitState();
   return glGetError() == GL_NO_ERROR;
+}
+
+// The shader of the plain path: what the fixed stages compute for texture times diffuse.
+void GLDevice::MakeProgram() {
+  static const char* const vertex =
+      "#version 120\n"
+      "void main() { gl_Position = ftransform(); gl_FrontColor = gl_Color;"
+      " gl_BackColor = gl_Color; gl_TexCoord[0] = gl_MultiTexCoord0; }";
+  static const char* const fragment =
+      "#version 120\n"
+      "uniform sampler2D tex; uniform vec2 modulate;"
+      "void main() { vec4 t = texture2D(tex, gl_TexCoord[0].xy);"
+      " gl_FragColor = vec4(t.rgb * mix(vec3(1.0), gl_Color.rgb, modulate.x),"
+      " t.a * mix(1.0, gl_Color.a, modulate.y)); }";
+  auto compile = [](GLenum type, const char* source) {
+    GLuint s = GLFn.CreateShader(type);
+    GLFn.ShaderSource(s, 1, &source, nullptr);
+    GLFn.CompileShader(s);
+    GLint ok = 0;
+    GLFn.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    return ok ? s : (GLFn.DeleteShader(s), 0u);
+  };
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
+  if (vs && fs) {
+    d_program = GLFn.CreateProgram();
+    GLFn.AttachShader(d_program, vs);
+    GLFn.AttachShader(d_program, fs);
+    GLFn.LinkProgram(d_program);
+    GLint ok = 0;
+    GLFn.GetProgramiv(d_program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      GLFn.DeleteProgram(d_program);
+      d_program = 0;
+    }
+  }
+  if (vs) GLFn.DeleteShader(vs);
+  if (fs) GLFn.DeleteShader(fs);
+  if (!d_program) return;
+  GLFn.UseProgram(d_program);
+  GLFn.Uniform1i(GLFn.GetUniformLocation(d_program, "tex"), 0);
+  d_program_modulate = GLFn.GetUniformLocation(d_program, "modulate");
+  GLFn.UseProgram(0);
+}
+
+// The shader serves when lighting and fog are off and each stage half is the texture alone or
+// the texture times diffuse; anything else runs on the fixed stages.
+bool GLDevice::UseProgram(const TVertexLayout&) {
+  auto half = [&](uint32_t op, uint32_t a1, uint32_t a2, float& modulate) {
+    auto is_diffuse = [](uint32_t a) { return a == kTA_Diffuse || a == kTA_Current; };
+    if (op == kTOp_SelectArg1 && a1 == kTA_Texture) return modulate = 0, true;
+    if (op == kTOp_SelectArg2 && a2 == kTA_Texture) return modulate = 0, true;
+    if (op == kTOp_Modulate && ((a1 == kTA_Texture && is_diffuse(a2)) ||
+                                (a2 == kTA_Texture && is_diffuse(a1))))
+      return modulate = 1, true;
+    return false;
+  };
+  float rgb = 0, alpha = 0;
+  bool fog = d_rs[kRS_FogEnable] &&
+             (d_rs[kRS_FogTableMode] != kFog_None || d_rs[kRS_FogVertexMode] != kFog_None);
+  bool on = d_program && !d_rs[kRS_Lighting] && !fog &&
+            half(d_tss[kTSS_ColorOp], d_tss[kTSS_ColorArg1], d_tss[kTSS_ColorArg2], rgb) &&
+            half(d_tss[kTSS_AlphaOp], d_tss[kTSS_AlphaArg1], d_tss[kTSS_AlphaArg2], alpha);
+  if (on != d_program_on) {
+    GLFn.UseProgram(on ? d_program : 0);
+    d_program_on = on;
+  }
+  if (on && (rgb != d_modulate_rgb || alpha != d_modulate_alpha)) {
+    GLFn.Uniform2f(d_program_modulate, rgb, alpha);
+    d_modulate_rgb = rgb;
+    d_modulate_alpha = alpha;
+  }
+  return on;
 }
 
 // The imitated device's defaults, sent to OpenGL whole.
@@ -228,6 +315,8 @@ void GLDevice::InitState() {
 
   glEnable(GL_TEXTURE_2D);
   glFrontFace(GL_CCW);
+  if (d_program) GLFn.UseProgram(0);
+  d_program_on = false;
   glEnableClientState(GL_VERTEX_ARRAY);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
   glFogi(GL_FOG_MODE, GL_LINEAR);
@@ -510,18 +599,23 @@ TD3DResult GLDevice::Append(TD3DPrimitive kind, uint32_t count, const uint8_t* v
   GLenum mode = kind == kPrim_PointList                              ? GL_POINTS
                 : (kind == kPrim_LineList || kind == kPrim_LineStrip) ? GL_LINES
                                                                       : GL_TRIANGLES;
+  uint32_t vertices = kind == kPrim_PointList      ? count
+                      : kind == kPrim_LineList     ? 2 * count
+                      : kind == kPrim_LineStrip    ? count + 1
+                      : kind == kPrim_TriangleList ? 3 * count
+                                                   : count + 2;
   if (b_count && (b_mode != mode || b_fvf != d_fvf || b_stride != stride ||
-                  b_count > kBatchLimit))
+                  b_count + vertices > kBatchLimit))
     Flush();
   b_mode = mode;
   b_fvf = d_fvf;
   b_stride = stride;
-  auto put = [&](uint32_t i) {
-    b_data.insert(b_data.end(), v + i * stride, v + (i + 1) * stride);
-    b_count++;
-  };
-  // Strips and fans become lists; each triangle keeps its winding and its first vertex (the one
-  // flat shading takes).
+  // The vertices once, and indices that make strips and fans lists; each triangle keeps its
+  // winding and its first vertex (the one flat shading takes).
+  const uint32_t base = b_count;
+  b_data.insert(b_data.end(), v, v + size_t(vertices) * stride);
+  b_count += vertices;
+  auto put = [&](uint32_t i) { b_index.push_back(base + i); };
   for (uint32_t i = 0; i < count; i++) {
     switch (kind) {
       case kPrim_PointList: put(i); break;
@@ -570,8 +664,8 @@ void GLDevice::Flush() {
   if (d_target_dirty) AttachTarget();
   if (d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
   if (d_transforms_dirty) ApplyTransforms();
-  if (d_stage_dirty) ApplyStageState();
   TVertexLayout l = D3D8_VertexLayout(b_fvf);
+  if (!UseProgram(l) && d_stage_dirty) ApplyStageState();
   const uint8_t* data = b_data.data();
   if (d_texture && l.tex >= 0) {
     glBindTexture(GL_TEXTURE_2D, d_texture->t_name);
@@ -608,25 +702,19 @@ void GLDevice::Flush() {
   } else {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
-  glDrawArrays(b_mode, 0, b_count);
+  glDrawRangeElements(b_mode, 0, b_count - 1, static_cast<GLsizei>(b_index.size()),
+                      GL_UNSIGNED_INT, b_index.data());
   d_draw_calls++;
   b_count = 0;
   b_data.clear();
+  b_index.clear();
 }
 
 // ---- targets, frames and clearing ----
 
 void GLDevice::AttachTarget() {
   GLFn.BindFramebuffer(GL_FRAMEBUFFER, d_fbo);
-  if (d_target->s_kind == TSurfaceKind::TextureLevel) {
-    GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-    GLFn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                              d_target->s_owner->t_name, 0);
-  } else {
-    GLFn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                 d_target->s_renderbuffer);
-  }
+  d_target->AttachColour();
   GLuint depth = d_depth ? d_depth->s_renderbuffer : 0;
   bool stencil = d_depth && d_depth->s_format != kFmt_D16;
   GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
@@ -634,6 +722,7 @@ void GLDevice::AttachTarget() {
                                stencil ? depth : 0);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, d_target->s_kind == TSurfaceKind::TextureLevel);
   d_target_dirty = false;
 }
 
@@ -743,18 +832,67 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   TD3DRect s = src ? *src : TD3DRect{0, 0, static_cast<int32_t>(d_back->s_width),
                                      static_cast<int32_t>(d_back->s_height)};
   TD3DRect d = dest ? *dest : TD3DRect{0, 0, ww, wh};
-  GLuint read = ReadableBackBuffer();
-  GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
-  GLFn.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  if (d_headless) {
+    // No one can see the window: the frame stays in the back buffer alone, and the next one
+    // is prepared while this one is still being drawn.
+    SDL_GL_SwapWindow(d_window);
+    return kD3D_Ok;
+  }
+  GLSurface* shown = d_back;
+  if (d_resolve) {
+    ReadableBackBuffer();
+    shown = d_resolve;
+  }
+  GLFn.BindFramebuffer(GL_FRAMEBUFFER, 0);
   glDrawBuffer(GL_BACK);
-  float c[4];
-  ColorOf(d_fill, c);
-  glClearColor(c[0], c[1], c[2], 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (d.left > 0 || d.top > 0 || d.right < ww || d.bottom < wh) {  // bars around the frame
+    float c[4];
+    ColorOf(d_fill, c);
+    glClearColor(c[0], c[1], c[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  // The frame is drawn as one textured quad: a copy would wait for the drawing to finish, a
+  // quad lets the next frame be prepared meanwhile.
   bool same = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
-  // The window is stored bottom row first.
-  GLFn.BlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, wh - d.top, d.right,
-                       wh - d.bottom, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  if (d_program_on) GLFn.UseProgram(0);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_ALPHA_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_FOG);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, ww, wh);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, ww, wh, 0, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glBindTexture(GL_TEXTURE_2D, shown->s_texture);
+  GLint filter = same ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  float bw = static_cast<float>(shown->s_width), bh = static_cast<float>(shown->s_height);
+  const float quad[16] = {
+      float(d.left),  float(d.top),    s.left / bw,  s.top / bh,
+      float(d.right), float(d.top),    s.right / bw, s.top / bh,
+      float(d.right), float(d.bottom), s.right / bw, s.bottom / bh,
+      float(d.left),  float(d.bottom), s.left / bw,  s.bottom / bh};
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glVertexPointer(2, GL_FLOAT, 16, quad);
+  glTexCoordPointer(2, GL_FLOAT, 16, quad + 2);
+  glDrawArrays(GL_QUADS, 0, 4);
+  glPopClientAttrib();
+  glPopAttrib();
+  if (d_program_on) GLFn.UseProgram(d_program);
+  d_transforms_dirty = true;
   SDL_GL_SwapWindow(d_window);
   d_target_dirty = true;
   return glGetError() == GL_NO_ERROR ? kD3D_Ok : kD3D_DeviceLost;

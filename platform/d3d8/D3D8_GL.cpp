@@ -20,7 +20,15 @@ bool GL_LoadEntryPoints() {
             get(GLFn.BindRenderbuffer, "glBindRenderbuffer") &&
             get(GLFn.RenderbufferStorage, "glRenderbufferStorage") &&
             get(GLFn.RenderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
-            get(GLFn.BlitFramebuffer, "glBlitFramebuffer");
+            get(GLFn.BlitFramebuffer, "glBlitFramebuffer") &&
+            get(GLFn.CreateShader, "glCreateShader") && get(GLFn.ShaderSource, "glShaderSource") &&
+            get(GLFn.CompileShader, "glCompileShader") && get(GLFn.GetShaderiv, "glGetShaderiv") &&
+            get(GLFn.DeleteShader, "glDeleteShader") && get(GLFn.CreateProgram, "glCreateProgram") &&
+            get(GLFn.AttachShader, "glAttachShader") && get(GLFn.LinkProgram, "glLinkProgram") &&
+            get(GLFn.GetProgramiv, "glGetProgramiv") && get(GLFn.DeleteProgram, "glDeleteProgram") &&
+            get(GLFn.UseProgram, "glUseProgram") &&
+            get(GLFn.GetUniformLocation, "glGetUniformLocation") &&
+            get(GLFn.Uniform1i, "glUniform1i") && get(GLFn.Uniform2f, "glUniform2f");
   get(GLFn.ProvokingVertex, "glProvokingVertex");
   return ok;
 }

@@ -43,12 +43,15 @@ class GLSurface : public TRefCounted<TD3DSurface> {
 
   // A framebuffer with this surface as its only colour attachment (colour surfaces only).
   GLuint ReadFramebuffer();
+  // Attaches this colour surface to the bound framebuffer.
+  void AttachColour();
 
   GLDevice* s_device;
   TSurfaceKind s_kind;
   uint32_t s_width, s_height, s_format;
   uint32_t s_samples = 0;
-  GLuint s_renderbuffer = 0;     // back buffer and depth surfaces
+  GLuint s_renderbuffer = 0;     // depth surfaces and a multisampled back buffer
+  GLuint s_texture = 0;          // a single-sample back buffer
   GLTexture* s_owner = nullptr;  // texture levels
   std::vector<uint8_t> s_memory;  // image surfaces: 4 bytes a pixel, rows from the top
   GLuint s_fbo = 0;
@@ -96,7 +99,7 @@ TVertexLayout D3D8_VertexLayout(uint32_t fvf);
 
 class GLDevice : public TRefCounted<TD3DDevice> {
  public:
-  GLDevice(SDL_Window* window, SDL_GLContext context);
+  GLDevice(SDL_Window* window, SDL_GLContext context, bool headless);
   ~GLDevice() override;
   bool Setup(const TD3DPresentParams& params);
 
@@ -160,15 +163,23 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void ReleaseBackBuffer();
   bool MakeBackBuffer(const TD3DPresentParams& params);
   void InitState();
+  void MakeProgram();
+  bool UseProgram(const TVertexLayout& layout);
   TD3DResult Append(TD3DPrimitive kind, uint32_t primitive_count, const uint8_t* vertices,
                     uint32_t stride);
 
   SDL_Window* d_window;
   SDL_GLContext d_context;
+  bool d_headless;  // the video driver shows nothing to anyone
   int d_max_samples = 0;
   GLint d_max_texture = 2048;
   GLuint d_fbo = 0;      // the framebuffer drawn into
   GLuint d_white = 0;    // sampled when no texture is bound
+  // The plain textured path as a shader: texture times diffuse, per channel group or not.
+  GLuint d_program = 0;
+  GLint d_program_modulate = -1;
+  bool d_program_on = false;
+  float d_modulate_rgb = -1, d_modulate_alpha = -1;
   GLSurface* d_back = nullptr;
   GLSurface* d_resolve = nullptr;  // single-sample copy of a multisampled back buffer
   GLSurface* d_auto_depth = nullptr;
@@ -191,12 +202,13 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   std::map<uint32_t, TD3DLight> d_lights;
   std::map<uint32_t, bool> d_light_on;
 
-  // The batch: vertices of one format as an OpenGL point, line or triangle list.
+  // The batch: vertices of one format, drawn by index as an OpenGL point, line or triangle list.
   GLenum b_mode = 0;
   uint32_t b_fvf = 0;
   uint32_t b_stride = 0;
   std::vector<uint8_t> b_data;
-  uint32_t b_count = 0;
+  uint32_t b_count = 0;  // vertices
+  std::vector<uint32_t> b_index;
 };
 
 // Set by the test seams.

@@ -63,7 +63,7 @@ class GLDirect3D : public TRefCounted<TD3D8> {
       return kD3D_NotAvailable;
     }
     SDL_GL_SetSwapInterval(params.presentation_interval == 1 ? 1 : 0);
-    auto* d = new GLDevice(sdl, context);
+    auto* d = new GLDevice(sdl, context, Window_Headless());
     if (!d->Setup(params)) {
       d->Release();
       return kD3D_NotAvailable;

@@ -12,10 +12,11 @@ GLSurface::GLSurface(GLDevice* device, TSurfaceKind kind, uint32_t w, uint32_t h
 }
 
 GLSurface::~GLSurface() {
-  if (s_fbo || s_renderbuffer) {
+  if (s_fbo || s_renderbuffer || s_texture) {
     s_device->MakeCurrent();
     if (s_fbo) GLFn.DeleteFramebuffers(1, &s_fbo);
     if (s_renderbuffer) GLFn.DeleteRenderbuffers(1, &s_renderbuffer);
+    if (s_texture) glDeleteTextures(1, &s_texture);
   }
   if (s_holds_device) s_device->Release();
 }
@@ -56,16 +57,18 @@ GLuint GLSurface::ReadFramebuffer() {
   if (s_fbo) return s_fbo;
   GLFn.GenFramebuffers(1, &s_fbo);
   GLFn.BindFramebuffer(GL_FRAMEBUFFER, s_fbo);
-  if (s_owner) {
-    GLFn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                              s_owner->t_name, 0);
-  } else {
-    GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                 s_renderbuffer);
-  }
+  AttachColour();
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   return s_fbo;
+}
+
+void GLSurface::AttachColour() {
+  GLuint texture = s_owner ? s_owner->t_name : s_texture;
+  GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                               texture ? 0 : s_renderbuffer);
+  if (texture || !s_renderbuffer)
+    GLFn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
 }
 
 // ---- textures ----
