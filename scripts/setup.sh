@@ -21,6 +21,7 @@ packages=(
   libsimpleini-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  love
   liblua5.4-dev
   pngcheck
 )
