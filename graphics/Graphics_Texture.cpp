@@ -60,6 +60,17 @@ void DrawTurned(const RTexture& t, double x, double y, double l, double top, dou
                               py(l, b), u1, v1, u2, v2);
 }
 
+// The first tile of a row or column: on the grid through the rounded position, the last one that
+// starts before the area when tiled.
+int TileStart(double position, int size, bool tiled, double area_start) {
+  int i = Round_Int32(position);
+  if (!tiled) return i;
+  i -= (i / size) * size;
+  if (i > 0) i -= size;
+  while (i + size < area_start) i += size;
+  return i;
+}
+
 }  // namespace
 
 void GR_Texture_Init() {
@@ -263,19 +274,9 @@ void GR_Texture_Draw_Tiled(int id, bool htiled, bool vtiled, double xorig, doubl
   double l = -xscale * xorig - 0.5, top = -yscale * yorig - 0.5;
   double r = t.w * xscale + l, b = t.h * yscale + top;
   double u2 = static_cast<double>(t.w) / t.wt, v2 = static_cast<double>(t.h) / t.ht;
-  int i = Round_Int32(x);
-  if (htiled) {
-    i -= (i / tw) * tw;
-    if (i > 0) i -= tw;
-    while (i + tw < area_left) i += tw;
-  }
+  int i = TileStart(x, tw, htiled, area_left);
   while (i < area_left + area_width) {
-    int j = Round_Int32(y);
-    if (vtiled) {
-      j -= (j / th) * th;
-      if (j > 0) j -= th;
-      while (j + th < area_top) j += th;
-    }
+    int j = TileStart(y, th, vtiled, area_top);
     while (j < area_top + area_height) {
       GR_Texture_Draw_Quad(t.tex, c, i + l, j + top, i + r, j + b, 0, 0, u2, v2);
       if (!vtiled) break;

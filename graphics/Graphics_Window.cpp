@@ -270,26 +270,22 @@ void GR_Window_Set_Size(int w, int h) {
   GR_Window_Apply_Style();
 }
 
-int GR_Window_Get_X() {
-  int x, y, w, h;
-  Client(x, y, w, h);
-  return x;
+namespace {
+
+struct TClientRect { int x, y, w, h; };
+
+TClientRect ClientRect() {
+  TClientRect r;
+  Client(r.x, r.y, r.w, r.h);
+  return r;
 }
-int GR_Window_Get_Y() {
-  int x, y, w, h;
-  Client(x, y, w, h);
-  return y;
-}
-int GR_Window_Get_Width() {
-  int x, y, w, h;
-  Client(x, y, w, h);
-  return w;
-}
-int GR_Window_Get_Height() {
-  int x, y, w, h;
-  Client(x, y, w, h);
-  return h;
-}
+
+}  // namespace
+
+int GR_Window_Get_X() { return ClientRect().x; }
+int GR_Window_Get_Y() { return ClientRect().y; }
+int GR_Window_Get_Width() { return ClientRect().w; }
+int GR_Window_Get_Height() { return ClientRect().h; }
 
 // ---- region ----
 
