@@ -4,8 +4,8 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <vector>
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
@@ -43,13 +43,13 @@ int32_t Depth = 0;                 // nested runs
 uintptr_t StackBase = 0;           // frame of the outermost run
 
 // Argument arrays of the calls under way, kept off the stack and reused.
-std::deque<std::array<RValue, 16>> ArgumentPool;
+std::vector<std::unique_ptr<std::array<RValue, 16>>> ArgumentPool;
 size_t ArgumentTop = 0;
 
 struct Arguments {
   Arguments() {
-    if (ArgumentTop == ArgumentPool.size()) ArgumentPool.emplace_back();
-    values = ArgumentPool[ArgumentTop++].data();
+    if (ArgumentTop == ArgumentPool.size()) ArgumentPool.push_back(std::make_unique<std::array<RValue, 16>>());
+    values = ArgumentPool[ArgumentTop++]->data();
   }
   ~Arguments() { --ArgumentTop; }
   RValue* values;
@@ -272,25 +272,28 @@ int32_t IndexedAddress(RExecContext& ctx, const RToken& node, RAddress& address)
   return stNormal;
 }
 
-// The stored value of an existing variable at index 0 in a plain list (not a built-in, not an
-// object's instances), or nullptr.
-// hint is the variable node's remembered position.
-inline RValue* Slot(RExecContext& ctx, const RAddress& a, uint32_t& hint) {
-  if (a.index != 0 || a.id <= Variable_BuiltInLimit) return nullptr;
-  CInstance* inst = nullptr;
-  switch (a.owner) {
-    case owLocal: return ctx.locals ? ctx.locals->Find(a.id, hint) : nullptr;
-    case owGlobal: return Variable_GlobalList.Find(a.id, hint);
+// The list that holds a variable when it is a plain one (locals, globals, self's or other's own
+// variables; not a built-in, not an object's instances), or nullptr.
+inline CVariableList* PlainList(RExecContext& ctx, int32_t owner, int32_t id) {
+  if (id <= Variable_BuiltInLimit) return nullptr;
+  switch (owner) {
+    case owLocal: return ctx.locals.get();
+    case owGlobal: return &Variable_GlobalList;
     case owUnqualified:
-      if (Variable_IsDeclaredGlobal(a.id)) return Variable_GlobalList.Find(a.id, hint);
-      inst = ctx.self;
-      break;
-    case owSelf: inst = ctx.self; break;
-    case owOther: inst = ctx.other; break;
+      if (Variable_IsDeclaredGlobal(id)) return &Variable_GlobalList;
+      return Variable_World.vars(ctx.self);
+    case owSelf: return Variable_World.vars(ctx.self);
+    case owOther: return Variable_World.vars(ctx.other);
     default: return nullptr;
   }
-  CVariableList* vars = Variable_World.vars(inst);
-  return vars ? vars->Find(a.id, hint) : nullptr;
+}
+
+// The stored value of an existing variable at index 0 in a plain list, or nullptr; hint is the
+// variable node's remembered position.
+inline RValue* Slot(RExecContext& ctx, const RAddress& a, uint32_t& hint) {
+  if (a.index != 0) return nullptr;
+  CVariableList* list = PlainList(ctx, a.owner, a.id);
+  return list ? list->Find(a.id, hint) : nullptr;
 }
 
 // The stored value of a direct variable node as Slot finds it.
@@ -303,7 +306,7 @@ inline RValue* DirectSlot(RExecContext& ctx, const RToken& node) {
 inline bool QuickOperand(RExecContext& ctx, const RToken& node, double& out) {
   const RValue* v = nullptr;
   if (node.kind == nkConstant) v = &node.value;
-  else if (node.kind == nkDirectVariable) v = DirectSlot(ctx, node);
+  else if (node.kind == nkDirectVariable && node.ind > Variable_BuiltInLimit) v = DirectSlot(ctx, node);
   if (!v || v->kind != 0) return false;
   out = v->val;
   return true;
@@ -367,11 +370,8 @@ int32_t UnknownVariable(RExecContext& ctx, const RAddress& a, int32_t position, 
 int32_t Code_Exec_VarGet(RExecContext& ctx, const RToken& node, RValue& result) {
   RAddress a;
   if (Code_Exec_VarAddress(ctx, node, a) != stNormal) return stError;
-  if (const RValue* slot = Slot(ctx, a, node.hint)) {
-    Code_CopyValue(result, *slot);
-    return stNormal;
-  }
-  if (ReadVariable(ctx, a, result)) return stNormal;
+  CVariableList* list = PlainList(ctx, a.owner, a.id);
+  if (list ? list->GetVar(a.id, a.index, result, node.hint) : ReadVariable(ctx, a, result)) return stNormal;
   return UnknownVariable(ctx, a, node.position, result);
 }
 
@@ -413,8 +413,8 @@ int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) 
       return stError;
     if (!Code_Operator_Binary(ctx.code, node.position, op, result, right)) return stError;
   }
-  if (RValue* slot = Slot(ctx, a, target.hint)) {
-    Code_CopyValue(*slot, result);
+  if (CVariableList* list = PlainList(ctx, a.owner, a.id)) {
+    list->SetVar(a.id, a.index, result, target.hint);
     return stNormal;
   }
   if (!WriteVariable(ctx, a, result)) return Fail(ctx, node.position, "Cannot assign to the variable");
@@ -448,8 +448,13 @@ int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& resu
   switch (node.kind) {
     case nkConstant: Code_CopyValue(result, node.value); return stNormal;
     case nkFunction: return Code_Exec_Call(ctx, node, result);
-    case nkDirectVariable:
-      if (const RValue* slot = DirectSlot(ctx, node)) {  // the common read, without the general path
+    case nkDirectVariable:  // the common reads, without the general path
+      if (node.ind <= Variable_BuiltInLimit &&
+          (node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther)) {
+        if (Variable_GetInstanceVar(node.ind2 == owOther ? ctx.other : ctx.self, node.ind, 0, result)) return stNormal;
+        return UnknownVariable(ctx, RAddress{node.ind2, node.ind, 0}, node.position, result);
+      }
+      if (const RValue* slot = DirectSlot(ctx, node)) {
         Code_CopyValue(result, *slot);
         return stNormal;
       }

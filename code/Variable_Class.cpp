@@ -64,9 +64,12 @@ RVariable& CVariableList::Add(int32_t var_ind) {
   return v_vars.back();
 }
 
-void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) {
-  RVariable* v = Lookup(var_ind);
-  if (!v) v = &Add(var_ind);
+void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val, uint32_t& hint) {
+  RVariable* v = Lookup(var_ind, hint);
+  if (!v) {
+    v = &Add(var_ind);
+    hint = static_cast<uint32_t>(v_vars.size() - 1);
+  }
   if (arr_ind == 0) {
     Code_CopyValue(v->simplevalue, val);
     return;
@@ -79,8 +82,8 @@ void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) 
   r[column].Set(val);
 }
 
-bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) const {
-  if (RVariable* v = const_cast<CVariableList*>(this)->Lookup(var_ind)) {
+bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val, uint32_t& hint) {
+  if (RVariable* v = Lookup(var_ind, hint)) {
     if (arr_ind == 0) {
       Code_CopyValue(val, v->simplevalue);
       return true;

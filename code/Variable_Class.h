@@ -56,23 +56,24 @@ class CVariableList {
   void Clear();
   void Assign(const CVariableList& val);  // deep copy
   // Creates the variable (real 0) when absent; grows its rows and elements, zero-filled.
-  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val);
+  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) {
+    uint32_t hint = 0;
+    SetVar(var_ind, arr_ind, val, hint);
+  }
   // False when absent or outside what exists, unless uninitialised reads give 0.
-  bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) const;
-  void Init(int32_t var_ind);  // creates with real 0 when absent
-  // The address of a variable's simple value, or nullptr when absent.
-  RValue* Find(int32_t var_ind) {
-    RVariable* v = Lookup(var_ind);
-    return v ? &v->simplevalue : nullptr;
+  bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) {
+    uint32_t hint = 0;
+    return GetVar(var_ind, arr_ind, val, hint);
   }
   // The same, trying first the position in hint (where the id was found last, in this list or
   // another) and leaving there where it was found.
+  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val, uint32_t& hint);
+  bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val, uint32_t& hint);
+  void Init(int32_t var_ind);  // creates with real 0 when absent
+  // The address of a variable's simple value, or nullptr when absent; hint as above.
   RValue* Find(int32_t var_ind, uint32_t& hint) {
-    if (hint < v_vars.size() && v_vars[hint].ind == var_ind) return &v_vars[hint].simplevalue;
-    RVariable* v = Lookup(var_ind);
-    if (!v) return nullptr;
-    hint = static_cast<uint32_t>(v - v_vars.data());
-    return &v->simplevalue;
+    RVariable* v = Lookup(var_ind, hint);
+    return v ? &v->simplevalue : nullptr;
   }
 
   void SaveToStream(CStream& str) const;
@@ -84,6 +85,12 @@ class CVariableList {
 
  private:
   bool Load(CStream& str);
+  RVariable* Lookup(int32_t var_ind, uint32_t& hint) {
+    if (hint < v_vars.size() && v_vars[hint].ind == var_ind) return &v_vars[hint];
+    RVariable* v = Lookup(var_ind);
+    if (v) hint = static_cast<uint32_t>(v - v_vars.data());
+    return v;
+  }
   RVariable* Lookup(int32_t var_ind) {
     if (index_.empty()) return nullptr;
     const size_t mask = index_.size() - 1;
