@@ -6,6 +6,7 @@
 #include "graphics/Graphics_3D.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
+#include "runner/BM32_Bitmap.h"
 #include "runner/Support_Round.h"
 #include "runner/Support_Various.h"
 
@@ -137,6 +138,12 @@ int GR_Texture_Create_Empty(int w, int h, bool render_target) {
   row = {texture, w, h, static_cast<int32_t>(wt), static_cast<int32_t>(ht), true};
   Trace_Log("GR_Texture_Create_Empty :: Finished");
   return id;
+}
+
+int GR_Texture_Create_From_Bitmap(const TBitmap32* bitmap) {
+  if (!bitmap) return -1;
+  return GR_Texture_Create_And_Fill(bitmap->Width(), bitmap->Height(),
+                                    reinterpret_cast<const uint8_t*>(bitmap->Data()));
 }
 
 int GR_Texture_Create_From_Alpha(int w, int h, const uint8_t* alpha) {

@@ -6,6 +6,8 @@
 
 #include "platform/d3d8/D3D8.h"
 
+class TBitmap32;
+
 struct RTexture {
   TD3DTexture* tex = nullptr;
   int32_t w = 0, h = 0;    // the image
@@ -27,6 +29,7 @@ extern int32_t GR_Texture_Count;
 void GR_Texture_Init();
 int GR_Texture_Create_And_Fill(int w, int h, const uint8_t* pixels);  // blue, green, red, alpha
 int GR_Texture_Create_Empty(int w, int h, bool render_target);
+int GR_Texture_Create_From_Bitmap(const TBitmap32* bitmap);  // -1 for none
 int GR_Texture_Create_From_Alpha(int w, int h, const uint8_t* alpha);
 void GR_Texture_Free(int id);
 bool GR_Texture_Exists(int id);

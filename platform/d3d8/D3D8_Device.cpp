@@ -140,6 +140,7 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
   uint32_t w = std::max(1u, params.back_buffer_width), h = std::max(1u, params.back_buffer_height);
   int samples = params.multisample >= 2 ? static_cast<int>(params.multisample) : 0;
   if (samples > d_max_samples) return false;
+  GL_ClearErrors();
   auto storage = [&](GLSurface* s, GLenum format, int n) {
     if (format == GL_RGBA8 && n == 0) {
       // A texture given blue-green-red-alpha bytes gets the rasterizer's own pixel order.
@@ -193,7 +194,7 @@ bool GLDevice::Setup(const TD3DPresentParams& params) {
   MakeCurrent();
   glGetIntegerv(GL_MAX_SAMPLES, &d_max_samples);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d_max_texture);
-  glGetError();
+  GL_ClearErrors();
   GLFn.GenFramebuffers(1, &d_fbo);
   glGenTextures(1, &d_white);
   glBindTexture(GL_TEXTURE_2D, d_white);
@@ -895,7 +896,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   d_transforms_dirty = true;
   SDL_GL_SwapWindow(d_window);
   d_target_dirty = true;
-  return glGetError() == GL_NO_ERROR ? kD3D_Ok : kD3D_DeviceLost;
+  return kD3D_Ok;  // an OpenGL device is never lost
 }
 
 TD3DResult GLDevice::Reset(TD3DPresentParams& params) {

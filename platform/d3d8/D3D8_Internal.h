@@ -97,6 +97,12 @@ struct TVertexLayout {
 };
 TVertexLayout D3D8_VertexLayout(uint32_t fvf);
 
+// Drops the error flags earlier calls left, so that the next check sees only its own.
+inline void GL_ClearErrors() {
+  while (glGetError() != GL_NO_ERROR) {
+  }
+}
+
 class GLDevice : public TRefCounted<TD3DDevice> {
  public:
   GLDevice(SDL_Window* window, SDL_GLContext context, bool headless);

@@ -168,7 +168,7 @@ TD3DResult GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
   if (width > static_cast<uint32_t>(d_max_texture) || height > static_cast<uint32_t>(d_max_texture))
     return kD3D_OutOfVideoMemory;
   MakeCurrent();
-  glGetError();
+  GL_ClearErrors();
   auto* t = new GLTexture(this, width, height, usage, pool);
   glGenTextures(1, &t->t_name);
   glBindTexture(GL_TEXTURE_2D, t->t_name);
@@ -199,7 +199,7 @@ TD3DResult GLDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, 
     return kD3D_NotAvailable;
   if (width == 0 || height == 0) return kD3D_InvalidCall;
   MakeCurrent();
-  glGetError();
+  GL_ClearErrors();
   auto* s = new GLSurface(this, TSurfaceKind::DepthStencil, width, height, format);
   s->s_holds_device = true;
   AddRef();
@@ -246,6 +246,7 @@ TD3DResult GLDevice::CopyRects(TD3DSurface* source, const TD3DRect* rects, uint3
   if (src_image && dst->s_kind == TSurfaceKind::BackBuffer) return kD3D_InvalidCall;
   Flush();
   MakeCurrent();
+  GL_ClearErrors();
   TD3DRect whole{0, 0, static_cast<int32_t>(src->s_width), static_cast<int32_t>(src->s_height)};
   TD3DPoint origin{0, 0};
   if (!rects || count == 0) {

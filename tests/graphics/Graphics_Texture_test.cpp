@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "runner/BM32_Bitmap.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
@@ -17,6 +18,23 @@ TEST_F(GraphicsTest, FreedRowsAreReusedAndSizesReported) {
   EXPECT_EQ(GR_Texture_Get_Width(-1), 1.0);
   EXPECT_EQ(GR_Texture_Get_Height(7), 1.0);
   EXPECT_EQ(GR_Texture_Create_Empty(0, 5, false), -1);
+}
+
+TEST_F(GraphicsTest, BitmapsAndAlphaMasksBecomeTextures) {
+  EXPECT_EQ(GR_Texture_Create_From_Bitmap(nullptr), -1);
+  TBitmap32 bitmap(3, 2, 0xFF0000FF);
+  int id = GR_Texture_Create_From_Bitmap(&bitmap);
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(GR_Texture_List[id].w, 3);
+  const uint8_t alpha[4] = {0, 255, 255, 0};
+  int mask = GR_Texture_Create_From_Alpha(2, 2, alpha);
+  GR_Draw_Clear(0);
+  GR_D3D_Set_Texture_Interpolation(false);
+  GR_Texture_Draw_Simple(id, 0, 0);
+  GR_Texture_Draw_Simple(mask, 10, 10);
+  EXPECT_EQ(Pixel(2, 1), 0xFF0000FFu);
+  EXPECT_EQ(Row(10, 10, 2), (std::vector<uint32_t>{kBlack, 0xFFFFFFFF}));
+  EXPECT_EQ(Row(10, 11, 2), (std::vector<uint32_t>{0xFFFFFFFF, kBlack}));
 }
 
 TEST_F(GraphicsTest, PowerOfTwoDeviceEnlargesTheTexture) {
