@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "code/Code_Constant.h"
 #include "code/Code_ErrorForm.h"
 #include "graphics/Particle_Form.h"
 #include "platform/stacktrace/StackTrace.h"
@@ -35,6 +36,7 @@ void Runner_InitModules() {
   Timing_Init();
   File_InitTempDir();
   Random_Randomize();
+  Code_Constant_Init();
   std::atexit(Runner_Finalize);
 }
 
