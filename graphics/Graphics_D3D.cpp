@@ -287,18 +287,18 @@ std::unique_ptr<TPicture> GR_D3D_Grab_Screen_Part(int x, int y, int w, int h) {
   w = std::min(w, GR_D3D_RegionWidth - x);
   h = std::min(h, GR_D3D_RegionHeight - y);
   if (w <= 0 || h <= 0) return nullptr;
-  TD3DDisplayMode mode;
-  if (!ReadDisplayMode(mode)) return nullptr;
-  if (mode.format != kFmt_X8R8G8B8 && mode.format != kFmt_A8R8G8B8) return nullptr;
+  // The image takes the back buffer's format, which stays 32-bit whatever the display's depth.
   TD3DSurface* image = nullptr;
   TD3DSurface* back = nullptr;
+  TD3DSurfaceDesc desc{};
   std::unique_ptr<TPicture> picture;
-  if (!D3D_Failed(GR_D3D_Device->CreateImageSurface(w, h, mode.format, &image)) &&
-      !D3D_Failed(GR_D3D_Device->GetBackBuffer(0, 0, &back))) {
+  if (!D3D_Failed(GR_D3D_Device->GetBackBuffer(0, 0, &back)) &&
+      !D3D_Failed(back->GetDesc(desc)) &&
+      (desc.format == kFmt_X8R8G8B8 || desc.format == kFmt_A8R8G8B8) &&
+      !D3D_Failed(GR_D3D_Device->CreateImageSurface(w, h, desc.format, &image))) {
     TD3DRect r{x, y, x + w, y + h};
     TD3DPoint p{0, 0};
     bool copied = !D3D_Failed(GR_D3D_Device->CopyRects(back, &r, 1, image, &p));
-    back->Release();
     TD3DLockedRect locked;
     if (copied && !D3D_Failed(image->LockRect(locked, nullptr, kLock_ReadOnly))) {
       picture = std::make_unique<TPicture>();
@@ -311,6 +311,7 @@ std::unique_ptr<TPicture> GR_D3D_Grab_Screen_Part(int x, int y, int w, int h) {
       image->UnlockRect();
     }
   }
+  if (back) back->Release();
   if (image) image->Release();
   return picture;
 }

@@ -125,6 +125,10 @@ TEST_F(GraphicsTest, GrabbedPartsAreCutToTheRegion) {
   EXPECT_EQ(edge->width, 10);
   EXPECT_EQ(GR_D3D_Get_Screen_Pixel(5, 5), 0x00FF00u);
   EXPECT_EQ(GR_D3D_Grab_Screen()->width, 320);
+  // A 16-bit display keeps the 32-bit back buffer, and grabbing still works.
+  ASSERT_TRUE(Display_SetColorDepth(16));
+  EXPECT_EQ(GR_D3D_Get_Screen_Pixel(5, 5), 0x00FF00u);
+  Display_RestoreMode();
 }
 
 TEST_F(GraphicsTest, ResetKeepsSettingsAndFallsBackFromUnsupportedSamples) {
