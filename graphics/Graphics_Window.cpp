@@ -168,10 +168,10 @@ void GR_Window_Apply_Style() {
     Window_SetFullscreen(handle, false);
     // The system menu, minimise and maximise buttons are the window system's own.
     Window_SetStyle(handle, GR_Window_ShowBorder, GR_Window_Sizeable, GR_Window_StayOnTop);
+    UpdateMinimumSize();
     GR_Window_Form->SetBounds(GR_Window_ClientX, GR_Window_ClientY, GR_Window_ClientW,
                               GR_Window_ClientH);
   }
-  UpdateMinimumSize();
   GR_Window_Applying = false;
 }
 
@@ -293,6 +293,7 @@ namespace {
 
 // After a region or scale change: the window follows a fixed scale.
 void FitToScale(bool adapt) {
+  UpdateMinimumSize();
   if (GR_Window_RegionScale > 0) {
     int tw = Round_Int32(GR_Window_RegionWidth * GR_Window_RegionScale);
     int th = Round_Int32(GR_Window_RegionHeight * GR_Window_RegionScale);
@@ -302,7 +303,6 @@ void FitToScale(bool adapt) {
       GR_Window_Set_Size(std::max(tw, GR_Window_Get_Width()), std::max(th, GR_Window_Get_Height()));
     }
   }
-  UpdateMinimumSize();
   Repaint();
 }
 
