@@ -1,11 +1,17 @@
 #include "runner/GameData_Chunks.h"
 
 #include "platform/ui/MessageBox.h"
+#include "runner/Constant_Main.h"
 #include "runner/GameData_Format.h"
+#include "runner/Object_Main.h"
+#include "runner/Path_Main.h"
 #include "runner/Resource_List.h"
+#include "runner/Room_Main.h"
+#include "runner/Script_Main.h"
+#include "runner/Sound_Main.h"
 #include "runner/Support_Stream.h"
-
-std::vector<int32_t> GameData_RoomOrder;
+#include "runner/TimeLine_Main.h"
+#include "runner/Trigger_Main.h"
 
 namespace {
 
@@ -21,20 +27,10 @@ void WriteList(CStream& stream, const TGameDataDesc&) {
   TResourceList<TPendingEntry>("").SaveToStream(stream);
 }
 
-bool ReadTriggers(CStream& stream) {
-  return TResourceList<TPendingEntry>("", 1, false).LoadFromStream(stream);
-}
-
-bool ReadRooms(CStream& stream) {
-  if (!ReadList(stream)) return false;
-  stream.ReadInteger();  // last instance id
-  stream.ReadInteger();  // last tile id
-  return true;
-}
-void WriteRooms(CStream& stream, const TGameDataDesc& desc) {
-  WriteList(stream, desc);
-  stream.WriteInteger(0);  // last instance id and last tile id: none used without rooms
-  stream.WriteInteger(0);
+// Kinds whose own module keeps what was read: the writer fills that module first.
+template <void (*Save)(CStream&)>
+void WriteKept(CStream& stream, const TGameDataDesc&) {
+  Save(stream);
 }
 
 // Chunks of a version and a count of records: only empty ones can be read so far.
@@ -78,39 +74,24 @@ void WriteHelp(CStream& stream, const TGameDataDesc& desc) {
   stream.WriteStreamC(help);
 }
 
-bool ReadRoomOrder(CStream& stream) {
-  GameData_RoomOrder.clear();
-  if (stream.ReadInteger() != GameData_RoomOrderVersion) return false;
-  int32_t count = stream.ReadInteger();
-  if (count <= 0 || static_cast<uint64_t>(count) * 4 > stream.Remaining()) return false;
-  GameData_RoomOrder.resize(static_cast<size_t>(count));
-  for (int32_t& room : GameData_RoomOrder) room = stream.ReadInteger();
-  return true;
-}
-void WriteRoomOrder(CStream& stream, const TGameDataDesc& desc) {
-  stream.WriteInteger(GameData_RoomOrderVersion);
-  stream.WriteInteger(static_cast<int32_t>(desc.room_order.size()));
-  for (int32_t room : desc.room_order) stream.WriteInteger(room);
-}
-
 }  // namespace
 
 const std::array<TGameDataChunk, 16> GameData_Chunks{{
     {0, "Loading extension packages", ReadExtensions, WriteNone<GameData_ExtensionVersion>},
-    {5, "Loading triggers", ReadTriggers, WriteList},
-    {6, "Loading constants", ReadNone<GameData_ListVersion>, WriteNone<GameData_ListVersion>},
-    {7, "Loading sounds", ReadList, WriteList},
+    {5, "Loading triggers", Trigger_LoadFromStream, WriteKept<Trigger_SaveToStream>},
+    {6, "Loading constants", Constant_LoadFromStream, WriteKept<Constant_SaveToStream>},
+    {7, "Loading sounds", Sound_LoadFromStream, WriteKept<Sound_SaveToStream>},
     {10, "Loading sprites", ReadList, WriteList},
     {23, "Loading backgrounds", ReadList, WriteList},
-    {30, "Loading paths", ReadList, WriteList},
-    {32, "Loading scripts", ReadList, WriteList},
+    {30, "Loading paths", Path_LoadFromStream, WriteKept<Path_SaveToStream>},
+    {32, "Loading scripts", Script_LoadFromStream, WriteKept<Script_SaveToStream>},
     {34, "Loading fonts", ReadList, WriteList},
-    {36, "Loading time lines", ReadList, WriteList},
-    {38, "Loading objects", ReadList, WriteList},
-    {40, "Loading rooms", ReadRooms, WriteRooms},
+    {36, "Loading time lines", TimeLine_LoadFromStream, WriteKept<TimeLine_SaveToStream>},
+    {38, "Loading objects", Object_LoadFromStream, WriteKept<Object_SaveToStream>},
+    {40, "Loading rooms", Room_LoadFromStream, WriteKept<Room_SaveToStream>},
     {43, "Loading included files", ReadNone<GameData_ListVersion>, WriteNone<GameData_ListVersion>},
     {45, "Loading help", ReadHelp, WriteHelp},
     {47, "Loading library init code", ReadNone<GameData_InitCodeVersion>,
      WriteNone<GameData_InitCodeVersion>},
-    {49, "Loading room order", ReadRoomOrder, WriteRoomOrder},
+    {49, "Loading room order", Room_LoadOrder, WriteKept<Room_SaveOrder>},
 }};

@@ -8,12 +8,12 @@
 
 class CStream;
 
-// What the writer puts into the chunks it can write so far.
+// What the writer puts into the chunks it can write so far, beside the resource kinds whose own
+// modules keep their lists (the writer fills those lists before writing).
 struct TGameDataDesc {
   int32_t game_id = 0;
   bool debug = false;
   std::array<uint8_t, 16> guid{};
-  std::vector<int32_t> room_order;
   std::string d3dx_name = "D3DX8.dll";
   std::vector<uint8_t> d3dx;
   std::string help_caption = "Game Information";
@@ -27,6 +27,3 @@ struct TGameDataChunk {
 };
 
 extern const std::array<TGameDataChunk, 16> GameData_Chunks;
-
-// The room order read last (its own Part keeps it once the rooms are built).
-extern std::vector<int32_t> GameData_RoomOrder;

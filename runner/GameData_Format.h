@@ -30,4 +30,3 @@ inline constexpr int32_t GameData_ListVersion = 800;
 inline constexpr int32_t GameData_OptionsVersion = 800;
 inline constexpr int32_t GameData_ExtensionVersion = 700;
 inline constexpr int32_t GameData_InitCodeVersion = 500;
-inline constexpr int32_t GameData_RoomOrderVersion = 700;

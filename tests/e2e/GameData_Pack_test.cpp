@@ -11,7 +11,14 @@
 #include "run/Run_Global.h"
 #include "runner/GameData_Chunks.h"
 #include "runner/GameData_Cipher.h"
+#include "runner/Constant_Main.h"
 #include "runner/Option_Main.h"
+#include "runner/Path_Main.h"
+#include "runner/Room_Main.h"
+#include "runner/Script_Main.h"
+#include "runner/Sound_Main.h"
+#include "runner/TimeLine_Main.h"
+#include "runner/Trigger_Main.h"
 #include "runner/Runner_ReadGame.h"
 #include "runner/Support_File.h"
 #include "runner/Support_Stream.h"
@@ -92,6 +99,89 @@ TEST_F(GameDataPack, EmptyGameLoadsEveryChunkAndStopsAtTheEmptyRoomOrder) {
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
+TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
+  std::ofstream(dir / "game" / "hit.wav", std::ios::binary) << "RIFF-bytes";
+  fs::create_directories(dir / "game" / "scripts");
+  std::ofstream(dir / "game" / "scripts" / "long.txt") << "var a;\na = argument0;\nreturn a * 2";
+  Result pack = Pack(R"({"game_id": 5,
+      "constants": [{"name": "MAX_LIVES", "value": "3"}, {"name": "TITLE", "value": "\"Go\""}],
+      "triggers": [{"name": "tr_low", "condition": "return x < 10", "moment": "end",
+                    "constant": "ev_low"}],
+      "sounds": [null, {"name": "snd_hit", "file": "hit.wav", "kind": 1, "volume": 0.25,
+                        "pan": -0.5, "preload": false}],
+      "paths": [{"name": "pth_loop", "kind": 1, "closed": false, "precision": 3,
+                 "points": [[0, 0, 100], [64, 0], [64, 64, 50]]}],
+      "scripts": [{"name": "scr_add", "code": "return argument0 + argument1"},
+                  {"name": "scr_long", "file": "scripts/long.txt"}],
+      "timelines": [{"name": "tl_intro", "moments": [
+          {"step": 10, "actions": [{"code": "x += 1"}]},
+          {"step": 20, "actions": [{"kind": "begin"}, {"code": "y = 2"}, {"kind": "end"}]}]}],
+      "room_order": []})");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+
+  // The real runner reads every chunk and stops at the room order, which has no rooms yet.
+  Result run = Run();
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("Error: Error in resource data."), std::string::npos) << run.err;
+  std::string trace = Read(dir / "Trace.log");
+  size_t at = trace.find("\r\nLoading triggers\r\n");
+  for (const char* line : {"Loading constants", "Loading sounds", "Loading paths",
+                           "Loading scripts", "Loading time lines", "Loading room order"}) {
+    size_t next = trace.find(std::string("\r\n") + line + "\r\n", at);
+    ASSERT_NE(next, std::string::npos) << line << "\n" << trace;
+    at = next;
+  }
+
+  // The same game read in this process: each list holds what was described.
+  CStream exe;
+  ASSERT_TRUE(exe.LoadFromFile((dir / "game.exe").string()));
+  ASSERT_TRUE(File_MakeTempDirIn((dir / "tmp").string()));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(Runner_ReadGameData(exe));
+  testing::internal::GetCapturedStderr();
+  File_RemoveTempDir();
+  EXPECT_EQ(Constant_Names, (std::vector<std::string>{"MAX_LIVES", "TITLE"}));
+  EXPECT_EQ(Constant_Values, (std::vector<std::string>{"3", "\"Go\""}));
+  ASSERT_EQ(Trigger_FindByConstName("ev_low"), 0);
+  EXPECT_EQ(Trigger_List.Get(0)->i_name, "tr_low");
+  EXPECT_EQ(Trigger_List.Get(0)->i_condition, "return x < 10");
+  EXPECT_EQ(Trigger_List.Get(0)->i_moment, 2);
+  ASSERT_EQ(Sound_List.Count(), 2);
+  EXPECT_FALSE(Sound_List.Exists(0));
+  const CSound* sound = Sound_List.Get(1);
+  ASSERT_TRUE(sound && sound->s_sound);
+  EXPECT_EQ(Sound_List.GetName(1), "snd_hit");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound->s_sound->Memory()),
+                        size_t(sound->s_sound->Size())), "RIFF-bytes");
+  EXPECT_EQ(sound->s_extension, ".wav");
+  EXPECT_EQ(sound->s_origname, "hit.wav");
+  EXPECT_EQ(sound->s_kind, 1);
+  EXPECT_EQ(sound->s_volume, 0.25);
+  EXPECT_EQ(sound->s_pan, -0.5);
+  EXPECT_FALSE(sound->s_preload);
+  const CPath* path = Path_List.Get(Path_List.FindByName("pth_loop"));
+  ASSERT_TRUE(path);
+  EXPECT_EQ(path->Count(), 3);
+  EXPECT_EQ(path->Kind(), 1);
+  EXPECT_FALSE(path->Closed());
+  EXPECT_EQ(path->Precision(), 3);
+  EXPECT_EQ(path->GetPoint(1).speed, 100);
+  EXPECT_EQ(path->GetPoint(2).y, 64);
+  EXPECT_EQ(Script_List.Get(Script_List.FindByName("scr_add"))->s_text,
+            "return argument0 + argument1");
+  EXPECT_EQ(Script_List.Get(Script_List.FindByName("scr_long"))->s_text,
+            "var a;\na = argument0;\nreturn a * 2");
+  const CTimeLine* timeline = TimeLine_List.Get(TimeLine_List.FindByName("tl_intro"));
+  ASSERT_TRUE(timeline);
+  ASSERT_EQ(timeline->Count(), 2);
+  EXPECT_EQ(timeline->GetStep(1), 20);
+  // The second moment's event holds its three actions.
+  CStream event;
+  event.Write(timeline->GetEvent(1)->bytes.data(), timeline->GetEvent(1)->bytes.size());
+  event.SetPosition(4);
+  EXPECT_EQ(event.ReadInteger(), 3);
+}
+
 TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
   ASSERT_EQ(Pack(R"({"game_id": 7})").exit_code, 0);
   const std::string packed = Read(dir / "game.exe");
@@ -99,7 +189,7 @@ TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
   // A container sealed by hand behind the runner, its header version or resource block changed.
   auto sealed = [&](int32_t version, int64_t resource_size) {
     TGameDataDesc d;
-    d.room_order = {0};
+    Room_Order = {0};
     CStream resources, body, exe;
     GameData_WriteResources(resources, d);
     if (resource_size >= 0) resources.SetSize(resource_size);
@@ -189,6 +279,22 @@ TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
       {R"({"settings": {"loadimage": "none.png"}})", "/settings/loadimage: cannot read the picture"},
       {R"({"sprites": [{"name": "spr"}]})", "/sprites/0: this kind cannot be written yet"},
       {R"({"room_order": ["rm_main"]})", "/room_order/0: not a room of the game"},
+      {R"({"objects": [{"name": "obj"}]})", "/objects/0: this kind cannot be written yet"},
+      {R"({"constants": [{"value": "3"}]})", "/constants/0/name: a constant needs a name"},
+      {R"({"constants": [{"name": "A", "value": 3}]})", "/constants/0/value: expected a string"},
+      {R"({"triggers": [{"moment": "late"}]})", "/triggers/0/moment: expected normal, begin"},
+      {R"({"sounds": [{"file": "none.wav"}]})", "/sounds/0/file: cannot read the file"},
+      {R"({"sounds": [{"volume": 2}]})", "/sounds/0/volume: expected a number from 0 to 1"},
+      {R"({"paths": [{"points": [[1]]}]})", "/paths/0/points/0: expected [x, y] or [x, y, speed]"},
+      {R"({"paths": [{"colour": 1}]})", "/paths/0/colour: not a field of this entry"},
+      {R"({"scripts": [{"code": "x", "file": "a.txt"}]})", "/scripts/0/file: give code or file"},
+      {R"({"scripts": [{"file": "none.txt"}]})", "/scripts/0/file: cannot read the file"},
+      {R"({"timelines": [{"moments": [{"step": 5}, {"step": 5}]}]})",
+       "/timelines/0/moments/1/step: steps must ascend"},
+      {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"function": "action_move"}]}]}]})",
+       "/timelines/0/moments/0/actions/0/function: function actions cannot be written yet"},
+      {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"kind": "repeat"}]}]}]})",
+       "/timelines/0/moments/0/actions/0/kind: this action kind cannot be written yet"},
       {R"({"rooms": {}})", "/rooms: expected a list"},
       {R"({"levels": []})", "/levels: not a field of the game description"},
       {R"({"game_id": 1,)", "game.json: not valid JSON"},

@@ -11,7 +11,15 @@
 #include "runner/GameData_Chunks.h"
 #include "runner/GameData_Cipher.h"
 #include "runner/GameData_Format.h"
+#include "runner/Constant_Main.h"
+#include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
+#include "runner/Path_Main.h"
+#include "runner/Room_Main.h"
+#include "runner/Script_Main.h"
+#include "runner/Sound_Main.h"
+#include "runner/TimeLine_Main.h"
+#include "runner/Trigger_Main.h"
 #include "runner/Runner_Load.h"
 #include "runner/Runner_ReadGame.h"
 #include "runner/Support_File.h"
@@ -23,12 +31,26 @@ namespace {
 
 const char* const kResourceData = "Error: Error in resource data.";
 
+// Empties the lists the writer writes from.
+void ClearKinds() {
+  Constant_Clear();
+  Trigger_List.Clear();
+  Sound_List.Clear();
+  Path_List.Clear();
+  Script_List.Clear();
+  TimeLine_List.Clear();
+  Object_List.Clear();
+  Room_List.Clear();
+  Instance_LastId = Tile_LastId = 0;
+}
+
 TGameDataDesc Game() {
+  ClearKinds();
   TGameDataDesc d;
   d.game_id = 4711;
   d.debug = true;
   for (int i = 0; i < 16; i++) d.guid[i] = uint8_t(0xA0 + i);
-  d.room_order = {0, 2};
+  Room_Order = {0, 2};
   d.d3dx = {'d', 'a', 't', 'a'};
   return d;
 }
@@ -120,7 +142,7 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
   EXPECT_EQ(Runner_GameGuid, d.guid);
   EXPECT_EQ(ROptions.scale, 75);
   EXPECT_FALSE(ROptions.noscreensaver);
-  EXPECT_EQ(GameData_RoomOrder, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(Room_Order, (std::vector<int32_t>{0, 2}));
   std::ifstream dll(File_GetTempDir() + "/D3DX8.dll", std::ios::binary);
   std::stringstream content;
   content << dll.rdbuf();
@@ -132,6 +154,70 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
   EXPECT_TRUE(LoadForm->Visible());
   EXPECT_EQ(LoadForm->LoadLabel.text, "Loading room order");
   EXPECT_TRUE(LoadForm->LoadLabel.visible);
+}
+
+TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
+  TGameDataDesc d = Game();
+  Constant_Names = {"MAX_LIVES", "NAME"};
+  Constant_Values = {"3", "\"x\""};
+  Constant_Count = 2;
+  auto trigger = std::make_unique<CTrigger>();
+  trigger->i_name = "tr_low";
+  trigger->i_condition = "return x < 10";
+  trigger->i_constname = "ev_low";
+  trigger->i_moment = 2;
+  Trigger_List.Append(nullptr, "");
+  Trigger_List.Append(std::move(trigger), "");
+  auto sound = std::make_unique<CSound>();
+  sound->s_kind = 1;
+  sound->s_extension = ".wav";
+  sound->s_sound = std::make_unique<CStream>();
+  sound->s_sound->WriteString("RIFF");
+  sound->s_volume = 0.5;
+  Sound_List.Append(std::move(sound), "snd_hit");
+  auto path = std::make_unique<CPath>();
+  path->AddPoint(1, 2, 50);
+  path->AddPoint(30, 2, 100);
+  path->SetClosed(false);
+  Path_List.Append(std::move(path), "pth");
+  auto script = std::make_unique<CScript>();
+  script->s_text = "return argument0";
+  Script_List.Append(std::move(script), "scr_one");
+  auto timeline = std::make_unique<CTimeLine>();
+  timeline->AddMoment(5);
+  TimeLine_List.Append(std::move(timeline), "tl");
+  Object_List.Append(std::make_unique<TStoredRecord>(TStoredRecord{{1, 2, 3}}), "obj");
+  Room_List.Append(std::make_unique<TStoredRecord>(TStoredRecord{{4, 5}}), "rm");
+  Instance_LastId = 100001;
+  Tile_LastId = 10000005;
+  CStream exe = Container(d);
+  ClearKinds();
+  bool ok = false;
+  std::string err = Load(exe, &ok);
+  ASSERT_TRUE(ok) << err;
+  ASSERT_EQ(Constant_Count, 2);
+  EXPECT_EQ(Constant_Values[1], "\"x\"");
+  ASSERT_EQ(Trigger_List.Count(), 2);
+  EXPECT_FALSE(Trigger_List.Exists(0));
+  EXPECT_EQ(Trigger_GetName(1), "tr_low");
+  EXPECT_EQ(Trigger_FindByConstName("ev_low"), 1);
+  EXPECT_EQ(Trigger_List.Get(1)->i_moment, 2);
+  ASSERT_TRUE(Sound_List.Exists(0));
+  EXPECT_EQ(Sound_List.GetName(0), "snd_hit");
+  EXPECT_EQ(Sound_List.Get(0)->s_volume, 0.5);
+  EXPECT_EQ(Sound_List.Get(0)->s_sound->ReadString(), "RIFF");
+  ASSERT_TRUE(Path_List.Exists(0));
+  EXPECT_EQ(Path_List.Get(0)->Count(), 2);
+  EXPECT_FALSE(Path_List.Get(0)->Closed());
+  EXPECT_EQ(Path_List.Get(0)->GetPoint(0).speed, 50);
+  EXPECT_EQ(Script_List.FindByName("scr_one"), 0);
+  EXPECT_EQ(Script_List.Get(0)->s_text, "return argument0");
+  ASSERT_TRUE(TimeLine_List.Exists(0));
+  EXPECT_EQ(TimeLine_List.Get(0)->GetStep(0), 5);
+  EXPECT_EQ(Object_List.Get(0)->bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(Room_List.GetName(0), "rm");
+  EXPECT_EQ(Instance_LastId, 100001);
+  EXPECT_EQ(Tile_LastId, 10000005);
 }
 
 TEST_F(GameDataLoader, MissingMarkerOrWrongHeaderVersion) {
@@ -182,16 +268,20 @@ TEST_F(GameDataLoader, EveryChunkVersionIsChecked) {
 
 TEST_F(GameDataLoader, BadChunkContent) {
   TGameDataDesc empty_order = Game();
-  empty_order.room_order.clear();
+  Room_Order.clear();
   EXPECT_NE(Failure(Container(empty_order)).find(kResourceData), std::string::npos);
 
-  // Entries of kinds whose records are not read yet, and a room order cut short.
+  // Entries of kinds whose records are not read yet, records of a wrong version, counts that
+  // cannot fit, and a room order cut short.
   struct Case { const char* row; std::function<void(CStream&)> write; const char* extra; };
   Case cases[] = {
       {"Loading sprites", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1);
          CStream e; e.WriteBoolean(true); e.WriteString("spr"); c.WriteStreamC(e); }, nullptr},
-      {"Loading constants", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1);
+      {"Loading constants", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1 << 30);
          c.WriteString("A"); c.WriteString("1"); }, nullptr},
+      {"Loading scripts", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1);
+         CStream e; e.WriteBoolean(true); e.WriteString("scr"); e.WriteInteger(801);
+         c.WriteStreamC(e); }, nullptr},
       {"Loading extension packages", [](CStream& c) { c.WriteInteger(700); c.WriteInteger(1); },
        "Error in loading extension packages."},
       {"Loading room order", [](CStream& c) { c.WriteInteger(700); c.WriteInteger(1000000); },

@@ -8,23 +8,16 @@
 #include <random>
 #include <vector>
 
+#include "runner/Room_Main.h"
+#include "tools/gamepack/GamePack_Resources.h"
+
 using nlohmann::json;
 
 namespace {
 
-// The resource sections: their records come with their own kinds, so only empty ones for now.
-const char* const kLists[] = {"constants", "triggers", "sounds", "sprites", "backgrounds",
-                              "paths", "scripts", "fonts", "timelines", "objects", "rooms",
-                              "included_files", "extensions", "init_code"};
-
-bool Integer(const json& v, int64_t low, int64_t high, int32_t& out) {
-  if (!v.is_number_integer()) return false;
-  int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
-                                                                                 : v.get<int64_t>();
-  if (n < low || n > high) return false;
-  out = static_cast<int32_t>(n);
-  return true;
-}
+// The sections whose records cannot be written yet: only empty ones.
+const char* const kPending[] = {"sprites", "backgrounds", "fonts", "objects", "rooms",
+                                "included_files", "extensions", "init_code"};
 
 struct TSetting {
   std::function<void(const std::string& path, const json& value, TOptions& o,
@@ -41,7 +34,7 @@ TSetting Flag(bool TOptions::*field) {
 
 TSetting Number(int32_t TOptions::*field, int64_t low, int64_t high) {
   return {[=](const std::string& path, const json& v, TOptions& o, const std::string&) {
-    if (!Integer(v, low, high, o.*field))
+    if (!GamePack_Integer(v, low, high, o.*field))
       throw EDescription(path, "expected an integer from " + std::to_string(low) + " to " +
                                    std::to_string(high));
   }};
@@ -105,6 +98,15 @@ const std::map<std::string, TSetting>& Settings() {
 
 }  // namespace
 
+bool GamePack_Integer(const json& v, int64_t low, int64_t high, int32_t& out) {
+  if (!v.is_number_integer()) return false;
+  int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
+                                                                                 : v.get<int64_t>();
+  if (n < low || n > high) return false;
+  out = static_cast<int32_t>(n);
+  return true;
+}
+
 void GamePack_Describe(const std::string& json_text, const std::string& game_dir,
                        TGameDataDesc& desc, TOptions& options) {
   json game;
@@ -116,13 +118,15 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   if (!game.is_object()) throw EDescription("", "expected an object");
   options = TOptions{};
   desc = TGameDataDesc{};
+  GamePack_ClearResources();
+  Room_Order.clear();
   std::random_device random;
   for (auto& byte : desc.guid) byte = static_cast<uint8_t>(random());
 
   for (const auto& [key, value] : game.items()) {
     std::string path = "/" + key;
     if (key == "game_id") {
-      if (!Integer(value, INT32_MIN, INT32_MAX, desc.game_id))
+      if (!GamePack_Integer(value, INT32_MIN, INT32_MAX, desc.game_id))
         throw EDescription(path, "expected a 32-bit integer");
     } else if (key == "debug") {
       if (!value.is_boolean()) throw EDescription(path, "expected true or false");
@@ -143,7 +147,9 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
       if (!value.is_object()) throw EDescription(path, "expected an object");
       if (!value.empty())
         throw EDescription(path + "/" + value.begin().key(), "cannot be written yet");
-    } else if (std::find(std::begin(kLists), std::end(kLists), key) != std::end(kLists)) {
+    } else if (GamePack_IsResourceSection(key)) {
+      GamePack_ReadResources(key, path, value, game_dir);
+    } else if (std::find(std::begin(kPending), std::end(kPending), key) != std::end(kPending)) {
       if (!value.is_array()) throw EDescription(path, "expected a list");
       if (!value.empty()) throw EDescription(path + "/0", "this kind cannot be written yet");
     } else {
