@@ -255,13 +255,15 @@ inline int32_t Code_Exec_VarAddress(RExecContext& ctx, const RToken& node, RAddr
 int32_t IndexedAddress(RExecContext& ctx, const RToken& node, RAddress& address) {
   RValue v;
   const RToken& owner = node.items[0];
-  if (Code_Exec_Expression(ctx, owner, v) != stNormal) return stError;
+  if (QuickReal(ctx, owner, v.val)) v.kind = 0;
+  else if (Code_Exec_Expression(ctx, owner, v) != stNormal) return stError;
   if (v.kind != 0) return Fail(ctx, owner.position, "Wrong type of variable index");
   address.owner = Round_Int32(v.val);
   int64_t flat = 0;
   for (size_t k = 1; k < node.items.size(); ++k) {
     const RToken& index = node.items[k];
-    if (Code_Exec_Expression(ctx, index, v) != stNormal) return stError;
+    if (QuickReal(ctx, index, v.val)) v.kind = 0;
+    else if (Code_Exec_Expression(ctx, index, v) != stNormal) return stError;
     if (v.kind != 0) return Fail(ctx, index.position, "Wrong type of array index");
     const int64_t i = Round_Int64(v.val);
     if (i < 0) return Fail(ctx, index.position, "Negative array index");

@@ -29,14 +29,53 @@ bool Fits(const CStream& str, int32_t count, int64_t each) {
   return count >= 0 && count * each <= str.Size() - str.Position();
 }
 
+// Storage of rows that went away, handed to new rows, so that arrays made and dropped again and
+// again do not go back to the system allocator (and fault in fresh pages) each time. Never freed,
+// so lists destroyed at exit can still return their rows.
+struct RRowPool {
+  std::vector<std::vector<RElement>> rows;
+  size_t bytes = 0;
+};
+constexpr size_t kPoolBytes = size_t(16) << 20;
+
+RRowPool& Pool() {
+  static RRowPool* pool = new RRowPool;
+  return *pool;
+}
+
+void Recycle(std::vector<RVariable>& vars) {
+  RRowPool& pool = Pool();
+  for (RVariable& v : vars)
+    for (std::vector<RElement>& row : v.value) {
+      const size_t bytes = row.capacity() * sizeof(RElement);
+      if (bytes == 0 || pool.bytes + bytes > kPoolBytes) continue;
+      row.clear();
+      pool.bytes += bytes;
+      pool.rows.push_back(std::move(row));
+    }
+}
+
+// A new row's storage, from the pool when it has some.
+void Reuse(std::vector<RElement>& row) {
+  RRowPool& pool = Pool();
+  if (pool.rows.empty()) return;
+  row = std::move(pool.rows.back());
+  pool.rows.pop_back();
+  pool.bytes -= row.capacity() * sizeof(RElement);
+}
+
 }  // namespace
 
+CVariableList::~CVariableList() { Recycle(v_vars); }
+
 void CVariableList::Clear() {
+  Recycle(v_vars);
   v_vars.clear();
   index_.clear();
 }
 
 void CVariableList::Assign(const CVariableList& val) {
+  Recycle(v_vars);
   v_vars = val.v_vars;
   index_ = val.index_;
 }
@@ -78,6 +117,7 @@ void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val, 
   const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
   if (v->value.size() <= row) v->value.resize(row + 1);
   std::vector<RElement>& r = v->value[row];
+  if (r.capacity() == 0) Reuse(r);
   if (r.size() <= column) r.resize(column + 1);  // grows geometrically
   r[column].Set(val);
 }

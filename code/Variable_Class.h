@@ -53,6 +53,11 @@ struct RVariable {
 
 class CVariableList {
  public:
+  CVariableList() = default;
+  CVariableList(const CVariableList&) = default;
+  CVariableList& operator=(const CVariableList&) = default;
+  ~CVariableList();
+
   void Clear();
   void Assign(const CVariableList& val);  // deep copy
   // Creates the variable (real 0) when absent; grows its rows and elements, zero-filled.

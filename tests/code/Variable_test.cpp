@@ -43,6 +43,29 @@ TEST_F(Variables, RowsGrowWithZeros) {
   EXPECT_EQ(Text(v), "3");
 }
 
+TEST_F(Variables, ReusedRowsAndCopiedElements) {
+  {
+    CVariableList gone;  // its rows are handed to later arrays
+    for (int i = 1; i < 100; ++i) gone.SetVar(100000, i, Code_String("x"));
+  }
+  CVariableList list;
+  list.SetVar(100001, 3, Code_Real(1));
+  RValue v;
+  for (int i = 1; i < 3; ++i) {
+    ASSERT_TRUE(list.GetVar(100001, i, v));
+    EXPECT_EQ(Text(v), "0");
+  }
+  EXPECT_FALSE(list.GetVar(100001, 4, v));
+  list.SetVar(100001, 2, Code_String("s"));
+  CVariableList copy;
+  copy.Assign(list);
+  list.SetVar(100001, 2, Code_Real(4));  // a string element turns real; the copy keeps its own
+  ASSERT_TRUE(list.GetVar(100001, 2, v));
+  EXPECT_EQ(Text(v), "4");
+  ASSERT_TRUE(copy.GetVar(100001, 2, v));
+  EXPECT_EQ(Text(v), "'s'");
+}
+
 TEST_F(Variables, StreamRoundTripAndDamage) {
   CVariableList list;
   list.SetVar(100007, 0, Code_String("h\xC3\xA9llo"));
