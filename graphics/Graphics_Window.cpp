@@ -89,6 +89,15 @@ void MapThrough(const RViewPort& p, bool to_region, double inx, double iny, doub
   outy = toy + toh / 2 - u2 * std::sin(t) + v2 * std::cos(t);
 }
 
+// Through view i when it is used and the rectangle mapped from has a size.
+bool ThroughView(int i, bool to_region, double inx, double iny, double& outx, double& outy) {
+  if (!ValidPort(i)) return false;
+  const RViewPort& p = GR_Window_ViewPorts[i];
+  if (to_region ? (p.wview == 0 || p.hview == 0) : (p.wport == 0 || p.hport == 0)) return false;
+  MapThrough(p, to_region, inx, iny, outx, outy);
+  return true;
+}
+
 void ScreenMouse(int& sx, int& sy) {
   int cx, cy, cw, ch;
   Client(cx, cy, cw, ch);
@@ -385,11 +394,8 @@ void GR_Window_Screen_To_Region(int sx, int sy, int& rx, int& ry) {
 
 void GR_Window_Screen_To_Room(int i, int sx, int sy, int& x, int& y) {
   GR_Window_Screen_To_Region(sx, sy, x, y);
-  if (!ValidPort(i)) return;
-  const RViewPort& p = GR_Window_ViewPorts[i];
-  if (p.wport == 0 || p.hport == 0) return;
   double ox, oy;
-  MapThrough(p, false, x, y, ox, oy);
+  if (!ThroughView(i, false, x, y, ox, oy)) return;
   x = Round_Int32(ox);
   y = Round_Int32(oy);
 }
@@ -413,11 +419,8 @@ void GR_Window_Screen_To_Room_Views(int sx, int sy, int& x, int& y) {
 void GR_Window_Room_To_Region(int i, int& rx, int& ry, double x, double y) {
   rx = Round_Int32(x);
   ry = Round_Int32(y);
-  if (!ValidPort(i)) return;
-  const RViewPort& p = GR_Window_ViewPorts[i];
-  if (p.wview == 0 || p.hview == 0) return;
   double ox, oy;
-  MapThrough(p, true, x, y, ox, oy);
+  if (!ThroughView(i, true, x, y, ox, oy)) return;
   rx = Round_Int32(ox);
   ry = Round_Int32(oy);
 }
@@ -470,11 +473,8 @@ int GR_Window_View_Mouse_Get_Y(int i) {
 }
 
 void GR_Window_View_Mouse_Set(int i, double x, double y) {
-  if (!ValidPort(i)) return;
-  const RViewPort& p = GR_Window_ViewPorts[i];
-  if (p.wview == 0 || p.hview == 0) return;
   double rx, ry;
-  MapThrough(p, true, x, y, rx, ry);
+  if (!ThroughView(i, true, x, y, rx, ry)) return;
   GR_Window_Mouse_Set_Region(Round_Int32(rx), Round_Int32(ry));
 }
 
