@@ -1,7 +1,5 @@
 #include "graphics/Graphics_D3D.h"
 
-#include <SDL2/SDL_timer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -200,9 +198,9 @@ bool GR_D3D_Reset() {
   GR_D3D_PresentParams.swap_effect = GR_D3D_SwapEffect;
   if (GR_D3D_FreeSurfaces) GR_D3D_FreeSurfaces();
   if (D3D_Failed(GR_D3D_Device->Reset(GR_D3D_PresentParams))) {
-    SDL_Delay(5000);
+    Timing_WaitMicroseconds(5000000);
     if (D3D_Failed(GR_D3D_Device->Reset(GR_D3D_PresentParams))) {
-      SDL_Delay(5000);
+      Timing_WaitMicroseconds(5000000);
       GR_D3D_MultiSample = 0;
       GR_D3D_SwapEffect = kSwap_Discard;
       GR_D3D_PresentParams.multisample = 0;
