@@ -4,10 +4,10 @@
 #include <cmath>
 
 #include "graphics/Graphics_D3D.h"
-#include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "platform/window/Window_Frame.h"
 #include "runner/Support_Round.h"
+#include "runner/Support_Various.h"
 
 TWindow* GR_Window_Form = nullptr;
 TCallback* GR_Window_Callback = nullptr;
@@ -169,9 +169,7 @@ void GR_Window_Apply_Style() {
   if (GR_Window_Fullscreen) {
     Window_SetStyle(handle, false, false, GR_Window_StayOnTop);
     if (!Window_SetFullscreen(handle, true)) {
-      TDisplayMode mode;
-      Window_DisplayCurrent(mode);
-      GR_Window_Form->SetBounds(0, 0, mode.width, mode.height);
+      GR_Window_Form->SetBounds(0, 0, Display_GetWidth(), Display_GetHeight());
     }
   } else {
     Window_SetFullscreen(handle, false);
@@ -237,10 +235,8 @@ uint32_t GR_Window_Get_Color() { return window_color; }
 // ---- placement ----
 
 void GR_Window_Center() {
-  TDisplayMode mode;
-  Window_DisplayCurrent(mode);
-  GR_Window_Set_Position(Div(mode.width - GR_Window_Get_Width(), 2),
-                         Div(mode.height - GR_Window_Get_Height(), 2));
+  GR_Window_Set_Position(Div(Display_GetWidth() - GR_Window_Get_Width(), 2),
+                         Div(Display_GetHeight() - GR_Window_Get_Height(), 2));
 }
 
 void GR_Window_Default() {
@@ -249,9 +245,7 @@ void GR_Window_Default() {
     w = Round_Int32(w * GR_Window_RegionScale);
     h = Round_Int32(h * GR_Window_RegionScale);
   }
-  TDisplayMode mode;
-  Window_DisplayCurrent(mode);
-  GR_Window_Set_Rectangle(Div(mode.width - w, 2), Div(mode.height - h, 2), w, h);
+  GR_Window_Set_Rectangle(Div(Display_GetWidth() - w, 2), Div(Display_GetHeight() - h, 2), w, h);
 }
 
 void GR_Window_Set_Rectangle(int x, int y, int w, int h) {
