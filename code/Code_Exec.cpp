@@ -60,6 +60,11 @@ int32_t Fail(RExecContext& ctx, int32_t position, const std::string& message) {
   return stError;
 }
 
+// An error at the node, out of line so that the dispatching routines need no frame.
+[[gnu::noinline]] int32_t FailAt(RExecContext& ctx, const RToken& node, const char* message) {
+  return Fail(ctx, node.position, message);
+}
+
 int32_t Code_Exec_Statement(RExecContext& ctx, const RToken& node, RValue& result);
 int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& result);
 
@@ -79,7 +84,7 @@ int32_t Condition(RExecContext& ctx, const RToken& node, const char* message, bo
   return stNormal;
 }
 
-int32_t Code_Exec_Block(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_Block(RExecContext& ctx, const RToken& node, RValue& result) {
   for (const RToken& statement : node.items)
     if (int32_t status = Code_Exec_Statement(ctx, statement, result); status != stNormal) return status;
   return stNormal;
@@ -91,7 +96,7 @@ int32_t Code_Exec_Program(RExecContext& ctx, const RToken& root, RValue& result)
   return Fail(ctx, root.position, "This is not a program.");
 }
 
-int32_t Code_Exec_If(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_If(RExecContext& ctx, const RToken& node, RValue& result) {
   bool truth;
   if (Condition(ctx, node.items[0], "Expression expected", truth) != stNormal) return stError;
   if (truth) return Code_Exec_Statement(ctx, node.items[1], result);
@@ -106,7 +111,7 @@ inline bool NextIteration(int32_t body, int32_t& status) {
   return false;
 }
 
-int32_t Code_Exec_While(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_While(RExecContext& ctx, const RToken& node, RValue& result) {
   for (;;) {
     bool truth;
     if (Condition(ctx, node.items[0], "Boolean expression expected", truth) != stNormal) return stError;
@@ -116,7 +121,7 @@ int32_t Code_Exec_While(RExecContext& ctx, const RToken& node, RValue& result) {
   }
 }
 
-int32_t Code_Exec_Do(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_Do(RExecContext& ctx, const RToken& node, RValue& result) {
   for (;;) {
     int32_t status;
     if (!NextIteration(Code_Exec_Statement(ctx, node.items[0], result), status)) return status;
@@ -126,7 +131,7 @@ int32_t Code_Exec_Do(RExecContext& ctx, const RToken& node, RValue& result) {
   }
 }
 
-int32_t Code_Exec_For(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_For(RExecContext& ctx, const RToken& node, RValue& result) {
   RValue scratch;
   if (int32_t status = Code_Exec_Statement(ctx, node.items[0], scratch); status != stNormal) return status;
   for (;;) {
@@ -139,7 +144,7 @@ int32_t Code_Exec_For(RExecContext& ctx, const RToken& node, RValue& result) {
   }
 }
 
-int32_t Code_Exec_Repeat(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_Repeat(RExecContext& ctx, const RToken& node, RValue& result) {
   RValue count;
   if (Code_Exec_Expression(ctx, node.items[0], count) != stNormal) return stError;
   if (count.kind != 0) return Fail(ctx, node.items[0].position, "Repeat count must be a number");
@@ -163,7 +168,7 @@ int32_t Code_Exec_InInstance(RExecContext& ctx, CInstance* inst, const RToken& b
   return status;
 }
 
-int32_t Code_Exec_With(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_With(RExecContext& ctx, const RToken& node, RValue& result) {
   RValue target;
   if (Code_Exec_Expression(ctx, node.items[0], target) != stNormal) return stError;
   if (target.kind != 0) return Fail(ctx, node.items[0].position, "Object id expected");
@@ -205,7 +210,7 @@ bool SameLabel(const RValue& a, const RValue& b) {
   return a.kind == 0 ? a.val == b.val : a.str == b.str;
 }
 
-int32_t Code_Exec_Switch(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_Switch(RExecContext& ctx, const RToken& node, RValue& result) {
   RValue value;
   if (Code_Exec_Expression(ctx, node.items[0], value) != stNormal) return stError;
   size_t start = 0;
@@ -230,7 +235,7 @@ int32_t Code_Exec_Switch(RExecContext& ctx, const RToken& node, RValue& result) 
   return stNormal;
 }
 
-int32_t Code_Exec_GlobalVar(const RToken& node) {
+[[gnu::noinline]] int32_t Code_Exec_GlobalVar(const RToken& node) {
   for (const RToken& name : node.items) Variable_DeclareGlobal(name.ind);
   return stNormal;
 }
@@ -391,7 +396,7 @@ int32_t CombiningOperator(int32_t assign) {
   }
 }
 
-int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) {
   RAddress a;
   const RToken& target = node.items[0];
   if (Code_Exec_VarAddress(ctx, target, a) != stNormal) return stError;
@@ -423,14 +428,16 @@ int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) 
   return stNormal;
 }
 
-int32_t Code_Exec_Call(RExecContext& ctx, const RToken& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_Call(RExecContext& ctx, const RToken& node, RValue& result) {
   Arguments pooled;
   RValue* args = pooled.values;
   const int32_t argc = node.itemnumb;
   for (int32_t i = 0; i < argc; ++i)
     if (Code_Exec_Expression(ctx, node.items[static_cast<size_t>(i)], args[i]) != stNormal) return stError;
-  for (int32_t i = argc; i < 16; ++i) Code_SetReal(args[i], 0);
   const int32_t id = node.ind;
+  // a script reads only its argc arguments; other routines get the rest as real 0
+  if (id < Code_Function_ScriptBase || id >= Code_Function_ExtensionBase)
+    for (int32_t i = argc; i < 16; ++i) Code_SetReal(args[i], 0);
   if (id >= Code_Function_ExtensionBase) {
     bool ok = Code_Function_ExtensionCall &&
               Code_Function_ExtensionCall(id - Code_Function_ExtensionBase, ctx.self, ctx.other, result, args, argc);
@@ -446,45 +453,61 @@ int32_t Code_Exec_Call(RExecContext& ctx, const RToken& node, RValue& result) {
   return stNormal;
 }
 
+// A string constant, out of line so that Code_Exec_Expression needs no frame.
+[[gnu::noinline]] int32_t CopyConstant(const RToken& node, RValue& result) {
+  Code_CopyValue(result, node.value);
+  return stNormal;
+}
+
+// A direct variable read: the common cases without the general path. Out of line like the
+// operators below, so that Code_Exec_Expression itself needs no frame.
+[[gnu::noinline]] int32_t Code_Exec_DirectGet(RExecContext& ctx, const RToken& node, RValue& result) {
+  if (node.ind <= Variable_BuiltInLimit && (node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther)) {
+    if (Variable_GetInstanceVar(node.ind2 == owOther ? ctx.other : ctx.self, node.ind, 0, result)) return stNormal;
+    return UnknownVariable(ctx, RAddress{node.ind2, node.ind, 0}, node.position, result);
+  }
+  if (const RValue* slot = DirectSlot(ctx, node)) {
+    Code_CopyValue(result, *slot);
+    return stNormal;
+  }
+  return Code_Exec_VarGet(ctx, node, result);
+}
+
+[[gnu::noinline]] int32_t Code_Exec_Unary(RExecContext& ctx, const RToken& node, RValue& result) {
+  const RToken& operand = node.items[0];
+  if (Code_Exec_Expression(ctx, operand, result) != stNormal) return stError;
+  return Code_Operator_Unary(ctx.code, operand.position, node.ind, result) ? stNormal : stError;
+}
+
+[[gnu::noinline]] int32_t Code_Exec_Binary(RExecContext& ctx, const RToken& node, RValue& result) {
+  const RToken& right = node.items[1];
+  if (Code_Exec_Expression(ctx, node.items[0], result) != stNormal) return stError;
+  double out, quick;
+  if (result.kind == 0 && QuickOperand(ctx, right, quick) && Code_Operator_RealFast(node.ind, result.val, quick, out)) {
+    result.val = out;
+    return stNormal;
+  }
+  RValue r;
+  if (Code_Exec_Expression(ctx, right, r) != stNormal) return stError;  // no short circuit
+  if (result.kind == 0 && r.kind == 0 && Code_Operator_RealFast(node.ind, result.val, r.val, out)) {
+    result.val = out;
+    return stNormal;
+  }
+  return Code_Operator_Binary(ctx.code, right.position, node.ind, result, r) ? stNormal : stError;
+}
+
 int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& result) {
   switch (node.kind) {
-    case nkConstant: Code_CopyValue(result, node.value); return stNormal;
+    case nkConstant:
+      if (node.value.kind != 0) return CopyConstant(node, result);
+      Code_SetReal(result, node.value.val);
+      return stNormal;
     case nkFunction: return Code_Exec_Call(ctx, node, result);
-    case nkDirectVariable:  // the common reads, without the general path
-      if (node.ind <= Variable_BuiltInLimit &&
-          (node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther)) {
-        if (Variable_GetInstanceVar(node.ind2 == owOther ? ctx.other : ctx.self, node.ind, 0, result)) return stNormal;
-        return UnknownVariable(ctx, RAddress{node.ind2, node.ind, 0}, node.position, result);
-      }
-      if (const RValue* slot = DirectSlot(ctx, node)) {
-        Code_CopyValue(result, *slot);
-        return stNormal;
-      }
-      return Code_Exec_VarGet(ctx, node, result);
+    case nkDirectVariable: return Code_Exec_DirectGet(ctx, node, result);
     case nkVariable: return Code_Exec_VarGet(ctx, node, result);
-    case nkUnary: {
-      const RToken& operand = node.items[0];
-      if (Code_Exec_Expression(ctx, operand, result) != stNormal) return stError;
-      return Code_Operator_Unary(ctx.code, operand.position, node.ind, result) ? stNormal : stError;
-    }
-    case nkBinary: {
-      const RToken& right = node.items[1];
-      if (Code_Exec_Expression(ctx, node.items[0], result) != stNormal) return stError;
-      double out, quick;
-      if (result.kind == 0 && QuickOperand(ctx, right, quick) &&
-          Code_Operator_RealFast(node.ind, result.val, quick, out)) {
-        result.val = out;
-        return stNormal;
-      }
-      RValue r;
-      if (Code_Exec_Expression(ctx, right, r) != stNormal) return stError;  // no short circuit
-      if (result.kind == 0 && r.kind == 0 && Code_Operator_RealFast(node.ind, result.val, r.val, out)) {
-        result.val = out;
-        return stNormal;
-      }
-      return Code_Operator_Binary(ctx.code, right.position, node.ind, result, r) ? stNormal : stError;
-    }
-    default: return Fail(ctx, node.position, "(Sub-)expression expected.");
+    case nkUnary: return Code_Exec_Unary(ctx, node, result);
+    case nkBinary: return Code_Exec_Binary(ctx, node, result);
+    default: return FailAt(ctx, node, "(Sub-)expression expected.");
   }
 }
 
@@ -503,13 +526,13 @@ int32_t Code_Exec_Statement(RExecContext& ctx, const RToken& node, RValue& resul
     case nkReturn:
       return Code_Exec_Expression(ctx, node.items[0], result) == stNormal ? stExit : stError;
     case nkSwitch: return Code_Exec_Switch(ctx, node, result);
-    case nkCase: return Fail(ctx, node.position, "Case statement only allowed inside switch statement.");
-    case nkDefault: return Fail(ctx, node.position, "Default statement only allowed inside switch statement.");
+    case nkCase: return FailAt(ctx, node, "Case statement only allowed inside switch statement.");
+    case nkDefault: return FailAt(ctx, node, "Default statement only allowed inside switch statement.");
     case nkVar: return stNormal;
     case nkGlobalVar: return Code_Exec_GlobalVar(node);
     case nkAssign: return Code_Exec_Assign(ctx, node, result);
     case nkBlock: return Code_Exec_Block(ctx, node, result);
-    default: return Fail(ctx, node.position, "Statement expected.");
+    default: return FailAt(ctx, node, "Statement expected.");
   }
 }
 

@@ -36,7 +36,11 @@ struct RValue {
   }
 };
 
-inline RValue Code_Real(double v) { return RValue{0, v, {}}; }
+inline RValue Code_Real(double v) {
+  RValue r;
+  r.val = v;
+  return r;
+}
 inline RValue Code_String(std::string s) { return RValue{1, 0.0, std::move(s)}; }
 // A real keeps whatever text the value held before, so reals never allocate.
 inline void Code_SetReal(RValue& v, double x) {
