@@ -463,7 +463,7 @@ int32_t CombiningOperator(int32_t assign) {
 // operators below, so that Code_Exec_Expression itself needs no frame.
 [[gnu::noinline]] int32_t Code_Exec_DirectGet(RExecContext& ctx, const RToken& node, RValue& result) {
   if (node.ind <= Variable_BuiltInLimit && (node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther)) {
-    if (Variable_GetInstanceVar(node.ind2 == owOther ? ctx.other : ctx.self, node.ind, 0, result)) return stNormal;
+    if (Variable_GetBuiltIn(node.ind2 == owOther ? ctx.other : ctx.self, node.ind, 0, result)) return stNormal;
     return UnknownVariable(ctx, RAddress{node.ind2, node.ind, 0}, node.position, result);
   }
   if (const RValue* slot = DirectSlot(ctx, node)) {
@@ -479,14 +479,10 @@ int32_t CombiningOperator(int32_t assign) {
   return Code_Operator_Unary(ctx.code, operand.position, node.ind, result) ? stNormal : stError;
 }
 
-[[gnu::noinline]] int32_t Code_Exec_Binary(RExecContext& ctx, const RToken& node, RValue& result) {
+// The right operand in full and the operator, with the left operand's value in result.
+[[gnu::noinline]] int32_t BinaryInFull(RExecContext& ctx, const RToken& node, RValue& result) {
   const RToken& right = node.items[1];
-  if (Code_Exec_Expression(ctx, node.items[0], result) != stNormal) return stError;
-  double out, quick;
-  if (result.kind == 0 && QuickOperand(ctx, right, quick) && Code_Operator_RealFast(node.ind, result.val, quick, out)) {
-    result.val = out;
-    return stNormal;
-  }
+  double out;
   RValue r;
   if (Code_Exec_Expression(ctx, right, r) != stNormal) return stError;  // no short circuit
   if (result.kind == 0 && r.kind == 0 && Code_Operator_RealFast(node.ind, result.val, r.val, out)) {
@@ -494,6 +490,17 @@ int32_t CombiningOperator(int32_t assign) {
     return stNormal;
   }
   return Code_Operator_Binary(ctx.code, right.position, node.ind, result, r) ? stNormal : stError;
+}
+
+[[gnu::noinline]] int32_t Code_Exec_Binary(RExecContext& ctx, const RToken& node, RValue& result) {
+  if (Code_Exec_Expression(ctx, node.items[0], result) != stNormal) return stError;
+  double out, quick;
+  if (result.kind == 0 && QuickOperand(ctx, node.items[1], quick) &&
+      Code_Operator_RealFast(node.ind, result.val, quick, out)) {
+    result.val = out;
+    return stNormal;
+  }
+  return BinaryInFull(ctx, node, result);
 }
 
 int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& result) {

@@ -148,10 +148,7 @@ void Variable_ClearBuiltIns() {
 }
 
 bool Variable_GetInstanceVar(CInstance* inst, int32_t id, int32_t index, RValue& value) {
-  if (id <= Variable_BuiltInLimit) {
-    if (id < 0 || id >= Variable_BuiltInCount || !Variable_BuiltInTable[id].b_getter) return false;
-    return Variable_BuiltInTable[id].b_getter(inst, index, value);
-  }
+  if (id <= Variable_BuiltInLimit) return Variable_GetBuiltIn(inst, id, index, value);
   CVariableList* vars = Variable_World.vars(inst);
   return vars && vars->GetVar(id, index, value);
 }

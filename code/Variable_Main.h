@@ -58,6 +58,11 @@ int32_t Variable_FindBuiltIn(const std::string& name);  // -1 when no row has th
 std::string Variable_GetBuiltInName(int32_t id);
 void Variable_ClearBuiltIns();
 
+// The getter of built-in variable id (up to 9999); false when no row has one.
+inline bool Variable_GetBuiltIn(CInstance* inst, int32_t id, int32_t index, RValue& value) {
+  if (id < 0 || id >= Variable_BuiltInCount || !Variable_BuiltInTable[id].b_getter) return false;
+  return Variable_BuiltInTable[id].b_getter(inst, index, value);
+}
 bool Variable_GetInstanceVar(CInstance* inst, int32_t id, int32_t index, RValue& value);
 bool Variable_SetInstanceVar(CInstance* inst, int32_t id, int32_t index, const RValue& value);
 // owner: -3 all, an object index or an instance id.
