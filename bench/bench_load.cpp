@@ -2,6 +2,8 @@
 // the same compressed entries alone. Each entry is stored as a sprite's will be: the list's
 // compressed sub-stream holding the name and a plain sub-stream of the pixels.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <vector>
@@ -46,6 +48,12 @@ CStream Sprite(int n) {
   return s;
 }
 
+long PageFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
 struct TPackedGame {
   CStream exe;                              // a runner image with the container behind it
   std::vector<std::vector<uint8_t>> blobs;  // the list's compressed entries alone
@@ -86,6 +94,7 @@ const TPackedGame& Game() {
 
 void BM_LoadPackedGame(benchmark::State& state) {
   const TPackedGame& g = Game();
+  long faults = PageFaults();
   for (auto _ : state) {
     CStream s;
     s.Write(g.exe.Memory(), size_t(g.exe.Size()));  // the executable read into memory
@@ -102,10 +111,13 @@ void BM_LoadPackedGame(benchmark::State& state) {
   for (const auto& blob : g.blobs) compressed += blob.size();
   state.counters["compressed_bytes"] = double(compressed);
   state.counters["container_bytes"] = double(g.exe.Size() - (4 << 20));
+  state.counters["page_faults"] =
+      benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);
 }
 
 void BM_InflateAlone(benchmark::State& state) {
   const TPackedGame& g = Game();
+  long faults = PageFaults();
   for (auto _ : state) {
     // Every entry is kept, as the loaded list keeps them.
     std::vector<std::vector<uint8_t>> entries;
@@ -118,10 +130,24 @@ void BM_InflateAlone(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(entries.data());
   }
+  state.counters["page_faults"] =
+      benchmark::Counter(double(PageFaults() - faults), benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
 
 BENCHMARK(BM_LoadPackedGame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateAlone)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+// Both loops keep the memory they free, so they compare the work of loading. Left to itself,
+// glibc hands the heap top back to the system when more than its trim threshold is free; the
+// load's larger footprint (the executable and the resource block beside the entries) crosses it
+// and each iteration then pays the page faults of fresh memory again, while the inflate loop does
+// not: the allocator's figure, not the loader's (see the page_faults counters).
+int main(int argc, char** argv) {
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include <array>
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -14,8 +14,6 @@
 #include "runner/Support_Random.h"
 
 namespace {
-
-std::array<uint32_t, 256> CRC_Table;
 
 // Largest content a sub-stream may have: its length must fit an Integer.
 constexpr size_t Stream_MaxSize = INT32_MAX;
@@ -29,6 +27,54 @@ void StoreLE32(uint8_t* p, uint32_t v) {
   p[1] = uint8_t(v >> 8);
   p[2] = uint8_t(v >> 16);
   p[3] = uint8_t(v >> 24);
+}
+
+// The inflater every compressed sub-stream is read with: set up once, reset for each one.
+z_stream& Inflater() {
+  struct TInflater {
+    z_stream zs{};
+    bool ready = false;
+    ~TInflater() {
+      if (ready) inflateEnd(&zs);
+    }
+  };
+  thread_local TInflater inflater;
+  if (inflater.ready) {
+    inflateReset(&inflater.zs);
+  } else {
+    inflater.zs = z_stream{};
+    if (inflateInit(&inflater.zs) != Z_OK)
+      throw EStreamError("Stream read error: zlib could not start");
+    inflater.ready = true;
+  }
+  return inflater.zs;
+}
+
+constexpr size_t kInflateScratchSize = 1 << 20;
+
+// Where compressed sub-streams are first inflated to (not value-initialised).
+uint8_t* InflateScratch() {
+  thread_local std::unique_ptr<uint8_t[]> scratch(new uint8_t[kInflateScratchSize]);
+  return scratch.get();
+}
+
+// An inflate call that neither finished nor filled its output: the data is bad or ends early.
+void CheckInflate(int ret, const z_stream& zs) {
+  if ((ret == Z_BUF_ERROR || ret == Z_OK) && zs.avail_out == 0) return;
+  const char* why = ret == Z_BUF_ERROR || ret == Z_OK ? "data ends early"
+                    : zs.msg                          ? zs.msg
+                                                      : zError(ret);
+  throw EStreamError(std::string("Stream read error: compressed sub-stream: ") + why);
+}
+
+// The next output size: the bytes produced so far plus the rest of the input at the ratio seen,
+// at least half as much again as now, never beyond the format's limit.
+size_t GrownSize(size_t now, size_t produced, size_t input, size_t input_left) {
+  size_t consumed = input - input_left;
+  double ratio = double(produced) / double(std::max<size_t>(consumed, 1));
+  double rest = std::min(ratio * double(input_left), double(Stream_MaxSize));
+  size_t estimate = produced + static_cast<size_t>(rest);
+  return std::min(std::max(now + now / 2, estimate + estimate / 8), Stream_MaxSize);
 }
 
 int32_t CheckedLength(size_t size, const char* what) {
@@ -122,45 +168,40 @@ std::unique_ptr<CStream> CStream::ReadStreamC() {
   auto result = std::make_unique<CStream>();
   if (n == 0) return result;
 
-  z_stream zs{};
-  if (inflateInit(&zs) != Z_OK) throw EStreamError("Stream read error: zlib could not start");
-  struct Ender {
-    z_stream* zs;
-    ~Ender() { inflateEnd(zs); }
-  } ender{&zs};
-
-  // Inflate straight into the result's buffer, growing it from the ratio seen so far.
-  std::vector<uint8_t>& out = result->buffer_;
-  size_t produced = 0;
+  z_stream& zs = Inflater();
   zs.next_in = const_cast<Bytef*>(src);
   zs.avail_in = static_cast<uInt>(n);
+  // Most sub-streams fit the scratch buffer whole: one inflate call, no window set-up, and one
+  // copy into a result of the exact size. Larger ones go on in the result's own buffer, grown
+  // from the ratio seen so far.
+  std::vector<uint8_t>& out = result->buffer_;
+  uint8_t* scratch = InflateScratch();
+  zs.next_out = scratch;
+  zs.avail_out = static_cast<uInt>(kInflateScratchSize);
   try {
-    out.resize(std::min(Stream_MaxSize, std::max<size_t>(n * 4, 1024)));
+    int ret = inflate(&zs, Z_FINISH);
+    size_t produced = kInflateScratchSize - zs.avail_out;
+    if (ret == Z_STREAM_END) {
+      out.assign(scratch, scratch + produced);
+      return result;
+    }
+    out.reserve(GrownSize(produced, produced, n, zs.avail_in));
+    out.assign(scratch, scratch + produced);
     for (;;) {
-      zs.next_out = out.data() + produced;
-      zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
-      int ret = inflate(&zs, Z_FINISH);
-      produced = static_cast<size_t>(zs.next_out - out.data());
-      if (ret == Z_STREAM_END) break;
-      if ((ret != Z_BUF_ERROR && ret != Z_OK) || zs.avail_out != 0) {
-        const char* why = ret == Z_BUF_ERROR || ret == Z_OK ? "data ends early"
-                          : zs.msg                          ? zs.msg
-                                                            : zError(ret);
-        throw EStreamError(std::string("Stream read error: compressed sub-stream: ") + why);
-      }
+      CheckInflate(ret, zs);
       if (out.size() >= Stream_MaxSize)
         throw EStreamError("Stream read error: compressed sub-stream expands beyond 2 GB");
-      size_t consumed = n - zs.avail_in;
-      double ratio = double(produced) / double(std::max<size_t>(consumed, 1));
-      double rest = std::min(ratio * zs.avail_in, double(Stream_MaxSize));
-      size_t estimate = produced + static_cast<size_t>(rest);
-      size_t grown = std::max(out.size() + out.size() / 2, estimate + estimate / 8);
-      out.resize(std::min(grown, Stream_MaxSize));
+      out.resize(GrownSize(out.size(), produced, n, zs.avail_in));
+      zs.next_out = out.data() + produced;
+      zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
+      ret = inflate(&zs, Z_FINISH);
+      produced = static_cast<size_t>(zs.next_out - out.data());
+      if (ret == Z_STREAM_END) break;
     }
+    out.resize(produced);
   } catch (const std::bad_alloc&) {
     throw EStreamError("Stream read error: out of memory inflating a compressed sub-stream");
   }
-  out.resize(produced);
   return result;
 }
 
@@ -241,13 +282,20 @@ std::unique_ptr<CStream> CStream::ReadStreamE() {
   for (int i = 0; i < 256; i++) inverse[perm[i]] = static_cast<uint8_t>(i);
 
   size_t n = ReadLength("scrambled block");
+  const uint8_t* src = ReadSpan(n);
   auto result = std::make_unique<CStream>();
-  result->Write(ReadSpan(n), n);
-  result->position_ = 0;
-  uint8_t* m = result->buffer_.data();
-  for (size_t i = n; i-- > 1;) m[i] = uint8_t(inverse[m[i]] - i - m[i - 1]);
-  for (size_t i = n; i-- > 0;) {
-    size_t back = perm[i & 0xFF];
+  if (n == 0) return result;
+  // The substitution undone while copying: each byte needs only its own and the previous
+  // scrambled byte.
+  std::vector<uint8_t>& out = result->buffer_;
+  out.resize(n);
+  uint8_t* m = out.data();
+  m[0] = src[0];
+  for (size_t i = 1; i < n; i++) m[i] = uint8_t(inverse[src[i]] - i - src[i - 1]);
+  // The swaps undone in reverse; from byte 255 on, the partner is never before the start.
+  for (size_t i = n; i-- > 255;) std::swap(m[i], m[i - perm[i & 0xFF]]);
+  for (size_t i = std::min<size_t>(n, 255); i-- > 0;) {
+    size_t back = perm[i];
     std::swap(m[i], m[i >= back ? i - back : 0]);
   }
   return result;
@@ -288,21 +336,14 @@ void CStream::ConvertFromString(std::string_view str) {
 
 // ---- CRC-32 and the generator ----
 
-void CStream::InitFastCRC() {
-  for (uint32_t i = 0; i < 256; i++) {
-    uint32_t r = i;
-    for (int k = 0; k < 8; k++) r = (r & 1) ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-    CRC_Table[i] = r;
-  }
-}
+// zlib's CRC-32 is the same reflected polynomial, with the register starting at 0xFFFFFFFF and
+// complemented at the end; complementing its result gives the register itself.
+void CStream::InitFastCRC() { get_crc_table(); }
 
 uint32_t CStream::CalcCRC(const void* buffer, int64_t size) {
-  static const bool filled = (InitFastCRC(), true);
-  (void)filled;
-  uint32_t crc = 0xFFFFFFFFu;
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  for (int64_t i = 0; i < size; i++) crc = (crc >> 8) ^ CRC_Table[(crc ^ p[i]) & 0xFF];
-  return crc;
+  if (size <= 0) return 0xFFFFFFFFu;
+  return ~static_cast<uint32_t>(
+      crc32_z(0, static_cast<const Bytef*>(buffer), static_cast<z_size_t>(size)));
 }
 
 uint32_t CStream::LocalRandom(uint32_t& z, uint32_t& w) {

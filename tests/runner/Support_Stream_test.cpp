@@ -304,6 +304,24 @@ TEST(CStream, DamagedZlibDataRaisesStreamError) {
   }
 }
 
+// Contents around and beyond the size inflated in one go, each also cut short; a failed read
+// leaves the next one unharmed.
+TEST(CStream, LargeStreamCReadsWholeOrRaises) {
+  for (size_t size : {size_t(1) << 20, (size_t(1) << 20) + 1, size_t(5) << 20}) {
+    std::vector<uint8_t> data(size);
+    for (size_t i = 0; i < size; i++) data[i] = uint8_t(i % 251 < 200 ? 0 : i * 31);
+    CStream good;
+    good.WriteStreamC(FromBytes(data));
+    CStream cut = good;
+    cut.SetPosition(0);
+    cut.WriteInteger(int32_t((good.Size() - 4) * 3 / 4));
+    cut.SetPosition(0);
+    EXPECT_THROW(cut.ReadStreamC(), EStreamError) << size;
+    good.SetPosition(0);
+    EXPECT_EQ(Bytes(*good.ReadStreamC()), data) << size;
+  }
+}
+
 TEST(CStream, CalcCRC) {
   EXPECT_EQ(CStream::CalcCRC("123456789", 9), 0x340BC6D9u);
   EXPECT_EQ(CStream::CalcCRC("x", 0), 0xFFFFFFFFu);
