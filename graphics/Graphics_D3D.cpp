@@ -180,7 +180,17 @@ bool GR_D3D_Init(void* window, int width, int height, bool sync) {
 }
 
 void GR_D3D_Free() {
-  if (GR_D3D_Device) GR_D3D_Device->Release();
+  if (GR_D3D_Device) {
+    // What the device has bound holds the device in turn: let go of it first.
+    GR_D3D_Device->SetTexture(0, nullptr);
+    GR_D3D_Device->SetStreamSource(0, nullptr, 0);
+    TD3DSurface* back = nullptr;
+    if (GR_D3D_Device->GetBackBuffer(0, 0, &back) == kD3D_Ok) {
+      GR_D3D_Device->SetRenderTarget(back, nullptr);
+      back->Release();
+    }
+    GR_D3D_Device->Release();
+  }
   GR_D3D_Device = nullptr;
   if (GR_D3D_Object) GR_D3D_Object->Release();
   GR_D3D_Object = nullptr;

@@ -47,7 +47,14 @@ class D3D8Test : public ::testing::Test {
   }
   void TearDown() override {
     D3D8_Test_Restore();
-    if (device) device->Release();
+    if (device) {
+      // Bound resources hold the device: unbind them so that it is freed.
+      TD3DSurface* back = nullptr;
+      if (device->GetBackBuffer(0, 0, &back) == kD3D_Ok) device->SetRenderTarget(back, nullptr);
+      if (back) back->Release();
+      device->SetTexture(0, nullptr);
+      device->Release();
+    }
     if (d3d) d3d->Release();
   }
 
