@@ -185,10 +185,10 @@ std::unique_ptr<CStream> CStream::ReadStreamC() {
       out.assign(scratch, scratch + produced);
       return result;
     }
+    CheckInflate(ret, zs);
     out.reserve(GrownSize(produced, produced, n, zs.avail_in));
     out.assign(scratch, scratch + produced);
     for (;;) {
-      CheckInflate(ret, zs);
       if (out.size() >= Stream_MaxSize)
         throw EStreamError("Stream read error: compressed sub-stream expands beyond 2 GB");
       out.resize(GrownSize(out.size(), produced, n, zs.avail_in));
@@ -197,6 +197,7 @@ std::unique_ptr<CStream> CStream::ReadStreamC() {
       ret = inflate(&zs, Z_FINISH);
       produced = static_cast<size_t>(zs.next_out - out.data());
       if (ret == Z_STREAM_END) break;
+      CheckInflate(ret, zs);
     }
     out.resize(produced);
   } catch (const std::bad_alloc&) {
