@@ -309,6 +309,8 @@ TEST_F(Exec, CallsOfBuiltInsScriptsAndExtensions) {
   EXPECT_EQ(Seen[3], "0");  // slots beyond the count are the real 0
   EXPECT_EQ(Seen[16], "3");
   EXPECT_EQ(Run("return twice(5, 1)"), "11");
+  EXPECT_EQ(Run("a = twice(5, 1) return record(7)"), "'done'");  // a script call leaves no argument behind
+  EXPECT_EQ(Seen[1], "0");
   EXPECT_EQ(Run("return noreturn()"), "0");
   EXPECT_EQ(Run("return fails()"), "error@8: Unknown variable q");
   EXPECT_EQ(Run("return ext(3, 4)"), "42");
