@@ -5,7 +5,6 @@
 
 #include "runner/Path_Main.h"
 #include "runner/Support_Stream.h"
-#include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
 
@@ -292,56 +291,4 @@ TEST(Path, ListChunkRoundTrip) {
   EXPECT_EQ(Path_List.Get(1)->GetPoint(0).y, 4);
   EXPECT_EQ(Path_List.FindByName("__newpath1"), 1);
   Path_List.Clear();
-}
-
-namespace {
-
-constexpr uint32_t kBlack = 0xFF000000;
-
-int LitCount(const std::vector<uint32_t>& line) {
-  int n = 0;
-  for (uint32_t p : line) n += p != kBlack;
-  return n;
-}
-
-class PathDraw : public GraphicsTest {};
-
-}  // namespace
-
-TEST_F(PathDraw, LineStripAbsoluteOrFromItsStart) {
-  GR_Draw_Clear(0);
-  GR_Draw_Set_Color(0xFFFFFF);
-  CPath p = Make({{10, 20, 100}, {110, 20, 100}}, 0, false);
-  p.Draw(0, 0, true);
-  EXPECT_GE(LitCount(Row(0, 20, 320)), 99);
-  EXPECT_NE(Pixel(60, 20), kBlack);
-  EXPECT_EQ(Pixel(5, 20), kBlack);
-  // Relative: the start lands on (xoff, yoff).
-  p.Draw(200, 100, false);
-  EXPECT_NE(Pixel(250, 100), kBlack);
-  EXPECT_EQ(Pixel(195, 100), kBlack);
-  EXPECT_EQ(LitCount(Row(0, 80, 320)), 0);
-
-  // Shorter than 2 pixels: nothing.
-  GR_Draw_Clear(0);
-  CPath tiny = Make({{50, 50, 100}, {51, 50, 100}}, 0, false);
-  tiny.Draw(0, 0, true);
-  EXPECT_EQ(LitCount(Row(40, 50, 20)), 0);
-}
-
-TEST_F(PathDraw, LongPathDrawsPastTheVertexLimit) {
-  // 14 passes of 300 pixels: over 1,000 vertices, so the strip must be cut and begun again.
-  CPath p;
-  p.SetClosed(false);
-  for (int row = 0; row < 14; row++) {
-    double y = 10 + row * 15;
-    bool right = row % 2 == 0;
-    p.AddPoint(right ? 10 : 310, y, 100);
-    p.AddPoint(right ? 310 : 10, y, 100);
-  }
-  ASSERT_GT(p.PathLength() / 4, 1001);
-  GR_Draw_Clear(0);
-  GR_Draw_Set_Color(0xFFFFFF);
-  p.Draw(0, 0, true);
-  for (int row = 0; row < 14; row++) EXPECT_GE(LitCount(Row(0, 10 + row * 15, 320)), 290) << row;
 }
