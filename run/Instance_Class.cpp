@@ -1,0 +1,472 @@
+#include "run/Instance_Class.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "code/Variable_Main.h"
+#include "runner/Path_Main.h"
+#include "runner/Sprite_Mask.h"
+#include "runner/Support_Round.h"
+#include "runner/Support_Stream.h"
+
+namespace {
+
+bool NoObject(int32_t, RInstanceObject&) { return false; }
+bool NoSprite(int32_t, int32_t, RInstanceSprite&) { return false; }
+constexpr RInstanceWorld kNoWorld = {NoObject, NoSprite};
+
+constexpr double kSnap = 0.0001;
+constexpr double kRadians = std::numbers::pi / 180.0;
+
+// Replaced by the nearest integer when within kSnap of it.
+double Snap(double v) {
+  const double n = std::nearbyint(v);
+  return std::fabs(v - n) < kSnap ? n : v;
+}
+
+// Into [0, 360).
+double Wrap360(double d) {
+  d -= std::floor(d / 360.0) * 360.0;
+  return d >= 360.0 ? 0.0 : d;
+}
+
+int32_t Floor_Int32(double v) { return Trunc_Int32(std::floor(v)); }
+
+// The segment's or rectangle's extent against the box: false when they cannot meet.
+bool BoxMeets(const TRect& b, double minx, double miny, double maxx, double maxy) {
+  return minx < b.Right + 1 && b.Left <= maxx && miny < b.Bottom + 1 && b.Top <= maxy;
+}
+
+TRect RoundedRect(double minx, double miny, double maxx, double maxy) {
+  return {Round_Int32(minx), Round_Int32(miny), Round_Int32(maxx), Round_Int32(maxy)};
+}
+
+bool Ellipse_ContainsPoint(const TRect& r, double px, double py) {
+  const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
+  const double rx = (r.Right - r.Left) / 2.0, ry = (r.Bottom - r.Top) / 2.0;
+  const double dx = (px - cx) / rx, dy = (py - cy) / ry;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+// Vector (dx, dy) of the path turned by the orientation and scaled.
+void PathTurn(const CInstance& inst, double dx, double dy, double& ox, double& oy) {
+  const double o = inst.i_pathorientation * kRadians;
+  const double c = std::cos(o), s = std::sin(o);
+  ox = (c * dx + s * dy) * inst.i_pathscale;
+  oy = (c * dy - s * dx) * inst.i_pathscale;
+}
+
+const CPath* FollowablePath(int32_t ind) {
+  if (ind < 0) return nullptr;
+  const CPath* path = Path_List.Get(ind);
+  return path && path->PathLength() > 0 ? path : nullptr;
+}
+
+}  // namespace
+
+RInstanceWorld Instance_World = kNoWorld;
+
+void Instance_ResetWorld() { Instance_World = kNoWorld; }
+
+void Instance_SetVariableWorld() {
+  Variable_World.vars = [](CInstance* inst) { return &inst->i_vars; };
+  Variable_World.id = [](const CInstance* inst) { return inst->i_id; };
+  Variable_World.marked = [](const CInstance* inst) { return inst->i_marked; };
+}
+
+CInstance::CInstance(double x, double y, int32_t id, int32_t objectindex) {
+  i_timer.fill(-1);
+  SetObjectIndex(objectindex);
+  i_x = i_xstart = i_xprevious = x;
+  i_y = i_ystart = i_yprevious = y;
+  i_id = id;
+  Compute_BoundingBox();
+}
+
+// ---- properties
+
+int32_t CInstance::imagenumber() const {
+  RInstanceSprite spr;
+  return Instance_World.sprite(i_spriteindex, 0, spr) ? spr.count : 0;
+}
+
+bool CInstance::ObjectExists() const {
+  RInstanceObject obj;
+  return Instance_World.object(i_objectindex, obj);
+}
+
+void CInstance::SetPosition(double nx, double ny) {
+  if (i_x == nx && i_y == ny) return;
+  i_x = nx;
+  i_y = ny;
+  Compute_BoundingBox();
+}
+
+void CInstance::SetSpriteIndex(int32_t value) {
+  i_spriteindex = value;
+  if (std::floor(i_imageindex) >= imagenumber()) i_imageindex = 0;
+  Compute_BoundingBox();
+}
+
+void CInstance::SetMaskIndex(int32_t value) {
+  i_maskindex = value;
+  Compute_BoundingBox();
+}
+
+void CInstance::SetObjectIndex(int32_t value) {
+  i_objectindex = value;
+  RInstanceObject obj;
+  if (!Instance_World.object(value, obj)) return;
+  SetSpriteIndex(obj.sprite);
+  i_maskindex = obj.mask;
+  i_depth = obj.depth;
+  i_solid = obj.solid;
+  i_visible = obj.visible;
+  i_persistent = obj.persistent;
+  Compute_BoundingBox();
+}
+
+void CInstance::SetImageScaleX(double value) {
+  if (value == i_imagescalex) return;
+  i_imagescalex = value;
+  Compute_BoundingBox();
+}
+
+void CInstance::SetImageScaleY(double value) {
+  if (value == i_imagescaley) return;
+  i_imagescaley = value;
+  Compute_BoundingBox();
+}
+
+void CInstance::SetImageAngle(double value) {
+  if (value == i_imageangle) return;
+  i_imageangle = value;
+  Compute_BoundingBox();
+}
+
+void CInstance::SetDirection(double value) {
+  if (value == i_direction) return;
+  i_direction = Wrap360(value);
+  Compute_HVSpeed();
+}
+
+void CInstance::SetSpeed(double value) {
+  if (value == i_speed) return;
+  i_speed = value;
+  Compute_HVSpeed();
+}
+
+void CInstance::SetHSpeed(double value) {
+  if (value == i_hspeed) return;
+  i_hspeed = value;
+  Compute_DirectionSpeed();
+}
+
+void CInstance::SetVSpeed(double value) {
+  if (value == i_vspeed) return;
+  i_vspeed = value;
+  Compute_DirectionSpeed();
+}
+
+void CInstance::SetPathPosition(double value) { i_pathposition = value >= 0 ? std::min(value, 1.0) : 0.0; }
+
+void CInstance::SetPathPositionPrevious(double value) {
+  i_pathpositionprevious = value >= 0 ? std::min(value, 1.0) : 0.0;
+}
+
+int32_t CInstance::GetAlarm(int32_t i) const {
+  return i >= 0 && i < Instance_AlarmCount ? i_timer[static_cast<size_t>(i)] : -1;
+}
+
+void CInstance::SetAlarm(int32_t i, int32_t value) {
+  if (i >= 0 && i < Instance_AlarmCount) i_timer[static_cast<size_t>(i)] = value;
+}
+
+// ---- derived state
+
+void CInstance::Compute_BoundingBox() {
+  RInstanceSprite spr;
+  if (!Instance_World.sprite(MaskSprite(), 0, spr)) {
+    i_bbox = {Instance_NoBox, Instance_NoBox, Instance_NoBox, Instance_NoBox};
+    return;
+  }
+  const TRect& b = spr.bbox;
+  const double xo = spr.xorig, yo = spr.yorig;
+  const double sx = i_imagescalex, sy = i_imagescaley;
+  if (i_imageangle == 0) {
+    i_bbox.Left = Round_Int32((b.Left - xo) * sx + i_x);
+    i_bbox.Right = Round_Int32((b.Right - xo + 1) * sx + i_x - 1);
+    if (i_bbox.Right < i_bbox.Left) std::swap(i_bbox.Left, i_bbox.Right);
+    i_bbox.Top = Round_Int32((b.Top - yo) * sy + i_y);
+    i_bbox.Bottom = Round_Int32((b.Bottom - yo + 1) * sy + i_y - 1);
+    if (i_bbox.Bottom < i_bbox.Top) std::swap(i_bbox.Top, i_bbox.Bottom);
+    return;
+  }
+  const double a = i_imageangle * kRadians;
+  const double c = std::cos(a), s = std::sin(a);
+  const double a1 = (std::min(b.Left, b.Right) - xo) * sx, a2 = (std::max(b.Left, b.Right) - xo + 1) * sx - 1;
+  const double b1 = (std::min(b.Top, b.Bottom) - yo) * sy, b2 = (std::max(b.Top, b.Bottom) - yo + 1) * sy - 1;
+  i_bbox.Left = Round_Int32(i_x + std::min(c * a1, c * a2) + std::min(s * b1, s * b2));
+  i_bbox.Right = Round_Int32(i_x + std::max(c * a1, c * a2) + std::max(s * b1, s * b2));
+  i_bbox.Top = Round_Int32(i_y + std::min(c * b1, c * b2) - std::max(s * a1, s * a2));
+  i_bbox.Bottom = Round_Int32(i_y + std::max(c * b1, c * b2) - std::min(s * a1, s * a2));
+}
+
+void CInstance::Compute_DirectionSpeed() {
+  double d;
+  if (i_hspeed == 0) {
+    d = i_vspeed > 0 ? 270 : i_vspeed < 0 ? 90 : 0;
+  } else {
+    const double a = std::atan2(i_vspeed, i_hspeed) / kRadians;
+    d = a > 0 ? 360 - a : -a;
+  }
+  i_direction = Wrap360(Snap(d));
+  i_speed = Snap(std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed));
+}
+
+void CInstance::Compute_HVSpeed() {
+  const double d = i_direction * kRadians;
+  i_hspeed = Snap(std::cos(d) * i_speed);
+  i_vspeed = Snap(-std::sin(d) * i_speed);
+}
+
+// ---- motion
+
+void CInstance::AddTo_Speed(double dir, double amount) {
+  const double d = dir * kRadians;
+  i_hspeed += std::cos(d) * amount;
+  i_vspeed -= std::sin(d) * amount;
+  Compute_DirectionSpeed();
+}
+
+void CInstance::Adapt_Speed() {
+  if (i_friction != 0) {
+    const double n = i_speed > 0 ? i_speed - i_friction : i_speed + i_friction;
+    if ((i_speed > 0 && n < 0) || (i_speed < 0 && n > 0)) SetSpeed(0);
+    else if (i_speed != 0) SetSpeed(n);
+  }
+  if (i_gravity != 0) AddTo_Speed(i_gravitydir, i_gravity);
+}
+
+void CInstance::Assign_Path(int32_t ind, double speed, double scale, double orient, bool relative,
+                            int32_t endact) {
+  i_pathindex = ind;
+  if (ind < 0) return;
+  const CPath* path = FollowablePath(ind);
+  if (!path) {
+    i_pathindex = -1;
+    return;
+  }
+  i_pathspeed = speed;
+  i_pathposition = i_pathpositionprevious = speed < 0 ? 1 : 0;
+  i_pathscale = scale;
+  if (scale < 0) {
+    i_pathindex = -1;
+    return;
+  }
+  i_pathorientation = orient;
+  i_pathend = endact;
+  if (!relative) SetPosition(path->XPosition(i_pathposition), path->YPosition(i_pathposition));
+  i_pathxstart = i_x;
+  i_pathystart = i_y;
+}
+
+bool CInstance::Adapt_Path() {
+  const CPath* path = FollowablePath(i_pathindex);
+  if (!path || i_pathspeed == 0) return false;
+  // A path of scale 0 is a single point: the instance stays on it and never reaches the end.
+  if (i_pathscale != 0)
+    i_pathposition += i_pathspeed * (path->Speed(i_pathposition) / (i_pathscale * 100)) / path->PathLength();
+  const double p = i_pathposition;
+  const bool ended = p >= 1 || p <= 0;
+  if (ended) {
+    const bool far = p > 0;  // passed the last point, not the first
+    switch (i_pathend) {
+      case 1: i_pathposition = far ? p - 1 : p + 1; break;
+      case 2: {
+        double vx, vy;
+        PathTurn(*this, path->XPosition(1) - path->XPosition(0), path->YPosition(1) - path->YPosition(0), vx, vy);
+        const double sign = far ? 1 : -1;
+        i_pathxstart += sign * vx;
+        i_pathystart += sign * vy;
+        i_pathposition = p - sign;
+        break;
+      }
+      case 3:
+        i_pathposition = far ? 2 - p : -p;
+        i_pathspeed = far ? -std::fabs(i_pathspeed) : std::fabs(i_pathspeed);
+        break;
+      default:
+        i_pathposition = far ? 1 : 0;
+        i_pathindex = -1;
+        break;
+    }
+  }
+  double px, py, sp;
+  path->GetPosition(i_pathposition, px, py, sp);
+  double dx, dy;
+  PathTurn(*this, px - path->XPosition(0), py - path->YPosition(0), dx, dy);
+  const double nx = dx + i_pathxstart, ny = dy + i_pathystart;
+  SetHSpeed(nx - i_x);
+  SetVSpeed(ny - i_y);
+  SetSpeed(0);
+  SetPosition(nx, ny);
+  return ended;
+}
+
+// ---- collisions
+
+bool CInstance::PreciseSprite(RInstanceSprite& spr) const {
+  return Instance_World.sprite(MaskSprite(), Floor_Int32(i_imageindex), spr) && spr.count > 0 && spr.mask;
+}
+
+bool CInstance::Collision_Point(double x, double y, bool prec) const {
+  const TRect& b = i_bbox;
+  if (!(b.Left <= x && x < b.Right + 1 && b.Top <= y && y < b.Bottom + 1) || i_marked) return false;
+  if (!prec) return true;
+  RInstanceSprite spr;
+  if (!PreciseSprite(spr)) return false;
+  return spr.mask->CollisionPoint(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig, i_imagescalex,
+                                  i_imagescaley, i_imageangle, Round_Int32(x), Round_Int32(y));
+}
+
+bool CInstance::Collision_Rectangle(double x1, double y1, double x2, double y2, bool prec) const {
+  const double minx = std::min(x1, x2), maxx = std::max(x1, x2);
+  const double miny = std::min(y1, y2), maxy = std::max(y1, y2);
+  if (!BoxMeets(i_bbox, minx, miny, maxx, maxy) || i_marked) return false;
+  if (!prec) return true;
+  RInstanceSprite spr;
+  if (!PreciseSprite(spr)) return false;
+  return spr.mask->CollisionRectangle(i_bbox, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig,
+                                      i_imagescalex, i_imagescaley, i_imageangle,
+                                      RoundedRect(minx, miny, maxx, maxy));
+}
+
+bool CInstance::Collision_Ellipse(double x1, double y1, double x2, double y2, bool prec) const {
+  const double minx = std::min(x1, x2), maxx = std::max(x1, x2);
+  const double miny = std::min(y1, y2), maxy = std::max(y1, y2);
+  if (!BoxMeets(i_bbox, minx, miny, maxx, maxy) || i_marked) return false;
+  if (Round_Int32(x1) == Round_Int32(x2) || Round_Int32(y1) == Round_Int32(y2))
+    return Collision_Rectangle(x1, y1, x2, y2, prec);
+  const TRect r = RoundedRect(minx, miny, maxx, maxy);
+  const TRect& b = i_bbox;
+  const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+  if ((cx < b.Left || cx > b.Right) && (cy < b.Top || cy > b.Bottom) &&
+      !Ellipse_ContainsPoint(r, b.Left, b.Top) && !Ellipse_ContainsPoint(r, b.Left, b.Bottom) &&
+      !Ellipse_ContainsPoint(r, b.Right, b.Top) && !Ellipse_ContainsPoint(r, b.Right, b.Bottom))
+    return false;
+  if (!prec) return true;
+  RInstanceSprite spr;
+  if (!PreciseSprite(spr)) return false;
+  return spr.mask->CollisionEllipse(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig, i_imagescalex,
+                                    i_imagescaley, i_imageangle, r);
+}
+
+bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool prec) const {
+  const TRect& b = i_bbox;
+  if (!BoxMeets(b, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)) || i_marked)
+    return false;
+  if (x2 < x1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  // The box test leaves x1 <= Right + 1 and x2 >= Left, so each clipped run has a width.
+  if (x1 < b.Left) {
+    y1 += (b.Left - x1) * (y2 - y1) / (x2 - x1);
+    x1 = b.Left;
+  }
+  if (x2 > b.Right + 1) {
+    y2 += (b.Right + 1 - x2) * (y2 - y1) / (x2 - x1);
+    x2 = b.Right + 1;
+  }
+  if ((y1 < b.Top && y2 < b.Top) || (y1 >= b.Bottom + 1 && y2 >= b.Bottom + 1)) return false;
+  if (!prec) return true;
+  RInstanceSprite spr;
+  if (!PreciseSprite(spr)) return false;
+  return spr.mask->CollisionLine(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig, i_imagescalex,
+                                 i_imagescaley, i_imageangle, Round_Int32(x1), Round_Int32(y1), Round_Int32(x2),
+                                 Round_Int32(y2));
+}
+
+bool CInstance::Collision_Instance(const CInstance& inst, bool prec) const {
+  const TRect& a = i_bbox;
+  const TRect& b = inst.i_bbox;
+  if (!(b.Left < a.Right + 1 && a.Left < b.Right + 1 && b.Top < a.Bottom + 1 && a.Top < b.Bottom + 1)) return false;
+  if (&inst == this || i_marked || inst.i_marked) return false;
+  if (!prec) return true;
+  RInstanceSprite s1, s2;
+  if (!PreciseSprite(s1) || !inst.PreciseSprite(s2)) return false;
+  return s1.mask->CollisionMask(a, Round_Int32(i_x), Round_Int32(i_y), s1.xorig, s1.yorig, i_imagescalex,
+                                i_imagescaley, i_imageangle, s2.mask, b, Round_Int32(inst.i_x),
+                                Round_Int32(inst.i_y), s2.xorig, s2.yorig, inst.i_imagescalex,
+                                inst.i_imagescaley, inst.i_imageangle);
+}
+
+// ---- record
+
+void CInstance::SaveToStream(CStream& str) const {
+  str.WriteInteger(i_id);
+  str.WriteInteger(i_spriteindex);
+  for (double v : {i_imageindex, i_imagespeed, i_imagescalex, i_imagescaley, i_imageangle, i_imagealpha})
+    str.WriteReal(v);
+  str.WriteInteger(static_cast<int32_t>(i_imageblend));
+  str.WriteInteger(i_maskindex);
+  for (double v : {i_depth, i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction, i_speed,
+                   i_friction, i_gravitydir, i_gravity, i_hspeed, i_vspeed})
+    str.WriteReal(v);
+  for (int32_t v : {i_bbox.Left, i_bbox.Right, i_bbox.Top, i_bbox.Bottom}) str.WriteInteger(v);
+  for (bool v : {i_visible, i_solid, i_persistent}) str.WriteBoolean(v);
+  str.WriteInteger(i_objectindex);
+  for (int32_t v : i_timer) str.WriteInteger(v);
+  str.WriteBoolean(i_marked);
+  str.WriteBoolean(i_deactivated);
+  str.WriteInteger(i_pathindex);
+  for (double v : {i_pathposition, i_pathpositionprevious, i_pathspeed, i_pathscale, i_pathorientation})
+    str.WriteReal(v);
+  str.WriteInteger(i_pathend);
+  str.WriteReal(i_pathxstart);
+  str.WriteReal(i_pathystart);
+  str.WriteInteger(i_timelineindex);
+  str.WriteReal(i_timelineposition);
+  str.WriteReal(i_timelinespeed);
+  str.WriteBoolean(i_timelinerunning);
+  str.WriteBoolean(i_timelineloop);
+  str.WriteString(i_initcode);
+  i_vars.SaveToStream(str);
+}
+
+bool CInstance::LoadFromStream(CStream& str) {
+  try {
+    i_id = str.ReadInteger();
+    i_spriteindex = str.ReadInteger();
+    for (double* v : {&i_imageindex, &i_imagespeed, &i_imagescalex, &i_imagescaley, &i_imageangle, &i_imagealpha})
+      *v = str.ReadReal();
+    i_imageblend = static_cast<uint32_t>(str.ReadInteger());
+    i_maskindex = str.ReadInteger();
+    for (double* v : {&i_depth, &i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction,
+                      &i_speed, &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed})
+      *v = str.ReadReal();
+    for (int32_t* v : {&i_bbox.Left, &i_bbox.Right, &i_bbox.Top, &i_bbox.Bottom}) *v = str.ReadInteger();
+    for (bool* v : {&i_visible, &i_solid, &i_persistent}) *v = str.ReadBoolean();
+    i_objectindex = str.ReadInteger();
+    for (int32_t& v : i_timer) v = str.ReadInteger();
+    i_marked = str.ReadBoolean();
+    i_deactivated = str.ReadBoolean();
+    i_pathindex = str.ReadInteger();
+    for (double* v : {&i_pathposition, &i_pathpositionprevious, &i_pathspeed, &i_pathscale, &i_pathorientation})
+      *v = str.ReadReal();
+    i_pathend = str.ReadInteger();
+    i_pathxstart = str.ReadReal();
+    i_pathystart = str.ReadReal();
+    i_timelineindex = str.ReadInteger();
+    i_timelineposition = str.ReadReal();
+    i_timelinespeed = str.ReadReal();
+    i_timelinerunning = str.ReadBoolean();
+    i_timelineloop = str.ReadBoolean();
+    i_initcode = str.ReadString();
+  } catch (const EStreamError&) {
+    return false;
+  }
+  return i_vars.LoadFromStream(str);
+}

@@ -1,0 +1,157 @@
+#pragma once
+// One instance of an object in a room: position, motion, image, collision box, alarms, path and
+// time-line state and its own variables. Every change of position, image, direction, speed or
+// the speed components goes through the writers, which keep them consistent.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "code/Variable_Class.h"
+#include "runner/BM32_Bitmap.h"
+
+class CStream;
+class TMask;
+
+// What an instance takes from its object and from the sprites. The object and sprite lists set
+// these routines; until then no object and no sprite exists.
+struct RInstanceObject {
+  int32_t sprite = 0;
+  int32_t mask = 0;
+  double depth = 0;
+  bool solid = false, visible = false, persistent = false;
+};
+struct RInstanceSprite {
+  int32_t count = 0;  // sub-images
+  TRect bbox;         // one box for every sub-image, in image pixels
+  int32_t xorig = 0, yorig = 0;
+  const TMask* mask = nullptr;  // the mask of the asked sub-image (wrapped); nullptr without one
+};
+struct RInstanceWorld {
+  bool (*object)(int32_t ind, RInstanceObject& obj);                // false when it does not exist
+  bool (*sprite)(int32_t ind, int32_t image, RInstanceSprite& spr);  // likewise
+};
+extern RInstanceWorld Instance_World;
+void Instance_ResetWorld();  // no objects, no sprites
+
+// Points the script engine's routines for an instance's variables, id and mark at CInstance.
+void Instance_SetVariableWorld();
+
+constexpr int32_t Instance_AlarmCount = 12;
+constexpr int32_t Instance_NoBox = -100000;  // every side of the box of an instance without a mask sprite
+
+class CInstance {
+ public:
+  CInstance() : CInstance(0, 0, 0, 0) {}
+  // The object first (sprite, mask, depth and flags), then position, id and the defaults.
+  CInstance(double x, double y, int32_t id, int32_t objectindex);
+
+  // Every field, id and alarms included; the variables deep-copied.
+  void Assign(const CInstance& inst) { *this = inst; }
+  // The record kept by rooms and saved games; it carries no version. Loading sets every field
+  // directly, the box included; false for a damaged record.
+  void SaveToStream(CStream& str) const;
+  bool LoadFromStream(CStream& str);
+
+  // Fields read and written plainly.
+  int32_t i_id = 0;
+  double i_imageindex = 0;  // its floor selects the sub-image
+  double i_imagespeed = 1;
+  double i_imagealpha = 1;
+  uint32_t i_imageblend = 0xFFFFFF;
+  double i_depth = 0;  // larger is drawn first
+  double i_xstart = 0, i_ystart = 0;
+  double i_xprevious = 0, i_yprevious = 0;  // position at the start of the step
+  double i_friction = 0;
+  double i_gravitydir = 270;
+  double i_gravity = 0;
+  bool i_visible = false, i_solid = false, i_persistent = false;
+  bool i_marked = false;       // destroyed this step; the room removes it after the end step
+  bool i_deactivated = false;  // the room moves it to its deactivated array
+  int32_t i_pathindex = -1;    // negative: no path
+  double i_pathscale = 1;
+  double i_pathorientation = 0;  // degrees
+  int32_t i_pathend = 0;         // 0 stop, 1 restart, 2 continue from the end point, 3 reverse
+  int32_t i_timelineindex = -1;  // negative: none
+  double i_timelineposition = 0;
+  double i_timelinespeed = 1;
+  bool i_timelinerunning = false, i_timelineloop = false;
+  std::string i_initcode;  // creation code from the room definition
+  CVariableList i_vars;
+
+  // Read-only fields and those with writers.
+  double x() const { return i_x; }
+  double y() const { return i_y; }
+  const TRect& bbox() const { return i_bbox; }
+  int32_t spriteindex() const { return i_spriteindex; }
+  int32_t maskindex() const { return i_maskindex; }
+  int32_t objectindex() const { return i_objectindex; }
+  double imagescalex() const { return i_imagescalex; }
+  double imagescaley() const { return i_imagescaley; }
+  double imageangle() const { return i_imageangle; }
+  double direction() const { return i_direction; }
+  double speed() const { return i_speed; }
+  double hspeed() const { return i_hspeed; }
+  double vspeed() const { return i_vspeed; }
+  double pathposition() const { return i_pathposition; }
+  double pathpositionprevious() const { return i_pathpositionprevious; }
+  double pathspeed() const { return i_pathspeed; }
+  double pathxstart() const { return i_pathxstart; }
+  double pathystart() const { return i_pathystart; }
+  int32_t imagenumber() const;  // sub-images of the sprite, 0 when it does not exist
+  bool ObjectExists() const;    // the object is looked up by index each time: it may be deleted
+
+  void SetPosition(double nx, double ny);
+  void SetSpriteIndex(int32_t value);
+  void SetMaskIndex(int32_t value);
+  void SetObjectIndex(int32_t value);
+  void SetImageScaleX(double value);
+  void SetImageScaleY(double value);
+  void SetImageAngle(double value);
+  void SetDirection(double value);
+  void SetSpeed(double value);
+  void SetHSpeed(double value);
+  void SetVSpeed(double value);
+  void SetPathPosition(double value);  // clamped into [0, 1]
+  void SetPathPositionPrevious(double value);
+  void SetPathSpeed(double value) { i_pathspeed = value; }
+
+  int32_t GetAlarm(int32_t i) const;  // -1 outside 0..11
+  void SetAlarm(int32_t i, int32_t value);
+
+  // Motion.
+  void AddTo_Speed(double dir, double amount);
+  void Adapt_Speed();  // friction and gravity, once per step
+  void Assign_Path(int32_t ind, double speed, double scale, double orient, bool relative, int32_t endact);
+  bool Adapt_Path();  // one step along the path; true when its end was passed
+
+  // Collision tests; prec adds the mask test after the box test. A marked instance never collides.
+  bool Collision_Point(double x, double y, bool prec) const;
+  bool Collision_Rectangle(double x1, double y1, double x2, double y2, bool prec) const;
+  bool Collision_Ellipse(double x1, double y1, double x2, double y2, bool prec) const;
+  bool Collision_Line(double x1, double y1, double x2, double y2, bool prec) const;
+  bool Collision_Instance(const CInstance& inst, bool prec) const;
+
+ private:
+  void Compute_BoundingBox();
+  void Compute_DirectionSpeed();
+  void Compute_HVSpeed();
+  int32_t MaskSprite() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }
+  // The mask sprite for a precise test, with the mask of the current sub-image.
+  bool PreciseSprite(RInstanceSprite& spr) const;
+
+  int32_t i_spriteindex = 0;  // -1 none
+  double i_imagescalex = 1, i_imagescaley = 1;
+  double i_imageangle = 0;   // degrees, counter-clockwise
+  int32_t i_maskindex = 0;   // negative: the mask of the sprite
+  double i_x = 0, i_y = 0;   // the sprite origin in room pixels, y downward
+  double i_direction = 0;    // degrees, 0 right, 90 up, in [0, 360)
+  double i_speed = 0;        // along the direction; may be negative
+  double i_hspeed = 0, i_vspeed = 0;  // vspeed positive downward
+  TRect i_bbox;              // Right and Bottom inclusive
+  int32_t i_objectindex = 0;
+  std::array<int32_t, Instance_AlarmCount> i_timer;
+  double i_pathposition = 0;  // fraction 0..1 of the length
+  double i_pathpositionprevious = 0;
+  double i_pathspeed = 0;  // pixels per step, negative backward
+  double i_pathxstart = 0, i_pathystart = 0;  // where the path's first point is mapped
+};
