@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <functional>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
@@ -12,23 +16,48 @@
 
 TResourceList<CScript> Script_List("");
 int32_t Script_ArgumentCount = 0;
-std::string Script_Name = "<unknown>";
+int32_t Script_Index = -1;
 
 namespace {
 
 constexpr int32_t kMaxArguments = 16;
 
 // The text for a call whose argument count does not match what the code uses; "" when it does.
-std::string ArgumentCountError(const std::string& name, const CCode& code, int32_t argc) {
+std::string ArgumentCountError(int32_t index, const CCode& code, int32_t argc) {
   bool wrong = code.ArgsArray() ? argc < code.Args() : argc != code.Args();
   if (!wrong) return "";
-  return "Illegal argument count calling script \"" + name + "\".\r" +
+  return "Illegal argument count calling script \"" + Script_List.GetName(index) + "\".\r" +
          (code.ArgsArray() ? "Script requires at least " : "Script requires ") +
          std::to_string(code.Args()) + " arguments, " + std::to_string(argc) +
          " have been supplied.";
 }
 
+// The caller's argument slots that a call overwrites, one area per call under way, kept off the
+// stack and reused.
+using RSaveArea = std::array<RValue, kMaxArguments>;
+std::vector<std::unique_ptr<RSaveArea>> SavePool;
+size_t SaveTop = 0;
+
+struct SaveArea {
+  SaveArea() {
+    if (SaveTop == SavePool.size()) SavePool.push_back(std::make_unique<RSaveArea>());
+    slots = SavePool[SaveTop++]->data();
+  }
+  ~SaveArea() { --SaveTop; }
+  RValue* slots;
+};
+
+// A slot that already holds what a call puts beyond its arguments (-0 does not count).
+bool IsRealZero(const RValue& v) { return v.kind == 0 && std::bit_cast<uint64_t>(v.val) == 0; }
+
+bool InArgumentSlots(const RValue* args, int32_t argc) {
+  return argc > 0 && std::less<>()(std::begin(Code_Arguments), args + argc) &&
+         std::less<>()(args, std::end(Code_Arguments));
+}
+
 }  // namespace
+
+std::string Script_Name() { return Script_Index < 0 ? "<unknown>" : Script_List.GetName(Script_Index); }
 
 bool Script_LoadFromStream(CStream& stream) {
   return Resource_LoadAndShareNames(Script_List, rkScript, stream);
@@ -49,17 +78,30 @@ bool Script_CompileAll() {
 bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* args,
                     bool checkargs, RValue& result) {
   if (!Script_List.Exists(index)) return false;
-  const CScript& script = *Script_List.Get(index);
-  std::string name = Script_List.GetName(index);
   argc = std::clamp(argc, 0, kMaxArguments);
+  if (InArgumentSlots(args, argc)) {  // the caller's own slots, which the call overwrites
+    RSaveArea copy;
+    std::copy_n(args, argc, copy.begin());
+    return Script_Execute(index, self, other, argc, copy.data(), checkargs, result);
+  }
+  const CScript& script = *Script_List.Get(index);
 
-  std::array<RValue, kMaxArguments> saved;
-  // Copied, not moved: args may be the caller's own argument slots.
-  std::copy(std::begin(Code_Arguments), std::end(Code_Arguments), saved.begin());
-  int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
-  std::string saved_name = std::exchange(Script_Name, name);
-  for (int32_t i = 0; i < kMaxArguments; i++)
-    Code_Arguments[i] = i < argc ? args[i] : Code_Real(0);
+  // Slots beyond argc that already hold the real 0 are neither saved nor set; afterwards they
+  // become the real 0 again, which is what the caller had.
+  SaveArea saved;
+  uint32_t changed = (1u << argc) - 1;
+  for (int32_t i = 0; i < argc; i++) {
+    saved.slots[i] = std::move(Code_Arguments[i]);
+    Code_Arguments[i] = args[i];
+  }
+  for (int32_t i = argc; i < kMaxArguments; i++) {
+    if (IsRealZero(Code_Arguments[i])) continue;
+    changed |= 1u << i;
+    saved.slots[i] = std::move(Code_Arguments[i]);
+    Code_SetReal(Code_Arguments[i], 0);
+  }
+  const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
+  const int32_t saved_index = std::exchange(Script_Index, index);
 
   Code_SetReal(result, 0);
   bool ok;
@@ -71,10 +113,10 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     result = Code_String("ERROR");
     ok = false;
   }
-  if (!ok) Code_ErrorText = "In script " + name + ":\r" + Code_ErrorText;
+  if (!ok) Code_ErrorText = "In script " + Script_List.GetName(index) + ":\r" + Code_ErrorText;
   // Checked after the run: the script has already run with the arguments given.
   if (checkargs && ROptions.argerrors && script.s_code) {
-    std::string error = ArgumentCountError(name, *script.s_code, argc);
+    std::string error = ArgumentCountError(index, *script.s_code, argc);
     if (!error.empty()) {
       Code_ErrorText = error;
       Code_ErrorPending = true;
@@ -82,8 +124,11 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     }
   }
 
-  std::move(saved.begin(), saved.end(), std::begin(Code_Arguments));
+  for (int32_t i = 0; i < kMaxArguments; i++) {
+    if (changed >> i & 1) Code_Arguments[i] = std::move(saved.slots[i]);
+    else Code_SetReal(Code_Arguments[i], 0);
+  }
   Script_ArgumentCount = saved_count;
-  Script_Name = std::move(saved_name);
+  Script_Index = saved_index;
   return ok;
 }

@@ -11,9 +11,11 @@ class CInstance;
 
 extern TResourceList<CScript> Script_List;
 
-// argument_count and the name of the running script ("<unknown>" outside scripts).
+// argument_count, and the index of the running script (-1 outside scripts).
 extern int32_t Script_ArgumentCount;
-extern std::string Script_Name;
+extern int32_t Script_Index;
+// The running script's name, "<unknown>" outside scripts.
+std::string Script_Name();
 
 // The scripts chunk.
 bool Script_LoadFromStream(CStream& stream);
@@ -23,6 +25,6 @@ void Script_SaveToStream(CStream& stream);
 bool Script_CompileAll();
 // Runs script index with argc (at most 16) arguments into result; false when the script does not
 // exist (result untouched), when its run fails or when checkargs finds the argument count wrong
-// (Code_ErrorText says why). The caller's arguments, count and name are kept.
+// (Code_ErrorText says why). The caller's arguments, count and script are kept.
 bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* args,
                     bool checkargs, RValue& result);

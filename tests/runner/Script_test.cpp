@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <utility>
 
@@ -26,7 +27,7 @@ class ScriptRun : public WorldTest {
     Code_ErrorLast.clear();
     Run_PendingRoomChange = -1;
     Script_ArgumentCount = 0;
-    Script_Name = "<unknown>";
+    Script_Index = -1;
   }
   void TearDown() override {
     Script_List.Clear();
@@ -129,7 +130,7 @@ TEST_F(ScriptRun, NestedCallsKeepTheCallersArguments) {
   EXPECT_EQ(Code_Arguments[0].val, -1);
   EXPECT_EQ(Code_Arguments[15].str, "outermost");
   EXPECT_EQ(Script_ArgumentCount, 9);
-  EXPECT_EQ(Script_Name, "<unknown>");
+  EXPECT_EQ(Script_Name(), "<unknown>");
 }
 
 TEST_F(ScriptRun, FailedRunNamesTheScript) {
@@ -139,4 +140,32 @@ TEST_F(ScriptRun, FailedRunNamesTheScript) {
   EXPECT_FALSE(Script_Execute(0, AsInstance(self), AsInstance(other), 0, nullptr, true, result));
   EXPECT_EQ(result.str, "ERROR");
   EXPECT_EQ(Code_ErrorText.rfind("In script scr_fail:\r", 0), 0u) << Code_ErrorText;
+}
+
+// What code run from inside a script (events, executed strings) may do to the argument slots.
+TEST_F(ScriptRun, SlotsWrittenDuringTheRunAreGivenBack) {
+  static std::string seen;
+  Code_Function_Add("poke_slots", [](CInstance*, CInstance*, int32_t, RValue*, RValue& result) {
+    seen = Script_Name() + " " + Num(Code_Arguments[5].val) + Num(Code_Arguments[9].val) +
+           std::to_string(Code_Arguments[12].kind);
+    Code_Arguments[0] = Code_String("poked");
+    Code_Arguments[5] = Code_String("poked");
+    Code_Arguments[9] = Code_Real(2);
+    Code_Arguments[12] = Code_Real(3);
+    Code_SetReal(result, 1);
+  }, 0);
+  Load({{"scr_poke", "return argument0 + poke_slots()"}});
+  ASSERT_TRUE(Script_CompileAll());
+  Code_Arguments[0] = Code_String("caller0");
+  Code_Arguments[9] = Code_Real(-0.0);
+  Code_Arguments[12] = Code_String("caller12");
+  EXPECT_EQ(Call(0, {4}), "5");
+  EXPECT_EQ(seen, "scr_poke 000");
+  EXPECT_EQ(Code_Arguments[0].str, "caller0");
+  EXPECT_EQ(Code_Arguments[5].kind, 0);
+  EXPECT_EQ(Code_Arguments[5].val, 0);
+  EXPECT_TRUE(std::signbit(Code_Arguments[9].val));
+  EXPECT_EQ(Code_Arguments[12].kind, 1);
+  EXPECT_EQ(Code_Arguments[12].str, "caller12");
+  for (int i = 0; i < 16; ++i) Code_Arguments[i] = Code_Real(0);
 }
