@@ -267,15 +267,22 @@ void CInstance::Assign_Path(int32_t ind, double speed, double scale, double orie
   }
   i_pathorientation = orient;
   i_pathend = endact;
-  if (!relative) SetPosition(path->XPosition(i_pathposition), path->YPosition(i_pathposition));
-  i_pathxstart = i_x;
-  i_pathystart = i_y;
+  if (relative) {
+    i_pathxstart = i_x;
+    i_pathystart = i_y;
+    return;
+  }
+  // An absolute path is followed where it lies: its first point stays the start point, also when
+  // the instance starts on its last point.
+  SetPosition(path->XPosition(i_pathposition), path->YPosition(i_pathposition));
+  i_pathxstart = path->XPosition(0);
+  i_pathystart = path->YPosition(0);
 }
 
 bool CInstance::Adapt_Path() {
   const CPath* path = FollowablePath(i_pathindex);
   if (!path || i_pathspeed == 0) return false;
-  // A path of scale 0 is a single point: the instance stays on it and never reaches the end.
+  // A path of scale 0 is a single point: nothing to travel, its end is where the instance is.
   if (i_pathscale != 0)
     i_pathposition += i_pathspeed * (path->Speed(i_pathposition) / (i_pathscale * 100)) / path->PathLength();
   const double p = i_pathposition;
