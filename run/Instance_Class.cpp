@@ -31,6 +31,13 @@ double Wrap360(double d) {
   return d >= 360.0 ? 0.0 : d;
 }
 
+// Stores the value when it differs; the writers bring what depends on it up to date only then.
+bool Changed(double& field, double value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
 int32_t Floor_Int32(double v) { return Trunc_Int32(std::floor(v)); }
 
 // The segment's or rectangle's extent against the box: false when they cannot meet.
@@ -128,45 +135,34 @@ void CInstance::SetObjectIndex(int32_t value) {
 }
 
 void CInstance::SetImageScaleX(double value) {
-  if (value == i_imagescalex) return;
-  i_imagescalex = value;
-  Compute_BoundingBox();
+  if (Changed(i_imagescalex, value)) Compute_BoundingBox();
 }
 
 void CInstance::SetImageScaleY(double value) {
-  if (value == i_imagescaley) return;
-  i_imagescaley = value;
-  Compute_BoundingBox();
+  if (Changed(i_imagescaley, value)) Compute_BoundingBox();
 }
 
 void CInstance::SetImageAngle(double value) {
-  if (value == i_imageangle) return;
-  i_imageangle = value;
-  Compute_BoundingBox();
+  if (Changed(i_imageangle, value)) Compute_BoundingBox();
 }
 
 void CInstance::SetDirection(double value) {
-  if (value == i_direction) return;
-  i_direction = Wrap360(value);
-  Compute_HVSpeed();
+  if (Changed(i_direction, value)) {
+    i_direction = Wrap360(value);
+    Compute_HVSpeed();
+  }
 }
 
 void CInstance::SetSpeed(double value) {
-  if (value == i_speed) return;
-  i_speed = value;
-  Compute_HVSpeed();
+  if (Changed(i_speed, value)) Compute_HVSpeed();
 }
 
 void CInstance::SetHSpeed(double value) {
-  if (value == i_hspeed) return;
-  i_hspeed = value;
-  Compute_DirectionSpeed();
+  if (Changed(i_hspeed, value)) Compute_DirectionSpeed();
 }
 
 void CInstance::SetVSpeed(double value) {
-  if (value == i_vspeed) return;
-  i_vspeed = value;
-  Compute_DirectionSpeed();
+  if (Changed(i_vspeed, value)) Compute_DirectionSpeed();
 }
 
 void CInstance::SetPathPosition(double value) { i_pathposition = value >= 0 ? std::min(value, 1.0) : 0.0; }
