@@ -47,8 +47,22 @@ struct SaveArea {
   RValue* slots;
 };
 
-// A slot that already holds what a call puts beyond its arguments (-0 does not count).
-bool IsRealZero(const RValue& v) { return v.kind == 0 && std::bit_cast<uint64_t>(v.val) == 0; }
+bool IsRealZero(const RValue& v) { return (static_cast<uint64_t>(v.kind) | std::bit_cast<uint64_t>(v.val)) == 0; }
+
+// Whether any slot holds something other than the real 0 (-0 included).
+bool AnyLive() {
+  uint64_t any = 0;
+#pragma GCC unroll 16
+  for (const RValue& v : Code_Arguments) any |= static_cast<uint64_t>(v.kind) | std::bit_cast<uint64_t>(v.val);
+  return any != 0;
+}
+
+// Moves slot i to the save area and leaves the real 0 in it.
+void Keep(RValue* saved, int32_t i, uint32_t& changed) {
+  saved[i] = std::move(Code_Arguments[i]);
+  Code_SetReal(Code_Arguments[i], 0);
+  changed |= 1u << i;
+}
 
 bool InArgumentSlots(const RValue* args, int32_t argc) {
   return argc > 0 && std::less<>()(std::begin(Code_Arguments), args + argc) &&
@@ -86,20 +100,15 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
   }
   const CScript& script = *Script_List.Get(index);
 
-  // Slots beyond argc that already hold the real 0 are neither saved nor set; afterwards they
-  // become the real 0 again, which is what the caller had.
+  // The caller's arguments are saved, then the slots beyond them that hold something other than
+  // the real 0. Afterwards every slot not saved becomes the real 0 again, which is what it held.
   SaveArea saved;
-  uint32_t changed = (1u << argc) - 1;
-  for (int32_t i = 0; i < argc; i++) {
-    saved.slots[i] = std::move(Code_Arguments[i]);
-    Code_Arguments[i] = args[i];
-  }
-  for (int32_t i = argc; i < kMaxArguments; i++) {
-    if (IsRealZero(Code_Arguments[i])) continue;
-    changed |= 1u << i;
-    saved.slots[i] = std::move(Code_Arguments[i]);
-    Code_SetReal(Code_Arguments[i], 0);
-  }
+  uint32_t changed = 0;
+  for (int32_t i = 0; i < argc; i++) Keep(saved.slots, i, changed);
+  if (AnyLive())
+    for (int32_t i = argc; i < kMaxArguments; i++)
+      if (!IsRealZero(Code_Arguments[i])) Keep(saved.slots, i, changed);
+  for (int32_t i = 0; i < argc; i++) Code_Arguments[i] = args[i];
   const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
   const int32_t saved_index = std::exchange(Script_Index, index);
 
@@ -124,9 +133,11 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     }
   }
 
-  for (int32_t i = 0; i < kMaxArguments; i++) {
-    if (changed >> i & 1) Code_Arguments[i] = std::move(saved.slots[i]);
-    else Code_SetReal(Code_Arguments[i], 0);
+#pragma GCC unroll 16
+  for (RValue& slot : Code_Arguments) Code_SetReal(slot, 0);
+  for (uint32_t m = changed; m != 0; m &= m - 1) {
+    const int i = std::countr_zero(m);
+    Code_Arguments[i] = std::move(saved.slots[i]);
   }
   Script_ArgumentCount = saved_count;
   Script_Index = saved_index;
