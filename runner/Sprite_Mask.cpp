@@ -174,6 +174,21 @@ bool TMask::LoadFromStream(CStream& str) {
   }
 }
 
+void TMask::SaveToStream(CStream& str) const {
+  str.WriteInteger(kVersion);
+  str.WriteInteger(i_w);
+  str.WriteInteger(i_h);
+  str.WriteInteger(i_bbox.Left);
+  str.WriteInteger(i_bbox.Right);
+  str.WriteInteger(i_bbox.Bottom);
+  str.WriteInteger(i_bbox.Top);
+  std::vector<uint8_t> row(static_cast<size_t>(i_w) * 4, 0);  // little-endian Integers 0 and 1
+  for (int y = 0; y < i_h; ++y) {
+    for (int x = 0; x < i_w; ++x) row[static_cast<size_t>(x) * 4] = i_mask[static_cast<size_t>(x) * i_h + y];
+    str.Write(row.data(), row.size());
+  }
+}
+
 bool TMask::CollisionMask(TRect bb1, int x1, int y1, int xo1, int yo1, double scale1x, double scale1y,
                           double angle1, const TMask* msk, TRect bb2, int x2, int y2, int xo2, int yo2,
                           double scale2x, double scale2y, double angle2) const {

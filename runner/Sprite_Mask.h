@@ -32,6 +32,7 @@ class TMask {
   // Record: Integer 800, width, height, box left, right, bottom, top, then one Integer per bit,
   // row by row. False (mask unchanged) for another version or a record that does not fit.
   bool LoadFromStream(CStream& str);
+  void SaveToStream(CStream& str) const;  // the record LoadFromStream reads, bits as 1 and 0
 
   // A placed image: (x, y) the room position of its origin (xo, yo), scaled about the origin and
   // rotated by angle degrees counter-clockwise; bb its box in room coordinates.

@@ -258,6 +258,30 @@ TEST(Mask, StreamRecord) {
     EXPECT_EQ(m.Width(), 3);
     EXPECT_EQ(Count(m), 2);
   }
+
+  // Written back as it was read (a stored -1 or 5 reads back as a plain set or clear bit).
+  CStream saved;
+  m.SaveToStream(saved);
+  CStream expected = record(800, 3, 2, {1, 0, 0, 0, 0, 1});
+  ASSERT_EQ(saved.Size(), expected.Size());
+  EXPECT_EQ(std::vector<uint8_t>(saved.Memory(), saved.Memory() + saved.Size()),
+            std::vector<uint8_t>(expected.Memory(), expected.Memory() + expected.Size()));
+}
+
+TEST(Mask, SavedRecordLoadsAsTheSameMask) {
+  const TBitmap32 bm = Dots(7, 5, {{1, 1}, {6, 0}, {3, 4}});
+  const TMask built(&bm, MASK_BOX_AUTOMATIC, {}, MASK_PRECISE, 0);
+  CStream s;
+  built.SaveToStream(s);
+  s.SetPosition(0);
+  TMask loaded;
+  ASSERT_TRUE(loaded.LoadFromStream(s));
+  EXPECT_EQ(s.Remaining(), 0u);
+  EXPECT_EQ(loaded.BoundingBox(), built.BoundingBox());
+  ASSERT_EQ(loaded.Width(), 7);
+  ASSERT_EQ(loaded.Height(), 5);
+  for (int x = 0; x < 7; ++x)
+    for (int y = 0; y < 5; ++y) EXPECT_EQ(loaded.Bit(x, y), built.Bit(x, y)) << x << "," << y;
 }
 
 }  // namespace
