@@ -308,12 +308,21 @@ inline RValue* DirectSlot(RExecContext& ctx, const RToken& node) {
   return Slot(ctx, RAddress{node.ind2, node.ind, 0}, node.hint);
 }
 
+// The slot of argument0 ... argument15 read without an owner or through self or other, or nullptr.
+// Their built-in rows read these slots and nothing else, so the slot is read here directly.
+inline const RValue* ArgumentSlot(const RToken& node) {
+  const uint32_t n = static_cast<uint32_t>(node.ind - Code_Variable_Argument0Id);
+  if (n >= 16 || Code_Variable_Argument0Id < 0) return nullptr;
+  return node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther ? &Code_Arguments[n] : nullptr;
+}
+
 // The value of a real constant, or of a direct variable that holds a real; false when the node is
 // anything else (then nothing has run).
 inline bool QuickOperand(RExecContext& ctx, const RToken& node, double& out) {
   const RValue* v = nullptr;
   if (node.kind == nkConstant) v = &node.value;
-  else if (node.kind == nkDirectVariable && node.ind > Variable_BuiltInLimit) v = DirectSlot(ctx, node);
+  else if (node.kind == nkDirectVariable)
+    v = node.ind > Variable_BuiltInLimit ? DirectSlot(ctx, node) : ArgumentSlot(node);
   if (!v || v->kind != 0) return false;
   out = v->val;
   return true;
@@ -432,8 +441,12 @@ int32_t CombiningOperator(int32_t assign) {
   Arguments pooled;
   RValue* args = pooled.values;
   const int32_t argc = node.itemnumb;
-  for (int32_t i = 0; i < argc; ++i)
-    if (Code_Exec_Expression(ctx, node.items[static_cast<size_t>(i)], args[i]) != stNormal) return stError;
+  for (int32_t i = 0; i < argc; ++i) {
+    const RToken& arg = node.items[static_cast<size_t>(i)];
+    double quick;
+    if (QuickReal(ctx, arg, quick)) Code_SetReal(args[i], quick);
+    else if (Code_Exec_Expression(ctx, arg, args[i]) != stNormal) return stError;
+  }
   const int32_t id = node.ind;
   // a script reads only its argc arguments; other routines get the rest as real 0
   if (id < Code_Function_ScriptBase || id >= Code_Function_ExtensionBase)
@@ -462,6 +475,10 @@ int32_t CombiningOperator(int32_t assign) {
 // A direct variable read: the common cases without the general path. Out of line like the
 // operators below, so that Code_Exec_Expression itself needs no frame.
 [[gnu::noinline]] int32_t Code_Exec_DirectGet(RExecContext& ctx, const RToken& node, RValue& result) {
+  if (const RValue* slot = ArgumentSlot(node)) {
+    Code_CopyValue(result, *slot);
+    return stNormal;
+  }
   if (node.ind <= Variable_BuiltInLimit && (node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther)) {
     if (Variable_GetBuiltIn(node.ind2 == owOther ? ctx.other : ctx.self, node.ind, 0, result)) return stNormal;
     return UnknownVariable(ctx, RAddress{node.ind2, node.ind, 0}, node.position, result);
@@ -599,8 +616,3 @@ bool Code_Execute_Report(CInstance* self, CInstance* other, const CCode* code, R
   return false;
 }
 
-bool Code_Execute_Quiet(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
-  if (Code_Execute(self, other, code, result)) return true;
-  result = Code_String("ERROR");
-  return false;
-}

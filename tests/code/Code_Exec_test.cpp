@@ -309,6 +309,11 @@ TEST_F(Exec, CallsOfBuiltInsScriptsAndExtensions) {
   EXPECT_EQ(Seen[3], "0");  // slots beyond the count are the real 0
   EXPECT_EQ(Seen[16], "3");
   EXPECT_EQ(Run("return twice(5, 1)"), "11");
+  AddScript("join", "return argument0 + self.argument1 + other.argument2 + string_of(argument3 + 1)");
+  Code_Function_Add("string_of", [](CInstance*, CInstance*, int32_t, RValue* args, RValue& result) {
+    result = Code_String(Num(args[0].val));
+  }, 1);
+  EXPECT_EQ(Run("return join('a', 'b', 'c')"), "'abc1'");  // strings read from the slots, the rest real 0
   EXPECT_EQ(Run("a = twice(5, 1) return record(7)"), "'done'");  // a script call leaves no argument behind
   EXPECT_EQ(Seen[1], "0");
   EXPECT_EQ(Run("return noreturn()"), "0");
