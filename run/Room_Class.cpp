@@ -1,0 +1,608 @@
+#include "run/Room_Class.h"
+
+#include <algorithm>
+
+#include "run/Instance_Class.h"
+#include "runner/Object_Main.h"
+#include "runner/Room_Main.h"
+#include "runner/Support_Round.h"
+#include "runner/Support_Stream.h"
+
+RRoomWorld Room_World{nullptr, nullptr};
+
+namespace {
+
+using TInstanceArray = std::vector<std::unique_ptr<CInstance>>;
+
+constexpr size_t Room_InstanceGrow = 5;
+constexpr size_t Room_TileGrow = 10;
+constexpr size_t Room_ListGrow = 5;
+
+// Appends at count, growing the array in steps.
+void Append(TInstanceArray& array, int32_t& count, std::unique_ptr<CInstance> inst) {
+  if (static_cast<size_t>(count) == array.size()) array.resize(array.size() + Room_InstanceGrow);
+  array[static_cast<size_t>(count++)] = std::move(inst);
+}
+
+// Hands every instance that leave() picks to take(), in order; the others close up and the slots
+// behind the new count are null. The number taken.
+template <typename Leave, typename Take>
+int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take) {
+  int32_t kept = 0, n = count;
+  for (int32_t i = 0; i < n; i++) {
+    std::unique_ptr<CInstance> inst = std::move(array[static_cast<size_t>(i)]);
+    if (leave(*inst)) take(std::move(inst));
+    else array[static_cast<size_t>(kept++)] = std::move(inst);
+  }
+  count = kept;
+  return n - kept;
+}
+
+// The stable insertion sort, larger depth first; one pass when the order already holds.
+template <typename T, typename Depth>
+void SortByDepth(std::vector<T>& array, int32_t count, Depth depth) {
+  for (int32_t i = 1; i < count; i++) {
+    if (!(depth(array[i]) > depth(array[i - 1]))) continue;
+    T moving = std::move(array[i]);
+    int32_t j = i;
+    for (; j > 0 && depth(moving) > depth(array[j - 1]); j--) array[j] = std::move(array[j - 1]);
+    array[j] = std::move(moving);
+  }
+}
+
+// Refuses a count that is negative or cannot fit in what is left of the stream.
+bool Fits(const CStream& str, int32_t count, uint64_t each) {
+  return count >= 0 && static_cast<uint64_t>(count) * each <= str.Remaining();
+}
+
+bool Inside(double x, double y, const RTile& t, bool edges) {
+  double right = t.x + t.w * t.xscale, bottom = t.y + t.h * t.yscale;
+  if (edges) return t.x <= x && x <= right && t.y <= y && y <= bottom;
+  return t.x <= x && x < right && t.y <= y && y < bottom;
+}
+
+bool ObjectExists(int32_t ind) { return Object_List.Exists(ind); }
+int32_t ObjectParent(int32_t ind) { return Room_World.object_parent ? Room_World.object_parent(ind) : -1; }
+
+}  // namespace
+
+// Per-object lists.
+
+void CRoom::TObjLists::Resize() {
+  size_t n = static_cast<size_t>(std::max(Object_Count(), 0));
+  instance.resize(n);
+  number.resize(n, 0);
+}
+
+void CRoom::TObjLists::Clear() {
+  Resize();
+  for (auto& list : instance) list.clear();
+  std::fill(number.begin(), number.end(), 0);
+}
+
+void CRoom::TObjLists::Add(int32_t objind, CInstance* inst) {
+  if (objind < 0 || static_cast<size_t>(objind) >= number.size()) return;
+  std::vector<CInstance*>& list = instance[static_cast<size_t>(objind)];
+  int32_t count = ++number[static_cast<size_t>(objind)];
+  if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count) + Room_ListGrow);
+  list[static_cast<size_t>(count - 1)] = inst;
+}
+
+int32_t CRoom::TObjLists::Number(int32_t objind) const {
+  if (objind < 0 || static_cast<size_t>(objind) >= number.size()) return 0;
+  return number[static_cast<size_t>(objind)];
+}
+
+CInstance* CRoom::TObjLists::Get(int32_t objind, int32_t numb) const {
+  if (numb < 0 || numb >= Number(objind)) return nullptr;
+  return instance[static_cast<size_t>(objind)][static_cast<size_t>(numb)];
+}
+
+void CRoom::Clear_ObjLists() { r_obj.Clear(); }
+void CRoom::Clear_ObjLists_Recursive() { r_obj_recursive.Clear(); }
+
+void CRoom::Add_ObjList(CInstance* inst) {
+  r_obj.Resize();
+  r_obj.Add(inst->objectindex(), inst);
+}
+
+void CRoom::Add_ObjList_Recursive(CInstance* inst) {
+  r_obj_recursive.Resize();
+  // The walk is bounded by the object count, so a parent cycle in bad data cannot hang it.
+  int32_t obj = inst->objectindex();
+  for (int32_t steps = Object_Count(); steps > 0 && ObjectExists(obj); steps--) {
+    r_obj_recursive.Add(obj, inst);
+    obj = ObjectParent(obj);
+  }
+}
+
+void CRoom::Build_ObjLists() {
+  // Emptied rather than only zeroed, so no entry behind a count points at an instance.
+  Clear_ObjLists();
+  for (int32_t i = 0; i < r_numb; i++) Add_ObjList(r_instance[static_cast<size_t>(i)].get());
+}
+
+void CRoom::Build_ObjLists_Recursive() {
+  Clear_ObjLists_Recursive();
+  for (int32_t i = 0; i < r_numb; i++) Add_ObjList_Recursive(r_instance[static_cast<size_t>(i)].get());
+}
+
+void CRoom::RebuildLists() {
+  Build_ObjLists();
+  Build_ObjLists_Recursive();
+}
+
+// Life cycle.
+
+CRoom::CRoom() { Clear(); }
+CRoom::~CRoom() = default;
+
+void CRoom::Clear() {
+  r_caption.clear();
+  r_code.clear();
+  r_width = 640;
+  r_height = 480;
+  r_speed = 30;
+  r_persistent = false;
+  r_color = 0xC0C0C0;
+  r_showcolor = true;
+  r_clearViewBackground = true;
+  r_enableviews = false;
+  r_background.fill(CBack());
+  r_view.fill(CView());
+  r_instance.clear();
+  r_numb = 0;
+  r_instance_deact.clear();
+  r_numb_deact = 0;
+  ClearTiles();
+  r_lasttile = -1;
+  Clear_ObjLists();
+  Clear_ObjLists_Recursive();
+}
+
+void CRoom::Assign(const CRoom* src) {
+  Clear();
+  if (!src) return;
+  r_caption = src->r_caption;
+  r_speed = src->r_speed;
+  r_width = src->r_width;
+  r_height = src->r_height;
+  r_persistent = src->r_persistent;
+  r_color = src->r_color;
+  r_showcolor = src->r_showcolor;
+  r_background = src->r_background;
+  r_enableviews = src->r_enableviews;
+  r_clearViewBackground = src->r_clearViewBackground;
+  r_view = src->r_view;
+  r_code = src->r_code;
+  auto copy = [](const TInstanceArray& from, int32_t n, TInstanceArray& to, int32_t& count) {
+    for (int32_t i = 0; i < n; i++) {
+      auto inst = std::make_unique<CInstance>();
+      inst->Assign(*from[static_cast<size_t>(i)]);
+      Append(to, count, std::move(inst));
+    }
+  };
+  copy(src->r_instance, src->r_numb, r_instance, r_numb);
+  copy(src->r_instance_deact, src->r_numb_deact, r_instance_deact, r_numb_deact);
+  r_tile = src->r_tile;
+  r_tnumb = src->r_tnumb;
+  RebuildLists();
+}
+
+// Streams.
+
+void CRoom::WriteSettings(CStream& str, bool save) const {
+  str.WriteInteger(save ? Room_SaveVersion : Room_RecordVersion);
+  str.WriteString(r_caption);
+  str.WriteInteger(r_width);
+  str.WriteInteger(r_height);
+  str.WriteInteger(r_speed);
+  str.WriteBoolean(r_persistent);
+  str.WriteInteger(r_color);
+  str.WriteInteger((r_showcolor ? 1 : 0) | (r_clearViewBackground ? 0 : 2));
+  str.WriteString(r_code);
+}
+
+bool CRoom::ReadSettings(CStream& str, bool save) {
+  if (str.ReadInteger() != (save ? Room_SaveVersion : Room_RecordVersion)) return false;
+  r_caption = str.ReadString();
+  r_width = str.ReadInteger();
+  r_height = str.ReadInteger();
+  r_speed = str.ReadInteger();
+  r_persistent = str.ReadBoolean();
+  r_color = str.ReadInteger();
+  int32_t flags = str.ReadInteger();
+  r_showcolor = (flags & 1) != 0;
+  r_clearViewBackground = (flags & 2) == 0;
+  r_code = str.ReadString();
+  return true;
+}
+
+bool CRoom::LoadFromStream(CStream& str) { return Load(str, &CRoom::ReadDefinition); }
+bool CRoom::LoadGameFromStream(CStream& str) { return Load(str, &CRoom::ReadSave); }
+
+bool CRoom::Load(CStream& str, bool (CRoom::*read)(CStream&)) {
+  Clear();
+  bool ok = false;
+  try {
+    ok = (this->*read)(str);
+  } catch (const EStreamError&) {
+  }
+  if (!ok) Clear();
+  return ok;
+}
+
+bool CRoom::ReadDefinition(CStream& str) {
+  if (!ReadSettings(str, false)) return false;
+  if (str.ReadInteger() != Room_LayerCount) return false;
+  for (CBack& b : r_background) {
+    b.visible = str.ReadBoolean();
+    b.foreground = str.ReadBoolean();
+    b.index = str.ReadInteger();
+    b.x = str.ReadInteger();
+    b.y = str.ReadInteger();
+    b.htiled = str.ReadBoolean();
+    b.vtiled = str.ReadBoolean();
+    b.hspeed = str.ReadInteger();
+    b.vspeed = str.ReadInteger();
+    int32_t w = 0, h = 0;
+    if (str.ReadBoolean() && Room_World.background_size && Room_World.background_size(b.index, w, h)) {
+      if (w > 0) b.xscale = static_cast<double>(r_width) / w;
+      if (h > 0) b.yscale = static_cast<double>(r_height) / h;
+    }
+  }
+  r_enableviews = str.ReadBoolean();
+  if (str.ReadInteger() != Room_ViewCount) return false;
+  for (CView& v : r_view) {
+    v.visible = str.ReadBoolean();
+    for (int32_t* f : {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport, &v.hport,
+                       &v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index})
+      *f = str.ReadInteger();
+  }
+  int32_t count = str.ReadInteger();
+  if (!Fits(str, count, 20)) return false;
+  for (int32_t i = 0; i < count; i++) {
+    int32_t x = str.ReadInteger(), y = str.ReadInteger();
+    int32_t obj = str.ReadInteger(), id = str.ReadInteger();
+    // The objects are read before the rooms: an instance of an object beyond them is bad data.
+    if (obj < 0 || obj >= Object_Count()) return false;
+    auto inst = std::make_unique<CInstance>(x, y, id, obj);
+    inst->i_initcode = str.ReadString();
+    Append(r_instance, r_numb, std::move(inst));
+  }
+  count = str.ReadInteger();
+  if (!Fits(str, count, 36)) return false;
+  r_tile.resize(static_cast<size_t>(count));
+  for (RTile& t : r_tile) {
+    t.x = str.ReadInteger();
+    t.y = str.ReadInteger();
+    t.index = str.ReadInteger();
+    for (int32_t* f : {&t.xo, &t.yo, &t.w, &t.h}) *f = str.ReadInteger();
+    t.depth = str.ReadInteger();
+    t.id = str.ReadInteger();
+  }
+  r_tnumb = count;
+  RebuildLists();
+  return true;
+}
+
+void CRoom::SaveToStream(CStream& str) const {
+  WriteSettings(str, false);
+  str.WriteInteger(Room_LayerCount);
+  for (const CBack& b : r_background) {
+    str.WriteBoolean(b.visible);
+    str.WriteBoolean(b.foreground);
+    str.WriteInteger(b.index);
+    str.WriteInteger(Round_Int32(b.x));
+    str.WriteInteger(Round_Int32(b.y));
+    str.WriteBoolean(b.htiled);
+    str.WriteBoolean(b.vtiled);
+    str.WriteInteger(Round_Int32(b.hspeed));
+    str.WriteInteger(Round_Int32(b.vspeed));
+    // The definition keeps no scale: a scaled layer is stored as stretched to the room.
+    str.WriteBoolean(b.xscale != 1 || b.yscale != 1);
+  }
+  str.WriteBoolean(r_enableviews);
+  str.WriteInteger(Room_ViewCount);
+  for (const CView& v : r_view) {
+    str.WriteBoolean(v.visible);
+    for (int32_t f : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.hborder,
+                      v.vborder, v.hspeed, v.vspeed, v.index})
+      str.WriteInteger(f);
+  }
+  str.WriteInteger(r_numb);
+  for (int32_t i = 0; i < r_numb; i++) {
+    const CInstance& inst = *r_instance[static_cast<size_t>(i)];
+    str.WriteInteger(Round_Int32(inst.x()));
+    str.WriteInteger(Round_Int32(inst.y()));
+    str.WriteInteger(inst.objectindex());
+    str.WriteInteger(inst.i_id);
+    str.WriteString(inst.i_initcode);
+  }
+  str.WriteInteger(r_tnumb);
+  for (int32_t i = 0; i < r_tnumb; i++) {
+    const RTile& t = r_tile[static_cast<size_t>(i)];
+    str.WriteInteger(Round_Int32(t.x));
+    str.WriteInteger(Round_Int32(t.y));
+    for (int32_t f : {t.index, t.xo, t.yo, t.w, t.h}) str.WriteInteger(f);
+    str.WriteInteger(Round_Int32(t.depth));
+    str.WriteInteger(t.id);
+  }
+}
+
+bool CRoom::ReadSave(CStream& str) {
+  if (!ReadSettings(str, true)) return false;
+  if (str.ReadInteger() != Room_LayerCount) return false;
+  for (CBack& b : r_background) {
+    b.visible = str.ReadBoolean();
+    b.foreground = str.ReadBoolean();
+    b.index = str.ReadInteger();
+    b.x = str.ReadReal();
+    b.y = str.ReadReal();
+    b.htiled = str.ReadBoolean();
+    b.vtiled = str.ReadBoolean();
+    b.xscale = str.ReadReal();
+    b.yscale = str.ReadReal();
+    b.hspeed = str.ReadReal();
+    b.vspeed = str.ReadReal();
+    b.blend = str.ReadInteger();
+    b.alpha = str.ReadReal();
+  }
+  r_enableviews = str.ReadBoolean();
+  if (str.ReadInteger() != Room_ViewCount) return false;
+  for (CView& v : r_view) {
+    v.visible = str.ReadBoolean();
+    for (int32_t* f : {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport, &v.hport})
+      *f = str.ReadInteger();
+    v.angle = str.ReadReal();
+    for (int32_t* f : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index}) *f = str.ReadInteger();
+  }
+  for (auto [array, count] : {std::pair{&r_instance, &r_numb}, std::pair{&r_instance_deact, &r_numb_deact}}) {
+    int32_t n = str.ReadInteger();
+    if (!Fits(str, n, 4)) return false;
+    for (int32_t i = 0; i < n; i++) {
+      auto inst = std::make_unique<CInstance>();
+      if (!inst->LoadFromStream(str)) return false;
+      Append(*array, *count, std::move(inst));
+    }
+  }
+  int32_t count = str.ReadInteger();
+  if (!Fits(str, count, 80)) return false;
+  r_tile.resize(static_cast<size_t>(count));
+  for (RTile& t : r_tile) {
+    t.x = str.ReadReal();
+    t.y = str.ReadReal();
+    t.index = str.ReadInteger();
+    for (int32_t* f : {&t.xo, &t.yo, &t.w, &t.h}) *f = str.ReadInteger();
+    t.depth = str.ReadReal();
+    t.id = str.ReadInteger();
+    t.xscale = str.ReadReal();
+    t.yscale = str.ReadReal();
+    t.blend = str.ReadInteger();
+    t.alpha = str.ReadReal();
+    t.visible = str.ReadBoolean();
+  }
+  r_tnumb = count;
+  RebuildLists();
+  return true;
+}
+
+void CRoom::SaveGameToStream(CStream& str) const {
+  WriteSettings(str, true);
+  str.WriteInteger(Room_LayerCount);
+  for (const CBack& b : r_background) {
+    str.WriteBoolean(b.visible);
+    str.WriteBoolean(b.foreground);
+    str.WriteInteger(b.index);
+    str.WriteReal(b.x);
+    str.WriteReal(b.y);
+    str.WriteBoolean(b.htiled);
+    str.WriteBoolean(b.vtiled);
+    for (double f : {b.xscale, b.yscale, b.hspeed, b.vspeed}) str.WriteReal(f);
+    str.WriteInteger(b.blend);
+    str.WriteReal(b.alpha);
+  }
+  str.WriteBoolean(r_enableviews);
+  str.WriteInteger(Room_ViewCount);
+  for (const CView& v : r_view) {
+    str.WriteBoolean(v.visible);
+    for (int32_t f : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport})
+      str.WriteInteger(f);
+    str.WriteReal(v.angle);
+    for (int32_t f : {v.hborder, v.vborder, v.hspeed, v.vspeed, v.index}) str.WriteInteger(f);
+  }
+  for (auto [array, count] : {std::pair{&r_instance, r_numb}, std::pair{&r_instance_deact, r_numb_deact}}) {
+    str.WriteInteger(count);
+    for (int32_t i = 0; i < count; i++) (*array)[static_cast<size_t>(i)]->SaveToStream(str);
+  }
+  str.WriteInteger(r_tnumb);
+  for (int32_t i = 0; i < r_tnumb; i++) {
+    const RTile& t = r_tile[static_cast<size_t>(i)];
+    str.WriteReal(t.x);
+    str.WriteReal(t.y);
+    for (int32_t f : {t.index, t.xo, t.yo, t.w, t.h}) str.WriteInteger(f);
+    str.WriteReal(t.depth);
+    str.WriteInteger(t.id);
+    str.WriteReal(t.xscale);
+    str.WriteReal(t.yscale);
+    str.WriteInteger(t.blend);
+    str.WriteReal(t.alpha);
+    str.WriteBoolean(t.visible);
+  }
+}
+
+// Indexed access.
+
+CBack* CRoom::GetBackground(int i) { return i >= 0 && i < Room_LayerCount ? &r_background[i] : nullptr; }
+CView* CRoom::GetView(int i) { return i >= 0 && i < Room_ViewCount ? &r_view[i] : nullptr; }
+
+CInstance* CRoom::GetInstance(int32_t i) const {
+  return i >= 0 && i < r_numb ? r_instance[static_cast<size_t>(i)].get() : nullptr;
+}
+
+CInstance* CRoom::GetInstanceDeact(int32_t i) const {
+  return i >= 0 && i < r_numb_deact ? r_instance_deact[static_cast<size_t>(i)].get() : nullptr;
+}
+
+// Instances.
+
+CInstance* CRoom::AddInstance(double x, double y, int32_t objectind) {
+  auto made = std::make_unique<CInstance>(x, y, ++Instance_LastId, objectind);
+  CInstance* inst = made.get();
+  Append(r_instance, r_numb, std::move(made));
+  Add_ObjList(inst);
+  Add_ObjList_Recursive(inst);
+  return inst;
+}
+
+void CRoom::ClearInstances() {
+  r_instance.clear();
+  r_numb = 0;
+  Clear_ObjLists();
+  Clear_ObjLists_Recursive();
+}
+
+int32_t CRoom::Obj_Number(int32_t objind) const { return r_obj.Number(objind); }
+CInstance* CRoom::Obj_Instance(int32_t objind, int32_t numb) const { return r_obj.Get(objind, numb); }
+int32_t CRoom::Obj_Number_Recursive(int32_t objind) const { return r_obj_recursive.Number(objind); }
+CInstance* CRoom::Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
+  return r_obj_recursive.Get(objind, numb);
+}
+
+void CRoom::SortInstances() {
+  SortByDepth(r_instance, r_numb, [](const std::unique_ptr<CInstance>& i) { return i->i_depth; });
+}
+
+void CRoom::RemoveMarked() {
+  int32_t removed =
+      Compact(r_instance, r_numb, [](const CInstance& i) { return i.i_marked; }, [](std::unique_ptr<CInstance>) {});
+  if (removed > 0) RebuildLists();
+}
+
+void CRoom::UpdateActive() {
+  int32_t j = 0, l = 0;
+  for (int32_t i = 0; i < r_numb; i++) j += r_instance[static_cast<size_t>(i)]->i_deactivated;
+  for (int32_t i = 0; i < r_numb_deact; i++) l += !r_instance_deact[static_cast<size_t>(i)]->i_deactivated;
+  if (j == 0 && l == 0) return;
+  if (l > 0)
+    Compact(r_instance_deact, r_numb_deact, [](const CInstance& i) { return !i.i_deactivated; },
+            [this](std::unique_ptr<CInstance> i) { Append(r_instance, r_numb, std::move(i)); });
+  if (j > 0)
+    Compact(r_instance, r_numb, [](const CInstance& i) { return i.i_deactivated; },
+            [this](std::unique_ptr<CInstance> i) { Append(r_instance_deact, r_numb_deact, std::move(i)); });
+  RebuildLists();
+}
+
+// Layers.
+
+void CRoom::ScrollBackground() {
+  for (CBack& b : r_background) {
+    b.x += b.hspeed;
+    b.y += b.vspeed;
+  }
+}
+
+// Tiles.
+
+bool CRoom::GetTile(int32_t i, RTile& tile) const {
+  if (i < 0 || i >= r_tnumb) return false;
+  tile = r_tile[static_cast<size_t>(i)];
+  return true;
+}
+
+void CRoom::SetTile(int32_t i, const RTile& tile) {
+  if (i >= 0 && i < r_tnumb) r_tile[static_cast<size_t>(i)] = tile;
+}
+
+int32_t CRoom::AddTile(RTile tile) {
+  if (static_cast<size_t>(r_tnumb) == r_tile.size()) r_tile.resize(r_tile.size() + Room_TileGrow);
+  tile.id = ++Tile_LastId;
+  r_tile[static_cast<size_t>(r_tnumb)] = tile;
+  r_lasttile = r_tnumb++;
+  return r_lasttile;
+}
+
+void CRoom::ClearTiles() {
+  r_tile.clear();
+  r_tile.shrink_to_fit();
+  r_tnumb = 0;
+}
+
+template <typename Drop>
+void CRoom::RemoveTiles(Drop drop) {
+  auto end = r_tile.begin() + r_tnumb;
+  auto kept = std::remove_if(r_tile.begin(), end, drop);
+  std::fill(kept, end, RTile());
+  r_tnumb = static_cast<int32_t>(kept - r_tile.begin());
+}
+
+void CRoom::DeleteTile(int32_t ind) {
+  if (ind < 0 || ind >= r_tnumb) return;
+  auto end = r_tile.begin() + r_tnumb;
+  std::move(r_tile.begin() + ind + 1, end, r_tile.begin() + ind);
+  *(end - 1) = RTile();
+  r_tnumb--;
+}
+
+int32_t CRoom::FindTile(int32_t id) {
+  if (r_lasttile >= 0 && r_lasttile < r_tnumb && r_tile[static_cast<size_t>(r_lasttile)].id == id) return r_lasttile;
+  for (int32_t i = 0; i < r_tnumb; i++)
+    if (r_tile[static_cast<size_t>(i)].id == id) return r_lasttile = i;
+  return -1;
+}
+
+int32_t CRoom::FindTileAt(int32_t x, int32_t y, bool foreground) {
+  for (int32_t i = 0; i < r_tnumb; i++) {
+    const RTile& t = r_tile[static_cast<size_t>(i)];
+    if (Inside(x, y, t, false) && (foreground ? t.depth < 0 : t.depth >= 0)) return r_lasttile = i;
+  }
+  return -1;
+}
+
+void CRoom::DeleteTilesAt(int32_t x, int32_t y, bool foreground) {
+  RemoveTiles([=](const RTile& t) { return Inside(x, y, t, true) && (foreground ? t.depth <= 0 : t.depth >= 0); });
+}
+
+void CRoom::SortTiles() {
+  SortByDepth(r_tile, r_tnumb, [](const RTile& t) { return t.depth; });
+}
+
+void CRoom::HideTilesDepth(double depth) {
+  for (int32_t i = 0; i < r_tnumb; i++)
+    if (r_tile[static_cast<size_t>(i)].depth == depth) r_tile[static_cast<size_t>(i)].visible = false;
+}
+
+void CRoom::ShowTilesDepth(double depth) {
+  for (int32_t i = 0; i < r_tnumb; i++)
+    if (r_tile[static_cast<size_t>(i)].depth == depth) r_tile[static_cast<size_t>(i)].visible = true;
+}
+
+void CRoom::DeleteTilesDepth(double depth) {
+  RemoveTiles([depth](const RTile& t) { return t.depth == depth; });
+}
+
+void CRoom::ShiftTilesDepth(double depth, double x, double y) {
+  for (int32_t i = 0; i < r_tnumb; i++) {
+    RTile& t = r_tile[static_cast<size_t>(i)];
+    if (t.depth != depth) continue;
+    t.x += x;
+    t.y += y;
+  }
+}
+
+int32_t CRoom::FindTileAtDepth(double depth, double x, double y) {
+  for (int32_t i = 0; i < r_tnumb; i++) {
+    const RTile& t = r_tile[static_cast<size_t>(i)];
+    if (t.depth == depth && Inside(x, y, t, false)) return r_lasttile = i;
+  }
+  return -1;
+}
+
+void CRoom::DeleteTilesAtDepth(double depth, double x, double y) {
+  RemoveTiles([=](const RTile& t) { return t.depth == depth && Inside(x, y, t, false); });
+}
+
+void CRoom::ChangeTilesDepth(double olddepth, double newdepth) {
+  for (int32_t i = 0; i < r_tnumb; i++)
+    if (r_tile[static_cast<size_t>(i)].depth == olddepth) r_tile[static_cast<size_t>(i)].depth = newdepth;
+}

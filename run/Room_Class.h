@@ -1,0 +1,189 @@
+#pragma once
+// A room: its definition as the game data stores it, and the run-time copy being played, which
+// owns the room's instances, background layers, views and tiles and keeps per-object lists of
+// its active instances.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CInstance;
+class CStream;
+
+inline constexpr int32_t Room_RecordVersion = 541;  // the definition in the game data
+inline constexpr int32_t Room_SaveVersion = 540;    // the run-time copy in saved games
+inline constexpr int Room_LayerCount = 8;
+inline constexpr int Room_ViewCount = 8;
+
+// One background layer.
+class CBack {
+ public:
+  bool visible = false;
+  bool foreground = false;  // drawn after instances and tiles
+  int32_t index = -1;       // background resource; -1 none
+  double x = 0, y = 0;
+  bool htiled = true, vtiled = true;
+  double hspeed = 0, vspeed = 0;  // scrolling per step
+  double xscale = 1, yscale = 1;
+  int32_t blend = 0xFFFFFF;
+  double alpha = 1;
+};
+
+// One view.
+class CView {
+ public:
+  bool visible = false;
+  int32_t xview = 0, yview = 0, wview = 640, hview = 480;  // the room region shown
+  int32_t xport = 0, yport = 0, wport = 640, hport = 480;  // where it is shown in the window
+  double angle = 0;
+  int32_t hborder = 32, vborder = 32;  // margin kept around a followed instance
+  int32_t hspeed = -1, vspeed = -1;    // largest move per step when following; -1 no limit
+  int32_t index = -1;                  // object or instance followed; -1 none
+};
+
+// One tile: it covers (x, y) to (x + w * xscale, y + h * yscale).
+struct RTile {
+  double x = 0, y = 0;
+  int32_t index = -1;  // background the tile is cut from
+  int32_t xo = 0, yo = 0, w = 0, h = 0;
+  double depth = 0;
+  int32_t id = 0;
+  double xscale = 1, yscale = 1;
+  int32_t blend = 0xFFFFFF;
+  double alpha = 1;
+  bool visible = true;
+};
+
+// What a room asks of the objects and backgrounds lists, set by their owners. While a routine
+// is unset, no object has a parent and no background exists.
+struct RRoomWorld {
+  int32_t (*object_parent)(int32_t ind);  // -1 none
+  bool (*background_size)(int32_t ind, int32_t& width, int32_t& height);  // false: no background
+};
+extern RRoomWorld Room_World;
+
+class CRoom {
+ public:
+  CRoom();  // 8 layers and 8 views, then Clear
+  ~CRoom();
+  CRoom(const CRoom&) = delete;
+  CRoom& operator=(const CRoom&) = delete;
+
+  // Back to the defaults; every instance is freed, tiles and lists emptied.
+  void Clear();
+  // Clear, then a copy of src (nothing more for nullptr): settings, layers, views, code, new
+  // copies of the active and deactivated instances with their ids, tiles; lists rebuilt.
+  void Assign(const CRoom* src);
+  void Assign(const CRoom& src) { Assign(&src); }
+
+  // The definition (541). False for another version or bad data (counts that cannot fit, an
+  // instance of an object outside the object list, data cut short).
+  bool LoadFromStream(CStream& str);
+  // Writes the definition LoadFromStream reads (the game-data writer's side).
+  void SaveToStream(CStream& str) const;
+  // The save record (540); loading clears first and is false for another version.
+  bool LoadGameFromStream(CStream& str);
+  void SaveGameToStream(CStream& str) const;
+
+  // nullptr outside 0..7.
+  CBack* GetBackground(int i);
+  CView* GetView(int i);
+  // nullptr outside 0..Number - 1 and 0..Number_Deact - 1.
+  CInstance* GetInstance(int32_t i) const;
+  CInstance* GetInstanceDeact(int32_t i) const;
+  int32_t Number() const { return r_numb; }
+  int32_t Number_Deact() const { return r_numb_deact; }
+
+  // A new instance with the next id, listed at once; no event is performed.
+  CInstance* AddInstance(double x, double y, int32_t objectind);
+  // Frees the active instances (the deactivated ones stay).
+  void ClearInstances();
+  int32_t Obj_Number(int32_t objind) const;
+  CInstance* Obj_Instance(int32_t objind, int32_t numb) const;
+  int32_t Obj_Number_Recursive(int32_t objind) const;
+  CInstance* Obj_Instance_Recursive(int32_t objind, int32_t numb) const;
+  // Stable: larger depth first, equal depths keep their order.
+  void SortInstances();
+  // Frees the marked active instances; the lists are rebuilt when one went.
+  void RemoveMarked();
+  // Moves instances between the active and deactivated arrays as their flags say.
+  void UpdateActive();
+
+  // Every layer moves by its speeds.
+  void ScrollBackground();
+
+  int32_t TileNumber() const { return r_tnumb; }
+  // A copy of tile i; false (tile untouched) outside 0..TileNumber - 1.
+  bool GetTile(int32_t i, RTile& tile) const;
+  void SetTile(int32_t i, const RTile& tile);  // ignored outside the range
+  // Appends the tile with the next tile id; its index.
+  int32_t AddTile(RTile tile);
+  void ClearTiles();
+  void DeleteTile(int32_t ind);
+  int32_t FindTile(int32_t id);  // -1 when none
+  // Right and bottom edges excluded; foreground true looks at depths < 0, false at >= 0.
+  int32_t FindTileAt(int32_t x, int32_t y, bool foreground);
+  // Right and bottom edges included; foreground true removes depths <= 0, false >= 0.
+  void DeleteTilesAt(int32_t x, int32_t y, bool foreground);
+  void SortTiles();
+  void HideTilesDepth(double depth);
+  void ShowTilesDepth(double depth);
+  void DeleteTilesDepth(double depth);
+  void ShiftTilesDepth(double depth, double x, double y);
+  int32_t FindTileAtDepth(double depth, double x, double y);
+  void DeleteTilesAtDepth(double depth, double x, double y);
+  void ChangeTilesDepth(double olddepth, double newdepth);
+
+  std::string r_caption;
+  int32_t r_speed = 30;
+  int32_t r_width = 640, r_height = 480;
+  bool r_persistent = false;
+  int32_t r_color = 0xC0C0C0;
+  bool r_showcolor = true;
+  std::array<CBack, Room_LayerCount> r_background;
+  bool r_enableviews = false;
+  bool r_clearViewBackground = true;
+  std::array<CView, Room_ViewCount> r_view;
+  std::string r_code;
+
+ private:
+  using TInstanceArray = std::vector<std::unique_ptr<CInstance>>;
+  // Per object: the instances listed and their count; entries behind the count are null.
+  struct TObjLists {
+    std::vector<std::vector<CInstance*>> instance;
+    std::vector<int32_t> number;
+    void Resize();  // one entry per object, content kept
+    void Clear();
+    void Add(int32_t objind, CInstance* inst);
+    int32_t Number(int32_t objind) const;
+    CInstance* Get(int32_t objind, int32_t numb) const;
+  };
+
+  void Build_ObjLists();
+  void Clear_ObjLists();
+  void Add_ObjList(CInstance* inst);
+  void Build_ObjLists_Recursive();
+  void Clear_ObjLists_Recursive();
+  void Add_ObjList_Recursive(CInstance* inst);
+  void RebuildLists();
+  // Clear, then read; false (and cleared again) for a refused record or one cut short.
+  bool Load(CStream& str, bool (CRoom::*read)(CStream&));
+  bool ReadDefinition(CStream& str);
+  bool ReadSave(CStream& str);
+  void WriteSettings(CStream& str, bool save) const;
+  bool ReadSettings(CStream& str, bool save);
+  // Removes the tiles drop() picks, the rest keep their order; behind the count stay blanks.
+  template <typename Drop>
+  void RemoveTiles(Drop drop);
+
+  int32_t r_numb = 0;
+  TInstanceArray r_instance;  // active; slots behind r_numb are null
+  int32_t r_numb_deact = 0;
+  TInstanceArray r_instance_deact;
+  TObjLists r_obj;            // exactly that object
+  TObjLists r_obj_recursive;  // that object or a descendant
+  int32_t r_tnumb = 0;
+  std::vector<RTile> r_tile;  // slots behind r_tnumb are blank
+  int32_t r_lasttile = -1;    // tried first by FindTile
+};
