@@ -6,6 +6,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_ErrorForm.h"
+#include "functions/Function_Main.h"
 #include "graphics/Particle_Form.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/MessageBox.h"
@@ -37,6 +38,7 @@ void Runner_InitModules() {
   File_InitTempDir();
   Random_Randomize();
   Code_Constant_Init();
+  Function_RegisterAll();
   std::atexit(Runner_Finalize);
 }
 

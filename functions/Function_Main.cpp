@@ -1,0 +1,11 @@
+#include "functions/Function_Main.h"
+
+#include "code/Code_Error.h"
+#include "functions/Function_Math.h"
+
+void Function_Error(RValue& result, const std::string& message) {
+  Code_Error_Runtime(message, false);
+  Code_SetReal(result, 0.0);
+}
+
+void Function_RegisterAll() { Function_Math_Register(); }

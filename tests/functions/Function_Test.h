@@ -1,0 +1,36 @@
+#pragma once
+// Code runs against the tiny world with the built-in library registered.
+#include <string>
+
+#include "code/Code_Error.h"
+#include "functions/Function_Main.h"
+#include "run/Run_Global.h"
+#include "tests/code/Code_World.h"
+
+class FunctionTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Function_RegisterAll();
+    ROptions.showerrors = false;
+    ROptions.logerrors = false;
+    ROptions.aborterrors = false;
+    Code_Aborting = false;
+    Run_PendingRoomChange = -1;
+    Code_ErrorLast.clear();
+  }
+
+  // The result of the program, then " !" and the reported message when it reported one.
+  std::string RunReport(const std::string& text) {
+    Code_ErrorLast.clear();
+    std::string result = Run(text);
+    if (Code_ErrorLast.empty()) return result;
+    size_t at = Code_ErrorLast.rfind("\r\n");
+    return result + " !" + Code_ErrorLast.substr(at == std::string::npos ? 0 : at + 2);
+  }
+};
+
+struct Case {
+  const char* text;
+  const char* result;
+};
