@@ -159,9 +159,7 @@ TEST_F(BackgroundFiles, ListAddsAndChunk) {
   EXPECT_EQ(Background_List.AddEmpty(), 2);
 
   Background_List.SetName(0, "bg_sky");
-  CStream chunk;
-  Background_SaveToStream(chunk);
-  chunk.SetPosition(0);
+  CStream chunk = Written(Background_SaveToStream);
   ASSERT_TRUE(Background_LoadFromStream(chunk));
   EXPECT_EQ(Background_List.Count(), 3);
   EXPECT_EQ(Background_List.FindByName("bg_sky"), 0);
@@ -169,18 +167,9 @@ TEST_F(BackgroundFiles, ListAddsAndChunk) {
   EXPECT_EQ(Background_List.Get(2)->Width(), 0);
 
   // A corrupt entry fails the chunk.
-  CStream bad;
-  bad.WriteInteger(800);
-  bad.WriteInteger(1);
-  CStream entry;
-  entry.WriteBoolean(true);
-  entry.WriteString("bg_bad");
-  entry.WriteInteger(710);
-  entry.WriteInteger(800);
-  entry.WriteInteger(100);
-  entry.WriteInteger(100);  // pixels that are not there
-  bad.WriteStreamC(entry);
-  bad.SetPosition(0);
+  CStream bad = ListChunk({{"bg_bad", [](CStream& e) {
+                              for (int32_t v : {710, 800, 100, 100}) e.WriteInteger(v);  // pixels that are not there
+                            }}});
   EXPECT_FALSE(Background_LoadFromStream(bad));
   Background_InitTextures();
   Background_List.Clear();

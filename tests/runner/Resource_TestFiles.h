@@ -4,10 +4,37 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "runner/BM32_Bitmap.h"
 #include "runner/Support_Stream.h"
+
+// A list chunk (version 800, count) of occupied entries: each the name, then what record writes.
+inline CStream ListChunk(
+    const std::vector<std::pair<std::string, std::function<void(CStream&)>>>& entries) {
+  CStream chunk;
+  chunk.WriteInteger(800);
+  chunk.WriteInteger(static_cast<int32_t>(entries.size()));
+  for (const auto& [name, record] : entries) {
+    CStream entry;
+    entry.WriteBoolean(true);
+    entry.WriteString(name);
+    record(entry);
+    chunk.WriteStreamC(entry);
+  }
+  chunk.SetPosition(0);
+  return chunk;
+}
+
+// What a chunk writer wrote, positioned at 0.
+inline CStream Written(void (*save)(CStream&)) {
+  CStream chunk;
+  save(chunk);
+  chunk.SetPosition(0);
+  return chunk;
+}
 
 class ResourceFiles : public testing::Test {
  protected:

@@ -477,32 +477,18 @@ TEST_F(SpriteFiles, ListAddsAndChunk) {
 
   // The chunk round trip, then a chunk whose second entry is corrupt fails.
   Sprite_List.SetName(0, "spr_a");
-  CStream chunk;
-  Sprite_SaveToStream(chunk);
-  chunk.SetPosition(0);
+  CStream chunk = Written(Sprite_SaveToStream);
   ASSERT_TRUE(Sprite_LoadFromStream(chunk));
   EXPECT_EQ(Sprite_List.Count(), 3);
   EXPECT_EQ(Sprite_List.FindByName("spr_a"), 0);
   EXPECT_EQ(Sprite_List.Get(0)->Count(), 4);
   EXPECT_EQ(Sprite_List.Get(1)->Width(), 4);
 
-  CStream bad;
-  bad.WriteInteger(800);
-  bad.WriteInteger(2);
-  CStream entry;
-  entry.WriteBoolean(true);
-  entry.WriteString("spr_ok");
-  Sprite_List.Get(1)->SaveToStream(entry);
-  bad.WriteStreamC(entry);
-  CStream broken;
-  broken.WriteBoolean(true);
-  broken.WriteString("spr_bad");
-  broken.WriteInteger(800);
-  broken.WriteInteger(0);
-  broken.WriteInteger(0);
-  broken.WriteInteger(1000000);  // images that are not there
-  bad.WriteStreamC(broken);
-  bad.SetPosition(0);
+  const CSprite& ok = *Sprite_List.Get(1);
+  CStream bad = ListChunk({{"spr_ok", [&](CStream& e) { ok.SaveToStream(e); }},
+                           {"spr_bad", [](CStream& e) {
+                              for (int32_t v : {800, 0, 0, 1000000}) e.WriteInteger(v);  // images that are not there
+                            }}});
   EXPECT_FALSE(Sprite_LoadFromStream(bad));
   EXPECT_TRUE(Sprite_List.Exists(0));
   Sprite_InitTextures();  // no device: every texture stays -1
