@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "run/Instance_Class.h"
+#include "runner/Background_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Room_Main.h"
 #include "runner/Support_Round.h"
 #include "runner/Support_Stream.h"
 
-RRoomWorld Room_World{nullptr, nullptr};
+RRoomWorld Room_World{nullptr};
 
 namespace {
 
@@ -245,10 +246,10 @@ bool CRoom::ReadDefinition(CStream& str) {
     b.vtiled = str.ReadBoolean();
     b.hspeed = str.ReadInteger();
     b.vspeed = str.ReadInteger();
-    int32_t w = 0, h = 0;
-    if (str.ReadBoolean() && Room_World.background_size && Room_World.background_size(b.index, w, h)) {
-      if (w > 0) b.xscale = static_cast<double>(r_width) / w;
-      if (h > 0) b.yscale = static_cast<double>(r_height) / h;
+    const CBackground* back = Background_List.Get(b.index);
+    if (str.ReadBoolean() && back) {
+      if (back->Width() > 0) b.xscale = static_cast<double>(r_width) / back->Width();
+      if (back->Height() > 0) b.yscale = static_cast<double>(r_height) / back->Height();
     }
   }
   r_enableviews = str.ReadBoolean();

@@ -55,11 +55,9 @@ struct RTile {
   bool visible = true;
 };
 
-// What a room asks of the objects and backgrounds lists, set by their owners. While a routine
-// is unset, no object has a parent and no background exists.
+// What a room asks of the objects list, set by its owner. While unset, no object has a parent.
 struct RRoomWorld {
   int32_t (*object_parent)(int32_t ind);  // -1 none
-  bool (*background_size)(int32_t ind, int32_t& width, int32_t& height);  // false: no background
 };
 extern RRoomWorld Room_World;
 

@@ -5,6 +5,7 @@
 
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
+#include "runner/Background_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Room_Main.h"
 #include "runner/Support_Stream.h"
@@ -214,8 +215,7 @@ TEST_F(RoomTest, DefinitionFlagsAndStretchedLayer) {
   room.GetBackground(1)->yscale = 2;
   CStream s;
   room.SaveToStream(s);
-  auto stretched = [&s](bool (*size)(int32_t, int32_t&, int32_t&)) {
-    Room_World.background_size = size;
+  auto scales = [&s] {
     s.SetPosition(0);
     CRoom loaded;
     EXPECT_TRUE(loaded.LoadFromStream(s));
@@ -224,14 +224,12 @@ TEST_F(RoomTest, DefinitionFlagsAndStretchedLayer) {
     return std::vector<double>{loaded.GetBackground(0)->xscale, loaded.GetBackground(0)->yscale,
                                loaded.GetBackground(1)->xscale, loaded.GetBackground(1)->yscale};
   };
-  // Background 4 is 100 x 50; 5 has no width or height; without backgrounds no layer stretches.
-  EXPECT_EQ(stretched([](int32_t ind, int32_t& w, int32_t& h) {
-              w = ind == 4 ? 100 : 0;
-              h = ind == 4 ? 50 : 0;
-              return true;
-            }),
-            (std::vector<double>{6.4, 9.6, 1, 1}));
-  EXPECT_EQ(stretched(nullptr), (std::vector<double>{1, 1, 1, 1}));
+  EXPECT_EQ(scales(), (std::vector<double>{1, 1, 1, 1}));  // no backgrounds: no stretching
+  // Background 4 is 100 x 50; 5 is empty.
+  for (int i = 0; i < 6; i++) Background_List.AddEmpty();
+  Background_List.Get(4)->CreateColor(100, 50, 0);
+  EXPECT_EQ(scales(), (std::vector<double>{6.4, 9.6, 1, 1}));
+  Background_List.Clear();
 }
 
 TEST_F(RoomTest, BadDefinitionsAreRefused) {
