@@ -5,7 +5,10 @@
 #include <numbers>
 
 #include "code/Variable_Main.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
 #include "runner/Path_Main.h"
+#include "runner/Sprite_Main.h"
 #include "runner/Sprite_Mask.h"
 #include "runner/Support_Round.h"
 #include "runner/Support_Stream.h"
@@ -13,8 +16,15 @@
 namespace {
 
 bool NoObject(int32_t, RInstanceObject&) { return false; }
-bool NoSprite(int32_t, int32_t, RInstanceSprite&) { return false; }
-constexpr RInstanceWorld kNoWorld = {NoObject, NoSprite};
+
+bool ListSprite(int32_t ind, int32_t image, RInstanceSprite& spr) {
+  const CSprite* s = Sprite_List.Get(ind);
+  if (!s) return false;
+  spr = {s->Count(), s->BoundingBox(), s->XOrigin(), s->YOrigin(), s->Mask(image)};
+  return true;
+}
+
+constexpr RInstanceWorld kListWorld = {NoObject, ListSprite};
 
 constexpr double kSnap = 0.0001;
 constexpr double kRadians = std::numbers::pi / 180.0;
@@ -72,14 +82,20 @@ const CPath* FollowablePath(int32_t ind) {
 
 }  // namespace
 
-RInstanceWorld Instance_World = kNoWorld;
+RInstanceWorld Instance_World = kListWorld;
 
-void Instance_ResetWorld() { Instance_World = kNoWorld; }
+void Instance_ResetWorld() { Instance_World = kListWorld; }
 
 void Instance_SetVariableWorld() {
-  Variable_World.vars = [](CInstance* inst) { return &inst->i_vars; };
-  Variable_World.id = [](const CInstance* inst) { return inst->i_id; };
-  Variable_World.marked = [](const CInstance* inst) { return inst->i_marked; };
+  Variable_World = {
+      [](CInstance* inst) { return &inst->i_vars; },
+      [](const CInstance* inst) { return inst->i_id; },
+      [](const CInstance* inst) { return inst->i_marked; },
+      [] { return Run_CurrentRoom ? Run_CurrentRoom->Number() : 0; },
+      [](int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->GetInstance(n) : nullptr; },
+      [](int32_t obj) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Number_Recursive(obj) : 0; },
+      [](int32_t obj, int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Instance_Recursive(obj, n) : nullptr; },
+  };
 }
 
 CInstance::CInstance(double x, double y, int32_t id, int32_t objectindex) {

@@ -12,8 +12,8 @@
 class CStream;
 class TMask;
 
-// What an instance takes from its object and from the sprites. The object and sprite lists set
-// these routines; until then no object and no sprite exists.
+// What an instance takes from its object and from the sprites, read from their lists (tests set
+// their own). Until the objects are read by the object class, no object exists.
 struct RInstanceObject {
   int32_t sprite = 0;
   int32_t mask = 0;
@@ -31,9 +31,9 @@ struct RInstanceWorld {
   bool (*sprite)(int32_t ind, int32_t image, RInstanceSprite& spr);  // likewise
 };
 extern RInstanceWorld Instance_World;
-void Instance_ResetWorld();  // no objects, no sprites
+void Instance_ResetWorld();  // back to the lists
 
-// Points the script engine's routines for an instance's variables, id and mark at CInstance.
+// Points the script engine's variable routines at CInstance and at the current room's instances.
 void Instance_SetVariableWorld();
 
 constexpr int32_t Instance_AlarmCount = 12;

@@ -1,6 +1,7 @@
 #include "run/Run_Global.h"
 
 #include "run/Instance_Class.h"
+#include "run/Room_Class.h"
 
 bool Runner_DebugMode = false;
 bool Run_Running = false;
@@ -29,6 +30,7 @@ int32_t Run_Fps = 0;
 bool Action_Relative = false;
 bool Display_ResetPending = false;
 
+std::vector<std::unique_ptr<CRoom>> Run_RoomCopies;
 CRoom* Run_CurrentRoom = nullptr;
 int32_t Run_CurrentRoomIndex = 0;
 std::vector<std::unique_ptr<CInstance>> Run_PersistentInstances;

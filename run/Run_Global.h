@@ -39,6 +39,8 @@ extern int32_t Run_Fps;  // steps in the last completed second
 extern bool Action_Relative;       // the running action's relative flag
 extern bool Display_ResetPending;  // a device reset is wanted
 
+// The run-time state of each room by index, nullptr until first entered; kept for persistent rooms.
+extern std::vector<std::unique_ptr<CRoom>> Run_RoomCopies;
 // The room being run (one of the run-time copies) and its index in the room list.
 extern CRoom* Run_CurrentRoom;
 extern int32_t Run_CurrentRoomIndex;

@@ -8,7 +8,10 @@
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
 #include "runner/Path_Main.h"
+#include "runner/Room_Main.h"
 #include "runner/Sprite_Mask.h"
 #include "runner/Support_Stream.h"
 
@@ -457,18 +460,30 @@ TEST_F(InstanceTest, RecordRoundTrip) {
   EXPECT_FALSE(back.LoadFromStream(cut));
 }
 
-TEST_F(InstanceTest, CodeRunsAgainstTheInstance) {
+TEST_F(InstanceTest, CodeRunsAgainstTheInstancesOfTheRoom) {
   Instance_SetVariableWorld();
-  CInstance inst(0, 0, 100009, 0);
-  CCode code("speedy = 3; speedy += 4; return speedy * 2;", false);
+  Instance_LastId = 100000;
+  CRoom room;
+  CInstance* a = room.AddInstance(0, 0, 0);
+  CInstance* b = room.AddInstance(0, 0, 1);
+  Run_CurrentRoom = &room;
+  CCode code("speedy = 3; speedy += 4; with (-3) bar = 2; (" + std::to_string(b->i_id) +
+                 ").bar += 5; return speedy * 2;",
+             false);
   ASSERT_TRUE(code.Compile());
   RValue result;
-  ASSERT_TRUE(Code_Execute(&inst, &inst, &code, result));
+  const bool ran = Code_Execute(a, a, &code, result);
+  Run_CurrentRoom = nullptr;
+  Variable_ResetWorld();
+  ASSERT_TRUE(ran) << Code_ErrorText;
   EXPECT_EQ(result.val, 14);
   RValue v;
-  ASSERT_TRUE(inst.i_vars.GetVar(Code_Variable_GetId("speedy"), 0, v));
+  ASSERT_TRUE(a->i_vars.GetVar(Code_Variable_GetId("speedy"), 0, v));
   EXPECT_EQ(v.val, 7);
-  Variable_ResetWorld();
+  ASSERT_TRUE(a->i_vars.GetVar(Code_Variable_GetId("bar"), 0, v));
+  EXPECT_EQ(v.val, 2);
+  ASSERT_TRUE(b->i_vars.GetVar(Code_Variable_GetId("bar"), 0, v));
+  EXPECT_EQ(v.val, 7);
 }
 
 }  // namespace
