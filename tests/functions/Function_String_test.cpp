@@ -14,6 +14,8 @@ TEST_F(StringFunctions, RealsAndText) {
       {"return string(2.999)", "'3.00'"},
       {"return string(-0.001)", "'0.00'"},
       {"return string(0.125)", "'0.13'"},
+      {"return string(99.999)", "'100.00'"},
+      {"return string(-0.5)", "'-0.50'"},
       {"return string(123456789.123)", "'123456789.10'"},
       {"return string(power(10, 18))", "'1000000000000000000'"},
       {"return string(power(10, 20))", "'ERROR'"},
