@@ -12,6 +12,7 @@
 #include "run/Run_Global.h"
 #include "runner/Path_Main.h"
 #include "runner/Room_Main.h"
+#include "runner/Sprite_Main.h"
 #include "runner/Sprite_Mask.h"
 #include "runner/Support_Stream.h"
 
@@ -216,6 +217,22 @@ TEST_F(InstanceTest, BoundingBoxes) {
   masked.SetSpriteIndex(7);
   masked.SetMaskIndex(0);  // the mask sprite gives the box
   EXPECT_EQ(masked.bbox(), (TRect{-16, -16, 15, 15}));
+}
+
+TEST_F(InstanceTest, SpritesComeFromTheSpriteList) {
+  Instance_ResetWorld();
+  Sprite_List.Clear();
+  const int32_t ind = Sprite_List.AddEmpty();
+  Sprite_List.Get(ind)->SetXOrigin(4);
+  CInstance inst(10, 20, 1, 0);
+  inst.SetSpriteIndex(ind);
+  EXPECT_EQ(inst.bbox(), (TRect{6, 20, 6, 20}));
+  EXPECT_EQ(inst.imagenumber(), 0);
+  EXPECT_FALSE(inst.Collision_Point(6, 20, true));  // no sub-images
+  Sprite_List.Delete(ind);
+  inst.SetSpriteIndex(ind);
+  EXPECT_EQ(inst.bbox().Left, Instance_NoBox);
+  Sprite_List.Clear();
 }
 
 TEST_F(InstanceTest, PointAndRectangleTests) {
