@@ -18,6 +18,9 @@ using TInstanceArray = std::vector<std::unique_ptr<CInstance>>;
 constexpr size_t Room_InstanceGrow = 5;
 constexpr size_t Room_TileGrow = 10;
 constexpr size_t Room_ListGrow = 5;
+// The smallest size of one record, for refusing counts that cannot fit in the stream.
+constexpr uint64_t Room_DefInstanceSize = 20, Room_DefTileSize = 36;
+constexpr uint64_t Room_SaveInstanceSize = 4, Room_SaveTileSize = 80;
 
 // Appends at count, growing the array in steps.
 void Append(TInstanceArray& array, int32_t& count, std::unique_ptr<CInstance> inst) {
@@ -261,7 +264,7 @@ bool CRoom::ReadDefinition(CStream& str) {
       *f = str.ReadInteger();
   }
   int32_t count = str.ReadInteger();
-  if (!Fits(str, count, 20)) return false;
+  if (!Fits(str, count, Room_DefInstanceSize)) return false;
   for (int32_t i = 0; i < count; i++) {
     int32_t x = str.ReadInteger(), y = str.ReadInteger();
     int32_t obj = str.ReadInteger(), id = str.ReadInteger();
@@ -272,7 +275,7 @@ bool CRoom::ReadDefinition(CStream& str) {
     Append(r_instance, r_numb, std::move(inst));
   }
   count = str.ReadInteger();
-  if (!Fits(str, count, 36)) return false;
+  if (!Fits(str, count, Room_DefTileSize)) return false;
   r_tile.resize(static_cast<size_t>(count));
   for (RTile& t : r_tile) {
     t.x = str.ReadInteger();
@@ -360,7 +363,7 @@ bool CRoom::ReadSave(CStream& str) {
   }
   for (auto [array, count] : {std::pair{&r_instance, &r_numb}, std::pair{&r_instance_deact, &r_numb_deact}}) {
     int32_t n = str.ReadInteger();
-    if (!Fits(str, n, 4)) return false;
+    if (!Fits(str, n, Room_SaveInstanceSize)) return false;
     for (int32_t i = 0; i < n; i++) {
       auto inst = std::make_unique<CInstance>();
       if (!inst->LoadFromStream(str)) return false;
@@ -368,7 +371,7 @@ bool CRoom::ReadSave(CStream& str) {
     }
   }
   int32_t count = str.ReadInteger();
-  if (!Fits(str, count, 80)) return false;
+  if (!Fits(str, count, Room_SaveTileSize)) return false;
   r_tile.resize(static_cast<size_t>(count));
   for (RTile& t : r_tile) {
     t.x = str.ReadReal();

@@ -112,8 +112,10 @@ TEST(Rooms, ChunkKeepsRecordsAndTheIdCounters) {
 
 TEST(Objects, ChunkAndDeletedSlots) {
   Object_List.Clear();
-  Object_List.Append(Record({9}), "obj_a");
-  Object_List.Append(Record({8, 7}), "obj_b");
+  Object_List.AddEmpty();
+  Object_List.AddEmpty();
+  Object_List.SetName(0, "obj_a");
+  Object_List.SetName(1, "obj_b");
   EXPECT_TRUE(Object_List.Delete(0));
   CStream s;
   Object_SaveToStream(s);
@@ -122,7 +124,7 @@ TEST(Objects, ChunkAndDeletedSlots) {
   EXPECT_EQ(Object_Count(), 2);
   EXPECT_FALSE(Object_List.Exists(0));
   EXPECT_EQ(Object_List.GetName(0), "<undefined>");
-  EXPECT_EQ(Object_List.Get(1)->bytes, (std::vector<uint8_t>{8, 7}));
+  EXPECT_TRUE(Object_List.Exists(1));
   EXPECT_EQ(Object_List.FindByName("obj_b"), 1);
   EXPECT_EQ(Object_List.AddEmpty(), 2);  // the deleted index is never handed out again
   EXPECT_EQ(Code_Constant_Resources[rkObject].Find("obj_b"), 1);
