@@ -6,6 +6,7 @@
 #include "code/Code_Main.h"
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
+#include "run/IO_Main.h"
 #include "run/Run_Global.h"
 #include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
@@ -93,6 +94,7 @@ void Code_Error_Report(const std::string& message, bool fatal) {
   if (ROptions.aborterrors) fatal = true;
   // Abort and the close icon make an error fatal; only Ignore lets the game go on.
   if (ROptions.showerrors && Code_Error_Show(message, !fatal)) fatal = true;
+  IO_Clear();
   if (ROptions.logerrors) Code_Error_Log(message);
   Code_ErrorLast = message;
   Code_ErrorOccurred = true;

@@ -50,6 +50,7 @@ bool Translate(const SDL_Event& e, uint32_t& window_id, TMessage& m) {
       window_id = e.key.windowID;
       m.kind = e.type == SDL_KEYDOWN ? TMessageKind::KeyDown : TMessageKind::KeyUp;
       m.key = Window_VirtualKey(e.key.keysym.sym);
+      m.repeat = e.key.repeat != 0;
       return m.key != 0;
     case SDL_TEXTINPUT:
       window_id = e.text.windowID;
@@ -236,6 +237,8 @@ void TWindow::WindowProc(TMessage& message) {
 
 bool Window_Init() {
   if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
+  // Closing a window is a message to its handler, never a request to quit the application.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   return SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
 }
 

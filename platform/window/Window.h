@@ -19,6 +19,7 @@ struct TMessage {
   int button = 0;
   int x = 0, y = 0;
   int wheel = 0;         // +1 away from the user, -1 toward
+  bool repeat = false;   // KeyDown: sent again by the keyboard's auto-repeat
   std::string text;      // Char: the UTF-8 text typed
   uint32_t param = 0;    // SysCommand: the command
   int64_t result = 0;
