@@ -193,129 +193,89 @@ void CRoom::Assign(const CRoom* src) {
   RebuildLists();
 }
 
-// Streams.
+// Streams. The definition and the save record share their order; the definition stores
+// positions, speeds and depths as Integers and lacks the run-time fields (layer scale, blend and
+// alpha, view angle, deactivated instances, the tiles' scale, blend, alpha and visibility).
 
-void CRoom::WriteSettings(CStream& str, bool save) const {
+namespace {
+
+void WriteNumber(CStream& str, bool save, double val) {
+  if (save) str.WriteReal(val);
+  else str.WriteInteger(Round_Int32(val));
+}
+
+double ReadNumber(CStream& str, bool save) { return save ? str.ReadReal() : str.ReadInteger(); }
+
+}  // namespace
+
+bool CRoom::LoadFromStream(CStream& str) { return Load(str, false); }
+bool CRoom::LoadGameFromStream(CStream& str) { return Load(str, true); }
+void CRoom::SaveToStream(CStream& str) const { Write(str, false); }
+void CRoom::SaveGameToStream(CStream& str) const { Write(str, true); }
+
+bool CRoom::Load(CStream& str, bool save) {
+  Clear();
+  bool ok = false;
+  try {
+    ok = Read(str, save);
+  } catch (const EStreamError&) {
+  }
+  if (ok) RebuildLists();
+  else Clear();
+  return ok;
+}
+
+void CRoom::Write(CStream& str, bool save) const {
   str.WriteInteger(save ? Room_SaveVersion : Room_RecordVersion);
   str.WriteString(r_caption);
-  str.WriteInteger(r_width);
-  str.WriteInteger(r_height);
-  str.WriteInteger(r_speed);
+  for (int32_t f : {r_width, r_height, r_speed}) str.WriteInteger(f);
   str.WriteBoolean(r_persistent);
   str.WriteInteger(r_color);
   str.WriteInteger((r_showcolor ? 1 : 0) | (r_clearViewBackground ? 0 : 2));
   str.WriteString(r_code);
-}
-
-bool CRoom::ReadSettings(CStream& str, bool save) {
-  if (str.ReadInteger() != (save ? Room_SaveVersion : Room_RecordVersion)) return false;
-  r_caption = str.ReadString();
-  r_width = str.ReadInteger();
-  r_height = str.ReadInteger();
-  r_speed = str.ReadInteger();
-  r_persistent = str.ReadBoolean();
-  r_color = str.ReadInteger();
-  int32_t flags = str.ReadInteger();
-  r_showcolor = (flags & 1) != 0;
-  r_clearViewBackground = (flags & 2) == 0;
-  r_code = str.ReadString();
-  return true;
-}
-
-bool CRoom::LoadFromStream(CStream& str) { return Load(str, &CRoom::ReadDefinition); }
-bool CRoom::LoadGameFromStream(CStream& str) { return Load(str, &CRoom::ReadSave); }
-
-bool CRoom::Load(CStream& str, bool (CRoom::*read)(CStream&)) {
-  Clear();
-  bool ok = false;
-  try {
-    ok = (this->*read)(str);
-  } catch (const EStreamError&) {
-  }
-  if (!ok) Clear();
-  return ok;
-}
-
-bool CRoom::ReadDefinition(CStream& str) {
-  if (!ReadSettings(str, false)) return false;
-  if (str.ReadInteger() != Room_LayerCount) return false;
-  for (CBack& b : r_background) {
-    b.visible = str.ReadBoolean();
-    b.foreground = str.ReadBoolean();
-    b.index = str.ReadInteger();
-    b.x = str.ReadInteger();
-    b.y = str.ReadInteger();
-    b.htiled = str.ReadBoolean();
-    b.vtiled = str.ReadBoolean();
-    b.hspeed = str.ReadInteger();
-    b.vspeed = str.ReadInteger();
-    const CBackground* back = Background_List.Get(b.index);
-    if (str.ReadBoolean() && back) {
-      if (back->Width() > 0) b.xscale = static_cast<double>(r_width) / back->Width();
-      if (back->Height() > 0) b.yscale = static_cast<double>(r_height) / back->Height();
-    }
-  }
-  r_enableviews = str.ReadBoolean();
-  if (str.ReadInteger() != Room_ViewCount) return false;
-  for (CView& v : r_view) {
-    v.visible = str.ReadBoolean();
-    for (int32_t* f : {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport, &v.hport,
-                       &v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index})
-      *f = str.ReadInteger();
-  }
-  int32_t count = str.ReadInteger();
-  if (!Fits(str, count, Room_DefInstanceSize)) return false;
-  for (int32_t i = 0; i < count; i++) {
-    int32_t x = str.ReadInteger(), y = str.ReadInteger();
-    int32_t obj = str.ReadInteger(), id = str.ReadInteger();
-    // The objects are read before the rooms: an instance of an object beyond them is bad data.
-    if (obj < 0 || obj >= Object_Count()) return false;
-    auto inst = std::make_unique<CInstance>(x, y, id, obj);
-    inst->i_initcode = str.ReadString();
-    Append(r_instance, r_numb, std::move(inst));
-  }
-  count = str.ReadInteger();
-  if (!Fits(str, count, Room_DefTileSize)) return false;
-  r_tile.resize(static_cast<size_t>(count));
-  for (RTile& t : r_tile) {
-    t.x = str.ReadInteger();
-    t.y = str.ReadInteger();
-    t.index = str.ReadInteger();
-    for (int32_t* f : {&t.xo, &t.yo, &t.w, &t.h}) *f = str.ReadInteger();
-    t.depth = str.ReadInteger();
-    t.id = str.ReadInteger();
-  }
-  r_tnumb = count;
-  RebuildLists();
-  return true;
-}
-
-void CRoom::SaveToStream(CStream& str) const {
-  WriteSettings(str, false);
   str.WriteInteger(Room_LayerCount);
   for (const CBack& b : r_background) {
     str.WriteBoolean(b.visible);
     str.WriteBoolean(b.foreground);
     str.WriteInteger(b.index);
-    str.WriteInteger(Round_Int32(b.x));
-    str.WriteInteger(Round_Int32(b.y));
+    WriteNumber(str, save, b.x);
+    WriteNumber(str, save, b.y);
     str.WriteBoolean(b.htiled);
     str.WriteBoolean(b.vtiled);
-    str.WriteInteger(Round_Int32(b.hspeed));
-    str.WriteInteger(Round_Int32(b.vspeed));
-    // The definition keeps no scale: a scaled layer is stored as stretched to the room.
-    str.WriteBoolean(b.xscale != 1 || b.yscale != 1);
+    if (save) {
+      str.WriteReal(b.xscale);
+      str.WriteReal(b.yscale);
+    }
+    WriteNumber(str, save, b.hspeed);
+    WriteNumber(str, save, b.vspeed);
+    if (save) {
+      str.WriteInteger(b.blend);
+      str.WriteReal(b.alpha);
+    } else {
+      // The definition keeps no scale: a scaled layer is stored as stretched to the room.
+      str.WriteBoolean(b.xscale != 1 || b.yscale != 1);
+    }
   }
   str.WriteBoolean(r_enableviews);
   str.WriteInteger(Room_ViewCount);
   for (const CView& v : r_view) {
     str.WriteBoolean(v.visible);
-    for (int32_t f : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.hborder,
-                      v.vborder, v.hspeed, v.vspeed, v.index})
+    for (int32_t f : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport})
       str.WriteInteger(f);
+    if (save) str.WriteReal(v.angle);
+    for (int32_t f : {v.hborder, v.vborder, v.hspeed, v.vspeed, v.index}) str.WriteInteger(f);
   }
-  str.WriteInteger(r_numb);
-  for (int32_t i = 0; i < r_numb; i++) {
+  auto saved = [&str](const TInstanceArray& array, int32_t number) {
+    str.WriteInteger(number);
+    for (int32_t i = 0; i < number; i++) array[static_cast<size_t>(i)]->SaveToStream(str);
+  };
+  if (save) {
+    saved(r_instance, r_numb);
+    saved(r_instance_deact, r_numb_deact);
+  } else {
+    str.WriteInteger(r_numb);
+  }
+  for (int32_t i = 0; !save && i < r_numb; i++) {
     const CInstance& inst = *r_instance[static_cast<size_t>(i)];
     str.WriteInteger(Round_Int32(inst.x()));
     str.WriteInteger(Round_Int32(inst.y()));
@@ -326,31 +286,55 @@ void CRoom::SaveToStream(CStream& str) const {
   str.WriteInteger(r_tnumb);
   for (int32_t i = 0; i < r_tnumb; i++) {
     const RTile& t = r_tile[static_cast<size_t>(i)];
-    str.WriteInteger(Round_Int32(t.x));
-    str.WriteInteger(Round_Int32(t.y));
+    WriteNumber(str, save, t.x);
+    WriteNumber(str, save, t.y);
     for (int32_t f : {t.index, t.xo, t.yo, t.w, t.h}) str.WriteInteger(f);
-    str.WriteInteger(Round_Int32(t.depth));
+    WriteNumber(str, save, t.depth);
     str.WriteInteger(t.id);
+    if (!save) continue;
+    str.WriteReal(t.xscale);
+    str.WriteReal(t.yscale);
+    str.WriteInteger(t.blend);
+    str.WriteReal(t.alpha);
+    str.WriteBoolean(t.visible);
   }
 }
 
-bool CRoom::ReadSave(CStream& str) {
-  if (!ReadSettings(str, true)) return false;
+bool CRoom::Read(CStream& str, bool save) {
+  if (str.ReadInteger() != (save ? Room_SaveVersion : Room_RecordVersion)) return false;
+  r_caption = str.ReadString();
+  for (int32_t* f : {&r_width, &r_height, &r_speed}) *f = str.ReadInteger();
+  r_persistent = str.ReadBoolean();
+  r_color = str.ReadInteger();
+  int32_t flags = str.ReadInteger();
+  r_showcolor = (flags & 1) != 0;
+  r_clearViewBackground = (flags & 2) == 0;
+  r_code = str.ReadString();
   if (str.ReadInteger() != Room_LayerCount) return false;
   for (CBack& b : r_background) {
     b.visible = str.ReadBoolean();
     b.foreground = str.ReadBoolean();
     b.index = str.ReadInteger();
-    b.x = str.ReadReal();
-    b.y = str.ReadReal();
+    b.x = ReadNumber(str, save);
+    b.y = ReadNumber(str, save);
     b.htiled = str.ReadBoolean();
     b.vtiled = str.ReadBoolean();
-    b.xscale = str.ReadReal();
-    b.yscale = str.ReadReal();
-    b.hspeed = str.ReadReal();
-    b.vspeed = str.ReadReal();
-    b.blend = str.ReadInteger();
-    b.alpha = str.ReadReal();
+    if (save) {
+      b.xscale = str.ReadReal();
+      b.yscale = str.ReadReal();
+    }
+    b.hspeed = ReadNumber(str, save);
+    b.vspeed = ReadNumber(str, save);
+    if (save) {
+      b.blend = str.ReadInteger();
+      b.alpha = str.ReadReal();
+      continue;
+    }
+    const CBackground* back = Background_List.Get(b.index);
+    if (str.ReadBoolean() && back) {
+      if (back->Width() > 0) b.xscale = static_cast<double>(r_width) / back->Width();
+      if (back->Height() > 0) b.yscale = static_cast<double>(r_height) / back->Height();
+    }
   }
   r_enableviews = str.ReadBoolean();
   if (str.ReadInteger() != Room_ViewCount) return false;
@@ -358,28 +342,45 @@ bool CRoom::ReadSave(CStream& str) {
     v.visible = str.ReadBoolean();
     for (int32_t* f : {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport, &v.hport})
       *f = str.ReadInteger();
-    v.angle = str.ReadReal();
+    if (save) v.angle = str.ReadReal();
     for (int32_t* f : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index}) *f = str.ReadInteger();
   }
-  for (auto [array, count] : {std::pair{&r_instance, &r_numb}, std::pair{&r_instance_deact, &r_numb_deact}}) {
+  auto saved = [&str](TInstanceArray& array, int32_t& number) {
     int32_t n = str.ReadInteger();
     if (!Fits(str, n, Room_SaveInstanceSize)) return false;
     for (int32_t i = 0; i < n; i++) {
       auto inst = std::make_unique<CInstance>();
       if (!inst->LoadFromStream(str)) return false;
-      Append(*array, *count, std::move(inst));
+      Append(array, number, std::move(inst));
     }
-  }
+    return true;
+  };
+  auto placed = [this, &str] {
+    int32_t n = str.ReadInteger();
+    if (!Fits(str, n, Room_DefInstanceSize)) return false;
+    for (int32_t i = 0; i < n; i++) {
+      int32_t x = str.ReadInteger(), y = str.ReadInteger();
+      int32_t obj = str.ReadInteger(), id = str.ReadInteger();
+      // The objects are read before the rooms: an instance of an object beyond them is bad data.
+      if (obj < 0 || obj >= Object_Count()) return false;
+      auto inst = std::make_unique<CInstance>(x, y, id, obj);
+      inst->i_initcode = str.ReadString();
+      Append(r_instance, r_numb, std::move(inst));
+    }
+    return true;
+  };
+  if (!(save ? saved(r_instance, r_numb) && saved(r_instance_deact, r_numb_deact) : placed())) return false;
   int32_t count = str.ReadInteger();
-  if (!Fits(str, count, Room_SaveTileSize)) return false;
+  if (!Fits(str, count, save ? Room_SaveTileSize : Room_DefTileSize)) return false;
   r_tile.resize(static_cast<size_t>(count));
   for (RTile& t : r_tile) {
-    t.x = str.ReadReal();
-    t.y = str.ReadReal();
+    t.x = ReadNumber(str, save);
+    t.y = ReadNumber(str, save);
     t.index = str.ReadInteger();
     for (int32_t* f : {&t.xo, &t.yo, &t.w, &t.h}) *f = str.ReadInteger();
-    t.depth = str.ReadReal();
+    t.depth = ReadNumber(str, save);
     t.id = str.ReadInteger();
+    if (!save) continue;
     t.xscale = str.ReadReal();
     t.yscale = str.ReadReal();
     t.blend = str.ReadInteger();
@@ -387,52 +388,7 @@ bool CRoom::ReadSave(CStream& str) {
     t.visible = str.ReadBoolean();
   }
   r_tnumb = count;
-  RebuildLists();
   return true;
-}
-
-void CRoom::SaveGameToStream(CStream& str) const {
-  WriteSettings(str, true);
-  str.WriteInteger(Room_LayerCount);
-  for (const CBack& b : r_background) {
-    str.WriteBoolean(b.visible);
-    str.WriteBoolean(b.foreground);
-    str.WriteInteger(b.index);
-    str.WriteReal(b.x);
-    str.WriteReal(b.y);
-    str.WriteBoolean(b.htiled);
-    str.WriteBoolean(b.vtiled);
-    for (double f : {b.xscale, b.yscale, b.hspeed, b.vspeed}) str.WriteReal(f);
-    str.WriteInteger(b.blend);
-    str.WriteReal(b.alpha);
-  }
-  str.WriteBoolean(r_enableviews);
-  str.WriteInteger(Room_ViewCount);
-  for (const CView& v : r_view) {
-    str.WriteBoolean(v.visible);
-    for (int32_t f : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport})
-      str.WriteInteger(f);
-    str.WriteReal(v.angle);
-    for (int32_t f : {v.hborder, v.vborder, v.hspeed, v.vspeed, v.index}) str.WriteInteger(f);
-  }
-  for (auto [array, count] : {std::pair{&r_instance, r_numb}, std::pair{&r_instance_deact, r_numb_deact}}) {
-    str.WriteInteger(count);
-    for (int32_t i = 0; i < count; i++) (*array)[static_cast<size_t>(i)]->SaveToStream(str);
-  }
-  str.WriteInteger(r_tnumb);
-  for (int32_t i = 0; i < r_tnumb; i++) {
-    const RTile& t = r_tile[static_cast<size_t>(i)];
-    str.WriteReal(t.x);
-    str.WriteReal(t.y);
-    for (int32_t f : {t.index, t.xo, t.yo, t.w, t.h}) str.WriteInteger(f);
-    str.WriteReal(t.depth);
-    str.WriteInteger(t.id);
-    str.WriteReal(t.xscale);
-    str.WriteReal(t.yscale);
-    str.WriteInteger(t.blend);
-    str.WriteReal(t.alpha);
-    str.WriteBoolean(t.visible);
-  }
 }
 
 // Indexed access.

@@ -165,12 +165,11 @@ class CRoom {
   void Clear_ObjLists_Recursive();
   void Add_ObjList_Recursive(CInstance* inst);
   void RebuildLists();
-  // Clear, then read; false (and cleared again) for a refused record or one cut short.
-  bool Load(CStream& str, bool (CRoom::*read)(CStream&));
-  bool ReadDefinition(CStream& str);
-  bool ReadSave(CStream& str);
-  void WriteSettings(CStream& str, bool save) const;
-  bool ReadSettings(CStream& str, bool save);
+  // save picks the save record, else the definition. Load clears, reads and rebuilds the lists;
+  // false (and cleared again) for a refused record or one cut short.
+  bool Load(CStream& str, bool save);
+  bool Read(CStream& str, bool save);
+  void Write(CStream& str, bool save) const;
   // Removes the tiles drop() picks, the rest keep their order; behind the count stay blanks.
   template <typename Drop>
   void RemoveTiles(Drop drop);
