@@ -2,6 +2,7 @@
 
 #include "platform/ui/MessageBox.h"
 #include "runner/Constant_Main.h"
+#include "runner/DataNew_Main.h"
 #include "runner/GameData_Format.h"
 #include "runner/Object_Main.h"
 #include "runner/Path_Main.h"
@@ -89,7 +90,7 @@ const std::array<TGameDataChunk, 16> GameData_Chunks{{
     {36, "Loading time lines", TimeLine_LoadFromStream, WriteKept<TimeLine_SaveToStream>},
     {38, "Loading objects", Object_LoadFromStream, WriteKept<Object_SaveToStream>},
     {40, "Loading rooms", Room_LoadFromStream, WriteKept<Room_SaveToStream>},
-    {43, "Loading included files", ReadNone<GameData_ListVersion>, WriteNone<GameData_ListVersion>},
+    {43, "Loading included files", DataFile_LoadFromStream, WriteKept<DataFile_SaveToStream>},
     {45, "Loading help", ReadHelp, WriteHelp},
     {47, "Loading library init code", ReadNone<GameData_InitCodeVersion>,
      WriteNone<GameData_InitCodeVersion>},

@@ -7,10 +7,13 @@
 #include "code/Code_Constant.h"
 #include "code/Code_ErrorForm.h"
 #include "functions/Function_Main.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/MessageBox.h"
 #include "run/Run_Global.h"
+#include "runner/DataNew_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
 #include "runner/Support_File.h"
@@ -122,7 +125,11 @@ bool Runner_LoadAndRun() {
   }
 }
 
-void Runner_Shutdown() {}
+void Runner_Shutdown() {
+  GR_D3DX8_Free();
+  GR_D3D_Free();
+  DataFile_RemoveAll();
+}
 
 void Runner_Finalize() {
   static bool done = false;
