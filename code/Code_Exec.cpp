@@ -309,8 +309,9 @@ inline RValue* DirectSlot(RExecContext& ctx, const RToken& node) {
 }
 
 // The slot of argument0 ... argument15 read without an owner or through self or other, or nullptr.
-// Their built-in rows read these slots and nothing else, so the slot is read here directly.
-inline const RValue* ArgumentSlot(const RToken& node) {
+// Their built-in rows read these slots and nothing else, so the slot is read here directly. Out of
+// line, so that QuickOperand stays small enough to be inlined.
+[[gnu::noinline]] const RValue* ArgumentSlot(const RToken& node) {
   const uint32_t n = static_cast<uint32_t>(node.ind - Code_Variable_Argument0Id);
   if (n >= 16 || Code_Variable_Argument0Id < 0) return nullptr;
   return node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther ? &Code_Arguments[n] : nullptr;
@@ -443,8 +444,8 @@ int32_t CombiningOperator(int32_t assign) {
   const int32_t argc = node.itemnumb;
   for (int32_t i = 0; i < argc; ++i) {
     const RToken& arg = node.items[static_cast<size_t>(i)];
-    double quick;
-    if (QuickReal(ctx, arg, quick)) Code_SetReal(args[i], quick);
+    double quick;  // an operator on quick operands without the full evaluation
+    if (arg.kind == nkBinary && QuickReal(ctx, arg, quick)) Code_SetReal(args[i], quick);
     else if (Code_Exec_Expression(ctx, arg, args[i]) != stNormal) return stError;
   }
   const int32_t id = node.ind;
@@ -475,11 +476,11 @@ int32_t CombiningOperator(int32_t assign) {
 // A direct variable read: the common cases without the general path. Out of line like the
 // operators below, so that Code_Exec_Expression itself needs no frame.
 [[gnu::noinline]] int32_t Code_Exec_DirectGet(RExecContext& ctx, const RToken& node, RValue& result) {
-  if (const RValue* slot = ArgumentSlot(node)) {
-    Code_CopyValue(result, *slot);
-    return stNormal;
-  }
   if (node.ind <= Variable_BuiltInLimit && (node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther)) {
+    if (const RValue* slot = ArgumentSlot(node)) {
+      Code_CopyValue(result, *slot);
+      return stNormal;
+    }
     if (Variable_GetBuiltIn(node.ind2 == owOther ? ctx.other : ctx.self, node.ind, 0, result)) return stNormal;
     return UnknownVariable(ctx, RAddress{node.ind2, node.ind, 0}, node.position, result);
   }
