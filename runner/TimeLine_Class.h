@@ -1,10 +1,9 @@
 #pragma once
 // The time line resource: moments in strictly ascending order of step, each with its action list.
-// The action lists are kept as their stored event records until the event classes read them.
 #include <cstdint>
 #include <vector>
 
-#include "runner/Resource_Stored.h"
+#include "run/Event_Class.h"
 
 inline constexpr int32_t TimeLine_RecordVersion = 500;
 
@@ -14,10 +13,14 @@ class CTimeLine {
   // The entry record; false for a wrong version, a bad count or a damaged event record.
   bool LoadFromStream(CStream& str);
   void SaveToStream(CStream& str) const;
+  // Compiles every moment's event with Run_EventType 100000 and Run_EventNumber the moment's
+  // step; false at the first failure. The caller sets Run_EventObject.
+  bool Compile();
 
   int32_t Count() const { return static_cast<int32_t>(s_step.size()); }
   // nullptr outside 0..count - 1.
-  const TStoredRecord* GetEvent(int32_t index) const;
+  CEvent* GetEvent(int32_t index);
+  const CEvent* GetEvent(int32_t index) const;
   int32_t GetStep(int32_t index) const;  // 0 outside the range
   int32_t Find(int32_t step) const;      // the moment with exactly this step, else -1
   // -1 without moments; the count when every step is smaller; else the first step >= step.
@@ -28,10 +31,6 @@ class CTimeLine {
   void DeleteMoment(int32_t step);  // nothing when no moment has this step
 
  private:
-  std::vector<TStoredRecord> s_event;
+  std::vector<CEvent> s_event;
   std::vector<int32_t> s_step;
 };
-
-// Reads one event record (its actions included) into record; false for a wrong version or a
-// count that cannot fit in what is left.
-bool TimeLine_ReadEventRecord(CStream& str, TStoredRecord& record);

@@ -9,3 +9,5 @@ extern TResourceList<CTimeLine> TimeLine_List;
 // The time lines chunk.
 bool TimeLine_LoadFromStream(CStream& stream);
 void TimeLine_SaveToStream(CStream& stream);
+// Compiles every time line with Run_EventObject set to its index; false at the first failure.
+bool TimeLine_CompileAll();

@@ -26,8 +26,8 @@ const std::string kSeparator(43, '_');
 // Objects obj_wall and obj_player, time line tl_intro, trigger trg_door and an empty trigger slot.
 void FillLists() {
   Object_List.Clear();
-  Object_List.Append(std::make_unique<TStoredRecord>(), "obj_wall");
-  Object_List.Append(std::make_unique<TStoredRecord>(), "obj_player");
+  Object_List.Append(std::make_unique<CObject>(), "obj_wall");
+  Object_List.Append(std::make_unique<CObject>(), "obj_player");
   TimeLine_List.Clear();
   TimeLine_List.Append(std::make_unique<CTimeLine>(), "tl_intro");
   Trigger_List.Clear();

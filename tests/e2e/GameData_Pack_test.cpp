@@ -176,10 +176,7 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   ASSERT_EQ(timeline->Count(), 2);
   EXPECT_EQ(timeline->GetStep(1), 20);
   // The second moment's event holds its three actions.
-  CStream event;
-  event.Write(timeline->GetEvent(1)->bytes.data(), timeline->GetEvent(1)->bytes.size());
-  event.SetPosition(4);
-  EXPECT_EQ(event.ReadInteger(), 3);
+  EXPECT_EQ(timeline->GetEvent(1)->Count(), 3);
 }
 
 TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {

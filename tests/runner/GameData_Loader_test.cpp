@@ -186,7 +186,9 @@ TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
   auto timeline = std::make_unique<CTimeLine>();
   timeline->AddMoment(5);
   TimeLine_List.Append(std::move(timeline), "tl");
-  Object_List.Append(std::make_unique<TStoredRecord>(TStoredRecord{{1, 2, 3}}), "obj");
+  auto object = std::make_unique<CObject>();
+  object->o_depth = 7;
+  Object_List.Append(std::move(object), "obj");
   Room_List.Append(std::make_unique<TStoredRecord>(TStoredRecord{{4, 5}}), "rm");
   Instance_LastId = 100001;
   Tile_LastId = 10000005;
@@ -214,7 +216,7 @@ TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
   EXPECT_EQ(Script_List.Get(0)->s_text, "return argument0");
   ASSERT_TRUE(TimeLine_List.Exists(0));
   EXPECT_EQ(TimeLine_List.Get(0)->GetStep(0), 5);
-  EXPECT_EQ(Object_List.Get(0)->bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(Object_List.Get(0)->o_depth, 7);
   EXPECT_EQ(Room_List.GetName(0), "rm");
   EXPECT_EQ(Instance_LastId, 100001);
   EXPECT_EQ(Tile_LastId, 10000005);

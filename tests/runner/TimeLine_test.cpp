@@ -4,37 +4,13 @@
 #include <vector>
 
 #include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "run/Run_Global.h"
+#include "runner/Option_Main.h"
 #include "runner/TimeLine_Main.h"
+#include "tests/run/Event_Records.h"
 
 namespace {
-
-// A code action of the stored form: 8 argument types and 8 texts, the code in the first text.
-void WriteCodeAction(CStream& s, const std::string& code) {
-  s.WriteInteger(440);
-  s.WriteInteger(1);    // library
-  s.WriteInteger(603);  // action
-  s.WriteInteger(7);    // kind: code
-  s.WriteBoolean(false);
-  s.WriteBoolean(false);
-  s.WriteBoolean(true);
-  s.WriteInteger(2);  // run code
-  s.WriteString("");
-  s.WriteString("");
-  s.WriteInteger(1);
-  s.WriteInteger(8);
-  for (int i = 0; i < 8; i++) s.WriteInteger(i == 0 ? 1 : 0);
-  s.WriteInteger(-1);
-  s.WriteBoolean(false);
-  s.WriteInteger(8);
-  for (int i = 0; i < 8; i++) s.WriteString(i == 0 ? code : "");
-  s.WriteBoolean(false);
-}
-
-void WriteEvent(CStream& s, std::initializer_list<const char*> codes) {
-  s.WriteInteger(400);
-  s.WriteInteger(static_cast<int32_t>(codes.size()));
-  for (const char* c : codes) WriteCodeAction(s, c);
-}
 
 // A time line record with one code action per moment.
 CStream Record(std::initializer_list<int32_t> steps, int32_t version = 500) {
@@ -43,7 +19,7 @@ CStream Record(std::initializer_list<int32_t> steps, int32_t version = 500) {
   s.WriteInteger(static_cast<int32_t>(steps.size()));
   for (int32_t step : steps) {
     s.WriteInteger(step);
-    WriteEvent(s, {"x += 1", "y = \"moment\""});
+    WriteEvent(s, {CodeAction("x += 1"), CodeAction("y = \"moment\"")});
   }
   s.SetPosition(0);
   return s;
@@ -126,8 +102,8 @@ TEST(TimeLine, Moments) {
   t.AddMoment(30);
   EXPECT_EQ(Steps(t), (std::vector<int32_t>{0, 5, 10, 20, 30}));
   ASSERT_NE(t.GetEvent(2), nullptr);
-  EXPECT_EQ(t.GetEvent(2)->bytes.size(), 8u);  // an empty event record
-  EXPECT_GT(t.GetEvent(1)->bytes.size(), 8u);  // the loaded one keeps its actions
+  EXPECT_EQ(t.GetEvent(2)->Count(), 0);  // an empty event
+  EXPECT_EQ(t.GetEvent(1)->Count(), 2);  // the loaded one keeps its actions
   EXPECT_EQ(t.GetEvent(5), nullptr);
   EXPECT_EQ(t.GetEvent(-1), nullptr);
   EXPECT_EQ(t.GetStep(5), 0);
@@ -138,7 +114,7 @@ TEST(TimeLine, Moments) {
   EXPECT_EQ(Steps(t), (std::vector<int32_t>{10, 20}));
   t.DeleteMoment(7);
   EXPECT_EQ(Steps(t), (std::vector<int32_t>{10, 20}));
-  EXPECT_EQ(t.GetEvent(1)->bytes.size(), Loaded({20}).GetEvent(0)->bytes.size());
+  EXPECT_EQ(t.GetEvent(1)->Count(), 2);
 
   CTimeLine empty;
   empty.AddMoment(3);
@@ -185,5 +161,29 @@ TEST(TimeLine, ListChunk) {
   EXPECT_EQ(TimeLine_List.Get(0)->GetStep(0), 4);
   EXPECT_FALSE(TimeLine_List.Exists(1));
   EXPECT_EQ(Code_Constant_Resources[rkTimeLine].Find("__newtimeline0"), 0);
+  TimeLine_List.Clear();
+}
+
+TEST(TimeLine, CompileNamesTheTimeLineAndStep) {
+  ROptions.showerrors = false;
+  ROptions.logerrors = false;
+  Code_Aborting = false;
+  TimeLine_List.Clear();
+  TimeLine_List.Append(std::make_unique<CTimeLine>(Loaded({5})), "tl_good");
+  TimeLine_List.Append(nullptr, "");
+  auto bad = std::make_unique<CTimeLine>(Loaded({3, 8}));
+  bad->GetEvent(1)->AddCodeAction("x = (");
+  TimeLine_List.Append(std::move(bad), "tl_bad");
+  EXPECT_FALSE(TimeLine_CompileAll());
+  EXPECT_EQ(Code_ErrorLast.rfind("FATAL ERROR in\r\naction number 3\r\nat time step 8\r\nof time "
+                                 "line tl_bad:\r\n\r\nCOMPILATION ERROR in code action\r",
+                                 0),
+            0u)
+      << Code_ErrorLast;
+  // The moments before the failure are compiled.
+  EXPECT_NE(TimeLine_List.Get(2)->GetEvent(0)->GetAction(1)->act_codecode, nullptr);
+  EXPECT_NE(TimeLine_List.Get(0)->GetEvent(0)->GetAction(0)->act_codecode, nullptr);
+  Code_Aborting = false;
+  Run_PendingRoomChange = -1;
   TimeLine_List.Clear();
 }

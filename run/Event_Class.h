@@ -1,0 +1,33 @@
+#pragma once
+// One event's action list, as objects and time-line moments hold it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "run/Action_Class.h"
+
+inline constexpr int32_t Event_RecordVersion = 400;
+
+class CEvent {
+ public:
+  void Clear() { e_actions.clear(); }
+  void AddCodeAction(const std::string& code) { e_actions.push_back(CAction::CreateCode(code)); }
+  // The event record; false for a wrong version, a count that cannot fit in what is left or a
+  // refused action.
+  bool LoadFromStream(CStream& str);
+  void SaveToStream(CStream& str) const;
+  // Compiles the actions in order with Run_EventAction set to each; false at the first failure.
+  bool Compile();
+
+  int32_t Count() const { return static_cast<int32_t>(e_actions.size()); }
+  // nullptr outside 0..count - 1.
+  CAction* GetAction(int32_t index) {
+    return index >= 0 && index < Count() ? &e_actions[static_cast<size_t>(index)] : nullptr;
+  }
+  const CAction* GetAction(int32_t index) const {
+    return const_cast<CEvent*>(this)->GetAction(index);
+  }
+
+ private:
+  std::vector<CAction> e_actions;
+};

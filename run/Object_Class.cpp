@@ -1,0 +1,136 @@
+#include "run/Object_Class.h"
+
+#include "run/Run_Global.h"
+#include "runner/Object_Main.h"
+#include "runner/Support_Stream.h"
+
+namespace {
+
+// Visits obj and its ancestors, nearest first, until visit(object, index) returns true. The walk
+// is bounded by the list's count, so a parent cycle can never hang it.
+template <typename Visit>
+bool WalkChain(CObject* obj, int32_t index, Visit visit) {
+  for (int32_t steps = 0; obj && steps <= Object_List.Count(); steps++) {
+    if (visit(*obj, index)) return true;
+    index = obj->o_parent;
+    obj = Object_List.Get(index);
+  }
+  return false;
+}
+
+}  // namespace
+
+void CObject::Clear() { *this = CObject(); }
+
+CEvent* CObject::CreateEvent(int32_t etype, int32_t enumb) {
+  if (etype < 0 || etype >= Event_TypeCount || enumb < 0) return nullptr;
+  std::vector<CEvent>& events = o_events[static_cast<size_t>(etype)];
+  if (static_cast<size_t>(enumb) >= events.size()) events.resize(static_cast<size_t>(enumb) + 1);
+  return &events[static_cast<size_t>(enumb)];
+}
+
+bool CObject::LoadFromStream(CStream& str) {
+  Clear();
+  if (str.ReadInteger() != Object_RecordVersion) return false;
+  o_spriteindex = str.ReadInteger();
+  o_solid = str.ReadBoolean();
+  o_visible = str.ReadBoolean();
+  o_depth = str.ReadInteger();
+  o_persistent = str.ReadBoolean();
+  o_parent = str.ReadInteger();
+  o_mask = str.ReadInteger();
+  int32_t last = str.ReadInteger();
+  if (last >= Event_TypeCount) return false;
+  for (int32_t t = 0; t <= last; t++) {
+    for (int32_t n = str.ReadInteger(); n >= 0; n = str.ReadInteger()) {
+      // A damaged event leaves the rest of the record unreadable: the object fails.
+      if (n > Event_LastStoredNumber(t) || !CreateEvent(t, n)->LoadFromStream(str)) return false;
+    }
+  }
+  return true;
+}
+
+void CObject::SaveToStream(CStream& str) const {
+  str.WriteInteger(Object_RecordVersion);
+  str.WriteInteger(o_spriteindex);
+  str.WriteBoolean(o_solid);
+  str.WriteBoolean(o_visible);
+  str.WriteInteger(o_depth);
+  str.WriteBoolean(o_persistent);
+  str.WriteInteger(o_parent);
+  str.WriteInteger(o_mask);
+  str.WriteInteger(Event_TypeCount - 1);
+  for (const std::vector<CEvent>& events : o_events) {
+    for (size_t n = 0; n < events.size(); n++) {
+      if (events[n].Count() == 0) continue;
+      str.WriteInteger(static_cast<int32_t>(n));
+      events[n].SaveToStream(str);
+    }
+    str.WriteInteger(-1);
+  }
+}
+
+bool CObject::Compile() {
+  for (int32_t t = 0; t < Event_TypeCount; t++) {
+    Run_EventType = t;
+    for (int32_t n = 0; n < EventCount(t); n++) {
+      Run_EventNumber = n;
+      if (!o_events[static_cast<size_t>(t)][static_cast<size_t>(n)].Compile()) return false;
+    }
+  }
+  return true;
+}
+
+CEvent* CObject::GetEventDirect(int32_t etype, int32_t enumb) {
+  if (enumb < 0 || enumb >= EventCount(etype)) return nullptr;
+  CEvent& e = o_events[static_cast<size_t>(etype)][static_cast<size_t>(enumb)];
+  return e.Count() > 0 ? &e : nullptr;
+}
+
+bool CObject::HasEventDirect(int32_t etype) const {
+  if (etype < 0 || etype >= Event_TypeCount) return false;
+  for (const CEvent& e : o_events[static_cast<size_t>(etype)])
+    if (e.Count() > 0) return true;
+  return false;
+}
+
+CEvent* CObject::GetEventRecursive(int32_t etype, int32_t enumb) {
+  int32_t defobj = -1;
+  return Object_FindEvent(*this, -1, etype, enumb, defobj);
+}
+
+bool CObject::HasEventRecursive(int32_t etype) {
+  return WalkChain(this, -1, [etype](CObject& o, int32_t) { return o.HasEventDirect(etype); });
+}
+
+bool CObject::IsDecendentOf(int32_t objind) {
+  return WalkChain(Object_List.Get(o_parent), o_parent,
+                   [objind](CObject&, int32_t index) { return index == objind; });
+}
+
+int32_t CObject::EventCount(int32_t etype) const {
+  if (etype < 0 || etype >= Event_TypeCount) return 0;
+  return static_cast<int32_t>(o_events[static_cast<size_t>(etype)].size());
+}
+
+CEvent* Object_FindEvent(CObject& obj, int32_t objind, int32_t etype, int32_t enumb,
+                         int32_t& defobj) {
+  CEvent* found = nullptr;
+  auto search = [&](int32_t number) {
+    return WalkChain(&obj, objind, [&](CObject& o, int32_t index) {
+      found = o.GetEventDirect(etype, number);
+      defobj = index;
+      return found != nullptr;
+    });
+  };
+  if (search(enumb)) return found;
+  defobj = objind;
+  CObject* other = Object_List.Get(enumb);
+  if (etype != etCollision || !other) return nullptr;
+  // Then the other object's ancestors, nearest first, each against the own chain.
+  int32_t first = other->o_parent;
+  if (WalkChain(Object_List.Get(first), first, [&](CObject&, int32_t q) { return search(q); }))
+    return found;
+  defobj = objind;
+  return nullptr;
+}

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "run/Run_Global.h"
+#include "runner/Object_Main.h"
+#include "runner/Option_Main.h"
+#include "tests/run/Event_Records.h"
+
+namespace {
+
+// The objects chunk with one entry per object (nullptr an empty slot), named obj_0, obj_1, ...
+CStream Chunk(const std::vector<const TestObject*>& objects) {
+  CStream s;
+  s.WriteInteger(800);
+  s.WriteInteger(static_cast<int32_t>(objects.size()));
+  for (size_t i = 0; i < objects.size(); i++) {
+    CStream entry;
+    entry.WriteBoolean(objects[i] != nullptr);
+    if (objects[i]) {
+      entry.WriteString("obj_" + std::to_string(i));
+      WriteObject(entry, *objects[i]);
+    }
+    s.WriteStreamC(entry);
+  }
+  s.SetPosition(0);
+  return s;
+}
+
+TestObject WithParent(int32_t parent, std::vector<TestEvent> events = {}) {
+  TestObject o;
+  o.parent = parent;
+  o.events = std::move(events);
+  return o;
+}
+
+class ObjectList : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ROptions.showerrors = false;
+    ROptions.logerrors = false;
+    Code_Aborting = false;
+  }
+  void TearDown() override {
+    Object_List.Clear();
+    Code_Aborting = false;
+    Run_PendingRoomChange = -1;
+  }
+};
+
+}  // namespace
+
+TEST_F(ObjectList, ChunkRoundTripsWithDeletedSlots) {
+  // The last object collides with the first: the list's count bounds collision numbers.
+  TestObject first = WithParent(-1, {{3, 0, {CodeAction("x = 1")}}});
+  TestObject last = WithParent(0, {{4, 0, {CodeAction("x = 2")}}});
+  CStream s = Chunk({&first, nullptr, &last});
+  ASSERT_TRUE(Object_LoadFromStream(s));
+  EXPECT_EQ(Object_Count(), 3);
+  EXPECT_FALSE(Object_List.Exists(1));
+  EXPECT_EQ(Object_List.GetName(1), "<undefined>");
+  EXPECT_EQ(Object_List.FindByName("obj_2"), 2);
+  EXPECT_EQ(Code_Constant_Resources[rkObject].Find("obj_2"), 2);
+  EXPECT_NE(Object_List.Get(2)->GetEventRecursive(3, 0), nullptr);  // through its parent
+  CStream out;
+  Object_SaveToStream(out);
+  EXPECT_EQ(Bytes(out), Bytes(s));
+  EXPECT_EQ(Object_List.AddEmpty(), 3);  // the deleted index is never handed out again
+}
+
+TEST_F(ObjectList, BadChunksAreRefused) {
+  TestObject a = WithParent(1), b = WithParent(0), self = WithParent(0), free = WithParent(-1);
+  TestObject chained = WithParent(2), missing = WithParent(7);
+  TestObject collides = WithParent(-1, {{4, 2, {CodeAction("x = 1")}}});
+  struct Case {
+    std::vector<const TestObject*> objects;
+    bool loads;
+  } cases[] = {
+      {{&a, &b}, false},              // a parent cycle
+      {{&self}, false},               // its own parent
+      {{&free, &chained, &b}, true},  // a chain without a cycle
+      {{&free, &missing}, true},      // a parent that does not exist ends the chain
+      {{&free, &collides}, false},    // a collision with an object beyond the list
+      {{&free, &collides, nullptr}, true},
+  };
+  for (const Case& c : cases) {
+    CStream s = Chunk(c.objects);
+    EXPECT_EQ(Object_LoadFromStream(s), c.loads) << c.objects.size();
+  }
+}
+
+TEST_F(ObjectList, CompileAllStopsAtTheFirstFailureAndNamesIt) {
+  TestObject good = WithParent(-1, {{0, 0, {CodeAction("x = 1")}}});
+  TestObject bad = WithParent(
+      -1, {{0, 0, {CodeAction("x = 1")}}, {2, 4, {CodeAction("x = 2"), CodeAction("x = (")}}});
+  CStream s = Chunk({&good, nullptr, &bad, &good});
+  ASSERT_TRUE(Object_LoadFromStream(s));
+  EXPECT_FALSE(Object_CompileAll());
+  EXPECT_EQ(Code_ErrorLast.rfind("FATAL ERROR in\r\naction number 2\r\nof Alarm Event for alarm "
+                                 "4\r\nfor object obj_2:\r\n\r\nCOMPILATION ERROR in code action\r",
+                                 0),
+            0u)
+      << Code_ErrorLast;
+  EXPECT_EQ(Run_PendingRoomChange, -400);
+  EXPECT_NE(Object_List.Get(0)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
+  EXPECT_EQ(Object_List.Get(3)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
+
+  Object_List.Clear();
+  CStream fine = Chunk({&good, nullptr, &good});
+  ASSERT_TRUE(Object_LoadFromStream(fine));
+  EXPECT_TRUE(Object_CompileAll());
+}
