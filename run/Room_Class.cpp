@@ -9,8 +9,6 @@
 #include "runner/Support_Round.h"
 #include "runner/Support_Stream.h"
 
-RRoomWorld Room_World{nullptr};
-
 namespace {
 
 using TInstanceArray = std::vector<std::unique_ptr<CInstance>>;
@@ -65,9 +63,6 @@ bool Inside(double x, double y, const RTile& t, bool edges) {
   return t.x <= x && x < right && t.y <= y && y < bottom;
 }
 
-bool ObjectExists(int32_t ind) { return Object_List.Exists(ind); }
-int32_t ObjectParent(int32_t ind) { return Room_World.object_parent ? Room_World.object_parent(ind) : -1; }
-
 }  // namespace
 
 // Per-object lists.
@@ -114,9 +109,9 @@ void CRoom::Add_ObjList_Recursive(CInstance* inst) {
   r_obj_recursive.Resize();
   // The walk is bounded by the object count, so a parent cycle in bad data cannot hang it.
   int32_t obj = inst->objectindex();
-  for (int32_t steps = Object_Count(); steps > 0 && ObjectExists(obj); steps--) {
+  for (int32_t steps = Object_Count(); steps > 0 && Object_List.Exists(obj); steps--) {
     r_obj_recursive.Add(obj, inst);
-    obj = ObjectParent(obj);
+    obj = Object_List.Get(obj)->o_parent;
   }
 }
 

@@ -55,12 +55,6 @@ struct RTile {
   bool visible = true;
 };
 
-// What a room asks of the objects list, set by its owner. While unset, no object has a parent.
-struct RRoomWorld {
-  int32_t (*object_parent)(int32_t ind);  // -1 none
-};
-extern RRoomWorld Room_World;
-
 class CRoom {
  public:
   CRoom();  // 8 layers and 8 views, then Clear

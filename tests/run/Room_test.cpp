@@ -12,22 +12,14 @@
 
 namespace {
 
-std::vector<int32_t> g_parents;
-
-// objects(parents): one object per entry, each with the given parent (-1 none).
 class RoomTest : public ::testing::Test {
  protected:
   void SetUp() override { Objects({-1, -1, -1}); }
-  void TearDown() override {
-    Object_List.Clear();
-    Room_World = {};
-    g_parents.clear();
-  }
+  void TearDown() override { Object_List.Clear(); }
+  // One object per entry, each with the given parent (-1 none).
   static void Objects(std::initializer_list<int32_t> parents) {
     Object_List.Clear();
-    g_parents = parents;
-    for (size_t i = 0; i < g_parents.size(); i++) Object_List.AddEmpty();
-    Room_World.object_parent = [](int32_t ind) { return g_parents[static_cast<size_t>(ind)]; };
+    for (int32_t parent : parents) Object_List.Get(Object_List.AddEmpty())->o_parent = parent;
   }
 };
 
@@ -294,7 +286,6 @@ TEST_F(RoomTest, InstancesAndPerObjectLists) {
 
   // An object added while the game runs gets its entries; one outside the list is in no list.
   Object_List.AddEmpty();
-  g_parents.push_back(-1);
   room.AddInstance(0, 0, 5);
   EXPECT_EQ(room.Obj_Number(5), 1);
   room.AddInstance(0, 0, 77);
