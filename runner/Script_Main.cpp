@@ -47,13 +47,15 @@ struct SaveArea {
   RValue* slots;
 };
 
-bool IsRealZero(const RValue& v) { return (static_cast<uint64_t>(v.kind) | std::bit_cast<uint64_t>(v.val)) == 0; }
+// 0 exactly when the value is the real 0 (-0 gives its sign bit).
+uint64_t NonZeroBits(const RValue& v) { return static_cast<uint64_t>(v.kind) | std::bit_cast<uint64_t>(v.val); }
+bool IsRealZero(const RValue& v) { return NonZeroBits(v) == 0; }
 
-// Whether any slot holds something other than the real 0 (-0 included).
+// Whether any slot holds something other than the real 0.
 bool AnyLive() {
   uint64_t any = 0;
 #pragma GCC unroll 16
-  for (const RValue& v : Code_Arguments) any |= static_cast<uint64_t>(v.kind) | std::bit_cast<uint64_t>(v.val);
+  for (const RValue& v : Code_Arguments) any |= NonZeroBits(v);
   return any != 0;
 }
 
