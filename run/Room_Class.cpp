@@ -40,15 +40,24 @@ int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take) {
   return n - kept;
 }
 
-// The stable insertion sort, larger depth first; one pass when the order already holds.
+// Stable, larger depth first; one pass when the order already holds. An insertion sort, which
+// is quick for the small changes from one frame to the next; once it has moved more than a few
+// places per element, a merge sort finishes (insertion moves keep equal depths in order, so the
+// result is the same).
 template <typename T, typename Depth>
 void SortByDepth(std::vector<T>& array, int32_t count, Depth depth) {
+  int64_t budget = 8 * static_cast<int64_t>(count);
   for (int32_t i = 1; i < count; i++) {
     if (!(depth(array[i]) > depth(array[i - 1]))) continue;
     T moving = std::move(array[i]);
     int32_t j = i;
     for (; j > 0 && depth(moving) > depth(array[j - 1]); j--) array[j] = std::move(array[j - 1]);
     array[j] = std::move(moving);
+    budget -= i - j;
+    if (budget >= 0) continue;
+    std::stable_sort(array.begin(), array.begin() + count,
+                     [&depth](const T& a, const T& b) { return depth(a) > depth(b); });
+    return;
   }
 }
 

@@ -324,6 +324,19 @@ TEST_F(RoomTest, StableDepthSort) {
   std::vector<int32_t> tiles;
   for (int32_t i = 0; i < room.TileNumber(); i++) tiles.push_back(room.GetTile(i, t) ? t.id : 0);
   EXPECT_EQ(tiles, (std::vector<int32_t>{Tile_LastId - 1, Tile_LastId, Tile_LastId - 2}));
+
+  // Far out of order: equal depths still keep the order of their ids.
+  room.ClearTiles();
+  for (int i = 0; i < 300; i++) room.AddTile(Tile(0, 0, 1, 1, i % 7));
+  room.SortTiles();
+  RTile prev;
+  room.GetTile(0, prev);
+  for (int32_t i = 1; i < room.TileNumber(); i++) {
+    room.GetTile(i, t);
+    ASSERT_TRUE(prev.depth > t.depth || (prev.depth == t.depth && prev.id < t.id)) << i;
+    prev = t;
+  }
+  EXPECT_EQ(prev.depth, 0);
 }
 
 TEST_F(RoomTest, RemoveMarkedLeavesNoStaleSlots) {
