@@ -7,6 +7,7 @@
 #include "code/Variable_Main.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/Object_Main.h"
 #include "runner/Path_Main.h"
 #include "runner/Sprite_Main.h"
 #include "runner/Sprite_Mask.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-bool NoObject(int32_t, RInstanceObject&) { return false; }
-
 bool ListSprite(int32_t ind, int32_t image, RInstanceSprite& spr) {
   const CSprite* s = Sprite_List.Get(ind);
   if (!s) return false;
@@ -24,7 +23,7 @@ bool ListSprite(int32_t ind, int32_t image, RInstanceSprite& spr) {
   return true;
 }
 
-constexpr RInstanceWorld kListWorld = {NoObject, ListSprite};
+constexpr RInstanceWorld kListWorld = {ListSprite};
 
 constexpr double kSnap = 0.0001;
 constexpr double kRadians = std::numbers::pi / 180.0;
@@ -47,6 +46,9 @@ bool Changed(double& field, double value) {
   field = value;
   return true;
 }
+
+// Into [0, 1]; anything that is not >= 0 (NaN included) is 0.
+double Clamp01(double v) { return v >= 0 ? std::min(v, 1.0) : 0.0; }
 
 int32_t Floor_Int32(double v) { return Trunc_Int32(std::floor(v)); }
 
@@ -114,10 +116,7 @@ int32_t CInstance::imagenumber() const {
   return Instance_World.sprite(i_spriteindex, 0, spr) ? spr.count : 0;
 }
 
-bool CInstance::ObjectExists() const {
-  RInstanceObject obj;
-  return Instance_World.object(i_objectindex, obj);
-}
+CObject* CInstance::obj() const { return Object_List.Get(i_objectindex); }
 
 void CInstance::SetPosition(double nx, double ny) {
   if (i_x == nx && i_y == ny) return;
@@ -139,14 +138,14 @@ void CInstance::SetMaskIndex(int32_t value) {
 
 void CInstance::SetObjectIndex(int32_t value) {
   i_objectindex = value;
-  RInstanceObject obj;
-  if (!Instance_World.object(value, obj)) return;
-  SetSpriteIndex(obj.sprite);
-  i_maskindex = obj.mask;
-  i_depth = obj.depth;
-  i_solid = obj.solid;
-  i_visible = obj.visible;
-  i_persistent = obj.persistent;
+  const CObject* o = obj();
+  if (!o) return;
+  SetSpriteIndex(o->o_spriteindex);
+  i_maskindex = o->o_mask;
+  i_depth = o->o_depth;
+  i_solid = o->o_solid;
+  i_visible = o->o_visible;
+  i_persistent = o->o_persistent;
   Compute_BoundingBox();
 }
 
@@ -181,11 +180,9 @@ void CInstance::SetVSpeed(double value) {
   if (Changed(i_vspeed, value)) Compute_DirectionSpeed();
 }
 
-void CInstance::SetPathPosition(double value) { i_pathposition = value >= 0 ? std::min(value, 1.0) : 0.0; }
+void CInstance::SetPathPosition(double value) { i_pathposition = Clamp01(value); }
 
-void CInstance::SetPathPositionPrevious(double value) {
-  i_pathpositionprevious = value >= 0 ? std::min(value, 1.0) : 0.0;
-}
+void CInstance::SetPathPositionPrevious(double value) { i_pathpositionprevious = Clamp01(value); }
 
 int32_t CInstance::GetAlarm(int32_t i) const {
   return i >= 0 && i < Instance_AlarmCount ? i_timer[static_cast<size_t>(i)] : -1;

@@ -9,17 +9,11 @@
 #include "code/Variable_Class.h"
 #include "runner/BM32_Bitmap.h"
 
+class CObject;
 class CStream;
 class TMask;
 
-// What an instance takes from its object and from the sprites, read from their lists (tests set
-// their own). Until the objects are read by the object class, no object exists.
-struct RInstanceObject {
-  int32_t sprite = 0;
-  int32_t mask = 0;
-  double depth = 0;
-  bool solid = false, visible = false, persistent = false;
-};
+// What an instance takes from a sprite, read from the sprite list (tests set their own).
 struct RInstanceSprite {
   int32_t count = 0;  // sub-images
   TRect bbox;         // one box for every sub-image, in image pixels
@@ -27,8 +21,7 @@ struct RInstanceSprite {
   const TMask* mask = nullptr;  // the mask of the asked sub-image (wrapped); nullptr without one
 };
 struct RInstanceWorld {
-  bool (*object)(int32_t ind, RInstanceObject& obj);                // false when it does not exist
-  bool (*sprite)(int32_t ind, int32_t image, RInstanceSprite& spr);  // likewise
+  bool (*sprite)(int32_t ind, int32_t image, RInstanceSprite& spr);  // false when it does not exist
 };
 extern RInstanceWorld Instance_World;
 void Instance_ResetWorld();  // back to the lists
@@ -98,7 +91,8 @@ class CInstance {
   double pathxstart() const { return i_pathxstart; }
   double pathystart() const { return i_pathystart; }
   int32_t imagenumber() const;  // sub-images of the sprite, 0 when it does not exist
-  bool ObjectExists() const;    // the object is looked up by index each time: it may be deleted
+  // Looked up by index each time: nullptr once the object is deleted, never a freed object.
+  CObject* obj() const;
 
   void SetPosition(double nx, double ny);
   void SetSpriteIndex(int32_t value);

@@ -10,6 +10,7 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/Object_Main.h"
 #include "runner/Path_Main.h"
 #include "runner/Room_Main.h"
 #include "runner/Sprite_Main.h"
@@ -25,7 +26,6 @@ struct FakeSprite {
   std::shared_ptr<TMask> mask;
 };
 
-std::map<int32_t, RInstanceObject> Objects;
 std::map<int32_t, FakeSprite> Sprites;
 
 // A w x h sprite whose mask has the given shape over the whole image.
@@ -43,14 +43,7 @@ FakeSprite Shape(int w, int h, int xo, int yo, int kind, int32_t count = 1) {
 class InstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Objects.clear();
     Sprites.clear();
-    Instance_World.object = [](int32_t ind, RInstanceObject& obj) {
-      auto it = Objects.find(ind);
-      if (it == Objects.end()) return false;
-      obj = it->second;
-      return true;
-    };
     Instance_World.sprite = [](int32_t ind, int32_t, RInstanceSprite& spr) {
       auto it = Sprites.find(ind);
       if (it == Sprites.end()) return false;
@@ -60,13 +53,27 @@ class InstanceTest : public ::testing::Test {
     };
     Sprites[0] = Shape(32, 32, 16, 16, MASK_RECTANGLE);
     Sprites[1] = Shape(32, 32, 16, 16, MASK_ELLIPSE);
-    Objects[0] = {0, -1, 0, false, true, false};
-    Objects[1] = {1, -1, 0, false, true, false};
+    Object_List.Clear();
+    AddObject(0, -1, 0, false, true, false);
+    AddObject(1, -1, 0, false, true, false);
     Path_List.Clear();
   }
   void TearDown() override {
     Instance_ResetWorld();
     Path_List.Clear();
+    Object_List.Clear();
+  }
+
+  static int32_t AddObject(int32_t sprite, int32_t mask, int32_t depth, bool solid, bool visible, bool persistent) {
+    const int32_t ind = Object_List.AddEmpty();
+    CObject* o = Object_List.Get(ind);
+    o->o_spriteindex = sprite;
+    o->o_mask = mask;
+    o->o_depth = depth;
+    o->o_solid = solid;
+    o->o_visible = visible;
+    o->o_persistent = persistent;
+    return ind;
   }
 
   // An open straight path through the points, at speed 100 everywhere.
@@ -80,12 +87,13 @@ class InstanceTest : public ::testing::Test {
 };
 
 TEST_F(InstanceTest, CreateTakesTheObjectAndTheDefaults) {
-  Objects[3] = {1, 0, 7.5, true, false, true};
-  CInstance inst(10, 20, 100005, 3);
+  const int32_t object = AddObject(1, 0, 7, true, false, true);
+  CInstance inst(10, 20, 100005, object);
   EXPECT_EQ(inst.i_id, 100005);
   EXPECT_EQ(inst.spriteindex(), 1);
   EXPECT_EQ(inst.maskindex(), 0);
-  EXPECT_EQ(inst.i_depth, 7.5);
+  EXPECT_EQ(inst.i_depth, 7);
+  EXPECT_EQ(inst.obj(), Object_List.Get(object));
   EXPECT_TRUE(inst.i_solid);
   EXPECT_FALSE(inst.i_visible);
   EXPECT_TRUE(inst.i_persistent);
@@ -107,14 +115,14 @@ TEST_F(InstanceTest, CreateTakesTheObjectAndTheDefaults) {
   EXPECT_EQ(none.maskindex(), 0);
   EXPECT_FALSE(none.i_visible || none.i_solid || none.i_persistent);
   EXPECT_EQ(none.objectindex(), 42);
-  EXPECT_FALSE(none.ObjectExists());
+  EXPECT_EQ(none.obj(), nullptr);
 }
 
 TEST_F(InstanceTest, DeletedObjectLeavesTheInstanceUsable) {
   CInstance inst(0, 0, 1, 1);
-  EXPECT_TRUE(inst.ObjectExists());
-  Objects.erase(1);
-  EXPECT_FALSE(inst.ObjectExists());
+  EXPECT_NE(inst.obj(), nullptr);
+  Object_List.Delete(1);
+  EXPECT_EQ(inst.obj(), nullptr);
   EXPECT_EQ(inst.objectindex(), 1);
   inst.SetObjectIndex(1);  // nothing else changes
   EXPECT_EQ(inst.spriteindex(), 1);
