@@ -1,6 +1,7 @@
 #include "runner/GameData_Chunks.h"
 
 #include "platform/ui/MessageBox.h"
+#include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
 #include "runner/DataNew_Main.h"
 #include "runner/GameData_Format.h"
@@ -10,6 +11,7 @@
 #include "runner/Room_Main.h"
 #include "runner/Script_Main.h"
 #include "runner/Sound_Main.h"
+#include "runner/Sprite_Main.h"
 #include "runner/Support_Stream.h"
 #include "runner/TimeLine_Main.h"
 #include "runner/Trigger_Main.h"
@@ -82,8 +84,8 @@ const std::array<TGameDataChunk, 16> GameData_Chunks{{
     {5, "Loading triggers", Trigger_LoadFromStream, WriteKept<Trigger_SaveToStream>},
     {6, "Loading constants", Constant_LoadFromStream, WriteKept<Constant_SaveToStream>},
     {7, "Loading sounds", Sound_LoadFromStream, WriteKept<Sound_SaveToStream>},
-    {10, "Loading sprites", ReadList, WriteList},
-    {23, "Loading backgrounds", ReadList, WriteList},
+    {10, "Loading sprites", Sprite_LoadFromStream, WriteKept<Sprite_SaveToStream>},
+    {23, "Loading backgrounds", Background_LoadFromStream, WriteKept<Background_SaveToStream>},
     {30, "Loading paths", Path_LoadFromStream, WriteKept<Path_SaveToStream>},
     {32, "Loading scripts", Script_LoadFromStream, WriteKept<Script_SaveToStream>},
     {34, "Loading fonts", ReadList, WriteList},

@@ -16,7 +16,7 @@ using nlohmann::json;
 namespace {
 
 // The sections whose records cannot be written yet: only empty ones.
-const char* const kPending[] = {"sprites", "backgrounds", "fonts", "objects", "rooms",
+const char* const kPending[] = {"fonts", "objects", "rooms",
                                 "included_files", "extensions", "init_code"};
 
 struct TSetting {

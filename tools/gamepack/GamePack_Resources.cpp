@@ -8,10 +8,12 @@
 #include <map>
 #include <memory>
 
+#include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
 #include "runner/Path_Main.h"
 #include "runner/Script_Main.h"
 #include "runner/Sound_Main.h"
+#include "runner/Sprite_Main.h"
 #include "runner/TimeLine_Main.h"
 #include "runner/Trigger_Main.h"
 #include "tools/gamepack/GamePack_Describe.h"
@@ -268,11 +270,73 @@ void ReadTimeLine(const std::string& at, const json& entry, CTimeLine& t, std::s
   if (!t.LoadFromStream(record)) throw EDescription(at + "/moments", "cannot be stored");
 }
 
+std::unique_ptr<TPicture> ReadPicture(const std::string& path, const std::string& file) {
+  TBitmap32 bm;
+  if (!bm.LoadFromImageFile(file)) throw EDescription(path, "cannot read the picture " + file);
+  return bm.CreateBitmap();
+}
+
+// "automatic", "full" or [left, top, right, bottom].
+TField BoundingBox(int32_t& mode, TRect& box) {
+  return [&mode, &box](const std::string& path, const json& v) {
+    if (v == "automatic" || v == "full") {
+      mode = v == "automatic" ? MASK_BOX_AUTOMATIC : MASK_BOX_FULL;
+      return;
+    }
+    int32_t edges[4];
+    if (!v.is_array() || v.size() != 4)
+      throw EDescription(path, "expected automatic, full or [left, top, right, bottom]");
+    for (size_t i = 0; i < 4; i++)
+      Whole(edges[i], 0, INT32_MAX)(path + "/" + std::to_string(i), v[i]);
+    mode = MASK_BOX_GIVEN;
+    box = TRect{edges[0], edges[1], edges[2], edges[3]};
+  };
+}
+
+// A sprite of PNG files, the first giving the size (the others are stretched to it), with the
+// mask of a new sprite unless given.
+void ReadSprite(const std::string& at, const json& entry, CSprite& s, std::string& name,
+                const std::string& dir) {
+  int32_t xorig = 0, yorig = 0, kind = MASK_PRECISE, tolerance = 0, bbmode = MASK_BOX_AUTOMATIC;
+  bool separate = false;
+  TRect box;
+  std::vector<std::string> images;
+  TField images_field = [&images](const std::string& path, const json& v) {
+    if (!v.is_array()) throw EDescription(path, "expected a list of PNG files");
+    images.resize(v.size());
+    for (size_t i = 0; i < v.size(); i++) Text(images[i])(path + "/" + std::to_string(i), v[i]);
+  };
+  TField mask = [&](const std::string& path, const json& v) {
+    ReadFields(path, v, {{"separate", Flag(separate)}, {"kind", Whole(kind, 0, 3)},
+                         {"tolerance", Whole(tolerance, 0, 255)},
+                         {"bbox", BoundingBox(bbmode, box)}});
+  };
+  ReadFields(at, entry, {{"name", Text(name)}, {"images", images_field},
+                         {"xorig", Whole(xorig, INT32_MIN, INT32_MAX)},
+                         {"yorig", Whole(yorig, INT32_MIN, INT32_MAX)}, {"mask", mask}});
+  for (size_t i = 0; i < images.size(); i++) {
+    auto picture = ReadPicture(at + "/images/" + std::to_string(i), dir + "/" + images[i]);
+    if (i == 0) s.CreateFromBitmap(picture.get(), 2, false, xorig, yorig);
+    else s.AddFromBitmap(picture.get(), false, false);
+  }
+  s.SetXOrigin(xorig);
+  s.SetYOrigin(yorig);
+  s.ComputeMask(separate, bbmode, box, kind, tolerance);
+}
+
+void ReadBackground(const std::string& at, const json& entry, CBackground& b, std::string& name,
+                    const std::string& dir) {
+  std::string image;
+  ReadFields(at, entry, {{"name", Text(name)}, {"image", Text(image)}});
+  if (!image.empty())
+    b.CreateFromBitmap(ReadPicture(at + "/image", dir + "/" + image).get(), false, false);
+}
+
 }  // namespace
 
 bool GamePack_IsResourceSection(const std::string& key) {
-  static const char* const sections[] = {"constants", "triggers", "sounds",
-                                         "paths",     "scripts",  "timelines"};
+  static const char* const sections[] = {"constants", "triggers", "sounds",      "sprites",
+                                         "backgrounds", "paths",  "scripts", "timelines"};
   return std::find(std::begin(sections), std::end(sections), key) != std::end(sections);
 }
 
@@ -280,6 +344,8 @@ void GamePack_ClearResources() {
   Constant_Clear();
   Trigger_List.Clear();
   Sound_List.Clear();
+  Sprite_List.Clear();
+  Background_List.Clear();
   Path_List.Clear();
   Script_List.Clear();
   TimeLine_List.Clear();
@@ -295,6 +361,12 @@ void GamePack_ReadResources(const std::string& key, const std::string& path, con
   } else if (key == "sounds") {
     ReadList<CSound>(Sound_List, "sound", path, value,
                      std::bind(ReadSound, _1, _2, _3, _4, game_dir));
+  } else if (key == "sprites") {
+    ReadList<CSprite>(Sprite_List, "sprite", path, value,
+                      std::bind(ReadSprite, _1, _2, _3, _4, game_dir));
+  } else if (key == "backgrounds") {
+    ReadList<CBackground>(Background_List, "background", path, value,
+                          std::bind(ReadBackground, _1, _2, _3, _4, game_dir));
   } else if (key == "paths") {
     ReadList<CPath>(Path_List, "path", path, value, ReadPath);
   } else if (key == "scripts") {
