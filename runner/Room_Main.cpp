@@ -2,7 +2,7 @@
 
 #include "runner/Resource_Names.h"
 
-TResourceList<TStoredRecord> Room_List("__newroom");
+TResourceList<CRoom> Room_List("__newroom");
 int32_t Instance_LastId = 0;
 int32_t Tile_LastId = 0;
 std::vector<int32_t> Room_Order;

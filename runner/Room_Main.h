@@ -1,23 +1,23 @@
 #pragma once
-// The game's room definitions and the room order. Until the room class reads its records, each
-// entry is kept as its stored record. The common list routines are the members of Room_List
-// (Room_List.Exists, Room_List.GetName, Room_List.AddEmpty, Room_List.Duplicate, ...).
+// The game's room definitions and the room order. The common list routines are the members of
+// Room_List (Room_List.Exists, Room_List.GetName, Room_List.AddEmpty, Room_List.Duplicate, ...).
 #include <cstdint>
 #include <vector>
 
+#include "run/Room_Class.h"
 #include "runner/Resource_List.h"
-#include "runner/Resource_Stored.h"
 
 inline constexpr int32_t Room_OrderVersion = 700;
 
-extern TResourceList<TStoredRecord> Room_List;
+extern TResourceList<CRoom> Room_List;
 // The last instance id and tile id used by the definitions; the id counters go on from them.
 extern int32_t Instance_LastId;
 extern int32_t Tile_LastId;
 // Room indices in play order; at least one once loaded.
 extern std::vector<int32_t> Room_Order;
 
-// The rooms chunk: the list, then the last instance id and the last tile id.
+// The rooms chunk: the list, then the last instance id and the last tile id. A refused room
+// record (an instance of an object outside the objects list) fails it.
 bool Room_LoadFromStream(CStream& stream);
 void Room_SaveToStream(CStream& stream);
 int32_t Room_Count();

@@ -189,7 +189,9 @@ TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
   auto object = std::make_unique<CObject>();
   object->o_depth = 7;
   Object_List.Append(std::move(object), "obj");
-  Room_List.Append(std::make_unique<TStoredRecord>(TStoredRecord{{4, 5}}), "rm");
+  auto room = std::make_unique<CRoom>();
+  room->r_caption = "Start";
+  Room_List.Append(std::move(room), "rm");
   Instance_LastId = 100001;
   Tile_LastId = 10000005;
   CStream exe = Container(d);
@@ -218,6 +220,7 @@ TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
   EXPECT_EQ(TimeLine_List.Get(0)->GetStep(0), 5);
   EXPECT_EQ(Object_List.Get(0)->o_depth, 7);
   EXPECT_EQ(Room_List.GetName(0), "rm");
+  EXPECT_EQ(Room_List.Get(0)->r_caption, "Start");
   EXPECT_EQ(Instance_LastId, 100001);
   EXPECT_EQ(Tile_LastId, 10000005);
 }

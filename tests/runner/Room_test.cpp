@@ -17,9 +17,9 @@ CStream Order(int32_t version, int32_t count, std::initializer_list<int32_t> roo
   return s;
 }
 
-std::unique_ptr<TStoredRecord> Record(std::initializer_list<uint8_t> bytes) {
-  auto r = std::make_unique<TStoredRecord>();
-  r->bytes = bytes;
+std::unique_ptr<CRoom> Room(const char* caption) {
+  auto r = std::make_unique<CRoom>();
+  r->r_caption = caption;
   return r;
 }
 
@@ -74,9 +74,9 @@ TEST(RoomOrder, Refusals) {
 
 TEST(Rooms, ChunkKeepsRecordsAndTheIdCounters) {
   Room_List.Clear();
-  Room_List.Append(Record({1, 2, 3}), "rm_first");
+  Room_List.Append(Room("first"), "rm_first");
   Room_List.Append(nullptr, "");
-  Room_List.Append(Record({}), "rm_empty");
+  Room_List.Append(Room(""), "rm_empty");
   Instance_LastId = 100042;
   Tile_LastId = 10000007;
   CStream s;
@@ -88,13 +88,14 @@ TEST(Rooms, ChunkKeepsRecordsAndTheIdCounters) {
   EXPECT_EQ(Instance_LastId, 100042);
   EXPECT_EQ(Tile_LastId, 10000007);
   EXPECT_EQ(Room_Count(), 3);
-  EXPECT_EQ(Room_List.Get(0)->bytes, (std::vector<uint8_t>{1, 2, 3}));
-  EXPECT_TRUE(Room_List.Get(2)->bytes.empty());
+  EXPECT_EQ(Room_List.Get(0)->r_caption, "first");
+  EXPECT_FALSE(Room_List.Exists(1));
+  EXPECT_EQ(Room_List.Get(2)->r_width, 640);
   EXPECT_EQ(Room_List.GetName(3), "<undefined>");
   EXPECT_EQ(Code_Constant_Resources[rkRoom].Find("rm_empty"), 2);
   EXPECT_EQ(Room_List.Duplicate(0), 3);
   EXPECT_EQ(Room_List.GetName(3), "__newroom3");
-  EXPECT_EQ(Room_List.Get(3)->bytes, (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_EQ(Room_List.Get(3)->r_caption, "first");
 
   // An empty list still carries the two counters.
   CStream empty;
@@ -107,6 +108,18 @@ TEST(Rooms, ChunkKeepsRecordsAndTheIdCounters) {
   EXPECT_EQ(Instance_LastId, 5);
   EXPECT_EQ(Tile_LastId, 6);
   EXPECT_EQ(Room_Count(), 0);
+  Room_List.Clear();
+}
+
+TEST(Rooms, ARefusedRecordFailsTheChunk) {
+  Room_List.Clear();
+  Object_List.Clear();
+  Room_List.Append(Room("bad"), "rm_bad");
+  Room_List.Get(0)->AddInstance(0, 0, 0);  // there are no objects
+  CStream s;
+  Room_SaveToStream(s);
+  s.SetPosition(0);
+  EXPECT_FALSE(Room_LoadFromStream(s));
   Room_List.Clear();
 }
 
