@@ -276,8 +276,8 @@ TEST_F(GameDataLoader, BadChunkContent) {
   Room_Order.clear();
   EXPECT_NE(Failure(Container(empty_order)).find(kResourceData), std::string::npos);
 
-  // Entries of kinds whose records are not read yet, records of a wrong version, counts that
-  // cannot fit, and a room order cut short.
+  // A sprite entry cut short, records of a wrong version, counts that cannot fit, and a room
+  // order cut short.
   struct Case { const char* row; std::function<void(CStream&)> write; const char* extra; };
   Case cases[] = {
       {"Loading sprites", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1);
