@@ -103,15 +103,19 @@ struct Parser {
     return i;
   }
 
-  int32_t Block(int32_t i, RToken& node) {
-    Init(node, nkBlock, Pos(i + 1));
-    ++i;
+  // Statements added to node up to the closing brace; the index after it.
+  int32_t StatementsToEnd(int32_t i, RToken& node) {
     while (Sym(i) != symEnd) {
       if (Sym(i) == symEndOfCode) return Error(i, "Symbol } expected.");
       i = Statement(i, Code_AddToken(node, Pos(i)));
       if (Code_ErrorPending) return i;
     }
     return i + 1;
+  }
+
+  int32_t Block(int32_t i, RToken& node) {
+    Init(node, nkBlock, Pos(i + 1));
+    return StatementsToEnd(i + 1, node);
   }
 
   int32_t If(int32_t i, RToken& node) {
@@ -184,13 +188,7 @@ struct Parser {
     i = Expression(i + 1, Code_AddToken(node, Pos(i + 1)));
     if (Code_ErrorPending) return i;
     if (Sym(i) != symBegin) return Error(i, "Symbol { expected.");
-    ++i;
-    while (Sym(i) != symEnd) {
-      if (Sym(i) == symEndOfCode) return Error(i, "Symbol } expected.");
-      i = Statement(i, Code_AddToken(node, Pos(i)));
-      if (Code_ErrorPending) return i;
-    }
-    return i + 1;
+    return StatementsToEnd(i + 1, node);
   }
 
   int32_t Case(int32_t i, RToken& node) {

@@ -10,7 +10,7 @@ namespace {
 void Put16(std::vector<uint8_t>& o, uint32_t v) { o.push_back(v & 0xFF); o.push_back((v >> 8) & 0xFF); }
 void Put32(std::vector<uint8_t>& o, uint32_t v) { Put16(o, v & 0xFFFF); Put16(o, v >> 16); }
 
-struct BmpSpec {
+struct BmpLayout {
   uint32_t hsize = 40;
   int32_t width = 0, height = 0;  // negative height: top-down
   uint32_t bpp = 24, compression = 0;
@@ -20,7 +20,7 @@ struct BmpSpec {
 };
 
 // A BMP file built by hand, rows padded to 4 bytes and stored in the header's order.
-std::vector<uint8_t> MakeBmp(const BmpSpec& s) {
+std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
   std::vector<uint8_t> h;
   Put32(h, s.hsize);
   if (s.hsize == 12) {
@@ -79,7 +79,7 @@ TEST(PictureBMP, DecodesEveryDepthBothRowOrders) {
   // Expected 3 x 2 picture for the palette cases: indices 1 2 3 / 0 1 2.
   const std::vector<uint32_t> want = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
                                       0xFF000000u, 0xFFFF0000u, 0xFF00FF00u};
-  struct Case { const char* name; BmpSpec spec; std::vector<uint32_t> want; } cases[] = {
+  struct Case { const char* name; BmpLayout layout; std::vector<uint32_t> want; } cases[] = {
       {"1bpp", {40, 3, 2, 1, 0, {}, {0x000000, 0xFFFFFF}, {{0xA0}, {0x40}}},
        {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}},
       {"4bpp", {40, 3, 2, 4, 0, {}, pal, {{0x12, 0x30}, {0x01, 0x20}}}, want},
@@ -97,27 +97,27 @@ TEST(PictureBMP, DecodesEveryDepthBothRowOrders) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TPicture p = Decode(MakeBmp(c.spec));
-    EXPECT_EQ(p.width, std::abs(c.spec.width));
-    EXPECT_EQ(p.height, std::abs(c.spec.height));
+    TPicture p = Decode(MakeBmp(c.layout));
+    EXPECT_EQ(p.width, std::abs(c.layout.width));
+    EXPECT_EQ(p.height, std::abs(c.layout.height));
     EXPECT_EQ(p.pixels, c.want);
   }
 }
 
 TEST(PictureBMP, RejectsMalformedAndTruncatedFiles) {
-  BmpSpec good{40, 3, 2, 24, 0, {}, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+  BmpLayout good{40, 3, 2, 24, 0, {}, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
   const std::vector<uint8_t> file = MakeBmp(good);
   TPicture p;
   for (size_t n = 0; n < file.size(); ++n)
     EXPECT_FALSE(Picture_DecodeBMP(file.data(), n, p)) << "length " << n;
 
-  auto with = [&](auto change) { BmpSpec s = good; change(s); return MakeBmp(s); };
+  auto with = [&](auto change) { BmpLayout s = good; change(s); return MakeBmp(s); };
   std::vector<std::vector<uint8_t>> bad = {
-      with([](BmpSpec& s) { s.width = 0; }),
-      with([](BmpSpec& s) { s.bpp = 7; }),
-      with([](BmpSpec& s) { s.compression = 1; }),  // run-length
-      with([](BmpSpec& s) { s.bpp = 8; s.palette.assign(300, 0); }),
-      with([](BmpSpec& s) { s.hsize = 20; }),
+      with([](BmpLayout& s) { s.width = 0; }),
+      with([](BmpLayout& s) { s.bpp = 7; }),
+      with([](BmpLayout& s) { s.compression = 1; }),  // run-length
+      with([](BmpLayout& s) { s.bpp = 8; s.palette.assign(300, 0); }),
+      with([](BmpLayout& s) { s.hsize = 20; }),
   };
   for (size_t i = 0; i < bad.size(); ++i)
     EXPECT_FALSE(Picture_DecodeBMP(bad[i].data(), bad[i].size(), p)) << "case " << i;
