@@ -1,0 +1,238 @@
+#include "run/Event_Action.h"
+
+#include <algorithm>
+
+#include "code/Code_Error.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Function.h"
+#include "run/Event_Class.h"
+#include "run/Event_Main.h"
+#include "run/Instance_Class.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+#include "runner/Object_Main.h"
+#include "runner/Support_Round.h"
+#include "runner/TimeLine_Main.h"
+
+namespace {
+
+bool Pending() { return Run_PendingRoomChange != -1; }
+
+int32_t ArgumentCount(const CAction& a) { return std::clamp(a.act_argumentcount, 0, Action_MaxArguments); }
+
+// Argument i: the stored constant, or its expression run for (self, other) with errors reported.
+void EvaluateArgument(CInstance* self, CInstance* other, const CAction& a, int32_t i, RValue& value) {
+  const size_t k = static_cast<size_t>(i);
+  if (a.act_argtype[k] == -1) Code_CopyValue(value, a.act_argvalue[k]);
+  else if (a.act_argcode[k]) Code_Execute_Report(self, other, a.act_argcode[k].get(), value);
+}
+
+// A function action's call; a script or extension function that fails is reported like code.
+void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& result) {
+  Action_Relative = a.act_userelative && a.act_relative;
+  RValue args[16];  // beyond the arguments the real 0, as every callee may read them
+  const int32_t argc = ArgumentCount(a);
+  for (int32_t i = 0; i < argc; i++) EvaluateArgument(self, other, a, i, args[i]);
+  const int32_t f = a.act_functionid;
+  bool ok = true;
+  if (f >= Code_Function_ExtensionBase) {
+    ok = Code_Function_ExtensionCall &&
+         Code_Function_ExtensionCall(f - Code_Function_ExtensionBase, self, other, result, args, argc);
+  } else if (f >= Code_Function_ScriptBase) {
+    ok = Code_Function_ScriptExecute &&
+         Code_Function_ScriptExecute(f - Code_Function_ScriptBase, self, other, argc, args, true, result);
+  } else if (f >= 0 && static_cast<size_t>(f) < Code_Function_Table.size()) {
+    // -1: the name was not found at load, and the action does nothing
+    if (TRoutine routine = Code_Function_Table[static_cast<size_t>(f)].f_routine)
+      routine(self, other, argc, args, result);
+  }
+  if (!ok && Code_ErrorPending) {
+    Code_Error_Runtime(Code_ErrorText, false);
+    Code_ErrorPending = false;
+  }
+}
+
+// A code action's run with the arguments in the argument slots, which get their values back
+// afterwards, like Action_Relative; false when the action has no code to run.
+bool RunCode(CInstance* self, CInstance* other, const CAction& a, RValue& result) {
+  if (a.act_exetype != aeCode || !a.act_codecode) return false;
+  const int32_t argc = ArgumentCount(a);
+  RValue saved[Action_MaxArguments];
+  std::copy_n(Code_Arguments, argc, saved);
+  const bool relative = Action_Relative;
+  Action_Relative = a.act_userelative && a.act_relative;
+  for (int32_t i = 0; i < argc; i++) EvaluateArgument(self, other, a, i, Code_Arguments[i]);
+  Code_Execute_Report(self, other, a.act_codecode.get(), result);
+  std::copy_n(saved, argc, Code_Arguments);
+  Action_Relative = relative;
+  return true;
+}
+
+// Calls run (target self, target other) for each target of the action, until it returns false:
+// self, or other with self as its other, or each non-marked instance of an object and its
+// descendants (the count read once) with the event's other. An absent target is skipped. False
+// when a room change became pending.
+template <typename Run>
+bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
+  if (!a.act_useapplyto || a.act_who == -1 || a.act_who == -2) {
+    const bool exchanged = a.act_useapplyto && a.act_who == -2;
+    CInstance* target = exchanged ? other : self;
+    if (target) run(target, exchanged ? self : other);
+    return !Pending();
+  }
+  CRoom* room = Run_CurrentRoom;
+  const int32_t obj = a.act_who;
+  if (!room || obj < 0 || obj >= Object_List.Count()) return true;
+  const int32_t n = room->Obj_Number_Recursive(obj);
+  for (int32_t k = 0; k < n; k++) {
+    CInstance* inst = room->Obj_Instance_Recursive(obj, k);
+    if (!inst || inst->i_marked) continue;
+    const bool more = run(inst, other);
+    if (Pending()) return false;
+    if (!more) break;
+  }
+  return true;
+}
+
+// Runs the event's list from the start; the context is saved, set and restored around it.
+void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, int32_t etype, int32_t enumb) {
+  const int32_t savedObject = Run_EventObject, savedType = Run_EventType, savedNumber = Run_EventNumber;
+  Run_EventObject = object;
+  Run_EventType = etype;
+  Run_EventNumber = enumb;
+  for (int32_t i = 0; i < event.Count();) i = Event_ExecuteAction(self, other, event, i);
+  Run_EventObject = savedObject;
+  Run_EventType = savedType;
+  Run_EventNumber = savedNumber;
+}
+
+}  // namespace
+
+void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb) {
+  if (Pending()) return;
+  int32_t defobj = objind;
+  CEvent* event = Event_Find(objind, etype, enumb, defobj);
+  if (event) RunList(self, other, *event, defobj, etype, enumb);
+}
+
+void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enumb) {
+  if (self) Event_PerformObject(self, other, self->objectindex(), etype, enumb);
+}
+
+void Event_PerformAll(int32_t etype, int32_t enumb) {
+  CRoom* room = Run_CurrentRoom;
+  if (Pending() || !room) return;
+  const int32_t n = room->Number();
+  for (int32_t i = 0; i < n && !Pending(); i++) {
+    CInstance* inst = room->GetInstance(i);
+    if (inst && !inst->i_marked) Event_PerformObject(inst, inst, inst->objectindex(), etype, enumb);
+  }
+}
+
+void Event_PerformTimeLine(CInstance* self, CInstance* other, int32_t tlind, int32_t momentind) {
+  if (Pending()) return;
+  CTimeLine* timeline = TimeLine_List.Get(tlind);
+  CEvent* moment = timeline ? timeline->GetEvent(momentind) : nullptr;
+  if (moment) RunList(self, other, *moment, tlind, Event_TimeLineType, timeline->GetStep(momentind));
+}
+
+int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
+  const CAction* a = event.GetAction(i);
+  if (!a || Pending()) return Event_EndMarker;
+  int32_t r;
+  if (a->act_kind == akBeginBlock) r = Event_ExecuteBlock(self, other, event, i);
+  else if (a->act_kind == akRepeat) r = Event_ExecuteRepeat(self, other, event, i);
+  else if (a->act_isquestion) r = Event_ExecuteQuestion(self, other, event, i);
+  else r = Event_ExecuteNormal(self, other, event, i);
+  return Pending() ? Event_EndMarker : r;
+}
+
+int32_t Event_ExecuteNormal(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
+  const CAction* a = event.GetAction(i);
+  if (!a || Pending()) return Event_EndMarker;
+  Run_EventAction = i;
+  if (a->act_kind == akExit) return Event_EndMarker;
+  const bool going = ForTargets(self, other, *a, [a](CInstance* s, CInstance* o) {
+    Action_Execute(s, o, *a);
+    return true;
+  });
+  return going ? i + 1 : Event_EndMarker;
+}
+
+int32_t Event_ExecuteQuestion(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
+  const CAction* a = event.GetAction(i);
+  if (!a || Pending()) return Event_EndMarker;
+  Run_EventAction = i;
+  bool answer = true;  // also for nobody asked
+  const bool going = ForTargets(self, other, *a, [a, &answer](CInstance* s, CInstance* o) {
+    answer = Action_Question(s, o, *a);
+    return answer;
+  });
+  if (!going) return Event_EndMarker;
+  int32_t r = answer ? Event_ExecuteAction(self, other, event, i + 1) : Event_SkipAction(event, i + 1);
+  const CAction* next = event.GetAction(r);
+  if (next && next->act_kind == akElse)
+    r = answer ? Event_SkipAction(event, r + 1) : Event_ExecuteAction(self, other, event, r + 1);
+  return Pending() ? Event_EndMarker : r;
+}
+
+int32_t Event_ExecuteRepeat(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
+  const CAction* a = event.GetAction(i);
+  if (!a || Pending()) return Event_EndMarker;
+  Run_EventAction = i;
+  RValue count;
+  if (a->act_argumentcount > 0) EvaluateArgument(self, other, *a, 0, count);
+  if (Pending()) return Event_EndMarker;
+  const int32_t n = Round_Int32(count.kind == 0 ? count.val : 0.0);
+  for (int32_t k = 0; k < n; k++) {
+    if (Event_ExecuteAction(self, other, event, i + 1) == Event_EndMarker || Pending()) return Event_EndMarker;
+  }
+  return Event_SkipAction(event, i + 1);
+}
+
+int32_t Event_ExecuteBlock(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
+  int32_t j = i + 1;
+  while (j < event.Count() && event.GetAction(j)->act_kind != akEndBlock) {
+    j = Event_ExecuteAction(self, other, event, j);
+    if (j == Event_EndMarker || Pending()) return Event_EndMarker;
+  }
+  return j + 1;
+}
+
+int32_t Event_SkipAction(const CEvent& event, int32_t i) {
+  const CAction* a = event.GetAction(i);
+  if (!a) return Event_EndMarker;
+  if (a->act_kind == akBeginBlock) return Event_SkipBlock(event, i);
+  if (a->act_isquestion || a->act_kind == akRepeat) return Event_SkipAction(event, i + 1);
+  return i + 1;
+}
+
+int32_t Event_SkipBlock(const CEvent& event, int32_t i) {
+  int32_t j = i + 1;
+  while (j < event.Count() && event.GetAction(j)->act_kind != akEndBlock) j = Event_SkipAction(event, j);
+  return j + 1;
+}
+
+void Action_Execute(CInstance* self, CInstance* other, const CAction& action) {
+  RValue result;
+  if (action.act_exetype == aeFunction) CallFunction(self, other, action, result);
+  else RunCode(self, other, action, result);
+}
+
+void Action_ExecuteCode(CInstance* self, CInstance* other, const CAction& action) {
+  RValue result;
+  RunCode(self, other, action, result);
+}
+
+bool Action_Question(CInstance* self, CInstance* other, const CAction& action) {
+  if (action.act_exetype != aeFunction) return Action_QuestionCode(self, other, action);
+  RValue result;
+  CallFunction(self, other, action, result);
+  return (result.kind == 0 && result.val >= 0.5) != action.act_isnot;
+}
+
+bool Action_QuestionCode(CInstance* self, CInstance* other, const CAction& action) {
+  RValue result;
+  if (!RunCode(self, other, action, result)) return false;
+  return (result.kind == 0 && result.val >= 0.5) != action.act_isnot;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// Performing events and running their action lists. An event is looked up in the object and its
+// ancestors (collisions also against the other object's ancestors); the event context is saved,
+// set and restored around each run. The flat list gets its structure while it runs: blocks,
+// else, repeat, exit and questions. Everything here does nothing, or stops at once, while a room
+// change is pending.
+#include <cstdint>
+
+class CAction;
+class CEvent;
+class CInstance;
+
+// Returned by the list walker: stop this list (exit, past the end, or a pending change).
+inline constexpr int32_t Event_EndMarker = 10000000;
+
+// The event as defined for object objind or its ancestors, on self with other.
+void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb);
+// Nothing for a nil self; else the event of self's own object.
+void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enumb);
+// Every non-marked active instance of the current room, each as its own other, in array order;
+// instances added meanwhile are not visited.
+void Event_PerformAll(int32_t etype, int32_t enumb);
+// One moment (by its position in the list) of time line tlind.
+void Event_PerformTimeLine(CInstance* self, CInstance* other, int32_t tlind, int32_t momentind);
+
+// The walker: each runs from the action at index i and returns the next index to run, or the
+// end marker.
+int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, int32_t i);
+int32_t Event_ExecuteNormal(CInstance* self, CInstance* other, CEvent& event, int32_t i);
+int32_t Event_ExecuteQuestion(CInstance* self, CInstance* other, CEvent& event, int32_t i);
+int32_t Event_ExecuteRepeat(CInstance* self, CInstance* other, CEvent& event, int32_t i);
+int32_t Event_ExecuteBlock(CInstance* self, CInstance* other, CEvent& event, int32_t i);
+// The index after the action at i with what it governs (a question or repeat with its action or
+// block; a block up to its end).
+int32_t Event_SkipAction(const CEvent& event, int32_t i);
+int32_t Event_SkipBlock(const CEvent& event, int32_t i);
+
+// One action: a function (built-in, script or extension) with its evaluated arguments, or code
+// that sees them as argument0 ... argument7.
+void Action_Execute(CInstance* self, CInstance* other, const CAction& action);
+void Action_ExecuteCode(CInstance* self, CInstance* other, const CAction& action);
+// The answer of a question action, negated when act_isnot; false for one that runs nothing.
+bool Action_Question(CInstance* self, CInstance* other, const CAction& action);
+bool Action_QuestionCode(CInstance* self, CInstance* other, const CAction& action);
