@@ -7,6 +7,7 @@
 #include "code/Code_Main.h"
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
+#include "runner/TimeLine_Main.h"
 #include "tests/run/Event_World.h"
 
 namespace {
@@ -149,6 +150,25 @@ TEST_F(EventActionTest, EventsRunThroughParentsWithTheirContext) {
   EXPECT_EQ(Run_EventObject, 7);
   EXPECT_EQ(Run_EventType, 8);
   EXPECT_EQ(Run_EventNumber, 9);
+}
+
+// A moment runs with the time line, 100000 and its step as the context; a moment or time line
+// that does not exist runs nothing.
+TEST_F(EventActionTest, TimeLineMoments) {
+  TimeLine_List.Clear();
+  CTimeLine& timeline = *TimeLine_List.Get(TimeLine_List.AddEmpty());
+  timeline.AddMoment(7);
+  timeline.AddMoment(3);
+  std::vector<CAction> actions;
+  actions.push_back(FunctionAction("context"));
+  Append(*timeline.GetEvent(timeline.Find(7)), std::move(actions));
+  CInstance* inst = room->AddInstance(0, 0, AddObject());
+  Run_EventType = 8;
+  for (int32_t moment : {0, 1, 2, -1}) Event_PerformTimeLine(inst, inst, 0, moment);
+  Event_PerformTimeLine(inst, inst, 1, 1);
+  EXPECT_EQ(World_Log, "0,100000,7 ");
+  EXPECT_EQ(Run_EventType, 8);
+  TimeLine_List.Clear();
 }
 
 TEST_F(EventActionTest, PerformAllVisitsTheInstancesPresentAtTheStart) {

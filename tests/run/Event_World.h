@@ -95,15 +95,17 @@ class WorldTest : public CodeTest {
     Object_List.Get(ind)->o_parent = parent;
     return ind;
   }
-  // Appends the actions to the event (etype, enumb) of object obj. An event appends only code
-  // actions, so each new one is then replaced.
-  static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb, std::vector<CAction> actions) {
-    CEvent& event = *Object_List.Get(obj)->CreateEvent(etype, enumb);
+  // Appends the actions to the event. An event appends only code actions, so each new one is
+  // then replaced.
+  static CEvent& Append(CEvent& event, std::vector<CAction> actions) {
     for (CAction& a : actions) {
       event.AddCodeAction("");
       *event.GetAction(event.Count() - 1) = std::move(a);
     }
     return event;
+  }
+  static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb, std::vector<CAction> actions) {
+    return Append(*Object_List.Get(obj)->CreateEvent(etype, enumb), std::move(actions));
   }
   template <typename... Action>
   static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb, CAction first, Action... rest) {
