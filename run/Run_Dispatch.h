@@ -1,0 +1,48 @@
+#pragma once
+// The dispatch every phase of the step shares: for event (etype, enumb), the instances of the
+// objects listed for it, object by object in list order, each object's count read once before
+// its loop, marked instances skipped; each gets the event with itself as other.
+#include <cstdint>
+#include <vector>
+
+#include "run/Event_Action.h"
+#include "run/Instance_Class.h"
+#include "run/Object_Lists.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+
+// The objects listed for (etype, enumb); none for a number without a row.
+inline const std::vector<int32_t>& Run_ListedObjects(int32_t etype, int32_t enumb) {
+  static const std::vector<int32_t> none;
+  if (etype < 0 || etype >= Event_TypeCount) return none;
+  const std::vector<std::vector<int32_t>>& rows = Object_EventList[static_cast<size_t>(etype)];
+  if (enumb < 0 || static_cast<size_t>(enumb) >= rows.size()) return none;
+  return rows[static_cast<size_t>(enumb)];
+}
+
+// visit(inst) for every non-marked instance of the listed objects of the current room.
+template <typename Visit>
+void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
+  CRoom* room = Run_CurrentRoom;
+  if (!room) return;
+  for (int32_t objind : Run_ListedObjects(etype, enumb)) {
+    const int32_t n = room->Obj_Number(objind);
+    for (int32_t i = 0; i < n; i++) {
+      CInstance* inst = room->Obj_Instance(objind, i);
+      if (inst && !inst->i_marked) visit(inst);
+    }
+  }
+}
+
+// The event for the listed instances that pass test.
+template <typename Test>
+void Run_DispatchIf(int32_t etype, int32_t enumb, Test test) {
+  Run_ForEachListed(etype, enumb, [&](CInstance* inst) {
+    if (test(inst)) Event_Perform(inst, inst, etype, enumb);
+  });
+}
+
+// The event for every listed instance.
+inline void Run_Dispatch(int32_t etype, int32_t enumb) {
+  Run_DispatchIf(etype, enumb, [](CInstance*) { return true; });
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The input phases of the step: keyboard, joystick and mouse events from the input state.
+#include <cstdint>
+
+// The mouse in room coordinates at this step's mouse phase, and at the previous step's.
+extern int32_t Run_MouseX, Run_MouseY;
+extern int32_t Run_MouseXPrevious, Run_MouseYPrevious;
+
+// Keys 8..255 held or pressed, pressed, released, each pass followed by its no-key or any-key
+// event.
+void Run_HandleKeyboard();
+// Each dispatch returns at once for a key without a row in its list (beyond 128).
+void Run_HandleKeyboardKey(int32_t key);
+void Run_HandleKeyPress(int32_t key);
+void Run_HandleKeyRelease(int32_t key);
+
+// What one read of a joystick gives: axes 0..65535, buttons 1..8 in bits 0..7.
+struct RJoystickState {
+  uint32_t x = 32768, y = 32768;
+  uint32_t buttons = 0;
+};
+// Reads joystick 0 or 1; false when it cannot be read. No joystick is reachable on this
+// platform yet, so every read fails.
+bool Run_ReadJoystick(int32_t id, RJoystickState& state);
+// Both joysticks; one whose read fails is skipped.
+void Run_HandleJoystick();
+// The events of one read of joystick joy (0 or 1), each a global mouse event.
+void Run_HandleJoystickState(int32_t joy, const RJoystickState& state);
+
+// Reads the mouse position, then buttons held, pressed and released, enter and leave, wheel.
+void Run_HandleMouse();
+// Only the listed instances that contain (Run_MouseX, Run_MouseY) precisely.
+void Run_HandleMouseLocal(int32_t number);
+// Every listed instance.
+void Run_HandleMouseGlobal(int32_t number);
+void Run_HandleMouseEnterLeave();

@@ -1,0 +1,202 @@
+#include "run/Run_Room.h"
+
+#include <memory>
+#include <string>
+
+#include "code/Code_Error.h"
+#include "code/Code_Exec.h"
+#include "code/Variable_Main.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
+#include "run/Event_Action.h"
+#include "run/Event_Library.h"
+#include "run/IO_Main.h"
+#include "run/Instance_Class.h"
+#include "run/Object_Lists.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+#include "runner/Option_Main.h"
+#include "runner/Room_Main.h"
+#include "runner/Support_Random.h"
+
+namespace {
+
+constexpr int32_t kGameStart = 2, kGameEnd = 3, kRoomStart = 4, kRoomEnd = 5;
+constexpr int32_t kFatalStop = -400;
+
+// A fatal error has asked the game to stop: nothing may reset that request.
+bool Stopping() { return Run_PendingRoomChange == kFatalStop; }
+
+std::string UnexistingRoom(int32_t index) { return "Unexisting room number: " + std::to_string(index); }
+
+// False, after a fatal report, for an index that is not a room.
+bool RoomAccepted(int32_t index) {
+  if (Room_List.Exists(index)) return true;
+  Code_Error_Report(UnexistingRoom(index), true);
+  Run_PendingRoomChange = kFatalStop;
+  return false;
+}
+
+// A request of the game's code that cannot be met: a fatal run-time error.
+void RequestRefused(const std::string& message) {
+  Code_Error_Runtime(message, true);
+  Run_PendingRoomChange = kFatalStop;
+}
+
+// Compiles text as a program and runs it quietly on self; a failure is reported (not fatal) as
+// what + " " + where with the compiler's or the interpreter's text.
+void RunCreationCode(const std::string& text, CInstance* self, const std::string& where) {
+  CCode code(text, false);
+  if (!code.Compile()) {
+    Code_Error_Report("COMPILATION ERROR in creation code " + where + "\r" + Code_ErrorText, false);
+    return;
+  }
+  RValue result;
+  if (!Code_Execute_Quiet(self, self, &code, result))
+    Code_Error_Report("EXECUTION ERROR in creation code " + where + "\r" + Code_ErrorText, false);
+}
+
+// The persistent instances in transit replace the room's instances with their ids; the number
+// brought in.
+int32_t BringInPersistent(CRoom& room) {
+  const int32_t carried = static_cast<int32_t>(Run_PersistentInstances.size());
+  for (std::unique_ptr<CInstance>& copy : Run_PersistentInstances) {
+    for (int32_t i = 0; i < room.Number(); i++) {
+      CInstance* inst = room.GetInstance(i);
+      if (inst && inst->i_id == copy->i_id) inst->i_marked = true;
+    }
+    room.AddInstance(copy->x(), copy->y(), copy->objectindex())->Assign(*copy);
+    copy.reset();
+  }
+  Run_PersistentInstances.clear();
+  return carried;
+}
+
+// Creation code and create event of the first count instances of a fresh room.
+void CreateInstances(CRoom& room, int32_t count, const std::string& roomname) {
+  for (int32_t i = 0; i < count; i++) {
+    CInstance* inst = room.GetInstance(i);
+    if (!inst || inst->i_marked) continue;
+    if (!inst->i_initcode.empty())
+      RunCreationCode(inst->i_initcode, inst,
+                      "for instance " + std::to_string(inst->i_id) + " in room " + roomname);
+    Event_PerformObject(inst, inst, inst->objectindex(), etCreate, 0);
+  }
+}
+
+// The persistent instances of the room leave it as copies; the originals are marked.
+void TakeOutPersistent(CRoom& room) {
+  Run_PersistentInstances.clear();
+  const int32_t n = room.Number();
+  for (int32_t i = 0; i < n; i++) {
+    CInstance* inst = room.GetInstance(i);
+    if (!inst || inst->i_marked || !inst->i_persistent) continue;
+    auto copy = std::make_unique<CInstance>(inst->x(), inst->y(), inst->i_id, inst->objectindex());
+    copy->Assign(*inst);
+    Run_PersistentInstances.push_back(std::move(copy));
+    inst->i_marked = true;
+  }
+}
+
+}  // namespace
+
+void Run_EndRoom(bool gameend) {
+  CRoom* room = Run_CurrentRoom;
+  if (!room) return;
+  room->RemoveMarked();
+  const int32_t saved = Run_PendingRoomChange;
+  Run_PendingRoomChange = -1;
+  Event_PerformAll(etOther, kRoomEnd);
+  if (gameend) Event_PerformAll(etOther, kGameEnd);
+  if (!Stopping()) Run_PendingRoomChange = saved;
+  TakeOutPersistent(*room);
+  if (!room->r_persistent) {
+    const size_t slot = static_cast<size_t>(Run_CurrentRoomIndex);
+    if (slot < Run_RoomCopies.size() && Run_RoomCopies[slot].get() == room) Run_RoomCopies[slot].reset();
+  }
+  Run_CurrentRoom = nullptr;
+}
+
+void Run_GotoRoom(int32_t index, bool first) {
+  if (Stopping() || !RoomAccepted(index)) return;
+  Run_PendingRoomChange = -1;
+  IO_Clear();
+  const size_t slot = static_cast<size_t>(index);
+  if (Run_RoomCopies.size() <= slot) Run_RoomCopies.resize(slot + 1);
+  Run_CurrentRoomIndex = index;
+  const bool fresh = !Run_RoomCopies[slot];
+  if (fresh) {
+    Run_RoomCopies[slot] = std::make_unique<CRoom>();
+    Run_RoomCopies[slot]->Assign(Room_List.Get(index));
+  }
+  CRoom& room = *Run_RoomCopies[slot];
+  Run_CurrentRoom = &room;
+  if (first) GR_Window_Set_Visible(true);
+
+  const std::string name = Room_List.GetName(index);
+  const int32_t carried = BringInPersistent(room);
+  if (fresh) CreateInstances(room, room.Number() - carried, name);
+  if (first) Event_PerformAll(etOther, kGameStart);
+  if (fresh && !room.r_code.empty()) {
+    CInstance temporary(0, 0, 0, 0);
+    RunCreationCode(room.r_code, &temporary, "of room " + name);
+  }
+  Event_PerformAll(etOther, kRoomStart);
+  if (Run_PendingRoomChange == -1 && Run_AutomaticDraw) {
+    GR_D3D_Start_Frame();
+    Run_TransitionKind = 0;
+  }
+}
+
+void Run_ChangeRoom(int32_t index) {
+  if (!RoomAccepted(index)) return;  // the current room stays for the game's end
+  Run_EndRoom(false);
+  Run_GotoRoom(index, false);
+}
+
+void Run_StartGame() {
+  if (Stopping()) return;
+  Object_BuildEventLists();
+  Instance_SetVariableWorld();
+  Variable_InitGlobals();
+  Run_Score = 0;
+  Run_Lives = -1;
+  Run_CursorSprite = -1;
+  Run_StepCount = 0;
+  Run_TransitionKind = 0;
+  Random_Randomize();
+  Action_RunLibraryInitCode();
+  if (Stopping()) return;
+  GR_Window_Set_Cursor(ROptions.showcursor ? 0 : -1);
+  Run_CurrentRoom = nullptr;
+  Run_RoomCopies.clear();
+  Run_RoomCopies.resize(static_cast<size_t>(Room_Count() < 0 ? 0 : Room_Count()));
+  Run_PersistentInstances.clear();
+  Run_GotoRoom(Room_First(), true);
+}
+
+void Run_EndGame() {
+  Run_EndRoom(true);
+  Run_RoomCopies.clear();
+  GR_Window_Set_Cursor(0);
+}
+
+void Room_Goto(int32_t index, int32_t transition) {
+  if (!Room_List.Exists(index)) return RequestRefused(UnexistingRoom(index));
+  Run_PendingRoomChange = index;
+  Run_TransitionKind = transition;
+}
+
+void Room_GotoPrevious(int32_t transition) {
+  if (Run_CurrentRoomIndex == Room_First())
+    return RequestRefused("Moving to previous room before the first room.");
+  Room_Goto(Room_Previous(Run_CurrentRoomIndex), transition);
+}
+
+void Room_GotoNext(int32_t transition) {
+  if (Run_CurrentRoomIndex == Room_Last())
+    return RequestRefused("Moving to next room after the last room.");
+  Room_Goto(Room_Next(Run_CurrentRoomIndex), transition);
+}
+
+void Room_Restart(int32_t transition) { Room_Goto(Run_CurrentRoomIndex, transition); }

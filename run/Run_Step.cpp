@@ -1,0 +1,56 @@
+#include "run/Run_Step.h"
+
+#include "run/IO_Main.h"
+#include "run/Instance_Class.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+#include "run/Run_Handle_Collision.h"
+#include "run/Run_Handle_Interaction.h"
+#include "run/Run_Handle_Others.h"
+
+namespace {
+
+bool Pending() { return Run_PendingRoomChange != -1; }
+
+void RememberPositions(CRoom& room) {
+  for (int32_t i = 0; i < room.Number(); i++) {
+    CInstance* inst = room.GetInstance(i);
+    if (!inst) continue;
+    inst->i_xprevious = inst->x();
+    inst->i_yprevious = inst->y();
+    inst->SetPathPositionPrevious(inst->pathposition());
+  }
+}
+
+// The phases that perform events, in order; false when one left a room change pending.
+bool RunEventPhases() {
+  static void (*const phases[])() = {
+      [] { Run_HandleStep(1); }, Run_HandleTimeLines, Run_HandleAlarms,    Run_HandleKeyboard,
+      Run_HandleJoystick,        Run_HandleMouse,     [] { Run_HandleStep(0); },
+  };
+  for (void (*phase)() : phases) {
+    phase();
+    if (Pending()) return false;
+  }
+  Run_HandleMotion();
+  Run_HandleOtherEvents();
+  if (Pending()) return false;
+  Run_HandleCollisions();
+  if (Pending()) return false;
+  Run_HandleStep(2);
+  return !Pending();
+}
+
+}  // namespace
+
+void Run_Step() {
+  CRoom* room = Run_CurrentRoom;
+  if (!room) return;
+  RememberPositions(*room);
+  if (!RunEventPhases()) return;
+  room->RemoveMarked();
+  room->ScrollBackground();
+  Run_HandleAnimation();
+  Run_StepCount++;
+  IO_ClearStepInput();
+}

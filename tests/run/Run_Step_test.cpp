@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/Graphics_Window.h"
+#include "run/Run_Handle_Interaction.h"
+#include "run/Run_Handle_Others.h"
+#include "run/Run_Step.h"
+#include "tests/run/Run_Step_World.h"
+
+namespace {
+
+class RunStepTest : public StepWorldTest {};
+
+// One event per phase of the step, each tagging its letter: begin step B, time line T, alarm A,
+// key held K, mouse M, step S, outside room O, collision C, end step E, animation end N.
+TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
+  const struct {
+    const char* stopAt;  // the letter whose event asks for a room change; "" none
+    const char* log;
+  } cases[] = {
+      {"B", "B"},     {"T", "BT"},      {"A", "BTA"},      {"K", "BTAK"},      {"M", "BTAKM"},
+      {"S", "BTAKMS"}, {"O", "BTAKMSO"}, {"C", "BTAKMSOC"}, {"E", "BTAKMSOCE"}, {"", "BTAKMSOCEN"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    TearDown();
+    SetUp();
+    const int32_t actor = AddSpriteObject(true), partner = AddSpriteObject(true);
+    auto actions = [&](const std::string& tag) {
+      std::vector<CAction> list;
+      list.push_back(TagAction(tag));
+      if (tag == c.stopAt) list.push_back(FunctionAction("stop"));
+      return list;
+    };
+    const struct {
+      int32_t type, number;
+      const char* tag;
+    } events[] = {{etStep, 1, "B"},   {etAlarm, 0, "A"},           {etKeyboard, 65, "K"},
+                  {etMouse, 53, "M"}, {etStep, 0, "S"},            {etOther, 0, "O"},
+                  {etCollision, partner, "C"}, {etStep, 2, "E"}, {etOther, 7, "N"}};
+    for (const auto& e : events) AddActions(actor, e.type, e.number, actions(e.tag));
+    const int32_t tl = TimeLine_List.AddEmpty();
+    TimeLine_List.Get(tl)->AddMoment(0);
+    for (CAction& a : actions("T")) AppendAction(*TimeLine_List.Get(tl)->GetEvent(0), std::move(a));
+    Object_BuildEventLists();
+
+    CInstance* a = room->AddInstance(-100, -100, actor);  // outside the room, over the partner
+    room->AddInstance(-100, -100, partner);
+    a->SetAlarm(0, 1);
+    a->i_timelineindex = tl;
+    a->i_timelinerunning = true;
+    a->SetHSpeed(2);
+    input.FormKeyDown(65, false);
+    input.FormMouseDown(1);
+
+    Run_Step();
+    const bool completed = *c.stopAt == 0;
+    EXPECT_EQ(World_Log, c.log);
+    EXPECT_EQ(Run_StepCount, completed ? 1 : 0);
+    EXPECT_EQ(IO_CheckKeyPressed(65), !completed);  // an ended step keeps its input edges
+    EXPECT_EQ(a->i_xprevious, -100);
+  }
+}
+
+TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveAndRemoveDestroyed) {
+  const int32_t obj = AddSpriteObject(false);
+  Object_BuildEventLists();
+  CInstance* a = room->AddInstance(10, 20, obj);
+  room->AddInstance(0, 0, obj)->i_marked = true;
+  a->SetHSpeed(3);
+  a->SetVSpeed(-1);
+  Run_Step();
+  EXPECT_EQ(room->Number(), 1);
+  EXPECT_EQ(a->i_xprevious, 10);
+  EXPECT_EQ(a->i_yprevious, 20);
+  EXPECT_EQ(a->x(), 13);
+  EXPECT_EQ(a->y(), 19);
+  EXPECT_EQ(Run_StepCount, 1);
+}
+
+TEST_F(RunStepTest, WithoutARoomAStepDoesNothing) {
+  Run_CurrentRoom = nullptr;
+  Run_Step();
+  EXPECT_EQ(Run_StepCount, 0);
+}
+
+TEST_F(RunStepTest, AlarmsCountDownOnlyForObjectsWithTheAlarmEvent) {
+  const int32_t withAlarm = AddObject(), without = AddObject();
+  AddActions(withAlarm, etAlarm, 3, MarkAction("A"));
+  Object_BuildEventLists();
+  const int32_t starts[] = {1, 0, -1, 3};
+  std::vector<CInstance*> insts;
+  for (int32_t s : starts) {
+    insts.push_back(room->AddInstance(0, 0, withAlarm));
+    insts.back()->SetAlarm(3, s);
+  }
+  CInstance* other = room->AddInstance(0, 0, without);
+  other->SetAlarm(3, 1);
+  std::string fired;
+  for (int step = 1; step <= 4; step++) {
+    World_Log.clear();
+    Run_HandleAlarms();
+    fired += std::to_string(step) + ":" + World_Log + "|";
+  }
+  const int32_t first = insts[0]->i_id, last = insts[3]->i_id;
+  EXPECT_EQ(fired, "1:A" + std::to_string(first) + " |2:|3:A" + std::to_string(last) + " |4:|");
+  EXPECT_EQ(insts[0]->GetAlarm(3), -1);
+  EXPECT_EQ(insts[1]->GetAlarm(3), -1);  // 0 became -1 without firing
+  EXPECT_EQ(insts[2]->GetAlarm(3), -1);
+  EXPECT_EQ(other->GetAlarm(3), 1);
+}
+
+TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
+  const int32_t obj = AddObject();
+  const int32_t tl = TimeLine_List.AddEmpty();
+  CTimeLine& line = *TimeLine_List.Get(tl);
+  for (int32_t step : {0, 2, 3}) {
+    line.AddMoment(step);
+    AppendAction(*line.GetEvent(line.Find(step)), TagAction(std::to_string(step)));
+  }
+  const struct {
+    double position, speed;
+    bool loop;
+    const char* log;
+    double after;  // the position after three steps
+  } cases[] = {
+      {0, 1, false, "0|-|2|", 3},       // moment 0 in the first step
+      {0, 2.5, false, "02|3|-|", 7.5},  // every moment with old <= step < new
+      {0, 2, true, "0|23|0|", 2},       // past the last moment, back to 0
+      {3, -1, false, "3|2|-|", 0},      // backwards: new < step <= old, highest first
+      {3, -2, true, "32|0|32|", 1},      // below 0, back to the last moment's step
+      {0, 0, false, "-|-|-|", 0},       // speed 0 runs nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    CInstance* inst = room->AddInstance(0, 0, obj);
+    inst->i_timelineindex = tl;
+    inst->i_timelinerunning = true;
+    inst->i_timelineposition = c.position;
+    inst->i_timelinespeed = c.speed;
+    inst->i_timelineloop = c.loop;
+    std::string log;
+    for (int i = 0; i < 3; i++) {
+      World_Log.clear();
+      Run_HandleTimeLines();
+      log += (World_Log.empty() ? "-" : World_Log) + "|";
+    }
+    EXPECT_EQ(log, c.log);
+    EXPECT_DOUBLE_EQ(inst->i_timelineposition, c.after);
+    room->ClearInstances();
+  }
+}
+
+// Every keyboard, key press, key release and mouse number has an event writing "type,number".
+class InputEventTest : public RunStepTest {
+ protected:
+  void SetUp() override {
+    RunStepTest::SetUp();
+    obj = AddSpriteObject(true);
+    for (int32_t t : {etKeyboard, etKeyPress, etKeyRelease, etMouse})
+      for (int32_t n = 0; n <= 128; n++) AddActions(obj, t, n, FunctionAction("event"));
+    Object_BuildEventLists();
+    mx = GR_Window_Views_Mouse_Get_X();
+    my = GR_Window_Views_Mouse_Get_Y();
+    inst = room->AddInstance(mx, my, obj);  // under the mouse
+    Run_MouseX = mx;
+    Run_MouseY = my;
+  }
+  // The events the phase performed.
+  static std::string Events(void (*phase)()) {
+    World_Log.clear();
+    phase();
+    if (!World_Log.empty()) World_Log.pop_back();
+    return World_Log;
+  }
+  int32_t obj = 0, mx = 0, my = 0;
+  CInstance* inst = nullptr;
+};
+
+TEST_F(InputEventTest, KeyEventNumbers) {
+  const struct {
+    std::vector<int> down, up;
+    bool held;  // the keys went down in an earlier step
+    const char* events;
+  } cases[] = {
+      {{}, {}, false, "5,0 9,0 10,0"},
+      {{65}, {}, false, "5,65 5,1 9,65 9,1 10,0"},
+      {{65}, {}, true, "5,65 5,1 9,0 10,0"},
+      {{65}, {65}, false, "5,65 5,1 9,65 9,1 10,65 10,1"},  // pressed and released between steps
+      {{65, 37}, {}, false, "5,37 5,65 5,1 9,37 9,65 9,1 10,0"},
+      {{200}, {}, false, "5,1 9,1 10,0"},  // no row for 200, but any key
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    IO_Clear();
+    for (int k : c.down) input.FormKeyDown(k, false);
+    if (c.held) IO_ClearStepInput();
+    for (int k : c.up) input.FormKeyUp(k);
+    EXPECT_EQ(Events(Run_HandleKeyboard), c.events);
+  }
+}
+
+TEST_F(InputEventTest, MouseEventNumbers) {
+  const struct {
+    std::vector<int> down, up;
+    int wheel;
+    const char* events;
+  } cases[] = {
+      {{}, {}, 0, "6,3"},
+      {{1}, {}, 0, "6,0 6,50 6,4 6,12 6,53"},
+      {{1, 2}, {}, 0, "6,0 6,50 6,1 6,51 6,4 6,12 6,53 6,5 6,12 6,54"},
+      {{3}, {3}, 0, "6,2 6,52 6,6 6,12 6,55 6,9 6,13 6,58"},
+      {{}, {}, 1, "6,3 6,60"},
+      {{}, {}, -1, "6,3 6,61"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    IO_Clear();
+    for (int b : c.down) input.FormMouseDown(b);
+    for (int b : c.up) input.FormMouseUp(b);
+    if (c.wheel > 0) input.FormMouseWheelUp();
+    if (c.wheel < 0) input.FormMouseWheelDown();
+    EXPECT_EQ(Events(Run_HandleMouse), c.events);
+  }
+}
+
+TEST_F(InputEventTest, LocalMouseEventsNeedTheInstanceUnderTheMouse) {
+  Run_MouseX = mx + 100;  // the mouse came in from outside: enter
+  EXPECT_EQ(Events(Run_HandleMouse), "6,3 6,10");
+  inst->SetPosition(mx + 100, my);  // it left the instance, which now lies elsewhere
+  Run_MouseX = mx + 100;
+  EXPECT_EQ(Events(Run_HandleMouse), "6,11");
+  input.FormMouseDown(1);
+  EXPECT_EQ(Events(Run_HandleMouse), "6,50 6,12 6,53");
+}
+
+TEST_F(InputEventTest, JoystickReadsAreGlobalMouseEvents) {
+  EXPECT_EQ(Events(Run_HandleJoystick), "");  // no joystick can be read
+  EXPECT_EQ(Events([] { Run_HandleJoystickState(0, {0, 30000, 0}); }), "6,16");
+  EXPECT_EQ(Events([] { Run_HandleJoystickState(1, {65535, 44000, 0x85}); }), "6,32 6,36 6,38 6,43");
+  EXPECT_EQ(Events([] { Run_HandleJoystickState(1, {20000, 0, 0}); }), "6,33");
+}
+
+TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
+  const int32_t boxed = AddSpriteObject(true), point = AddSpriteObject(false);
+  for (int32_t obj : {boxed, point})
+    for (int32_t n : {0, 1, 40, 41, 50, 51}) AddActions(obj, etOther, n, MarkAction(std::to_string(n) + ":"));
+  Object_BuildEventLists();
+  room->r_width = 100;
+  room->r_height = 100;
+  CView& view = *room->GetView(1);
+  view.visible = true;
+  view.xview = 50;
+  view.yview = 0;
+  view.wview = 50;
+  view.hview = 50;
+  const struct {
+    int32_t obj;
+    double x, y;
+    const char* marks;  // the event numbers, the id left out
+  } cases[] = {
+      {boxed, 10, 60, "41: 51:"},          // inside the room, outside view 1
+      {boxed, 90, 10, "1: 51:"},           // across the room's right edge and the view's
+      {boxed, 101, 10, "0: 1: 41: 51:"},   // beyond the right edge: the box lies outside all
+      {boxed, 84, 34, ""},                 // 84..99 x 34..49: inside both
+      {point, 100, 100, "41: 51:"},        // the edges count as inside
+      {point, 100.5, 50, "0: 1: 41: 51:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.marks);
+    room->ClearInstances();
+    CInstance* inst = room->AddInstance(c.x, c.y, c.obj);
+    World_Log.clear();
+    room->r_enableviews = true;
+    Run_HandleOtherEvents();
+    std::string marks, id = std::to_string(inst->i_id) + " ";
+    for (size_t at = 0; (at = World_Log.find(id)) != std::string::npos;) World_Log.replace(at, id.size(), " ");
+    marks = World_Log.empty() ? "" : World_Log.substr(0, World_Log.size() - 1);
+    EXPECT_EQ(marks, c.marks);
+    // With views disabled the view passes perform nothing.
+    World_Log.clear();
+    room->r_enableviews = false;
+    Run_HandleOtherEvents();
+    EXPECT_EQ(World_Log.find("41:"), std::string::npos);
+  }
+}
+
+TEST_F(RunStepTest, AnimationEndWhenTheImagePassesTheLastSubImage) {
+  const int32_t sprite = AddSpriteObject(true), none = AddSpriteObject(false);
+  for (int32_t obj : {sprite, none}) AddActions(obj, etOther, 7, MarkAction("N"));
+  Object_BuildEventLists();
+  CInstance* a = room->AddInstance(0, 0, sprite);
+  CInstance* b = room->AddInstance(0, 0, none);
+  a->i_imagespeed = 0.5;
+  Run_HandleAnimation();
+  EXPECT_EQ(World_Log, "N" + std::to_string(b->i_id) + " ");  // no sprite: every step
+  Run_HandleAnimation();
+  EXPECT_EQ(World_Log, "N" + std::to_string(b->i_id) + " N" + std::to_string(a->i_id) + " N" +
+                           std::to_string(b->i_id) + " ");
+  EXPECT_EQ(a->i_imageindex, 0);
+}
+
+TEST_F(RunStepTest, TriggersOfTheMomentFireWhereTheirConditionHolds) {
+  const int32_t obj = AddObject();
+  const struct {
+    int32_t moment;
+    const char* condition;
+  } triggers[] = {{1, "return 1"}, {1, "return 0.4"}, {0, "return 'yes'"}, {0, "return undefined_name"}};
+  for (const auto& t : triggers) {
+    const int32_t ind = Trigger_List.AddEmpty();
+    CTrigger& trigger = *Trigger_List.Get(ind);
+    trigger.i_name = "t" + std::to_string(ind);
+    trigger.i_moment = t.moment;
+    trigger.i_condition = t.condition;
+    ASSERT_TRUE(trigger.Prepare());
+    AddActions(obj, etTrigger, ind, MarkAction(trigger.i_name + ":"));
+  }
+  AddActions(obj, etStep, 1, MarkAction("B"));
+  Object_BuildEventLists();
+  CInstance* inst = room->AddInstance(0, 0, obj);
+  const std::string id = std::to_string(inst->i_id) + " ";
+  Run_HandleStep(1);
+  EXPECT_EQ(World_Log, "t0:" + id + "B" + id);
+  EXPECT_EQ(Code_ErrorLast, "");
+  World_Log.clear();
+  Run_HandleStep(0);  // a string is no truth; a failing condition is reported and the step goes on
+  EXPECT_EQ(World_Log, "");
+  EXPECT_EQ(Code_ErrorLast.rfind("ERROR in trigger t3\r\n", 0), 0u) << Code_ErrorLast;
+}
+
+}  // namespace
