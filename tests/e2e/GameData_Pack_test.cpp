@@ -1,12 +1,5 @@
 // Packs games with gamepack and runs them headless.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "run/Run_Global.h"
 #include "runner/GameData_Chunks.h"
@@ -22,63 +15,17 @@
 #include "runner/Runner_ReadGame.h"
 #include "runner/Support_File.h"
 #include "runner/Support_Stream.h"
+#include "tests/e2e/Pack_Fixture.h"
 
-namespace fs = std::filesystem;
-
-namespace {
-
-struct Result {
-  int exit_code;
-  std::string err;
-};
-
-class GameDataPack : public testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("gamepack_e2e_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "game");
-    fs::create_directories(dir / "tmp");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  static std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  Result Shell(const std::string& cmd) {
-    int status = std::system((cmd + " 2>'" + (dir / "err.txt").string() + "'").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "err.txt")};
-  }
-
-  Result Pack(const std::string& json) {
-    std::ofstream(dir / "game" / "game.json") << json;
-    return Shell("'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' '" +
-                 (dir / "game").string() + "' -o '" + (dir / "game.exe").string() + "'");
-  }
-
-  Result Run() {
-    return Shell("cd '" + dir.string() + "' && env PLLOG_TRACE=1 SDL_VIDEODRIVER=offscreen TMPDIR='" +
-                 (dir / "tmp").string() + "' ./game.exe");
-  }
-
-  fs::path dir;
-};
-
-}  // namespace
+using GameDataPack = PackFixture;
 
 TEST_F(GameDataPack, EmptyGameLoadsEveryChunkAndStopsAtTheEmptyRoomOrder) {
-  Result pack = Pack(R"({"game_id": 1000, "debug": false,
+  PackResult pack = Pack(R"({"game_id": 1000, "debug": false,
                          "settings": {"scale": 50, "showprogress": true}, "sprites": [],
                          "room_order": []})");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   EXPECT_NE(fs::status(dir / "game.exe").permissions() & fs::perms::owner_exec, fs::perms::none);
-  Result run = Run();
+  PackResult run = Run();
   EXPECT_NE(run.exit_code, 0);
   EXPECT_NE(run.err.find("Error: Error in resource data."), std::string::npos) << run.err;
   std::string trace = Read(dir / "Trace.log");
@@ -103,7 +50,7 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   std::ofstream(dir / "game" / "hit.wav", std::ios::binary) << "RIFF-bytes";
   fs::create_directories(dir / "game" / "scripts");
   std::ofstream(dir / "game" / "scripts" / "long.txt") << "var a;\na = argument0;\nreturn a * 2";
-  Result pack = Pack(R"({"game_id": 5,
+  PackResult pack = Pack(R"({"game_id": 5,
       "constants": [{"name": "MAX_LIVES", "value": "3"}, {"name": "TITLE", "value": "\"Go\""}],
       "triggers": [{"name": "tr_low", "condition": "return x < 10", "moment": "end",
                     "constant": "ev_low"}],
@@ -119,8 +66,8 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
       "room_order": []})");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
-  // The real runner reads every chunk and stops at the room order, which has no rooms yet.
-  Result run = Run();
+  // The real runner reads every chunk and stops at the empty room order.
+  PackResult run = Run();
   EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_NE(run.err.find("Error: Error in resource data."), std::string::npos) << run.err;
   std::string trace = Read(dir / "Trace.log");
@@ -133,13 +80,7 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   }
 
   // The same game read in this process: each list holds what was described.
-  CStream exe;
-  ASSERT_TRUE(exe.LoadFromFile((dir / "game.exe").string()));
-  ASSERT_TRUE(File_MakeTempDirIn((dir / "tmp").string()));
-  testing::internal::CaptureStderr();
-  EXPECT_FALSE(Runner_ReadGameData(exe));
-  testing::internal::GetCapturedStderr();
-  File_RemoveTempDir();
+  EXPECT_FALSE(Load());
   EXPECT_EQ(Constant_Names, (std::vector<std::string>{"MAX_LIVES", "TITLE"}));
   EXPECT_EQ(Constant_Values, (std::vector<std::string>{"3", "\"Go\""}));
   ASSERT_EQ(Trigger_FindByConstName("ev_low"), 0);
@@ -212,7 +153,7 @@ TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
       std::ofstream out(dir / "game.exe", std::ios::binary | std::ios::trunc);
       out << c.exe;
     }
-    Result run = Run();
+    PackResult run = Run();
     EXPECT_EQ(run.exit_code, 1) << c.what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << c.what;
@@ -227,7 +168,7 @@ TEST_F(GameDataPack, WrittenGameReadsBackAsDescribed) {
   std::vector<uint8_t> bmp = Picture_EncodeBMP(picture);
   std::ofstream(dir / "game" / "load.bmp", std::ios::binary)
       .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
-  Result pack = Pack(R"({"game_id": -77, "debug": true,
+  PackResult pack = Pack(R"({"game_id": -77, "debug": true,
       "settings": {"fullscreen": true, "scale": -1, "windowcolor": 255, "resolution": 3,
                    "keyf9": false, "priority": 2, "showprogress": false, "loadimage": "load.bmp",
                    "loadalpha": 12, "aborterrors": true, "uninitzero": true, "argerrors": false},
@@ -235,14 +176,8 @@ TEST_F(GameDataPack, WrittenGameReadsBackAsDescribed) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
   // Read in this process by the engine's loader, which stops at the empty room order.
-  CStream exe;
-  ASSERT_TRUE(exe.LoadFromFile((dir / "game.exe").string()));
-  ASSERT_TRUE(File_MakeTempDirIn((dir / "tmp").string()));
-  testing::internal::CaptureStderr();
-  bool ok = Runner_ReadGameData(exe);
-  std::string err = testing::internal::GetCapturedStderr();
-  File_RemoveTempDir();
-  EXPECT_FALSE(ok);
+  std::string err;
+  EXPECT_FALSE(Load(&err));
   EXPECT_NE(err.find("Error: Error in resource data."), std::string::npos) << err;
   EXPECT_EQ(Runner_GameId, -77);
   EXPECT_TRUE(Runner_DebugMode);
@@ -276,7 +211,6 @@ TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
       {R"({"settings": {"loadimage": "none.png"}})", "/settings/loadimage: cannot read the picture"},
       {R"({"fonts": [{"name": "fnt"}]})", "/fonts/0: this kind cannot be written yet"},
       {R"({"room_order": ["rm_main"]})", "/room_order/0: not a room of the game"},
-      {R"({"objects": [{"name": "obj"}]})", "/objects/0: this kind cannot be written yet"},
       {R"({"constants": [{"value": "3"}]})", "/constants/0/name: a constant needs a name"},
       {R"({"constants": [{"name": "A", "value": 3}]})", "/constants/0/value: expected a string"},
       {R"({"triggers": [{"moment": "late"}]})", "/triggers/0/moment: expected normal, begin"},
@@ -288,17 +222,17 @@ TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
       {R"({"scripts": [{"file": "none.txt"}]})", "/scripts/0/file: cannot read the file"},
       {R"({"timelines": [{"moments": [{"step": 5}, {"step": 5}]}]})",
        "/timelines/0/moments/1/step: steps must ascend"},
-      {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"function": "action_move"}]}]}]})",
-       "/timelines/0/moments/0/actions/0/function: function actions cannot be written yet"},
-      {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"kind": "repeat"}]}]}]})",
-       "/timelines/0/moments/0/actions/0/kind: this action kind cannot be written yet"},
+      {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"function": "no_such"}]}]}]})",
+       "/timelines/0/moments/0/actions/0/function: unknown function no_such"},
+      {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"kind": "loop"}]}]}]})",
+       "/timelines/0/moments/0/actions/0/kind: expected an action kind"},
       {R"({"rooms": {}})", "/rooms: expected a list"},
       {R"({"levels": []})", "/levels: not a field of the game description"},
       {R"({"game_id": 1,)", "game.json: not valid JSON"},
   };
   for (const Case& c : cases) {
     fs::remove(dir / "game.exe");
-    Result r = Pack(c.json);
+    PackResult r = Pack(c.json);
     EXPECT_EQ(r.exit_code, 2) << c.json;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.json << "\n" << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

@@ -1,57 +1,15 @@
 // Sprites and backgrounds written by gamepack from PNG files and read back by the loader.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
 #include "runner/Background_Main.h"
-#include "runner/Runner_ReadGame.h"
 #include "runner/Sprite_Main.h"
-#include "runner/Support_File.h"
-
-namespace fs = std::filesystem;
+#include "tests/e2e/Pack_Fixture.h"
 
 namespace {
 
-class SpritePack : public testing::Test {
+class SpritePack : public PackFixture {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("sprite_pack_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "game");
-    fs::create_directories(dir / "tmp");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   void Png(const std::string& name, const TBitmap32& bm) {
     ASSERT_TRUE(bm.SaveToImageFile((dir / "game" / name).string()));
   }
-  // gamepack's exit code, its standard error in err.
-  int Pack(const std::string& json, std::string& err) {
-    std::ofstream(dir / "game" / "game.json") << json;
-    const fs::path log = dir / "err.txt";
-    const int status = std::system(("'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' '" +
-                                    (dir / "game").string() + "' -o '" +
-                                    (dir / "game.exe").string() + "' 2>'" + log.string() + "'")
-                                       .c_str());
-    std::ifstream in(log);
-    err.assign(std::istreambuf_iterator<char>(in), {});
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  // Reads the packed game in this process (it stops at the empty room order).
-  void Load() {
-    CStream exe;
-    ASSERT_TRUE(exe.LoadFromFile((dir / "game.exe").string()));
-    ASSERT_TRUE(File_MakeTempDirIn((dir / "tmp").string()));
-    testing::internal::CaptureStderr();
-    Runner_ReadGameData(exe);
-    testing::internal::GetCapturedStderr();
-    File_RemoveTempDir();
-  }
-
-  fs::path dir;
 };
 
 }  // namespace
@@ -64,15 +22,15 @@ TEST_F(SpritePack, SpritesAndBackgroundsReadBackAsDescribed) {
   other.FillRect(0, 0, 2, 2, 0xFF0000FF, BM32_BLEND_COPY);
   Png("other.png", other);
   Png("sky.png", TBitmap32(20, 10, 0xFF336699));
-  std::string err;
-  ASSERT_EQ(Pack(R"({"sprites": [
+  PackResult pack = Pack(R"({"sprites": [
         {"name": "spr_ball", "images": ["ball.png", "other.png"], "xorig": 8, "yorig": -2,
          "mask": {"separate": true, "kind": 1, "bbox": [1, 1, 30, 9]}},
         null,
         {"name": "spr_plain", "images": ["ball.png"]}],
       "backgrounds": [{"name": "bg_sky", "image": "sky.png"}, {"name": "bg_none"}],
-      "room_order": []})", err), 0) << err;
-  Load();
+      "room_order": []})");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  Load();  // stops at the empty room order
 
   ASSERT_EQ(Sprite_List.Count(), 3);
   EXPECT_FALSE(Sprite_List.Exists(1));
@@ -112,8 +70,8 @@ TEST_F(SpritePack, RefusesPicturesItCannotRead) {
       {R"({"backgrounds": [{"image": "none.png"}]})", "/backgrounds/0/image: cannot read the picture"},
   };
   for (const Case& c : cases) {
-    std::string err;
-    EXPECT_EQ(Pack(c.json, err), 2) << c.json;
-    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    PackResult r = Pack(c.json);
+    EXPECT_EQ(r.exit_code, 2) << c.json;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
 }

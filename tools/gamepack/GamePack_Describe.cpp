@@ -8,16 +8,20 @@
 #include <random>
 #include <vector>
 
-#include "runner/Room_Main.h"
+#include "tools/gamepack/GamePack_Objects.h"
 #include "tools/gamepack/GamePack_Resources.h"
+#include "tools/gamepack/GamePack_Rooms.h"
 
 using nlohmann::json;
 
 namespace {
 
 // The sections whose records cannot be written yet: only empty ones.
-const char* const kPending[] = {"fonts", "objects", "rooms",
-                                "included_files", "extensions", "init_code"};
+const char* const kPending[] = {"fonts", "included_files", "extensions", "init_code"};
+
+// The sections read after all others, in this order: time lines and objects may refer to any
+// object, rooms to objects and backgrounds, the order to rooms.
+const char* const kLast[] = {"timelines", "objects", "rooms", "room_order"};
 
 struct TSetting {
   std::function<void(const std::string& path, const json& value, TOptions& o,
@@ -35,8 +39,8 @@ TSetting Flag(bool TOptions::*field) {
 TSetting Number(int32_t TOptions::*field, int64_t low, int64_t high) {
   return {[=](const std::string& path, const json& v, TOptions& o, const std::string&) {
     if (!GamePack_Integer(v, low, high, o.*field))
-      throw EDescription(path, "expected an integer from " + std::to_string(low) + " to " +
-                                   std::to_string(high));
+      throw EDescription(
+          path, "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
   }};
 }
 
@@ -101,7 +105,7 @@ const std::map<std::string, TSetting>& Settings() {
 bool GamePack_Integer(const json& v, int64_t low, int64_t high, int32_t& out) {
   if (!v.is_number_integer()) return false;
   int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
-                                                                                 : v.get<int64_t>();
+                                                                                : v.get<int64_t>();
   if (n < low || n > high) return false;
   out = static_cast<int32_t>(n);
   return true;
@@ -119,12 +123,14 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   options = TOptions{};
   desc = TGameDataDesc{};
   GamePack_ClearResources();
-  Room_Order.clear();
+  GamePack_ClearObjects();
+  GamePack_ClearRooms();
   std::random_device random;
   for (auto& byte : desc.guid) byte = static_cast<uint8_t>(random());
 
   for (const auto& [key, value] : game.items()) {
     std::string path = "/" + key;
+    if (std::find(std::begin(kLast), std::end(kLast), key) != std::end(kLast)) continue;
     if (key == "game_id") {
       if (!GamePack_Integer(value, INT32_MIN, INT32_MAX, desc.game_id))
         throw EDescription(path, "expected a 32-bit integer");
@@ -139,10 +145,6 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
           throw EDescription(path + "/" + name, "not a field of the settings");
         found->second.read(path + "/" + name, setting, options, game_dir);
       }
-    } else if (key == "room_order") {
-      if (!value.is_array()) throw EDescription(path, "expected a list of rooms");
-      // Every entry names a room, and no rooms can be written yet.
-      if (!value.empty()) throw EDescription(path + "/0", "not a room of the game");
     } else if (key == "game_information") {
       if (!value.is_object()) throw EDescription(path, "expected an object");
       if (!value.empty())
@@ -155,5 +157,21 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
     } else {
       throw EDescription(path, "not a field of the game description");
     }
+  }
+
+  GamePack_ShareScriptNames();
+  const json none = json::array();
+  auto section = [&game, &none](const char* key) -> const json& {
+    auto found = game.find(key);
+    return found == game.end() ? none : *found;
+  };
+  GamePack_NameObjects("/objects", section("objects"));
+  GamePack_ReadResources("timelines", "/timelines", section("timelines"), game_dir);
+  GamePack_ReadObjects("/objects", section("objects"));
+  GamePack_ReadRooms("/rooms", section("rooms"));
+  if (game.contains("room_order")) {
+    GamePack_ReadRoomOrder("/room_order", section("room_order"));
+  } else {
+    GamePack_DefaultRoomOrder();
   }
 }

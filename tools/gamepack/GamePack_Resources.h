@@ -1,6 +1,7 @@
 #pragma once
-// The resource sections of game.json that the writer can write, read into the lists of the
-// modules the loader fills (constants, triggers, sounds, paths, scripts, time lines).
+// The resource sections of game.json other than objects and rooms, read into the lists of the
+// modules the loader fills (constants, triggers, sounds, sprites, backgrounds, paths, scripts,
+// time lines).
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>

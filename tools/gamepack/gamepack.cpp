@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "functions/Function_Main.h"
 #include "runner/GameData_Cipher.h"
 #include "runner/Runner_ReadGame.h"
 #include "runner/Support_Stream.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
   std::stringstream text;
   text << in.rdbuf();
 
+  // Function actions name built-in functions, looked up as the loader does.
+  Function_RegisterAll();
   TGameDataDesc desc;
   TOptions options;
   try {
