@@ -32,12 +32,38 @@ enum : int32_t {
   owLocal = -7
 };
 
+// A string variable that an append changed in place, standing for the program's value until it is
+// copied out: at the end of the run, or before anything that could change the variable.
+struct RPendingValue {
+  CVariableList* list = nullptr;  // nullptr: nothing pending
+  int32_t id = 0;
+  uint32_t hint = 0;
+};
+
 struct RExecContext {
   CInstance* self;
   CInstance* other;
   std::unique_ptr<CVariableList> locals;  // made on the first write of a var local
   const CCode* code;
+  RValue* value;          // the program's value
+  RPendingValue pending;  // what value should hold
 };
+
+// value takes the pending variable's text.
+void Settle(RExecContext& ctx) {
+  RPendingValue& p = ctx.pending;
+  if (!p.list) return;
+  if (const RValue* v = p.list->Find(p.id, p.hint)) Code_CopyValue(*ctx.value, *v);
+  p.list = nullptr;
+}
+
+// Before a statement writes result: a pending program value that result replaces is dropped, any
+// other is settled.
+inline void Overwrite(RExecContext& ctx, const RValue& result) {
+  if (!ctx.pending.list) return;
+  if (&result == ctx.value) ctx.pending.list = nullptr;
+  else Settle(ctx);
+}
 
 int32_t Depth = 0;                 // nested runs
 uintptr_t StackBase = 0;           // frame of the outermost run
@@ -406,24 +432,82 @@ int32_t CombiningOperator(int32_t assign) {
   }
 }
 
+// Whether evaluating node can neither read nor change variable id of owner: it names no variable
+// with that id and, unless the variable is a var local (which no other code reaches), calls nothing.
+bool BlindTo(const RToken& node, int32_t id, int32_t owner) {
+  if ((node.kind == nkDirectVariable || node.kind == nkVariable) && node.ind == id) return false;
+  if (node.kind == nkFunction && owner != owLocal) return false;
+  for (const RToken& child : node.items)
+    if (!BlindTo(child, id, owner)) return false;
+  return true;
+}
+
+// The e of an assignment s = s + e, or nullptr.
+const RToken* AppendOperand(const RToken& node) {
+  const RToken& target = node.items[0];
+  const RToken& value = node.items[1];
+  if (target.kind != nkDirectVariable || value.kind != nkBinary || value.ind != symPlus) return nullptr;
+  const RToken& left = value.items[0];
+  return left.kind == nkDirectVariable && left.ind == target.ind && left.ind2 == target.ind2 ? &value.items[1]
+                                                                                              : nullptr;
+}
+
+// The string stored in slot grows by piece. The program's value follows it without a copy.
+void Append(RExecContext& ctx, CVariableList* list, int32_t id, uint32_t hint, RValue& slot, const RValue& piece,
+            RValue& result) {
+  slot.str += piece.str;
+  if (&result == ctx.value) ctx.pending = {list, id, hint};
+  else Code_CopyValue(result, slot);
+}
+
+// s = s + e with a string s that e cannot see: e is appended where s is stored. False when that
+// does not apply (nothing has run then).
+bool AssignAppend(RExecContext& ctx, const RToken& node, const RAddress& a, RValue& result, int32_t& status) {
+  const RToken* piece = a.index == 0 ? AppendOperand(node) : nullptr;
+  CVariableList* list = piece ? PlainList(ctx, a.owner, a.id) : nullptr;
+  const RToken& target = node.items[0];
+  RValue* slot = list ? list->Find(a.id, target.hint) : nullptr;
+  if (!slot || slot->kind != 1 || !BlindTo(*piece, a.id, a.owner)) return false;
+  RValue right;
+  status = stError;
+  if (Code_Exec_Expression(ctx, *piece, right) != stNormal) return true;
+  if (right.kind == 1) {
+    Append(ctx, list, a.id, target.hint, *slot, right, result);
+  } else {
+    Code_CopyValue(result, *slot);
+    if (!Code_Operator_Binary(ctx.code, piece->position, symPlus, result, right)) return true;
+    list->SetVar(a.id, a.index, result, target.hint);
+  }
+  status = stNormal;
+  return true;
+}
+
 [[gnu::noinline]] int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) {
   RAddress a;
   const RToken& target = node.items[0];
+  if (&result == ctx.value) ctx.pending.list = nullptr;  // replaced by this assignment's value
+  else if (ctx.pending.list && ctx.pending.id == target.ind) Settle(ctx);
   if (Code_Exec_VarAddress(ctx, target, a) != stNormal) return stError;
   const int32_t op = CombiningOperator(node.ind);
   if (op == 0) {
+    if (int32_t status; AssignAppend(ctx, node, a, result, status)) return status;
     if (Code_Exec_Expression(ctx, node.items[1], result) != stNormal) return stError;
   } else {
     RValue right;
     double quick;
     if (QuickReal(ctx, node.items[1], quick)) Code_SetReal(right, quick);
     else if (Code_Exec_Expression(ctx, node.items[1], right) != stNormal) return stError;
-    // a real combined in place
-    RValue* slot = right.kind == 0 ? Slot(ctx, a, target.hint) : nullptr;
+    // a real combined, or a string appended, in place
+    CVariableList* list = a.index == 0 ? PlainList(ctx, a.owner, a.id) : nullptr;
+    RValue* slot = list ? list->Find(a.id, target.hint) : nullptr;
     double out;
-    if (slot && slot->kind == 0 && Code_Operator_RealFast(op, slot->val, right.val, out)) {
+    if (slot && slot->kind == 0 && right.kind == 0 && Code_Operator_RealFast(op, slot->val, right.val, out)) {
       slot->val = out;
       Code_SetReal(result, out);
+      return stNormal;
+    }
+    if (slot && slot->kind == 1 && right.kind == 1 && op == symPlus) {
+      Append(ctx, list, a.id, target.hint, *slot, right, result);
       return stNormal;
     }
     if (!ReadVariable(ctx, a, result) && UnknownVariable(ctx, a, node.position, result) != stNormal)
@@ -448,6 +532,7 @@ int32_t CombiningOperator(int32_t assign) {
     if (arg.kind == nkBinary && QuickReal(ctx, arg, quick)) Code_SetReal(args[i], quick);
     else if (Code_Exec_Expression(ctx, arg, args[i]) != stNormal) return stError;
   }
+  Overwrite(ctx, result);  // the routine may change any variable
   const int32_t id = node.ind;
   // a script reads only its argc arguments; other routines get the rest as real 0
   if (id < Code_Function_ScriptBase || id >= Code_Function_ExtensionBase)
@@ -549,6 +634,7 @@ int32_t Code_Exec_Statement(RExecContext& ctx, const RToken& node, RValue& resul
     case nkContinue: return stContinue;
     case nkWith: return Code_Exec_With(ctx, node, result);
     case nkReturn:
+      Overwrite(ctx, result);
       return Code_Exec_Expression(ctx, node.items[0], result) == stNormal ? stExit : stError;
     case nkSwitch: return Code_Exec_Switch(ctx, node, result);
     case nkCase: return FailAt(ctx, node, "Case statement only allowed inside switch statement.");
@@ -604,9 +690,10 @@ bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& 
     Code_Error_Set(code, 0, "Calls are nested too deeply.");
     return false;
   }
-  RExecContext ctx{self, other, nullptr, code};
+  RExecContext ctx{self, other, nullptr, code, &result, {}};
   int32_t status = code->Kind() == 2 ? Code_Exec_Expression(ctx, code->Token(), result)
                                      : Code_Exec_Program(ctx, code->Token(), result);
+  Settle(ctx);
   return status != stError;
 }
 
