@@ -1,0 +1,259 @@
+// The built-in variables against a real room and real instances: Boolean storing, index
+// clamping, read-only refusals, the instance writers behind motion rows, and the lives and health
+// events.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Function.h"
+#include "code/Code_Variable.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Main.h"
+#include "run/Event_Class.h"
+#include "run/Instance_Class.h"
+#include "run/IO_Main.h"
+#include "run/Object_Class.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+#include "runner/Object_Main.h"
+#include "runner/Option_Main.h"
+#include "runner/Script_Main.h"
+
+namespace {
+
+int Count = 0;
+
+void CountCall(CInstance*, CInstance*, int32_t, RValue*, RValue&) { ++Count; }
+
+// Sprite 0: ten by ten with its origin at the centre.
+bool FakeSprite(int32_t ind, int32_t, RInstanceSprite& spr) {
+  if (ind != 0) return false;
+  spr = {1, TRect{0, 0, 9, 9}, 5, 5, nullptr};
+  return true;
+}
+
+class BuiltInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Code_Function_Clear();
+    Code_Constant_Clear();
+    Code_Variable_ClearUser();
+    Variable_ClearBuiltIns();
+    Variable_BuiltIn_Init();
+    Code_Function_Add("count", CountCall, 0);
+    Variable_InitGlobals();
+    ROptions.showerrors = ROptions.logerrors = ROptions.uninitzero = false;
+    ROptions.argerrors = true;
+    Code_Aborting = false;
+    Code_ErrorLast.clear();
+    Run_PendingRoomChange = -1;
+    Object_List.Clear();
+    obj = Object_List.AddEmpty();
+    Object_List.Get(obj)->o_spriteindex = -1;
+    Instance_World.sprite = FakeSprite;
+    Instance_SetVariableWorld();
+    room = std::make_unique<CRoom>();
+    Run_CurrentRoom = room.get();
+    self = room->AddInstance(100, 50, obj);
+    Count = 0;
+  }
+  void TearDown() override {
+    Run_CurrentRoom = nullptr;
+    room.reset();
+    Object_List.Clear();
+    Variable_ResetWorld();
+    Instance_ResetWorld();
+    Variable_ClearBuiltIns();
+    Code_Function_Clear();
+    Run_PendingRoomChange = -1;
+    Code_Aborting = false;
+  }
+
+  // Runs a program for self: "" when it ran, else the error text.
+  std::string Run(const std::string& text) {
+    CCode code(text, false);
+    if (!code.Compile()) return "compile: " + Code_ErrorText;
+    RValue result;
+    return Code_Execute(self, self, &code, result) ? "" : Code_ErrorText;
+  }
+  RValue Eval(const std::string& text) {
+    CCode code(text, true);
+    RValue result;
+    EXPECT_TRUE(code.Compile()) << Code_ErrorText;
+    EXPECT_TRUE(Code_Execute(self, self, &code, result)) << text << ": " << Code_ErrorText;
+    return result;
+  }
+  double Real(const std::string& text) { return Eval(text).val; }
+
+  int32_t obj = 0;
+  std::unique_ptr<CRoom> room;
+  CInstance* self = nullptr;
+};
+
+TEST_F(BuiltInTest, BooleanRowsStoreTrueFromARoundedOne) {
+  struct Case {
+    const char* variable;
+    double value;
+    double stored;
+  };
+  const Case cases[] = {
+      {"solid", 0.5, 0},           {"solid", 0.6, 1},           {"solid", 1.5, 1},
+      {"solid", -3, 0},            {"timeline_loop", 0.5, 0},   {"room_persistent", 0.6, 1},
+      {"background_visible[3]", 0.5, 0}, {"view_visible[2]", 1.5, 1}, {"show_lives", 0.5, 0},
+      {"error_occurred", 0.5, 1},  {"error_occurred", 0.4, 0},  // its own rule: value >= 0.5
+  };
+  for (const Case& c : cases) {
+    const std::string v = c.variable;
+    ASSERT_EQ(Run(v + " = 1 " + v + " = " + std::to_string(c.value)), "") << v;
+    EXPECT_EQ(Real(v), c.stored) << v << " = " << c.value;
+  }
+}
+
+TEST_F(BuiltInTest, IndicesOutsideTheirRangeCountAsZero) {
+  ASSERT_EQ(Run("background_x[9] = 7 alarm[12] = 30 argument[20] = 'a' view_xview[8] = 12.6 x[3] = 40"), "");
+  EXPECT_EQ(room->r_background[0].x, 7);
+  EXPECT_EQ(self->GetAlarm(0), 30);
+  EXPECT_EQ(Code_Arguments[0].str, "a");
+  EXPECT_EQ(room->r_view[0].xview, 13);  // integer fields are rounded
+  EXPECT_EQ(self->x(), 40);
+  EXPECT_EQ(Real("background_x[0] + alarm[0] + view_xview[9]"), 7 + 30 + 13);
+  EXPECT_EQ(Real("background_x[5]"), 0);
+  room->AddInstance(0, 0, obj);
+  EXPECT_EQ(Real("instance_id[1]"), room->GetInstance(1)->i_id);
+  EXPECT_EQ(Real("instance_id[instance_count]"), -4);
+}
+
+TEST_F(BuiltInTest, ReadOnlyRowsRefuseWrites) {
+  for (const char* name : {"id", "object_index", "bbox_left", "image_number", "sprite_width", "path_index",
+                           "argument_count", "room_first", "room_width", "instance_count", "instance_id",
+                           "view_current", "fps", "current_time", "event_type", "secure_mode",
+                           "corvane_version", "os_browser", "display_aa", "working_directory"}) {
+    EXPECT_NE(Variable_FindBuiltIn(name), -1) << name;
+    EXPECT_NE(Run(std::string(name) + " = 1").find("Cannot assign to the variable"), std::string::npos) << name;
+  }
+}
+
+TEST_F(BuiltInTest, RoomSpeedRefusesValuesThatRoundToZeroOrLess) {
+  room->r_speed = 30;
+  EXPECT_NE(Run("room_speed = 0.4").find("Cannot assign to the variable"), std::string::npos);
+  EXPECT_EQ(Code_ErrorLast, "Trying to set the room speed to a value <= 0.");
+  EXPECT_EQ(room->r_speed, 30);
+  EXPECT_EQ(Run("room_speed = 59.5"), "");
+  EXPECT_EQ(room->r_speed, 60);
+}
+
+TEST_F(BuiltInTest, MotionRowsGoThroughTheInstanceWriters) {
+  ASSERT_EQ(Run("speed = 2 direction = 90"), "");
+  EXPECT_DOUBLE_EQ(self->hspeed(), 0);
+  EXPECT_DOUBLE_EQ(self->vspeed(), -2);  // 90 is upward, y grows downward
+  ASSERT_EQ(Run("hspeed = 3 vspeed = -4"), "");
+  EXPECT_DOUBLE_EQ(Real("speed"), 5);
+  EXPECT_NEAR(Real("direction"), 53.1301, 1e-4);
+  ASSERT_EQ(Run("direction = -90"), "");
+  EXPECT_DOUBLE_EQ(Real("direction"), 270);
+
+  // The box follows x through the position writer; xstart only stores.
+  ASSERT_EQ(Run("sprite_index = 0"), "");
+  EXPECT_EQ(Real("bbox_left"), 95);
+  ASSERT_EQ(Run("x = 5 xstart = 70"), "");
+  EXPECT_EQ(Real("bbox_left"), 0);
+  EXPECT_EQ(Real("xstart"), 70);
+  EXPECT_EQ(Real("x"), 5);
+  EXPECT_EQ(Real("y"), 50);
+  ASSERT_EQ(Run("path_position = 3"), "");
+  EXPECT_EQ(Real("path_position"), 1);  // clamped by its writer
+}
+
+TEST_F(BuiltInTest, ImageSingleFreezesAndRestartsTheAnimation) {
+  ASSERT_EQ(Run("image_single = 2"), "");
+  EXPECT_EQ(self->i_imageindex, 2);
+  EXPECT_EQ(self->i_imagespeed, 0);
+  EXPECT_EQ(Real("image_single"), 2);
+  ASSERT_EQ(Run("image_single = -1"), "");
+  EXPECT_EQ(self->i_imagespeed, 1);
+  ASSERT_EQ(Run("image_speed = 0.5"), "");
+  EXPECT_EQ(Real("image_single"), -1);
+}
+
+// lives and health perform their event once when they drop from above 0 to 0 or less.
+TEST_F(BuiltInTest, LivesAndHealthEventsFireOnceOnTheDrop) {
+  struct Case {
+    const char* variable;
+    int32_t event;
+  };
+  for (const Case& c : {Case{"lives", 6}, Case{"health", 9}}) {
+    CObject* o = Object_List.Get(obj);
+    o->CreateEvent(7, c.event)->AddCodeAction("count()");
+    ASSERT_TRUE(o->Compile());
+    room->AddInstance(0, 0, obj);  // every instance performs it
+    const std::string v = c.variable;
+    Count = 0;
+    ASSERT_EQ(Run(v + " = 3 " + v + " = 0"), "");
+    EXPECT_EQ(Count, 2) << v;
+    ASSERT_EQ(Run(v + " = 0 " + v + " = -1"), "");
+    EXPECT_EQ(Count, 2) << v;
+    ASSERT_EQ(Run(v + " = 0.4"), "");
+    EXPECT_EQ(Count, 2) << v;
+    ASSERT_EQ(Run(v + " = 1 " + v + " -= 1"), "");
+    EXPECT_EQ(Count, 4) << v;
+    Object_List.Clear();
+    obj = Object_List.AddEmpty();
+    room->ClearInstances();
+    self = room->AddInstance(0, 0, obj);
+  }
+  EXPECT_EQ(Run_Lives, 0);
+  EXPECT_EQ(Run_Health, 0);
+  ASSERT_EQ(Run("health = 0.4"), "");
+  EXPECT_EQ(Real("health"), 0.4);  // a real, stored as it is
+}
+
+TEST_F(BuiltInTest, ArgumentReadPastTheSuppliedOnesReportsWhenAsked) {
+  Script_ArgumentCount = 1;
+  Code_Arguments[1] = Code_Real(9);
+  EXPECT_NE(Run("a = argument[1]").find("Unknown variable argument"), std::string::npos);
+  EXPECT_EQ(Code_ErrorLast,
+            "Illegal array index in script \"<unknown>\".\rtrying to access argument[1], but only 1 arguments "
+            "have been supplied.");
+  EXPECT_EQ(Real("argument1"), 9);  // the numbered rows do not check
+  ROptions.argerrors = false;
+  EXPECT_EQ(Real("argument[1]"), 9);
+  Script_ArgumentCount = 0;
+}
+
+TEST_F(BuiltInTest, RoomAndGlobalRows) {
+  ASSERT_EQ(Run("room_caption = 'Level é' score = 2.5 background_index[1] = 4 keyboard_lastchar = 'é' "
+                "caption_lives = 'L: ' view_enabled = 1"),
+            "");
+  EXPECT_EQ(room->r_caption, "Level é");
+  EXPECT_EQ(Eval("room_caption").str, "Level é");
+  EXPECT_EQ(Run_Score, 2);  // halves to even
+  EXPECT_EQ(room->r_background[1].index, 4);
+  EXPECT_EQ(Real("background_width[1]"), 0);  // no such background
+  EXPECT_EQ(IO_GetLastChar(), 0xC3);           // the first byte of the UTF-8 text
+  EXPECT_EQ(Run_CaptionLives, "L: ");
+  EXPECT_TRUE(room->r_enableviews);
+  EXPECT_EQ(Real("os_type + os_device"), 0);
+  EXPECT_EQ(Real("os_version"), -1);
+  EXPECT_EQ(Real("corvane_version"), 810);
+
+  // Without a current room, room rows read 0 and writes do nothing.
+  Run_CurrentRoom = nullptr;
+  EXPECT_EQ(Run("room_caption = 'x' background_x[2] = 3"), "");
+  EXPECT_EQ(Real("room_width + instance_count"), 0);
+  EXPECT_EQ(Real("instance_id[0]"), -4);
+  Run_CurrentRoom = room.get();
+}
+
+TEST_F(BuiltInTest, InstanceRowsComeFirstAndArgumentRowsAreConsecutive) {
+  EXPECT_EQ(Variable_FindBuiltIn("x"), 0);
+  EXPECT_EQ(Variable_FindBuiltIn("timeline_loop"), 50);
+  EXPECT_EQ(Variable_FindBuiltIn("argument_relative"), 51);
+  EXPECT_EQ(Code_Variable_Argument15Id - Code_Variable_Argument0Id, 15);
+  EXPECT_EQ(Variable_FindBuiltIn("argument7"), Code_Variable_Argument0Id + 7);
+}
+
+}  // namespace
