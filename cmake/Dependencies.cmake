@@ -17,3 +17,5 @@ find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
 find_package(nlohmann_json REQUIRED)
+# INI files: SimpleIni is header-only.
+find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)

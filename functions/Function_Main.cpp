@@ -1,6 +1,7 @@
 #include "functions/Function_Main.h"
 
 #include "code/Code_Error.h"
+#include "functions/Function_File.h"
 #include "functions/Function_Math.h"
 
 void Function_Error(RValue& result, const std::string& message) {
@@ -8,4 +9,7 @@ void Function_Error(RValue& result, const std::string& message) {
   Code_SetReal(result, 0.0);
 }
 
-void Function_RegisterAll() { Function_Math_Register(); }
+void Function_RegisterAll() {
+  Function_Math_Register();
+  Function_File_Register();
+}
