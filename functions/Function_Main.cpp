@@ -2,6 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "functions/Function_File.h"
+#include "functions/Function_Graphics.h"
 #include "functions/Function_Math.h"
 
 void Function_Error(RValue& result, const std::string& message) {
@@ -10,6 +11,7 @@ void Function_Error(RValue& result, const std::string& message) {
 }
 
 void Function_RegisterAll() {
+  Function_Graphics_Register();
   Function_Math_Register();
   Function_File_Register();
 }

@@ -43,9 +43,11 @@ bool Window_DisplayHasMode(const TDisplayMode& wanted) {
   TDisplayMode mode = Completed(wanted);
   // Every drawing is converted to the screen's format, so any common depth can be shown.
   if (mode.depth != 16 && mode.depth != 24 && mode.depth != 32) return false;
+  // A frequency asked for must be one the display lists for that size; an unknown rate (0)
+  // takes none.
   auto fits = [&](int w, int h, int frequency) {
     return w == mode.width && h == mode.height &&
-           (frequency == mode.frequency || frequency == 0 || mode.frequency == 0);
+           (wanted.frequency <= 0 || frequency == wanted.frequency);
   };
   TDisplayMode desktop;
   if (DesktopMode(desktop) && fits(desktop.width, desktop.height, desktop.frequency)) return true;
