@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Sync.h"
 #include "graphics/Graphics_Window.h"
+#include "graphics/Room_Draw.h"
 #include "platform/picture/Picture.h"
 #include "run/Run_Global.h"
 #include "runner/BM32_Bitmap.h"
@@ -115,6 +117,7 @@ void Graphics_ScreenAutomaticDraw(CInstance*, CInstance*, int32_t, Args a, RValu
   Run_AutomaticDraw = Arg_Bool(a[0]);
 }
 void Graphics_ScreenRedraw(CInstance*, CInstance*, int32_t, Args, RValue&) {
+  GR_Screen_Redraw();
   GR_D3D_End_Frame();
   GR_D3D_Start_Frame();
 }
@@ -133,8 +136,7 @@ bool HasPngExtension(const std::string& name) {
 // A PNG of opaque pixels for ".png" names, a Windows bitmap otherwise; failures are silent.
 void SaveScreenImage(const std::string& name, std::unique_ptr<TPicture> shot) {
   if (!shot) return;
-  std::string path = name;
-  for (char& c : path) if (c == '\\') c = '/';
+  std::string path = File_GamePath(name);
   if (HasPngExtension(name)) {
     TBitmap32 bitmap(shot.get(), false);
     TColor32* p = bitmap.Data();

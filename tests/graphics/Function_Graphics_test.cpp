@@ -11,6 +11,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "runner/Option_Main.h"
 #include "runner/Support_Various.h"
@@ -168,6 +169,20 @@ TEST_F(GraphicsFunctions, GetPixelReadsThroughTheViewBeingDrawn) {
   EXPECT_EQ(Real("draw_getpixel", {Code_Real(1049), Code_Real(1027)}), 0x0000FF);
   Run_ViewCurrent = 0;
   GR_Window_Clear_View_Ports();
+}
+
+TEST_F(GraphicsFunctions, ScreenRedrawDrawsTheRoomAndPresentsIt) {
+  CRoom room;
+  room.r_width = 320;
+  room.r_height = 240;
+  room.r_color = 0xFF0000;  // blue
+  room.r_caption = "Level";
+  Run_CurrentRoom = &room;
+  Call("screen_redraw");
+  Call("screen_refresh");
+  Run_CurrentRoom = nullptr;
+  EXPECT_EQ(GR_Window_Get_Caption(), "Level");
+  EXPECT_EQ(Pixel(105, 55), 0xFF0000FFu);
 }
 
 TEST_F(GraphicsFunctions, DisplayModesTheDisplayCannotTakeAnswer0AndChangeNothing) {
