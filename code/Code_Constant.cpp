@@ -8,6 +8,7 @@
 
 RNameList Code_Constant_Resources[rkCount];
 RNameList Code_Constant_Triggers;
+bool (*Code_Constant_RunTemporary)(const CCode& code, RValue& value) = nullptr;
 
 namespace {
 std::vector<std::string> Names;
@@ -48,11 +49,11 @@ bool Code_Constant_IsValidName(const std::string& name) {
 bool Code_Constant_Evaluate(const std::string& text, RValue& value) {
   CCode code(text, true);
   if (!code.Compile()) return false;
-  // A value not known after compiling runs on a temporary instance (position 0, 0, id 0, object
-  // 0) as self and other. There are no instances yet to make one from, so such a value is refused.
-  if (code.Kind() != 3) return false;
-  value = code.Value();
-  return true;
+  if (code.Kind() == 3) {
+    value = code.Value();
+    return true;
+  }
+  return Code_Constant_RunTemporary && Code_Constant_RunTemporary(code, value);
 }
 
 bool Code_Constant_Define(const std::string& name, const std::string& text) {

@@ -31,7 +31,12 @@ void Code_Constant_Init();
 void Code_Constant_Add(const std::string& name, const RValue& value);
 void Code_Constant_AddReal(const std::string& name, double value);
 bool Code_Constant_IsValidName(const std::string& name);
-// Compiles text as an expression and takes its value; false when it does not compile or run.
+// Runs code for a temporary instance (position 0, 0, id 0, object 0) as self and other, freed
+// afterwards; the run's success. Set by the game world with its variable routines; while unset, a
+// value that is not known after compiling is refused.
+extern bool (*Code_Constant_RunTemporary)(const CCode& code, RValue& value);
+// Compiles text as an expression and takes its value, running it when compiling does not give
+// it; false when it does not compile or run.
 bool Code_Constant_Evaluate(const std::string& text, RValue& value);
 // Appends name with the value of text; a bad name or value shows its message box and fails.
 bool Code_Constant_Define(const std::string& name, const std::string& text);

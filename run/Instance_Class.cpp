@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "code/Code_Constant.h"
+#include "code/Code_Exec.h"
 #include "code/Variable_Main.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
@@ -97,6 +99,10 @@ void Instance_SetVariableWorld() {
       [](int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->GetInstance(n) : nullptr; },
       [](int32_t obj) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Number_Recursive(obj) : 0; },
       [](int32_t obj, int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Instance_Recursive(obj, n) : nullptr; },
+  };
+  Code_Constant_RunTemporary = [](const CCode& code, RValue& value) {
+    CInstance temporary(0, 0, 0, 0);
+    return Code_Execute_Quiet(&temporary, &temporary, &code, value);
   };
 }
 

@@ -64,10 +64,9 @@ class PackFixture : public testing::Test {
   // Reads the packed game in this process, with the built-in constants and functions registered
   // as the runner has them; the loader's result, its standard error in err.
   bool Load(std::string* err = nullptr) {
-    if (Code_Function_Table.empty()) {
-      Code_Constant_Init();
-      Function_RegisterAll();
-    }
+    Code_Constant_Init();
+    Code_Function_Clear();
+    Function_RegisterAll();
     CStream exe;
     EXPECT_TRUE(exe.LoadFromFile((dir / "game.exe").string()));
     EXPECT_TRUE(File_MakeTempDirIn((dir / "tmp").string()));

@@ -1,0 +1,49 @@
+// Game constants whose value is only known by running it take it from a temporary instance.
+#include <gtest/gtest.h>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Function.h"
+#include "functions/Function_Main.h"
+#include "run/Instance_Class.h"
+#include "runner/Constant_Main.h"
+#include "runner/Option_Main.h"
+
+namespace {
+
+bool DefineAll(std::vector<std::string> names, std::vector<std::string> values) {
+  Constant_Names = std::move(names);
+  Constant_Values = std::move(values);
+  Constant_Count = static_cast<int32_t>(Constant_Names.size());
+  return Code_Constant_DefineAll();
+}
+
+double Value(const std::string& name) {
+  RValue v;
+  EXPECT_TRUE(Code_Constant_Find(name, v)) << name;
+  return v.val;
+}
+
+TEST(ConstantInstance, ValuesThatNeedRunningCodeRunOnATemporaryInstance) {
+  Code_Constant_Init();
+  Code_Function_Clear();
+  Function_RegisterAll();
+  Instance_SetVariableWorld();
+  ASSERT_TRUE(DefineAll({"three", "more"}, {"abs(-3)", "sqrt(three * 12) + three"}));
+  EXPECT_EQ(Value("three"), 3);
+  EXPECT_EQ(Value("more"), 9);
+
+  // A name defined later is a variable of the temporary instance: an error, or 0 when
+  // uninitialised variables read as 0.
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(DefineAll({"first", "later"}, {"later + 1", "2"}));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Value for constant first  is not valid."),
+            std::string::npos);
+  ROptions.uninitzero = true;
+  EXPECT_TRUE(DefineAll({"first", "later"}, {"later + 1", "2"}));
+  ROptions.uninitzero = false;
+  EXPECT_EQ(Value("first"), 1);
+  Constant_Clear();
+  Code_Constant_Init();
+}
+
+}  // namespace
