@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "code/Code_Function.h"
+#include "graphics/Graphics_3D_Depth.h"
 #include "run/Action_Class.h"
 #include "run/Event_Class.h"
 #include "run/Event_Main.h"
@@ -219,6 +220,27 @@ TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
   EXPECT_EQ(Pixel(210, 110), kBlue);
   EXPECT_EQ(Pixel(30, 30), kYellow);
   EXPECT_EQ(Run_EventType, 3);
+}
+
+TEST_F(RoomDraw, InThreeDModeInstancesStayInFrontOfTheBackgrounds) {
+  GR_3D_Set_Depth(20000);
+  EXPECT_EQ(GR_3D_Depth, 0);
+  GR_3D_Mode = true;
+  GR_3D_Set_Depth(20000);
+  EXPECT_EQ(GR_3D_Depth, 16000);
+  GR_3D_Set_Depth(-20000);
+  EXPECT_EQ(GR_3D_Depth, -16000);
+  // Depth-tested: an instance at depth 50000 is drawn at 11000, before the layers at 12000.
+  GR_D3D_Set_Perspective(false);
+  GR_D3D_Set_Hidden(true);
+  CBack& layer = *room.GetBackground(0);
+  layer.visible = true;
+  layer.index = Background(8, 8, kGreen, kGreen);
+  room.AddInstance(100, 100, Object(kRed, 8, 8, 0, 0, 50000));
+  GR_Screen_Redraw();
+  EXPECT_EQ(Pixel(103, 103), kRed);
+  EXPECT_EQ(Pixel(120, 120), kGreen);
+  GR_D3D_Set_Perspective(true);
 }
 
 TEST_F(RoomDraw, TwoViewsSideBySide) {
