@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "functions/Function_File.h"
@@ -29,6 +30,8 @@ class FileFunctions : public FunctionTest {
     old_cwd = fs::current_path();
     fs::current_path(folder);
     fs::create_directory(folder / "config");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    old_config = config ? std::optional<std::string>(config) : std::nullopt;
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     Runner_GameId = 4242;
     FunctionTest::SetUp();
@@ -38,6 +41,8 @@ class FileFunctions : public FunctionTest {
     for (int slot = 1; slot <= 32; slot++)
       RunReport("file_text_close(" + std::to_string(slot) + ") file_bin_close(" + std::to_string(slot) + ")");
     Run_SecureMode = false;
+    if (old_config) setenv("XDG_CONFIG_HOME", old_config->c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
     fs::current_path(old_cwd);
     fs::remove_all(folder);
     FunctionTest::TearDown();
@@ -61,6 +66,7 @@ class FileFunctions : public FunctionTest {
   }
 
   fs::path folder, old_cwd;
+  std::optional<std::string> old_config;
 };
 
 // A call with NAME as its file name, run with a plain name and with a name holding a folder,
