@@ -1,0 +1,161 @@
+#include "run/Run_Main.h"
+
+#include <filesystem>
+#include <string>
+
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
+#include "run/IO_Main.h"
+#include "run/Room_Class.h"
+#include "run/Run_Command.h"
+#include "run/Run_Global.h"
+#include "run/Run_Room.h"
+#include "run/Run_Screenshot.h"
+#include "run/Run_Step.h"
+#include "run/Run_Timing.h"
+#include "runner/Option_Main.h"
+#include "runner/Support_Menu.h"
+#include "runner/Support_Various.h"
+
+namespace {
+
+constexpr int32_t kEndGame = -100, kRestart = -200, kFatalError = -400;
+
+// Runs one part of a loop iteration; an exception ends that part silently.
+template <typename F>
+bool Guarded(F part) {
+  try {
+    part();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+// The current room's speed, raised to 1 in the room when it is lower.
+int32_t RoomSpeed() {
+  if (!Run_CurrentRoom) return 1;
+  if (Run_CurrentRoom->r_speed < 1) Run_CurrentRoom->r_speed = 1;
+  return Run_CurrentRoom->r_speed;
+}
+
+// While a change is pending the room change draws its own frame.
+void PresentFrame(bool allow_reset) {
+  if (Run_PendingRoomChange != -1 || !Run_AutomaticDraw) return;
+  GR_D3D_End_Frame();
+  if (allow_reset && Display_ResetPending) {
+    Display_RestoreMode();
+    GR_D3D_Reset();
+    Display_ResetPending = false;
+  }
+  GR_D3D_Start_Frame();
+}
+
+void ToggleFullscreen() { GR_Window_Set_Fullscreen(!GR_Window_Get_Fullscreen()); }
+
+void SaveScreenshot() {
+  for (int n = 100;; n++) {
+    std::string name = "screenshot" + std::to_string(n) + ".png";
+    std::error_code error;
+    if (!std::filesystem::exists(name, error)) {
+      Screen_SaveSnapshot(name);
+      return;
+    }
+  }
+}
+
+struct TFunctionKey {
+  bool TOptions::*setting;
+  int32_t key;
+  void (*act)();
+};
+
+const TFunctionKey kFunctionKeys[] = {
+    {&TOptions::keyesc, 27, Game_RequestEnd},
+    {&TOptions::keyf4, 115, ToggleFullscreen},
+    {&TOptions::keyf9, 120, SaveScreenshot},
+};
+
+}  // namespace
+
+bool Run_HandlePendingChange() {
+  switch (int32_t code = Run_PendingRoomChange) {
+    case -1:
+      return true;
+    case kEndGame:
+    case kFatalError:
+      Run_Running = false;
+      return false;
+    case kRestart:
+      Run_EndGame();
+      Run_StartGame();
+      break;
+    default:
+      Run_ChangeRoom(code);
+      break;
+  }
+  // A fatal error inside the room end, the game end or the game start stops the game now.
+  if (Run_PendingRoomChange != kFatalError) return true;
+  Run_Running = false;
+  return false;
+}
+
+void Run_MainLoop() {
+  if (!Run_HandlePendingChange()) return;
+  Timing_Init();
+  Run_Timing_Start();
+  Support_PumpMessages();
+  while (Run_Running && !Run_Paused) {
+    // An iteration whose step failed still waits and dispatches the messages, so that a fault
+    // that repeats every step leaves the window usable and closable.
+    bool ok = Guarded(Run_Step);
+    ok = Guarded([] { Run_Timing_Wait(RoomSpeed()); }) && ok;
+    ok = ok && Guarded([] { PresentFrame(true); });
+    bool stopped = false;
+    if (ok) Guarded([&] { stopped = !Run_HandlePendingChange(); });
+    if (stopped) return;
+    Support_PumpMessages();
+  }
+}
+
+void Run_Start() {
+  if (!Run_Running) {
+    Run_Running = true;
+    Run_StartGame();
+  }
+  Run_Running = true;
+  Run_Paused = false;
+  Run_MainLoop();
+  if (!Run_Running) Run_EndGame();
+}
+
+void Run_Stop() {
+  if (Run_Paused) Run_EndGame();
+  Run_Running = false;
+  Run_Paused = false;
+}
+
+void Run_Pause() { Run_Paused = true; }
+
+void Run_StepOnce() {
+  if (Run_Running && Run_Paused) Run_SingleStep();
+}
+
+void Run_SingleStep() {
+  Support_PumpMessages();
+  Run_Step();
+  PresentFrame(false);
+  if (!Run_HandlePendingChange()) return;
+  Support_PumpMessages();
+}
+
+bool Run_HandleFunctionKeys() {
+  int32_t key = IO_GetLastKey();
+  for (const TFunctionKey& row : kFunctionKeys) {
+    if (!(ROptions.*row.setting) || key != row.key) continue;
+    IO_SetLastKey(0);
+    row.act();
+    break;
+  }
+  return false;
+}

@@ -1,0 +1,37 @@
+#include "run/Run_Screenshot.h"
+
+#include <cctype>
+#include <fstream>
+
+#include "code/Code_Error.h"
+#include "graphics/Graphics_D3D.h"
+#include "platform/picture/Picture.h"
+#include "runner/BM32_PNG.h"
+
+namespace {
+
+bool HasPngExtension(const std::string& fname) {
+  if (fname.size() < 4) return false;
+  std::string ext = fname.substr(fname.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".png";
+}
+
+}  // namespace
+
+void Screen_SaveSnapshot(const std::string& fname) {
+  if (fname.empty()) {
+    Code_Error_Runtime("Trying to save screen to empty image file name.", false);
+    return;
+  }
+  std::unique_ptr<TPicture> shot = GR_D3D_Grab_Screen();
+  if (!shot) return;
+  if (HasPngExtension(fname)) {
+    for (uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
+    BM32_PNG_SaveToFile(fname, shot->pixels.data(), shot->width, shot->height);
+    return;
+  }
+  std::vector<uint8_t> bmp = Picture_EncodeBMP(*shot);
+  std::ofstream(fname, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+}

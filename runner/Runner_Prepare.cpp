@@ -1,0 +1,136 @@
+#include "runner/Runner_Prepare.h"
+
+#include <sys/resource.h>
+
+#include "code/Code_Constant.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Window.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/window/Window.h"
+#include "run/IO_Main.h"
+#include "runner/Background_Main.h"
+#include "runner/DataNew_Main.h"
+#include "runner/Object_Main.h"
+#include "runner/Option_Main.h"
+#include "runner/Runner_Form.h"
+#include "runner/Runner_Load.h"
+#include "runner/Script_Main.h"
+#include "runner/Sprite_Main.h"
+#include "runner/Support_Various.h"
+#include "runner/TimeLine_Main.h"
+#include "runner/Trigger_Main.h"
+
+namespace {
+
+struct TPrepareStep {
+  int percent;
+  const char* text;
+  bool (*run)();
+  const char* failure;  // nullptr: the step has shown its own message
+};
+
+const TPrepareStep kSteps[] = {
+    {50, "Extracting included files", DataFile_PrepareAll, nullptr},
+    {60, "Preparing constants", Code_Constant_DefineAll, "Failed to define the constants."},
+    {61, "Preparing triggers", Trigger_PrepareAll, "Failed to prepare triggers."},
+    {62, "Compiling scripts", Script_CompileAll, "Failed to compile the scripts."},
+    {70, "Compiling time line actions", TimeLine_CompileAll,
+     "Failed to compile the actions in the time lines."},
+    {72, "Compiling object actions", Object_CompileAll,
+     "Failed to compile the actions in the objects."},
+    {90, "Preparing graphics", Init_Graphics, nullptr},
+};
+
+constexpr int kKeep = 0;
+
+int WantedDepth() { return ROptions.colordepth == 1 ? 16 : ROptions.colordepth == 2 ? 32 : kKeep; }
+
+void WantedSize(int& width, int& height) {
+  static const int sizes[][2] = {{320, 240},  {640, 480},   {800, 600},
+                                 {1024, 768}, {1280, 1024}, {1600, 1200}};
+  width = height = kKeep;
+  if (ROptions.resolution >= 1 && ROptions.resolution <= 6) {
+    width = sizes[ROptions.resolution - 1][0];
+    height = sizes[ROptions.resolution - 1][1];
+  }
+}
+
+int WantedFrequency() {
+  static const int rates[] = {60, 70, 85, 100, 120};
+  return ROptions.frequency >= 1 && ROptions.frequency <= 5 ? rates[ROptions.frequency - 1] : kKeep;
+}
+
+// Changes the display mode when the settings ask for it or the desktop's depth will not do.
+bool Init_DisplayMode() {
+  int width = kKeep, height = kKeep, frequency = kKeep, depth = kKeep;
+  bool change = ROptions.setresolution;
+  if (change) {
+    depth = WantedDepth();
+    WantedSize(width, height);
+    frequency = WantedFrequency();
+  }
+  int current = Display_GetColorDepth();
+  if (depth == kKeep && current != 16 && current != 32) {
+    int answer = UI_MessageBox(
+        Application_Title(),
+        "This application requires 16-bit or 32-bit color mode. Should I switch to a valid color "
+        "mode?",
+        {"Yes", "No"}, 0);
+    if (answer != 0) return false;
+    depth = 16;
+    change = true;
+  }
+  if (change) Display_SetMode(width, height, frequency, depth);
+  return true;
+}
+
+void Init_GameWindow() {
+  GR_Window_Init(RunnerForm);
+  GR_Window_Set_Region_Size(8, 8, true);
+  GR_Window_Set_Region_Scale(true, ROptions.scale / 100.0);
+  GR_Window_Set_Sizeable(ROptions.sizeable);
+  GR_Window_Set_Stay_On_Top(ROptions.stayontop);
+  GR_Window_Set_Color(static_cast<uint32_t>(ROptions.windowcolor));
+  GR_Window_Set_Show_Border(!ROptions.noborder);
+  GR_Window_Set_Show_Icons(!ROptions.nobuttons);
+  GR_Window_Set_Fullscreen(ROptions.fullscreen);
+}
+
+}  // namespace
+
+void Runner_SetPriority() {
+  // Raising the priority needs the right to; without it the run goes on at normal priority.
+  if (ROptions.priority == 1) setpriority(PRIO_PROCESS, 0, -5);
+  if (ROptions.priority == 2) setpriority(PRIO_PROCESS, 0, -10);
+}
+
+bool Init_Graphics() {
+  if (!Init_DisplayMode()) return false;
+  Init_GameWindow();
+  Trace_Log("Init_Graphics :: GR_D3D_Init");
+  if (!GR_D3D_Init(GR_Window_Get_Handle(), 640, 480, ROptions.vsync)) return false;
+  GR_D3D_Set_Texture_Interpolation(ROptions.interpolate);
+  Trace_Log("Init_Graphics :: Background_InitTextures");
+  Background_InitTextures();
+  Trace_Log("Init_Graphics :: Sprite_InitTextures");
+  Sprite_InitTextures();
+  Trace_Log("Init_Graphics :: GR_D3D_Start_Frame");
+  GR_D3D_Start_Frame();
+  Trace_Log("Init_Graphics :: Finished");
+  return true;
+}
+
+bool Runner_PrepareGame() {
+  Runner_SetPriority();
+  for (const TPrepareStep& step : kSteps) {
+    LoadScreen_SetProgress(step.percent, step.text);
+    if (!step.run()) {
+      if (step.failure) UI_ShowMessage(step.failure);
+      return false;
+    }
+  }
+  IO_Init(RunnerForm);
+  LoadScreen_SetProgress(100, "Ready");
+  LoadScreen_Hide();
+  return true;
+}

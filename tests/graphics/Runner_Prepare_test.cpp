@@ -1,0 +1,176 @@
+// Preparing a game held in memory: the steps' failure texts and what a prepared game has.
+#include "runner/Runner_Prepare.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Texture.h"
+#include "graphics/Graphics_Window.h"
+#include "run/IO_Main.h"
+#include "run/Run_Global.h"
+#include "runner/Background_Main.h"
+#include "runner/Constant_Main.h"
+#include "runner/Object_Main.h"
+#include "runner/Option_Main.h"
+#include "runner/Runner_Form.h"
+#include "runner/Script_Main.h"
+#include "runner/Support_Various.h"
+#include "runner/Trigger_Main.h"
+#include "tests/run/Event_Records.h"
+
+namespace {
+
+class RunnerPrepare : public testing::Test {
+ protected:
+  void SetUp() override {
+    ROptions.showerrors = false;
+    ROptions.logerrors = false;
+    RunnerForm = &form;
+  }
+  void TearDown() override {
+    Constant_Names.clear();
+    Constant_Values.clear();
+    Constant_Count = 0;
+    Trigger_List.Clear();
+    Script_List.Clear();
+    Object_List.Clear();
+    Background_List.Clear();
+    GR_Texture_Init();
+    GR_D3D_Free();
+    GR_Window_Form = nullptr;
+    RunnerForm = nullptr;
+    Display_RestoreMode();
+    unsetenv("RUNNER_DIALOG_ANSWERS");
+    Code_Aborting = false;
+    Run_PendingRoomChange = -1;
+    Option_SetDefaults();
+  }
+
+  // Runs the preparation; what the message boxes said.
+  std::string Prepare(bool& ok) {
+    testing::internal::CaptureStderr();
+    ok = Runner_PrepareGame();
+    return testing::internal::GetCapturedStderr();
+  }
+
+  static void AddConstant(const std::string& name, const std::string& value) {
+    Constant_Names.push_back(name);
+    Constant_Values.push_back(value);
+    Constant_Count++;
+  }
+  static void AddTrigger(const std::string& condition) {
+    CTrigger& t = *Trigger_List.Get(Trigger_List.AddEmpty());
+    t.i_name = "tr_test";
+    t.i_condition = condition;
+  }
+  static void AddScript(const std::string& code) {
+    Script_List.Get(Script_List.AddEmpty())->s_text = code;
+  }
+  static void AddObject(const std::string& step_code) {
+    TestObject o;
+    o.events = {{3, 0, {CodeAction(step_code)}}};
+    CStream record = Written(WriteObject, o);
+    ASSERT_TRUE(Object_List.Get(Object_List.AddEmpty())->LoadFromStream(record));
+  }
+
+  TRunnerForm form;
+};
+
+}  // namespace
+
+TEST_F(RunnerPrepare, TheFirstFailingStepShowsItsTextAndNothingLaterRuns) {
+  struct Case {
+    const char* what;
+    void (*make)();
+    const char* message;
+    const char* not_reached = nullptr;
+  } cases[] = {
+      {"bad constant", [] { AddConstant("LIMIT", "3 +"); }, "Failed to define the constants."},
+      {"bad trigger", [] { AddTrigger("return (1"); }, "Failed to prepare triggers."},
+      {"bad script", [] { AddScript("x = = 2"); }, "Failed to compile the scripts."},
+      {"bad object action", [] { AddObject("y = ;"); },
+       "Failed to compile the actions in the objects."},
+      {"bad constant and bad script",
+       [] {
+         AddConstant("LIMIT", "3 +");
+         AddScript("x = = 2");
+       },
+       "Failed to define the constants.", "Failed to compile the scripts."},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    c.make();
+    bool ok = true;
+    std::string said = Prepare(ok);
+    EXPECT_FALSE(ok) << c.what;
+    EXPECT_NE(said.find(c.message), std::string::npos) << c.what << "\n" << said;
+    if (c.not_reached) {
+      EXPECT_EQ(said.find(c.not_reached), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(GR_D3D_Device, nullptr) << c.what << ": graphics started after a failure";
+  }
+}
+
+TEST_F(RunnerPrepare, CompileErrorIsReportedBeforeTheFailureText) {
+  ROptions.showerrors = true;
+  AddObject("y = ;");
+  bool ok = true;
+  std::string said = Prepare(ok);
+  EXPECT_FALSE(ok);
+  size_t report = said.find("Error in code at line 1");
+  ASSERT_NE(report, std::string::npos) << said;
+  EXPECT_LT(report, said.find("Failed to compile the actions in the objects."));
+}
+
+TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
+  AddConstant("LIMIT", "3 + 4");
+  AddScript("return argument0 * LIMIT");
+  AddObject("x += LIMIT");
+  CBackground& back = *Background_List.Get(Background_List.AddEmpty());
+  back.CreateColor(4, 4, 0x0000FF);
+  EXPECT_EQ(back.GetTexture(), -1);  // no device yet
+  ROptions.interpolate = true;
+  bool ok = false;
+  std::string said = Prepare(ok);
+  ASSERT_TRUE(ok) << said;
+  EXPECT_NE(GR_D3D_Device, nullptr);
+  EXPECT_EQ(GR_Window_Form, &form);
+  EXPECT_TRUE(GR_D3D_Get_Texture_Interpolation());
+  EXPECT_TRUE(GR_Texture_Exists(back.GetTexture()));
+  EXPECT_NE(IO_Callback, nullptr);
+  RValue limit;
+  ASSERT_TRUE(Code_Constant_Find("LIMIT", limit));
+  EXPECT_EQ(limit.val, 7);
+  EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
+}
+
+TEST_F(RunnerPrepare, ADesktopOfAnotherDepthAsksToSwitch) {
+  struct Case {
+    const char* answer;
+    bool ok;
+    int depth_after;
+  } cases[] = {{"Yes", true, 16}, {"No", false, 24}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(Display_SetColorDepth(24));
+    int width = Display_GetWidth(), frequency = Display_GetFrequency();
+    setenv("RUNNER_DIALOG_ANSWERS", c.answer, 1);
+    bool ok = !c.ok;
+    std::string said = Prepare(ok);
+    EXPECT_EQ(ok, c.ok) << c.answer;
+    EXPECT_NE(said.find("This application requires 16-bit or 32-bit color mode. Should I switch "
+                        "to a valid color mode?"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(Display_GetColorDepth(), c.depth_after) << c.answer;
+    EXPECT_EQ(Display_GetWidth(), width);
+    EXPECT_EQ(Display_GetFrequency(), frequency);
+    EXPECT_EQ(GR_D3D_Device != nullptr, c.ok) << c.answer;
+  }
+}
