@@ -46,31 +46,33 @@ class CInstance {
   void SaveToStream(CStream& str) const;
   bool LoadFromStream(CStream& str);
 
-  // Fields read and written plainly.
+  // Fields read and written plainly. The fields that motion and the depth sort read every step
+  // come last, next to the private ones they go with, so a step over instances in depth order
+  // touches few cache lines of each.
   int32_t i_id = 0;
   double i_imageindex = 0;  // its floor selects the sub-image
   double i_imagespeed = 1;
   double i_imagealpha = 1;
   uint32_t i_imageblend = 0xFFFFFF;
-  double i_depth = 0;  // larger is drawn first
   double i_xstart = 0, i_ystart = 0;
   double i_xprevious = 0, i_yprevious = 0;  // position at the start of the step
-  double i_friction = 0;
-  double i_gravitydir = 270;
-  double i_gravity = 0;
   bool i_visible = false, i_solid = false, i_persistent = false;
   bool i_marked = false;       // destroyed this step; the room removes it after the end step
   bool i_deactivated = false;  // the room moves it to its deactivated array
-  int32_t i_pathindex = -1;    // negative: no path
-  double i_pathscale = 1;
-  double i_pathorientation = 0;  // degrees
-  int32_t i_pathend = 0;         // 0 stop, 1 restart, 2 continue from the end point, 3 reverse
   int32_t i_timelineindex = -1;  // negative: none
   double i_timelineposition = 0;
   double i_timelinespeed = 1;
   bool i_timelinerunning = false, i_timelineloop = false;
   std::string i_initcode;  // creation code from the room definition
   CVariableList i_vars;
+  double i_depth = 0;  // larger is drawn first
+  double i_friction = 0;
+  double i_gravitydir = 270;
+  double i_gravity = 0;
+  int32_t i_pathindex = -1;    // negative: no path
+  int32_t i_pathend = 0;       // 0 stop, 1 restart, 2 continue from the end point, 3 reverse
+  double i_pathscale = 1;
+  double i_pathorientation = 0;  // degrees
 
   // Read-only fields and those with writers.
   double x() const { return i_x; }
@@ -110,6 +112,12 @@ class CInstance {
   void SetPathPositionPrevious(double value);
   void SetPathSpeed(double value) { i_pathspeed = value; }
 
+  // Asks the processor for the fields that motion and the depth sort read, ahead of their use.
+  void Prefetch() const {
+    __builtin_prefetch(&i_depth);
+    __builtin_prefetch(&i_bbox);
+  }
+
   int32_t GetAlarm(int32_t i) const;  // -1 outside 0..11
   void SetAlarm(int32_t i, int32_t value);
 
@@ -135,18 +143,18 @@ class CInstance {
   bool PreciseSprite(RInstanceSprite& spr) const;
 
   int32_t i_spriteindex = 0;  // -1 none
+  int32_t i_maskindex = 0;    // negative: the mask of the sprite
   double i_imagescalex = 1, i_imagescaley = 1;
   double i_imageangle = 0;   // degrees, counter-clockwise
-  int32_t i_maskindex = 0;   // negative: the mask of the sprite
   double i_x = 0, i_y = 0;   // the sprite origin in room pixels, y downward
   double i_direction = 0;    // degrees, 0 right, 90 up, in [0, 360)
   double i_speed = 0;        // along the direction; may be negative
   double i_hspeed = 0, i_vspeed = 0;  // vspeed positive downward
   TRect i_bbox;              // Right and Bottom inclusive
-  int32_t i_objectindex = 0;
-  std::array<int32_t, Instance_AlarmCount> i_timer;
   double i_pathposition = 0;  // fraction 0..1 of the length
   double i_pathpositionprevious = 0;
   double i_pathspeed = 0;  // pixels per step, negative backward
   double i_pathxstart = 0, i_pathystart = 0;  // where the path's first point is mapped
+  int32_t i_objectindex = 0;
+  std::array<int32_t, Instance_AlarmCount> i_timer;
 };

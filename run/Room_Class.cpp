@@ -43,11 +43,13 @@ int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take) {
 // Stable, larger depth first; one pass when the order already holds. An insertion sort, which
 // is quick for the small changes from one frame to the next; once it has moved more than a few
 // places per element, a merge sort finishes (insertion moves keep equal depths in order, so the
-// result is the same).
-template <typename T, typename Depth>
-void SortByDepth(std::vector<T>& array, int32_t count, Depth depth) {
+// result is the same). ahead(entry) is called for the entry a few places beyond the one looked at.
+template <typename T, typename Depth, typename Ahead>
+void SortByDepth(std::vector<T>& array, int32_t count, Depth depth, Ahead ahead) {
+  constexpr int32_t kAhead = 8;
   int64_t budget = 8 * static_cast<int64_t>(count);
   for (int32_t i = 1; i < count; i++) {
+    if (i + kAhead < count) ahead(array[i + kAhead]);
     if (!(depth(array[i]) > depth(array[i - 1]))) continue;
     T moving = std::move(array[i]);
     int32_t j = i;
@@ -401,7 +403,12 @@ CBack* CRoom::GetBackground(int i) { return i >= 0 && i < Room_LayerCount ? &r_b
 CView* CRoom::GetView(int i) { return i >= 0 && i < Room_ViewCount ? &r_view[i] : nullptr; }
 
 CInstance* CRoom::GetInstance(int32_t i) const {
-  return i >= 0 && i < r_numb ? r_instance[static_cast<size_t>(i)].get() : nullptr;
+  if (i < 0 || i >= r_numb) return nullptr;
+  // Loops walk the instances in order, which after the depth sort is not their order in memory:
+  // the one a few places ahead is fetched meanwhile.
+  constexpr int32_t kAhead = 4;
+  if (i + kAhead < r_numb) r_instance[static_cast<size_t>(i + kAhead)]->Prefetch();
+  return r_instance[static_cast<size_t>(i)].get();
 }
 
 CInstance* CRoom::GetInstanceDeact(int32_t i) const {
@@ -434,7 +441,8 @@ CInstance* CRoom::Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
 }
 
 void CRoom::SortInstances() {
-  SortByDepth(r_instance, r_numb, [](const std::unique_ptr<CInstance>& i) { return i->i_depth; });
+  SortByDepth(r_instance, r_numb, [](const std::unique_ptr<CInstance>& i) { return i->i_depth; },
+              [](const std::unique_ptr<CInstance>& i) { i->Prefetch(); });
 }
 
 void CRoom::RemoveMarked() {
@@ -528,7 +536,7 @@ void CRoom::DeleteTilesAt(int32_t x, int32_t y, bool foreground) {
 }
 
 void CRoom::SortTiles() {
-  SortByDepth(r_tile, r_tnumb, [](const RTile& t) { return t.depth; });
+  SortByDepth(r_tile, r_tnumb, [](const RTile& t) { return t.depth; }, [](const RTile&) {});
 }
 
 void CRoom::HideTilesDepth(double depth) {
