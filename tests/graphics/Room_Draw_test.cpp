@@ -243,6 +243,35 @@ TEST_F(RoomDraw, InThreeDModeInstancesStayInFrontOfTheBackgrounds) {
   GR_D3D_Set_Perspective(true);
 }
 
+TEST_F(RoomDraw, CursorSpriteOverEverythingAtTheMouse) {
+  GR_Window_Set_Region_Scale(false, 1);
+  GR_Window_Set_Rectangle(0, 0, 320, 240);
+  GR_Window_Set_Visible(true);
+  Window_PumpMessages();
+  GR_Window_Views_Mouse_Set(200, 100);
+  Window_PumpMessages();
+  // Two sub-images, red then green; the step count picks the image.
+  auto cursor = std::make_unique<CSprite>();
+  const TPicture red = Solid(6, 6, kRed), green = Solid(6, 6, kGreen);
+  cursor->CreateFromBitmap(&red, 0, false, 0, 0);
+  cursor->AddFromBitmap(&green, false, false);
+  Run_CursorSprite = Sprite_List.Append(std::move(cursor), "cursor");
+  Run_StepCount = 3;
+  room.AddInstance(195, 95, Object(kYellow, 16, 16, 0, 0, -1000));
+  CBack& front = *room.GetBackground(0);
+  front.visible = front.foreground = true;
+  front.index = Background(8, 8, kWhite, kWhite);
+  front.x = 204, front.y = 104;
+  front.htiled = front.vtiled = false;
+  GR_Screen_Redraw();
+  EXPECT_EQ(Pixel(201, 101), kGreen);
+  EXPECT_EQ(Pixel(205, 105), kGreen);  // over the foreground
+  EXPECT_EQ(Pixel(197, 97), kYellow);
+  Run_CursorSprite = -1;
+  Run_StepCount = 0;
+  GR_Window_Set_Visible(false);
+}
+
 TEST_F(RoomDraw, TwoViewsSideBySide) {
   const int32_t obj = Object(kRed, 10, 10);
   room.r_width = 640;
