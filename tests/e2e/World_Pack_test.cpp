@@ -263,6 +263,8 @@ TEST_F(WorldPack, RefusesBadObjectsAndRooms) {
        "/objects/0/events/0/actions/0/function: give code or a function, not both"},
       {R"({"objects": [{"events": [{"type": "draw", "actions": [{"code": "a", "kind": "begin"}]}]}]})",
        "/objects/0/events/0/actions/0/kind: does not go with code or a function"},
+      {R"({"objects": [{"events": [{"type": "draw", "actions": [{"kind": "variable", "args": ["x"]}]}]}]})",
+       "/objects/0/events/0/actions/0/args: a variable action takes a name and a value"},
       {R"({"objects": [{"events": [{"type": "draw", "actions": [{"relative": true}]}]}]})",
        "/objects/0/events/0/actions/0: expected code, a function or a kind"},
       {R"({"objects": [{"events": [{"type": "draw", "actions": [{"kind": "end", "applies_to": "me"}]}]}]})",

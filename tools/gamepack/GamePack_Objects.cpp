@@ -129,6 +129,8 @@ CAction ReadAction(const std::string& path, const json& entry) {
     throw EDescription(path + "/function", "give code or a function, not both");
   if (!has_code && !has_function && !has_kind && entry.find("exetype") == entry.end())
     throw EDescription(path, "expected code, a function or a kind");
+  if (a.act_kind == akVariable && (a.act_argstring[0].empty() || a.act_argstring[1].empty()))
+    throw EDescription(path + "/args", "a variable action takes a name and a value");
   if (a.act_exetype == aeFunction) {
     std::string at = path + (has_function ? "/function" : "/functionname");
     int32_t id = -1;
