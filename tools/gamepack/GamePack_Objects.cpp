@@ -1,6 +1,5 @@
 #include "tools/gamepack/GamePack_Objects.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "code/Code_Constant.h"
