@@ -35,7 +35,9 @@ void GetNumber(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r
 template <void (*Do)()>
 void Call(CInstance*, CInstance*, int32_t, Args, RValue&) { Do(); }
 template <void (*Set)(int, int)>
-void SetPair(CInstance*, CInstance*, int32_t, Args a, RValue&) { Set(Arg_Int(a[0]), Arg_Int(a[1])); }
+void SetPair(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Set(Arg_Int(a[0]), Arg_Int(a[1]));
+}
 
 // ---- display ----
 
@@ -140,14 +142,16 @@ void SaveScreenImage(const std::string& name, std::unique_ptr<TPicture> shot) {
   if (HasPngExtension(name)) {
     TBitmap32 bitmap(shot.get(), false);
     TColor32* p = bitmap.Data();
-    for (int64_t i = 0, n = int64_t{bitmap.Width()} * bitmap.Height(); i < n; i++) p[i] |= 0xFF000000u;
+    int64_t count = int64_t{bitmap.Width()} * bitmap.Height();
+    for (int64_t i = 0; i < count; i++) p[i] |= 0xFF000000u;
     bitmap.SaveToImageFile(path);
     return;
   }
   std::vector<uint8_t> bytes = Picture_EncodeBMP(*shot);
   if (bytes.empty()) return;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 bool ScreenNameGiven(RValue& r, const std::string& name) {

@@ -112,10 +112,12 @@ TEST_F(GraphicsFunctions, ScreenSaveWritesAPngOfOpaquePixelsForPngNamesOnly) {
 
 TEST_F(GraphicsFunctions, ScreenSaveOfAnEmptyNameReportsAndWritesNothing) {
   Call("screen_save", {Code_String("")});
-  EXPECT_NE(Code_ErrorLast.find("Trying to save screen to empty image file name."), std::string::npos);
+  const std::string message = "Trying to save screen to empty image file name.";
+  EXPECT_NE(Code_ErrorLast.find(message), std::string::npos);
   Code_ErrorLast.clear();
-  Call("screen_save_part", {Code_String(""), Code_Real(0), Code_Real(0), Code_Real(10), Code_Real(10)});
-  EXPECT_NE(Code_ErrorLast.find("Trying to save screen to empty image file name."), std::string::npos);
+  Call("screen_save_part",
+       {Code_String(""), Code_Real(0), Code_Real(0), Code_Real(10), Code_Real(10)});
+  EXPECT_NE(Code_ErrorLast.find(message), std::string::npos);
   EXPECT_TRUE(fs::is_empty(dir));
 }
 
