@@ -79,7 +79,8 @@ struct TWorld {
 
   void ChangeDepths() {
     std::uniform_int_distribution<int32_t> pick(0, room.Number() - 1), depth(-1000, 1000);
-    for (int i = 0; i < kInstances / 100; i++) room.GetInstance(pick(random))->i_depth = depth(random);
+    for (int i = 0; i < kInstances / 100; i++)
+      room.GetInstance(pick(random))->i_depth = depth(random);
   }
 };
 

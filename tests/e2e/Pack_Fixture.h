@@ -28,9 +28,9 @@ struct PackResult {
 class PackFixture : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("gamepack_e2e_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("gamepack_e2e_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "game");
     fs::create_directories(dir / "tmp");
@@ -57,7 +57,8 @@ class PackFixture : public testing::Test {
   }
 
   PackResult Run() {
-    return Shell("cd '" + dir.string() + "' && env PLLOG_TRACE=1 SDL_VIDEODRIVER=offscreen TMPDIR='" +
+    return Shell("cd '" + dir.string() +
+                 "' && env PLLOG_TRACE=1 SDL_VIDEODRIVER=offscreen TMPDIR='" +
                  (dir / "tmp").string() + "' ./game.exe");
   }
 

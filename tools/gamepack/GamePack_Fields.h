@@ -51,10 +51,11 @@ int32_t GamePack_Resource(const TResourceList<T>& list, const char* kind, const 
   if (v.is_string()) {
     index = list.FindByName(v.get<std::string>());
   } else if (!GamePack_Integer(v, 0, INT32_MAX, index)) {
-    throw EDescription(path, "expected the name or index of " + GamePack_Article(kind) +
-                                 (none ? " or null" : ""));
+    throw EDescription(
+        path, "expected the name or index of " + GamePack_Article(kind) + (none ? " or null" : ""));
   }
-  if (!list.Exists(index)) throw EDescription(path, "not " + GamePack_Article(kind) + " of the game");
+  if (!list.Exists(index))
+    throw EDescription(path, "not " + GamePack_Article(kind) + " of the game");
   return index;
 }
 template <typename T>
