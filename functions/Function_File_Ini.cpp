@@ -149,7 +149,10 @@ void Ini_SectionDelete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }  // namespace
 
 double File_IniTextToReal(const std::string& text) {
-  double m = 0, s = 1, e = 0, t = 1, w = 1;
+  // The mantissa's digits as a whole number with the count of those after the point, so that
+  // the value is scaled once and "0.75" reads as the nearest real.
+  double m = 0, s = 1, e = 0, t = 1;
+  int decimals = 0;
   bool point = false, exponent = false;
   for (char c : text) {
     if (c == '.' || c == ',') {
@@ -164,18 +167,18 @@ double File_IniTextToReal(const std::string& text) {
       int d = c - '0';
       if (exponent) {
         e = e * 10 + d;
-      } else if (point) {
-        w /= 10;
-        m += w * d;
-      } else {
+      } else if (!point || m < 1e18) {  // later decimals are beyond a real's precision
         m = m * 10 + d;
+        if (point) decimals++;
       }
     } else {
       break;
     }
   }
   if (m == 0) return 0;
-  return Code_Operator_Checked(std::pow(10.0, e * t) * s * m, m, e);
+  double power = e * t - decimals;
+  double value = power < 0 ? m / std::pow(10.0, -power) : m * std::pow(10.0, power);
+  return Code_Operator_Checked(s * value, m, e);
 }
 
 void Function_File_RegisterIni() {

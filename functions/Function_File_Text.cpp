@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "code/Code_Operator.h"
 #include "functions/Function_File.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
@@ -122,10 +123,10 @@ bool ReadLine(TTextFile& f) {
 
 // The text-number reader: optional blanks and minus signs, digits, one decimal mark (full stop
 // or comma), more digits; the first other character ends the number and is consumed. No exponent.
+// The digits are gathered as a whole number and divided once, so 0.7 reads as the nearest real.
 bool ReadReal(TTextFile& f, double& value) {
-  double a = 0, sign = 1, divisor = 1;
-  bool digit = false;
-  value = 0;
+  double digits = 0, sign = 1, scale = 1;
+  bool fraction = false, digit = false;
   int c;
   while ((c = f.Peek()) >= 0 && c != '\r' && c != '\n') {
     f.Skip();
@@ -134,20 +135,18 @@ bool ReadReal(TTextFile& f, double& value) {
       sign = -1;
     } else if (c >= '0' && c <= '9') {
       digit = true;
-      if (divisor == 1) {
-        a = a * 10 + (c - '0');
-      } else {
-        a += (c - '0') / divisor;
-        divisor *= 10;
+      if (!fraction || digits < 1e18) {  // later decimals are beyond a real's precision
+        digits = digits * 10 + (c - '0');
+        if (fraction) scale *= 10;
       }
-    } else if ((c == '.' || c == ',') && divisor == 1) {
-      divisor = 10;
+    } else if ((c == '.' || c == ',') && !fraction) {
+      fraction = true;
       digit = false;
     } else {
       break;
     }
   }
-  value = sign * a;
+  value = Code_Operator_Checked(sign * (digits / scale), digits, scale);
   return c != kError;
 }
 

@@ -196,6 +196,8 @@ TEST_F(FileFunctions, TextNumberReader) {
       {"\t 7\r\n8", "7|"},
       {"2. 5", "2.5|"},  // blanks after the mark count as before a first digit
       {"--4x", "-4|"},
+      {"1.23", "1.23|"},  // the nearest real, not 1 + 0.2 + 0.03
+      {"0.30000000000000000000009", "0.3|"},
       {"", "0|"},
   };
   for (const Case& c : cases) {
@@ -418,7 +420,12 @@ TEST_F(FileFunctions, IniRealText) {
   const std::pair<const char*, double> cases[] = {
       {"1,5E2", 150}, {"-1E-2", -0.01}, {"", 0},     {"x1", 0},   {"2.5.1", 2.5},
       {"1e2e3", 100}, {"-.5", -0.5},    {"3E", 3},   {"1E-0", 1}, {"0.25", 0.25},
+      {"0.75", 0.75}, {"1.23", 1.23},   {"0.3", 0.3},  // scaled once: the nearest real
+      {"0.1000000000000000000000001", 0.1},
   };
+  // EXPECT_DOUBLE_EQ allows a few units in the last place; these must be exact.
+  for (const char* text : {"0.75", "1.23", "0.3", "123.456"})
+    EXPECT_EQ(File_IniTextToReal(text), std::strtod(text, nullptr)) << text;
   for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(File_IniTextToReal(text), value) << text;
 }
 
