@@ -6,6 +6,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_ErrorForm.h"
+#include "code/Variable_BuiltIn.h"
 #include "functions/Function_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
@@ -13,13 +14,9 @@
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/MessageBox.h"
 #include "run/Run_Global.h"
-#include "run/Run_Main.h"
-#include "runner/Background_Main.h"
 #include "runner/DataNew_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
-#include "runner/Runner_Prepare.h"
-#include "runner/Sprite_Main.h"
 #include "runner/Support_File.h"
 #include "runner/Support_Random.h"
 #include "runner/Support_Various.h"
@@ -45,6 +42,7 @@ void Runner_InitModules() {
   File_InitTempDir();
   Random_Randomize();
   Code_Constant_Init();
+  Variable_BuiltIn_Init();
   Function_RegisterAll();
   std::atexit(Runner_Finalize);
 }
@@ -116,13 +114,11 @@ bool Runner_LoadAndRun() {
   if (!loaded) return false;
   Window_ApplyScreenSaverPolicy(*RunnerForm);
   try {
-    if (!Runner_PrepareGame()) return false;
     if (Runner_DebugMode) {
       DebugForm->Show();
     } else {
       Destroy(DebugForm);
     }
-    Run_Start();
     return true;
   } catch (const std::exception& e) {
     exception_handler->PLExceptionHandler(nullptr, e);
@@ -141,9 +137,6 @@ void Runner_Finalize() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The textures go while the device and its window still exist.
-  Sprite_List.Clear();
-  Background_List.Clear();
   File_RemoveTempDir();
   Display_RestoreMode();
   Destroy(ErrorForm);
