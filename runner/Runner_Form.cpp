@@ -14,9 +14,13 @@
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/MessageBox.h"
 #include "run/Run_Global.h"
+#include "run/Run_Main.h"
+#include "runner/Background_Main.h"
 #include "runner/DataNew_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
+#include "runner/Runner_Prepare.h"
+#include "runner/Sprite_Main.h"
 #include "runner/Support_File.h"
 #include "runner/Support_Random.h"
 #include "runner/Support_Various.h"
@@ -114,11 +118,13 @@ bool Runner_LoadAndRun() {
   if (!loaded) return false;
   Window_ApplyScreenSaverPolicy(*RunnerForm);
   try {
+    if (!Runner_PrepareGame()) return false;
     if (Runner_DebugMode) {
       DebugForm->Show();
     } else {
       Destroy(DebugForm);
     }
+    Run_Start();
     return true;
   } catch (const std::exception& e) {
     exception_handler->PLExceptionHandler(nullptr, e);
@@ -137,6 +143,9 @@ void Runner_Finalize() {
   static bool done = false;
   if (done) return;
   done = true;
+  // The textures go while the device and its window still exist.
+  Sprite_List.Clear();
+  Background_List.Clear();
   File_RemoveTempDir();
   Display_RestoreMode();
   Destroy(ErrorForm);
