@@ -2,6 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "functions/Function_File.h"
+#include "functions/Function_Game.h"
 #include "functions/Function_Graphics.h"
 #include "functions/Function_Math.h"
 
@@ -13,5 +14,6 @@ void Function_Error(RValue& result, const std::string& message) {
 void Function_RegisterAll() {
   Function_Graphics_Register();
   Function_Math_Register();
+  Function_Game_Register();
   Function_File_Register();
 }

@@ -1,0 +1,56 @@
+#include "functions/Function_Game.h"
+
+#include <cmath>
+
+#include "code/Code_Function.h"
+#include "functions/Function_Main.h"
+#include "run/Run_Command.h"
+#include "run/Run_Global.h"
+#include "run/Run_Room.h"
+#include "runner/Room_Main.h"
+#include "runner/Support_Various.h"
+
+namespace {
+
+using Args = RValue*;
+
+void Game_RoomGoto(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Room_Goto(Arg_Int(a[0]), Run_TransitionKind);
+}
+void Game_RoomGotoPrevious(CInstance*, CInstance*, int32_t, Args, RValue&) {
+  Room_GotoPrevious(Run_TransitionKind);
+}
+void Game_RoomGotoNext(CInstance*, CInstance*, int32_t, Args, RValue&) { Room_GotoNext(Run_TransitionKind); }
+
+// The neighbour of room numb in the room order; -1 for a room that is not one, or at the end
+// of the order that edge names.
+void Game_RoomPrevious(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  const int32_t numb = Arg_Int(a[0]);
+  Result_Real(r, Room_List.Exists(numb) && numb != Room_First() ? Room_Previous(numb) : -1);
+}
+void Game_RoomNext(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  const int32_t numb = Arg_Int(a[0]);
+  Result_Real(r, Room_List.Exists(numb) && numb != Room_Last() ? Room_Next(numb) : -1);
+}
+
+void Game_RoomRestart(CInstance*, CInstance*, int32_t, Args, RValue&) { Room_Restart(Run_TransitionKind); }
+void Game_End(CInstance*, CInstance*, int32_t, Args, RValue&) { Game_RequestEnd(); }
+void Game_Restart(CInstance*, CInstance*, int32_t, Args, RValue&) { Game_RequestRestart(); }
+
+void Game_Sleep(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Timing_WaitMicroseconds(Round_Int64(Arg_Real(a[0]) * 1000.0));
+}
+
+}  // namespace
+
+void Function_Game_Register() {
+  Code_Function_Add("room_goto", Game_RoomGoto, 1);
+  Code_Function_Add("room_goto_previous", Game_RoomGotoPrevious, 0);
+  Code_Function_Add("room_goto_next", Game_RoomGotoNext, 0);
+  Code_Function_Add("room_previous", Game_RoomPrevious, 1);
+  Code_Function_Add("room_next", Game_RoomNext, 1);
+  Code_Function_Add("room_restart", Game_RoomRestart, 0);
+  Code_Function_Add("game_end", Game_End, 0);
+  Code_Function_Add("game_restart", Game_Restart, 0);
+  Code_Function_Add("sleep", Game_Sleep, 1);
+}
