@@ -21,6 +21,7 @@
 #include "run/Run_Global.h"
 #include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
+#include "runner/Room_Main.h"
 #include "runner/Script_Main.h"
 
 namespace {
@@ -239,6 +240,17 @@ TEST_F(BuiltInTest, RoomAndGlobalRows) {
   EXPECT_EQ(Real("os_type + os_device"), 0);
   EXPECT_EQ(Real("os_version"), -1);
   EXPECT_EQ(Real("corvane_version"), 810);
+
+  // room asks for a change with the current transition kind; the current room stays.
+  Room_List.Clear();
+  for (int i = 0; i < 3; ++i) Room_List.AddEmpty();
+  Run_CurrentRoomIndex = 0;
+  ASSERT_EQ(Run("transition_kind = 4 room = 2.4"), "");
+  EXPECT_EQ(Run_PendingRoomChange, 2);
+  EXPECT_EQ(Run_TransitionKind, 4);
+  EXPECT_EQ(Real("room"), 0);
+  Room_List.Clear();
+  Run_TransitionKind = 0;
 
   // Without a current room, room rows read 0 and writes do nothing.
   Run_CurrentRoom = nullptr;
