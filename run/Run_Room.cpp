@@ -8,6 +8,7 @@
 #include "code/Variable_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
+#include "graphics/Room_Draw.h"
 #include "run/Event_Action.h"
 #include "run/Event_Library.h"
 #include "run/IO_Main.h"
@@ -131,6 +132,7 @@ void Run_GotoRoom(int32_t index, bool first) {
   }
   CRoom& room = *Run_RoomCopies[slot];
   Run_CurrentRoom = &room;
+  GR_Screen_Fit_Region_To_Views();
   if (first) GR_Window_Set_Visible(true);
 
   const std::string name = Room_List.GetName(index);
@@ -143,6 +145,7 @@ void Run_GotoRoom(int32_t index, bool first) {
   }
   Event_PerformAll(etOther, kRoomStart);
   if (Run_PendingRoomChange == -1 && Run_AutomaticDraw) {
+    GR_Screen_Redraw();
     GR_D3D_Start_Frame();
     Run_TransitionKind = 0;
   }

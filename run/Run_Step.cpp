@@ -1,5 +1,6 @@
 #include "run/Run_Step.h"
 
+#include "graphics/Room_Draw.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
@@ -7,6 +8,7 @@
 #include "run/Run_Handle_Collision.h"
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
+#include "run/Run_Main.h"
 
 namespace {
 
@@ -44,11 +46,13 @@ bool RunEventPhases() {
 }  // namespace
 
 void Run_Step() {
+  Run_HandleFunctionKeys();
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
   RememberPositions(*room);
   if (!RunEventPhases()) return;
   room->RemoveMarked();
+  if (Run_AutomaticDraw) GR_Screen_Redraw();  // also sorts the instances by depth for the next step
   room->ScrollBackground();
   Run_HandleAnimation();
   Run_StepCount++;

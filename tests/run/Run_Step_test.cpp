@@ -64,15 +64,18 @@ TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
   }
 }
 
-TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveAndRemoveDestroyed) {
+TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDepth) {
   const int32_t obj = AddSpriteObject(false);
   Object_BuildEventLists();
   CInstance* a = room->AddInstance(10, 20, obj);
   room->AddInstance(0, 0, obj)->i_marked = true;
+  CInstance* deep = room->AddInstance(0, 0, obj);
+  deep->i_depth = 5;
   a->SetHSpeed(3);
   a->SetVSpeed(-1);
   Run_Step();
-  EXPECT_EQ(room->Number(), 1);
+  EXPECT_EQ(room->Number(), 2);
+  EXPECT_EQ(room->GetInstance(0), deep);  // drawing sorted them for the next step
   EXPECT_EQ(a->i_xprevious, 10);
   EXPECT_EQ(a->i_yprevious, 20);
   EXPECT_EQ(a->x(), 13);
