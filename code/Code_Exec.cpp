@@ -532,7 +532,8 @@ bool AssignAppend(RExecContext& ctx, const RToken& node, const RAddress& a, RVal
     if (arg.kind == nkBinary && QuickReal(ctx, arg, quick)) Code_SetReal(args[i], quick);
     else if (Code_Exec_Expression(ctx, arg, args[i]) != stNormal) return stError;
   }
-  Overwrite(ctx, result);  // the routine may change any variable
+  // the routine may change any variable but this run's var locals
+  if (&result == ctx.value || ctx.pending.list != ctx.locals.get()) Overwrite(ctx, result);
   const int32_t id = node.ind;
   // a script reads only its argc arguments; other routines get the rest as real 0
   if (id < Code_Function_ScriptBase || id >= Code_Function_ExtensionBase)

@@ -23,6 +23,7 @@ TEST_F(Append, ProgramValueIsTheLastWrittenOne) {
       {"s = 'a' s += 'b' f0()", "0"},
       {"s = 'a' s += 'b' return 5", "5"},
       {"s = 'a' s += 'b' if (scr()) {}", "'ab'"},  // a call may change s: the value is taken first
+      {"var s; s = 'a' s += 'b' if (scr()) {}", "'ab'"},  // but never a var local
       {"s = '' for (i = 0; i < 2; s += 'y') { i += 1 s += 'x' }", "'xyx'"},
       {"s = 'a' s += 'b' t = 'c' t += 'd'", "'cd'"},
       {"other.s = 'o' with (other) s += 'p'", "'op'"},
