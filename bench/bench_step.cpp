@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
@@ -25,7 +26,9 @@ constexpr const char* kStep = "v = v * 0.5 + x * 0.25 + 1; if (v > 100) v -= 100
 constexpr const char* kAlarm = "alarm[0] = 3; w += v mod 7;";
 
 bool Setup(CRoom& room, int objects, int instances) {
+  Variable_ClearBuiltIns();
   Variable_BuiltIn_Init();
+  Code_Function_Clear();
   Function_RegisterAll();
   Instance_SetVariableWorld();
   Variable_InitGlobals();
