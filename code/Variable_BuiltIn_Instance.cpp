@@ -13,13 +13,6 @@ auto* Field(CInstance* inst, int32_t) {
   return &(inst->*F);
 }
 
-template <typename F>
-struct WriterArg;
-template <typename A>
-struct WriterArg<void (CInstance::*)(A)> {
-  using type = A;
-};
-
 template <auto Read>
 bool var_get_member(CInstance* inst, int32_t, RValue& val) {
   Variable_BuiltIn_Load(val, (inst->*Read)());
@@ -28,7 +21,7 @@ bool var_get_member(CInstance* inst, int32_t, RValue& val) {
 
 template <auto Write>
 bool var_set_member(CInstance* inst, int32_t, const RValue& val) {
-  typename WriterArg<decltype(Write)>::type arg{};
+  typename Variable_BuiltIn_ArgOf<decltype(Write)>::type arg{};
   Variable_BuiltIn_Store(arg, val);
   (inst->*Write)(arg);
   return true;

@@ -58,10 +58,15 @@ bool Variable_BuiltIn_GetCall(CInstance*, int32_t, RValue& val) {
   return true;
 }
 
+// The argument type of a writer: a routine, or a method of the instance.
 template <typename F>
 struct Variable_BuiltIn_ArgOf;
 template <typename A>
 struct Variable_BuiltIn_ArgOf<void (*)(A)> {
+  using type = std::remove_cvref_t<A>;
+};
+template <typename A>
+struct Variable_BuiltIn_ArgOf<void (CInstance::*)(A)> {
   using type = std::remove_cvref_t<A>;
 };
 
