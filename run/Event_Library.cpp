@@ -4,13 +4,14 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
 #include "run/Instance_Class.h"
+#include "runner/GameData_Format.h"
 #include "runner/Support_Stream.h"
 
 std::vector<std::string> Action_LibraryInitCode;
 
 bool Action_LoadLibraryInitCode(CStream& stream) {
   Action_LibraryInitCode.clear();
-  if (stream.ReadInteger() != Action_LibraryInitVersion) return false;
+  if (stream.ReadInteger() != GameData_InitCodeVersion) return false;
   const int32_t count = stream.ReadInteger();
   // every text takes at least its length
   if (count < 0 || static_cast<uint64_t>(count) * 4 > stream.Remaining()) return false;
@@ -20,7 +21,7 @@ bool Action_LoadLibraryInitCode(CStream& stream) {
 }
 
 void Action_SaveLibraryInitCode(CStream& stream) {
-  stream.WriteInteger(Action_LibraryInitVersion);
+  stream.WriteInteger(GameData_InitCodeVersion);
   stream.WriteInteger(static_cast<int32_t>(Action_LibraryInitCode.size()));
   for (const std::string& text : Action_LibraryInitCode) stream.WriteString(text);
 }

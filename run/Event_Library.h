@@ -7,8 +7,6 @@
 
 class CStream;
 
-inline constexpr int32_t Action_LibraryInitVersion = 500;
-
 extern std::vector<std::string> Action_LibraryInitCode;
 
 // The chunk: version 500, a count and the texts; false for another version or a count that

@@ -1,6 +1,7 @@
 #include "runner/GameData_Chunks.h"
 
 #include "platform/ui/MessageBox.h"
+#include "run/Event_Library.h"
 #include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
 #include "runner/DataNew_Main.h"
@@ -36,11 +37,7 @@ void WriteKept(CStream& stream, const TGameDataDesc&) {
   Save(stream);
 }
 
-// Chunks of a version and a count of records: only empty ones can be read so far.
-template <int32_t Version>
-bool ReadNone(CStream& stream) {
-  return stream.ReadInteger() == Version && stream.ReadInteger() == 0;
-}
+// A chunk of a version and no records.
 template <int32_t Version>
 void WriteNone(CStream& stream, const TGameDataDesc&) {
   stream.WriteInteger(Version);
@@ -94,7 +91,7 @@ const std::array<TGameDataChunk, 16> GameData_Chunks{{
     {40, "Loading rooms", Room_LoadFromStream, WriteKept<Room_SaveToStream>},
     {43, "Loading included files", DataFile_LoadFromStream, WriteKept<DataFile_SaveToStream>},
     {45, "Loading help", ReadHelp, WriteHelp},
-    {47, "Loading library init code", ReadNone<GameData_InitCodeVersion>,
-     WriteNone<GameData_InitCodeVersion>},
+    {47, "Loading library init code", Action_LoadLibraryInitCode,
+     WriteKept<Action_SaveLibraryInitCode>},
     {49, "Loading room order", Room_LoadOrder, WriteKept<Room_SaveOrder>},
 }};
