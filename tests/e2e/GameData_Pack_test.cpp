@@ -1,6 +1,7 @@
 // Packs games with gamepack and runs them headless.
 #include <algorithm>
 
+#include "run/Event_Library.h"
 #include "run/Run_Global.h"
 #include "runner/GameData_Chunks.h"
 #include "runner/GameData_Cipher.h"
@@ -63,6 +64,7 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
       "timelines": [{"name": "tl_intro", "moments": [
           {"step": 10, "actions": [{"code": "x += 1"}]},
           {"step": 20, "actions": [{"kind": "begin"}, {"code": "y = 2"}, {"kind": "end"}]}]}],
+      "init_code": ["global.lib = 1", ""],
       "room_order": []})");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
@@ -73,7 +75,8 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   std::string trace = Read(dir / "Trace.log");
   size_t at = trace.find("\r\nLoading triggers\r\n");
   for (const char* line : {"Loading constants", "Loading sounds", "Loading paths",
-                           "Loading scripts", "Loading time lines", "Loading room order"}) {
+                           "Loading scripts", "Loading time lines", "Loading library init code",
+                           "Loading room order"}) {
     size_t next = trace.find(std::string("\r\n") + line + "\r\n", at);
     ASSERT_NE(next, std::string::npos) << line << "\n" << trace;
     at = next;
@@ -118,6 +121,7 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   EXPECT_EQ(timeline->GetStep(1), 20);
   // The second moment's event holds its three actions.
   EXPECT_EQ(timeline->GetEvent(1)->Count(), 3);
+  EXPECT_EQ(Action_LibraryInitCode, (std::vector<std::string>{"global.lib = 1", ""}));
 }
 
 TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
@@ -227,6 +231,7 @@ TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
       {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"kind": "loop"}]}]}]})",
        "/timelines/0/moments/0/actions/0/kind: expected an action kind"},
       {R"({"rooms": {}})", "/rooms: expected a list"},
+      {R"({"init_code": ["x = 1", 2]})", "/init_code/1: expected a code text"},
       {R"({"levels": []})", "/levels: not a field of the game description"},
       {R"({"game_id": 1,)", "game.json: not valid JSON"},
   };

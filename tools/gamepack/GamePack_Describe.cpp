@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "run/Event_Library.h"
 #include "tools/gamepack/GamePack_Objects.h"
 #include "tools/gamepack/GamePack_Resources.h"
 #include "tools/gamepack/GamePack_Rooms.h"
@@ -17,7 +18,7 @@ using nlohmann::json;
 namespace {
 
 // The sections whose records cannot be written yet: only empty ones.
-const char* const kPending[] = {"fonts", "included_files", "extensions", "init_code"};
+const char* const kPending[] = {"fonts", "included_files", "extensions"};
 
 // The sections read after all others, in this order: time lines and objects may refer to any
 // object, rooms to objects and backgrounds, the order to rooms.
@@ -125,6 +126,7 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   GamePack_ClearResources();
   GamePack_ClearObjects();
   GamePack_ClearRooms();
+  Action_LibraryInitCode.clear();
   std::random_device random;
   for (auto& byte : desc.guid) byte = static_cast<uint8_t>(random());
 
@@ -149,6 +151,13 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
       if (!value.is_object()) throw EDescription(path, "expected an object");
       if (!value.empty())
         throw EDescription(path + "/" + value.begin().key(), "cannot be written yet");
+    } else if (key == "init_code") {
+      if (!value.is_array()) throw EDescription(path, "expected a list");
+      for (size_t i = 0; i < value.size(); i++) {
+        if (!value[i].is_string())
+          throw EDescription(path + "/" + std::to_string(i), "expected a code text");
+        Action_LibraryInitCode.push_back(value[i].get<std::string>());
+      }
     } else if (GamePack_IsResourceSection(key)) {
       GamePack_ReadResources(key, path, value, game_dir);
     } else if (std::find(std::begin(kPending), std::end(kPending), key) != std::end(kPending)) {
