@@ -1,0 +1,27 @@
+#include "functions/Function_Game_Saving.h"
+
+#include "code/Code_Function.h"
+#include "functions/Function_File_Name.h"
+#include "functions/Function_Main.h"
+#include "run/Run_Global.h"
+#include "run/Run_Save.h"
+
+namespace {
+
+constexpr int32_t kLoadGame = -300;
+
+// The main loop loads after the step.
+void Game_LoadRequest(CInstance*, CInstance*, int32_t, RValue* a, RValue&) {
+  Run_PendingLoadFile = Arg_Text(a[0]);
+  Run_PendingRoomChange = kLoadGame;
+}
+
+void Game_SaveNow(CInstance*, CInstance*, int32_t, RValue* a, RValue&) { Game_Save(Arg_Text(a[0])); }
+
+}  // namespace
+
+void Function_Game_RegisterSaving() {
+  Game_FilePath = File_GamePath;
+  Code_Function_Add("game_load", Game_LoadRequest, 1);
+  Code_Function_Add("game_save", Game_SaveNow, 1);
+}

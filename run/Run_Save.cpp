@@ -1,0 +1,159 @@
+#include "run/Run_Save.h"
+
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "code/Variable_Main.h"
+#include "graphics/Room_Draw.h"
+#include "run/IO_Main.h"
+#include "run/Instance_Class.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+#include "runner/Object_Main.h"
+#include "runner/Room_Main.h"
+#include "runner/Runner_ReadGame.h"
+#include "runner/Support_Stream.h"
+
+namespace {
+
+std::string AsWritten(const std::string& fname) { return fname; }
+
+constexpr uint64_t kRoomSlotSize = 4;  // the present flag
+
+// A saved game read in full, not yet part of the run state.
+struct RSavedGame {
+  int32_t roomindex = 0, transition = 0, score = 0, lives = 0;
+  double health = 0;
+  int32_t cursor = -1, stepcount = 0;
+  bool autodraw = true;
+  std::vector<std::unique_ptr<CRoom>> rooms;
+  int32_t lastinstance = 0, lasttile = 0;
+};
+
+void Report(const std::string& message) { Code_Error_Runtime(message, false); }
+
+void WriteGame(CStream& str) {
+  str.WriteInteger(Game_SaveVersion);
+  str.WriteInteger(Runner_GameId);
+  for (int32_t v : {Run_CurrentRoomIndex, Run_TransitionKind, Run_Score, Run_Lives}) str.WriteInteger(v);
+  str.WriteReal(Run_Health);
+  str.WriteInteger(Run_CursorSprite);
+  str.WriteInteger(Run_StepCount);
+  str.WriteBoolean(Run_AutomaticDraw);
+  Variable_SaveGlobals(str);
+  str.WriteInteger(static_cast<int32_t>(Run_RoomCopies.size()));
+  for (const std::unique_ptr<CRoom>& room : Run_RoomCopies) {
+    str.WriteBoolean(room != nullptr);
+    if (room) room->SaveGameToStream(str);
+  }
+  str.WriteInteger(Instance_LastId);
+  str.WriteInteger(Tile_LastId);
+}
+
+// Every instance, active or deactivated, is of an object that exists.
+bool ObjectsExist(const CRoom& room) {
+  for (int32_t i = 0; i < room.Number(); i++)
+    if (!Object_List.Exists(room.GetInstance(i)->objectindex())) return false;
+  for (int32_t i = 0; i < room.Number_Deact(); i++)
+    if (!Object_List.Exists(room.GetInstanceDeact(i)->objectindex())) return false;
+  return true;
+}
+
+// Everything after the version and the game id. False for data cut short, a count that cannot
+// fit or an index of nothing; the globals are read into the live list, which the caller puts
+// back then.
+bool ReadGame(CStream& str, RSavedGame& game) {
+  for (int32_t* v : {&game.roomindex, &game.transition, &game.score, &game.lives}) *v = str.ReadInteger();
+  game.health = str.ReadReal();
+  game.cursor = str.ReadInteger();
+  game.stepcount = str.ReadInteger();
+  game.autodraw = str.ReadBoolean();
+  if (!Variable_LoadGlobals(str)) return false;
+  const int32_t n = str.ReadInteger();
+  if (n < 0 || static_cast<uint64_t>(n) * kRoomSlotSize > str.Remaining()) return false;
+  game.rooms.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; i++) {
+    if (!str.ReadBoolean()) continue;
+    auto room = std::make_unique<CRoom>();
+    if (!Room_List.Exists(i) || !room->LoadGameFromStream(str) || !ObjectsExist(*room)) return false;
+    game.rooms[static_cast<size_t>(i)] = std::move(room);
+  }
+  game.lastinstance = str.ReadInteger();
+  game.lasttile = str.ReadInteger();
+  return game.roomindex >= 0 && game.roomindex < n && game.rooms[static_cast<size_t>(game.roomindex)];
+}
+
+void Apply(RSavedGame& game) {
+  Run_CurrentRoomIndex = game.roomindex;
+  Run_TransitionKind = game.transition;
+  Run_Score = game.score;
+  Run_Lives = game.lives;
+  Run_Health = game.health;
+  Run_CursorSprite = game.cursor;
+  Run_StepCount = game.stepcount;
+  Run_AutomaticDraw = game.autodraw;
+  Run_RoomCopies = std::move(game.rooms);
+  Run_CurrentRoom = Run_RoomCopies[static_cast<size_t>(game.roomindex)].get();
+  Instance_LastId = game.lastinstance;
+  Tile_LastId = game.lasttile;
+  GR_Screen_Fit_Region_To_Views();
+}
+
+}  // namespace
+
+std::string (*Game_FilePath)(const std::string& fname) = AsWritten;
+
+std::string Game_SaveFileName() { return "_save" + std::to_string(Runner_GameId) + ".sav"; }
+
+void Game_Save(const std::string& fname) {
+  if (Run_SecureMode && fname.find_first_of("\\/") != std::string::npos)
+    return Report("In secure mode you cannot save game to file " + fname);
+  CStream str;
+  WriteGame(str);
+  const std::string path = Game_FilePath(fname);
+  const std::string temporary = path + ".tmp";
+  std::error_code error;
+  bool ok = str.SaveToFile(temporary);
+  if (ok) std::filesystem::rename(temporary, path, error);
+  if (ok && !error) return;
+  std::filesystem::remove(temporary, error);
+  Report("Failed to save game to file " + fname);
+}
+
+void Game_Load(const std::string& fname) {
+  const std::string path = Game_FilePath(fname);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return;
+  const std::string failed = "Failed to load game from file " + fname;
+  CStream str;
+  if (!str.LoadFromFile(path)) return Report(failed);
+  try {
+    if (str.ReadInteger() != Game_SaveVersion) return Report("Cannot load game saved with other version.");
+    if (str.ReadInteger() != Runner_GameId) return Report("This is a save file for a different game!");
+  } catch (const EStreamError&) {
+    return Report(failed);
+  }
+  CStream globals;
+  Variable_SaveGlobals(globals);
+  globals.SetPosition(0);
+  RSavedGame game;
+  bool ok = false;
+  try {
+    ok = ReadGame(str, game);
+  } catch (const std::exception&) {
+  }
+  if (!ok) {
+    Variable_LoadGlobals(globals);
+    return Report(failed);
+  }
+  Apply(game);
+}
+
+void Run_LoadGame() {
+  Run_PendingRoomChange = -1;
+  IO_Clear();
+  Game_Load(Run_PendingLoadFile);
+}

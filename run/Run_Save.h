@@ -1,0 +1,26 @@
+#pragma once
+// Saved games: the whole run state (score, lives, health, globals, every room state with its
+// instances and tiles, the id counters) in one file, written at once and read back between steps.
+#include <cstdint>
+#include <string>
+
+inline constexpr int32_t Game_SaveVersion = 540;
+
+// How a file name from game code becomes a path here. The built-ins set it; until then a name is
+// used as written.
+extern std::string (*Game_FilePath)(const std::string& fname);
+
+// "_save" + the game id + ".sav", the file of the F5 and F6 keys.
+std::string Game_SaveFileName();
+
+// Writes the run state to a temporary file beside fname and renames it over fname, so a failed
+// save keeps the old file. In secure mode a name with a folder is refused. Failures are non-fatal
+// run-time errors.
+void Game_Save(const std::string& fname);
+// Replaces the run state by the saved game; a missing file does nothing. The whole file is read
+// and checked before anything changes, so a file of another version or game, or one cut short or
+// damaged, leaves the game as it was, with a non-fatal run-time error. No event is performed.
+void Game_Load(const std::string& fname);
+// The load asked for by the pending change -300: nothing pending, input cleared, then Game_Load
+// of Run_PendingLoadFile.
+void Run_LoadGame();
