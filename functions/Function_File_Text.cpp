@@ -33,7 +33,10 @@ class TTextFile {
   bool Open(const std::string& path, int flags) {
     fd_ = open(path.c_str(), flags | O_CLOEXEC, 0666);
     struct stat st;
-    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) Close();
+    if (fd_ >= 0 && (fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode))) {
+      Close();
+      errno = EISDIR;
+    }
     buffer_.clear();
     at_ = 0;
     return fd_ >= 0;

@@ -238,6 +238,7 @@ TEST_F(FileFunctions, TextFileErrors) {
   Write(folder / "r.txt", "line one\r\nline two");
   const Case cases[] = {
       {"return file_text_open_read('missing.txt')", "-1"},
+      {"return file_text_open_read('.')", "-1 !Error opening file for reading."},
       {"f = file_text_open_read('r.txt') return file_text_read_string(f) + '/' + string(file_text_eoln(f))",
        "'line one/1'"},
       {"f = file_text_open_read('r.txt') file_text_readln(f) file_text_readln(f) return file_text_eof(f)", "1"},
