@@ -30,7 +30,8 @@ bool SlowStep = false;
 
 void Tick(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   Ticks.push_back(Clock::now());
-  if (SlowStep && Ticks.size() == kSlowStep) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (SlowStep && Ticks.size() == kSlowStep)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   if (Ticks.size() == kSteps) Run_PendingRoomChange = -100;
 }
 

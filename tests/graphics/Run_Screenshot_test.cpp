@@ -70,6 +70,7 @@ TEST_F(RunScreenshot, OtherNamesAreBitmapsAndAnEmptyNameIsAnError) {
   EXPECT_EQ(std::string(magic, 2), "BM");
   Code_ErrorLast.clear();
   Screen_SaveSnapshot("");
-  EXPECT_NE(Code_ErrorLast.find("Trying to save screen to empty image file name."), std::string::npos)
+  EXPECT_NE(Code_ErrorLast.find("Trying to save screen to empty image file name."),
+            std::string::npos)
       << Code_ErrorLast;
 }
