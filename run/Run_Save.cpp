@@ -119,7 +119,7 @@ void Game_Save(const std::string& fname) {
   bool ok = str.SaveToFile(temporary);
   if (ok) std::filesystem::rename(temporary, path, error);
   if (ok && !error) return;
-  std::filesystem::remove(temporary, error);
+  if (std::filesystem::is_regular_file(temporary, error)) std::filesystem::remove(temporary, error);
   Report("Failed to save game to file " + fname);
 }
 

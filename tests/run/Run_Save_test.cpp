@@ -1,0 +1,351 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "code/Code_Variable.h"
+#include "code/Variable_Main.h"
+#include "run/Event_Library.h"
+#include "run/Run_Room.h"
+#include "run/Run_Save.h"
+#include "runner/Room_Main.h"
+#include "runner/Runner_ReadGame.h"
+#include "runner/Support_Stream.h"
+#include "tests/run/Run_Step_World.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<char>;
+
+constexpr int32_t kGlobal = Code_Variable_UserBase + 1, kLocal = Code_Variable_UserBase + 2;
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+double Global(int32_t id, int32_t index = 0) {
+  RValue v;
+  return Variable_GetGlobal(id, index, v) ? v.val : -999;
+}
+
+// A game of objects P and Q in rooms r0 (persistent), r1 and r2, played in that order. The game
+// starts in r0 and moves to r1, so r0 and r1 have run-time states and r2 has none. The working
+// directory is a fresh folder.
+class SaveTest : public StepWorldTest {
+ protected:
+  void SetUp() override {
+    StepWorldTest::SetUp();
+    folder = fs::path(testing::TempDir()) / ("save_test_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    previous = fs::current_path();
+    fs::current_path(folder);
+    Runner_GameId = 4242;
+    Run_SecureMode = false;
+    Run_CurrentRoom = nullptr;
+    Room_List.Clear();
+    Action_LibraryInitCode.clear();
+    P = AddSpriteObject(true);
+    Q = AddSpriteObject(false);
+    AddActions(P, etCreate, 0, MarkAction("c"));
+    AddActions(P, etOther, 4, MarkAction("s"));
+    for (const char* name : {"r0", "r1", "r2"}) Room_List.SetName(Room_List.AddEmpty(), name);
+    Room_List.Get(0)->r_persistent = true;
+    Room_List.Get(0)->AddInstance(10, 10, P);
+    Room_List.Get(1)->AddInstance(20, 20, Q);
+    Room_List.Get(1)->AddInstance(30, 30, P);
+    Room_Order = {0, 1, 2};
+    Run_StartGame();
+    Run_ChangeRoom(1);
+  }
+  void TearDown() override {
+    Run_CurrentRoom = nullptr;
+    Run_RoomCopies.clear();
+    Room_List.Clear();
+    Room_Order.clear();
+    Run_SecureMode = false;
+    Runner_GameId = 0;
+    Variable_InitGlobals();
+    StepWorldTest::TearDown();
+    fs::current_path(previous);
+    fs::remove_all(folder);
+  }
+
+  // Gives the run state values that differ from every default.
+  void Play() {
+    Run_Score = 1234;
+    Run_Lives = 3;
+    Run_Health = 87.5;
+    Run_CursorSprite = 0;
+    Run_StepCount = 99;
+    Run_AutomaticDraw = false;
+    Run_TransitionKind = 7;
+    Variable_SetGlobal(kGlobal, 0, Code_Real(6.25));
+    Variable_SetGlobal(kGlobal, 32001, Code_String("row one"));
+    Variable_DeclareGlobal(kLocal + 10);
+    CInstance* a = Run_CurrentRoom->GetInstance(0);
+    a->SetHSpeed(3);
+    a->SetVSpeed(-4);
+    a->i_friction = 0.5;
+    a->i_gravity = 0.25;
+    a->SetAlarm(3, 17);
+    a->i_pathindex = 2;
+    a->SetPathSpeed(1.5);
+    a->SetPathPosition(0.4);
+    a->i_pathend = 3;
+    a->i_timelineindex = 1;
+    a->i_timelineposition = 12;
+    a->i_vars.SetVar(kLocal, 0, Code_String("mine"));
+    a->i_vars.SetVar(kLocal, 5, Code_Real(-2));
+    a->SetPosition(123.25, 45.5);
+    Run_CurrentRoom->GetInstance(1)->i_deactivated = true;
+    Run_CurrentRoom->UpdateActive();
+    RTile tile;
+    tile.x = 8;
+    tile.y = 16;
+    tile.w = tile.h = 16;
+    tile.depth = -5;
+    tile.alpha = 0.5;
+    tile.visible = false;
+    Run_CurrentRoom->AddTile(tile);
+    saved_instance = Instance_LastId;
+    saved_tile = Tile_LastId;
+  }
+
+  // The run state as saving writes it.
+  static Bytes State() {
+    Game_Save("state.sav");
+    return ReadFile("state.sav");
+  }
+
+  fs::path folder, previous;
+  int32_t P = 0, Q = 0, saved_instance = 0, saved_tile = 0;
+};
+
+TEST_F(SaveTest, LoadRestoresTheRunStateRoomsInstancesTilesAndIdCounters) {
+  Play();
+  const int32_t a_id = Run_CurrentRoom->GetInstance(0)->i_id;
+  const int32_t deact_id = Run_CurrentRoom->GetInstanceDeact(0)->i_id;
+  Game_Save("game.sav");
+  ASSERT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;
+  const Bytes before = State();
+
+  // Everything changes: another room, new instances and tiles, new values.
+  Run_ChangeRoom(2);
+  Run_CurrentRoom->AddInstance(1, 1, Q);
+  Run_CurrentRoom->AddTile(RTile());
+  Run_Score = Run_Lives = Run_StepCount = 0;
+  Run_Health = 1;
+  Run_AutomaticDraw = true;
+  Variable_InitGlobals();
+
+  World_Log.clear();
+  Game_Load("game.sav");
+  ASSERT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;
+  EXPECT_EQ(State(), before);  // nothing the file holds was lost
+  EXPECT_EQ(Run_CurrentRoomIndex, 1);
+  EXPECT_EQ(Run_CurrentRoom, Run_RoomCopies[1].get());
+  EXPECT_TRUE(Run_RoomCopies[0] && !Run_RoomCopies[2]);  // r2 was never visited
+  EXPECT_EQ(Run_Score, 1234);
+  EXPECT_EQ(Run_Lives, 3);
+  EXPECT_EQ(Run_Health, 87.5);
+  EXPECT_EQ(Run_CursorSprite, 0);
+  EXPECT_EQ(Run_StepCount, 99);
+  EXPECT_FALSE(Run_AutomaticDraw);
+  EXPECT_EQ(Run_TransitionKind, 7);
+  EXPECT_EQ(Global(kGlobal), 6.25);
+  RValue text;
+  ASSERT_TRUE(Variable_GetGlobal(kGlobal, 32001, text));
+  EXPECT_EQ(text.str, "row one");
+  EXPECT_TRUE(Variable_IsDeclaredGlobal(kLocal + 10));
+
+  ASSERT_EQ(Run_CurrentRoom->Number(), 1);
+  ASSERT_EQ(Run_CurrentRoom->Number_Deact(), 1);
+  EXPECT_EQ(Run_CurrentRoom->GetInstanceDeact(0)->i_id, deact_id);
+  const CInstance& a = *Run_CurrentRoom->GetInstance(0);
+  EXPECT_EQ(a.i_id, a_id);
+  EXPECT_EQ(Run_CurrentRoom->Obj_Number(a.objectindex()), 1);  // the lists are rebuilt
+  EXPECT_EQ(a.x(), 123.25);
+  EXPECT_EQ(a.y(), 45.5);
+  EXPECT_EQ(a.hspeed(), 3);
+  EXPECT_EQ(a.vspeed(), -4);
+  EXPECT_EQ(a.speed(), 5);
+  EXPECT_EQ(a.i_friction, 0.5);
+  EXPECT_EQ(a.i_gravity, 0.25);
+  EXPECT_EQ(a.GetAlarm(3), 17);
+  EXPECT_EQ(a.i_pathindex, 2);
+  EXPECT_EQ(a.pathspeed(), 1.5);
+  EXPECT_EQ(a.pathposition(), 0.4);
+  EXPECT_EQ(a.i_pathend, 3);
+  EXPECT_EQ(a.i_timelineindex, 1);
+  EXPECT_EQ(a.i_timelineposition, 12);
+  CInstance copy = a;
+  RValue v;
+  ASSERT_TRUE(copy.i_vars.GetVar(kLocal, 0, v));
+  EXPECT_EQ(v.str, "mine");
+  ASSERT_TRUE(copy.i_vars.GetVar(kLocal, 5, v));
+  EXPECT_EQ(v.val, -2);
+
+  ASSERT_EQ(Run_CurrentRoom->TileNumber(), 1);
+  RTile tile;
+  Run_CurrentRoom->GetTile(0, tile);
+  EXPECT_EQ(tile.x, 8);
+  EXPECT_EQ(tile.depth, -5);
+  EXPECT_EQ(tile.alpha, 0.5);
+  EXPECT_FALSE(tile.visible);
+  EXPECT_EQ(tile.id, saved_tile);
+
+  EXPECT_EQ(Run_CurrentRoom->AddInstance(0, 0, P)->i_id, saved_instance + 1);
+  EXPECT_EQ(Run_CurrentRoom->GetTile(Run_CurrentRoom->AddTile(RTile()), tile) ? tile.id : 0, saved_tile + 1);
+  EXPECT_EQ(World_Log, "") << "loading performs no event";
+}
+
+TEST_F(SaveTest, TheLoadRequestRunsAfterTheStepWithInputCleared) {
+  Play();
+  Game_Save("game.sav");
+  Run_Score = 5;
+  Run_PendingLoadFile = "game.sav";
+  Run_PendingRoomChange = -300;
+  IO_SetLastKey(65);
+  Run_LoadGame();
+  EXPECT_EQ(Run_PendingRoomChange, -1);
+  EXPECT_EQ(IO_GetLastKey(), 0);
+  EXPECT_EQ(Run_Score, 1234);
+  EXPECT_EQ(Game_SaveFileName(), "_save4242.sav");
+}
+
+// A file cut anywhere, or with any Integer outside the free-valued flags replaced by a bad
+// count or index, is refused whole: the message, and the game as it was.
+TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
+  Play();
+  Game_Save("game.sav");
+  const Bytes good = ReadFile("game.sav");
+  const Bytes before = State();
+  // The declared-global flags: the globals block's end, less its flags.
+  CStream globals;
+  Variable_SaveGlobals(globals);
+  const size_t header = 44, flags_end = header + static_cast<size_t>(globals.Size());
+  const size_t flags_begin = flags_end - 4 * 10000;
+  auto outside_flags = [&](size_t at) { return at < flags_begin || at >= flags_end; };
+  const std::string failed = "Failed to load game from file bad.sav";
+
+  auto refused = [&](const Bytes& bytes, const std::string& what) {
+    WriteFile("bad.sav", bytes);
+    Code_ErrorLast.clear();
+    Game_Load("bad.sav");
+    const bool loaded = Code_ErrorLast.empty();
+    if (!loaded) {
+      EXPECT_TRUE(Code_ErrorLast.ends_with(failed)) << what << ": " << Code_ErrorLast;
+      EXPECT_EQ(State(), before) << what;
+    }
+    return !loaded;
+  };
+
+  for (size_t cut = 0; cut < good.size(); cut += outside_flags(cut) ? 1 : 397)
+    EXPECT_TRUE(refused(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)), "cut at " + std::to_string(cut)));
+
+  int32_t refusals = 0;
+  for (size_t at = 8; at + 4 <= good.size(); at += 4) {
+    if (!outside_flags(at)) continue;
+    for (int32_t bad : {-1, 0x7FFFFFFF, 1000}) {
+      Bytes bytes = good;
+      std::memcpy(bytes.data() + at, &bad, 4);
+      if (refused(bytes, "Integer at " + std::to_string(at) + " = " + std::to_string(bad))) {
+        refusals++;
+      } else {
+        Game_Load("game.sav");  // a free value was taken: back to the saved game
+      }
+    }
+  }
+  EXPECT_GT(refusals, 0);
+
+  // The room count, the current room index and an instance of an object that does not exist.
+  const size_t rooms_at = flags_end;
+  for (auto [at, bad] : {std::pair{rooms_at, -1}, {rooms_at, 1 << 28}, {size_t{8}, 2}, {size_t{8}, 3}, {size_t{8}, -1}}) {
+    Bytes bytes = good;
+    std::memcpy(bytes.data() + at, &bad, 4);
+    EXPECT_TRUE(refused(bytes, "Integer at " + std::to_string(at)));
+  }
+  Object_List.Clear();
+  EXPECT_TRUE(refused(good, "no objects"));
+}
+
+TEST_F(SaveTest, OtherVersionsAndGamesAreRefusedAndAMissingFileIsIgnored) {
+  Play();
+  Game_Save("game.sav");
+  Bytes good = ReadFile("game.sav");
+  const Bytes before = State();
+  const struct {
+    size_t at;
+    int32_t value;
+    const char* message;
+  } cases[] = {
+      {0, 541, "Cannot load game saved with other version."},
+      {4, 4243, "This is a save file for a different game!"},
+  };
+  for (const auto& c : cases) {
+    Bytes bytes = good;
+    std::memcpy(bytes.data() + c.at, &c.value, 4);
+    WriteFile("bad.sav", bytes);
+    Code_ErrorLast.clear();
+    Game_Load("bad.sav");
+    EXPECT_TRUE(Code_ErrorLast.ends_with(c.message)) << Code_ErrorLast;
+    EXPECT_EQ(State(), before);
+  }
+  Code_ErrorLast.clear();
+  Game_Load("missing.sav");
+  EXPECT_TRUE(Code_ErrorLast.empty());
+  EXPECT_EQ(State(), before);
+}
+
+TEST_F(SaveTest, AFailedSaveKeepsTheOldFile) {
+  Play();
+  Game_Save("game.sav");
+  const Bytes old = ReadFile("game.sav");
+  Run_Score = 1;
+  fs::create_directory("game.sav.tmp");  // the temporary file cannot be written
+  Game_Save("game.sav");
+  EXPECT_TRUE(Code_ErrorLast.ends_with("Failed to save game to file game.sav")) << Code_ErrorLast;
+  EXPECT_EQ(ReadFile("game.sav"), old);
+  EXPECT_TRUE(fs::is_directory("game.sav.tmp"));  // not ours to remove
+  fs::remove("game.sav.tmp");
+
+  Code_ErrorLast.clear();
+  Game_Save("game.sav");  // a save that works replaces the file and leaves no temporary one
+  EXPECT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;
+  EXPECT_NE(ReadFile("game.sav"), old);
+  EXPECT_FALSE(fs::exists("game.sav.tmp"));
+}
+
+TEST_F(SaveTest, SecureModeRefusesNamesWithAFolder) {
+  Run_SecureMode = true;
+  const struct {
+    const char* name;
+    bool written;
+  } cases[] = {{"plain.sav", true}, {"C:\\games\\x.sav", false}, {"sub/x.sav", false}};
+  fs::create_directory("sub");
+  for (const auto& c : cases) {
+    Code_ErrorLast.clear();
+    Game_Save(c.name);
+    EXPECT_EQ(fs::exists(c.name), c.written) << c.name;
+    EXPECT_EQ(Code_ErrorLast.ends_with(std::string("In secure mode you cannot save game to file ") + c.name),
+              !c.written)
+        << Code_ErrorLast;
+  }
+}
+
+}  // namespace
