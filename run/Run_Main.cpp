@@ -10,6 +10,7 @@
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Room.h"
+#include "run/Run_Save.h"
 #include "run/Run_Screenshot.h"
 #include "run/Run_Step.h"
 #include "run/Run_Timing.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr int32_t kEndGame = -100, kRestart = -200, kFatalError = -400;
+constexpr int32_t kEndGame = -100, kRestart = -200, kLoadGame = -300, kFatalError = -400;
 
 // Runs one part of a loop iteration; an exception ends that part silently.
 template <typename F>
@@ -53,6 +54,10 @@ void PresentFrame(bool allow_reset) {
 
 void ToggleFullscreen() { GR_Window_Set_Fullscreen(!GR_Window_Get_Fullscreen()); }
 
+void SaveGame() { Game_Save(Game_SaveFileName()); }
+
+void LoadGame() { Game_Load(Game_SaveFileName()); }
+
 void SaveScreenshot() {
   for (int n = 100;; n++) {
     std::string name = "screenshot" + std::to_string(n) + ".png";
@@ -73,6 +78,8 @@ struct TFunctionKey {
 const TFunctionKey kFunctionKeys[] = {
     {&TOptions::keyesc, 27, Game_RequestEnd},
     {&TOptions::keyf4, 115, ToggleFullscreen},
+    {&TOptions::keyf5f6, 116, SaveGame},
+    {&TOptions::keyf5f6, 117, LoadGame},
     {&TOptions::keyf9, 120, SaveScreenshot},
 };
 
@@ -86,6 +93,9 @@ bool Run_HandlePendingChange() {
     case kFatalError:
       Run_Running = false;
       return false;
+    case kLoadGame:
+      Run_LoadGame();
+      break;
     case kRestart:
       Run_EndGame();
       Run_StartGame();

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <stdexcept>
 
 #include "graphics/Graphics_Window.h"
@@ -12,7 +15,10 @@
 #include "run/Run_Room.h"
 #include "run/Run_Timing.h"
 #include "runner/Room_Main.h"
+#include "runner/Runner_ReadGame.h"
 #include "tests/run/Event_World.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -86,6 +92,7 @@ TEST_F(RunMain, PendingChangesAreCarriedOutByTheirCode) {
       {-1, true, 0, ""},
       {1, true, 1, "re rs "},
       {-200, true, 0, "re ge gs rs "},
+      {-300, true, 0, ""},  // a saved game that does not exist: nothing changes
       {-100, false, 0, ""},
       {-400, false, 0, ""},
       // Any other negative code is a room index, which does not exist: a fatal error stops.
@@ -97,6 +104,7 @@ TEST_F(RunMain, PendingChangesAreCarriedOutByTheirCode) {
     Run_Score = 5;
     World_Log.clear();
     Run_PendingRoomChange = c.code;
+    Run_PendingLoadFile = "no such saved game.sav";
     testing::internal::CaptureStderr();
     bool goes_on = Run_HandlePendingChange();
     testing::internal::GetCapturedStderr();
@@ -104,6 +112,9 @@ TEST_F(RunMain, PendingChangesAreCarriedOutByTheirCode) {
     EXPECT_EQ(Run_Running, c.goes_on) << c.code;
     EXPECT_EQ(Run_CurrentRoomIndex, c.room_after) << c.code;
     EXPECT_EQ(World_Log, c.log) << c.code;
+    if (c.goes_on) {
+      EXPECT_EQ(Run_PendingRoomChange, -1) << c.code;
+    }
     EXPECT_EQ(Run_Score, c.code == -200 ? 0 : 5) << c.code;
     Run_PendingRoomChange = -1;
     Code_Aborting = false;
@@ -190,4 +201,25 @@ TEST_F(RunMain, FunctionKeysActOncePerPressWhenTheirSettingIsOn) {
   EXPECT_TRUE(GR_Window_Get_Fullscreen());  // F4 acted once
   GR_Window_Set_Fullscreen(false);
   Run_PendingRoomChange = -1;
+}
+
+TEST_F(RunMain, F5SavesTheGameAndF6LoadsIt) {
+  const fs::path home = fs::current_path();
+  const fs::path folder = fs::temp_directory_path() / ("run_main_" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  fs::current_path(folder);
+  Runner_GameId = 77;
+  Run_StartGame();
+  Run_Score = 12;
+  IO_SetLastKey(116);
+  Run_HandleFunctionKeys();
+  EXPECT_TRUE(fs::exists("_save77.sav"));
+  Run_Score = 3;
+  IO_SetLastKey(117);
+  Run_HandleFunctionKeys();
+  EXPECT_EQ(Run_Score, 12);
+  EXPECT_EQ(IO_GetLastKey(), 0);
+  fs::current_path(home);
+  fs::remove_all(folder);
+  Runner_GameId = 0;
 }
