@@ -80,6 +80,11 @@ class SaveTest : public StepWorldTest {
     Run_SecureMode = false;
     Runner_GameId = 0;
     Variable_InitGlobals();
+    // Back to the values a game starts with.
+    Run_Score = Run_StepCount = Run_TransitionKind = Run_CurrentRoomIndex = 0;
+    Run_Lives = Run_CursorSprite = -1;
+    Run_Health = 100;
+    Run_AutomaticDraw = true;
     StepWorldTest::TearDown();
     fs::current_path(previous);
     fs::remove_all(folder);
