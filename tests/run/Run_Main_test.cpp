@@ -144,6 +144,14 @@ TEST_F(RunMain, StartRunsTheLoopUntilTheGameEndsThenEndsTheGame) {
   EXPECT_EQ(World_Log, "gs rs re ge ");
 }
 
+TEST_F(RunMain, ARoomSpeedBelowOneRunsOneStepASecond) {
+  Room_List.Get(0)->r_speed = -5;
+  end_after = 2;
+  Run_Start();
+  EXPECT_EQ(steps, 2);
+  EXPECT_EQ(fake_now, 2 * 1000000);
+}
+
 TEST_F(RunMain, AStepThatAlwaysFailsStillWaitsAndDispatchesMessages) {
   Window_Init();
   int pumped = 0;
