@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "code/Code_Function.h"
+#include "functions/Function_Game_Families.h"
+#include "functions/Function_Game_Saving.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
@@ -44,6 +46,10 @@ void Game_Sleep(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 }  // namespace
 
 void Function_Game_Register() {
+  Function_Game_RegisterMoving();
+  Function_Game_RegisterQueries();
+  Function_Game_RegisterInstances();
+  Function_Game_RegisterActivation();
   Code_Function_Add("room_goto", Game_RoomGoto, 1);
   Code_Function_Add("room_goto_previous", Game_RoomGotoPrevious, 0);
   Code_Function_Add("room_goto_next", Game_RoomGotoNext, 0);
@@ -52,5 +58,6 @@ void Function_Game_Register() {
   Code_Function_Add("room_restart", Game_RoomRestart, 0);
   Code_Function_Add("game_end", Game_End, 0);
   Code_Function_Add("game_restart", Game_Restart, 0);
+  Function_Game_RegisterSaving();
   Code_Function_Add("sleep", Game_Sleep, 1);
 }
