@@ -44,6 +44,8 @@ class RunMain : public WorldTest {
     WorldTest::SetUp();
     Code_Function_Add("count", Main_Count, 0);
     Code_Function_Add("fatal", Main_Fatal, 0);
+    Code_Function_Add("pause", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_Pause(); },
+                      0);
     saved_clock = Run_Clock;
     Run_Clock = {[] { return fake_now; }, [](int64_t n) {
                    waits++;
@@ -168,8 +170,6 @@ TEST_F(RunMain, AStepThatAlwaysFailsStillWaitsAndDispatchesMessages) {
 }
 
 TEST_F(RunMain, PauseLeavesTheGameRunningAndStopEndsIt) {
-  Code_Function_Add("pause", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_Pause(); },
-                    0);
   AddActions(obj, 3, 0, FunctionAction("pause"));
   Run_Start();
   EXPECT_TRUE(Run_Running);
@@ -178,9 +178,22 @@ TEST_F(RunMain, PauseLeavesTheGameRunningAndStopEndsIt) {
   Run_StepOnce();
   EXPECT_EQ(steps, 2);
   World_Log.clear();
+  Run_Start();  // resumes without a game start; the step pauses again
+  EXPECT_EQ(steps, 3);
+  EXPECT_EQ(World_Log, "");
   Run_Stop();
   EXPECT_FALSE(Run_Running);
   EXPECT_EQ(World_Log, "re ge ");
+}
+
+TEST_F(RunMain, AnEndDuringASingleStepStopsWithoutTheGameEnd) {
+  AddActions(obj, 3, 0, FunctionAction("pause"));
+  end_after = 2;
+  Run_Start();
+  World_Log.clear();
+  Run_StepOnce();
+  EXPECT_FALSE(Run_Running);
+  EXPECT_EQ(World_Log, "");
 }
 
 TEST_F(RunMain, FunctionKeysActOncePerPressWhenTheirSettingIsOn) {
