@@ -35,6 +35,8 @@ void Main_Count(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   if (steps > 1000) Run_Running = false;  // a loop that no longer pumps would never end
   if (throw_from >= 0 && steps >= throw_from) throw std::runtime_error("step fault");
 }
+// pause(): the debugger's Pause.
+void Main_Pause(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_Pause(); }
 // fatal(): what a fatal error report asks for.
 void Main_Fatal(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_PendingRoomChange = -400; }
 
@@ -44,8 +46,7 @@ class RunMain : public WorldTest {
     WorldTest::SetUp();
     Code_Function_Add("count", Main_Count, 0);
     Code_Function_Add("fatal", Main_Fatal, 0);
-    Code_Function_Add("pause", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_Pause(); },
-                      0);
+    Code_Function_Add("pause", Main_Pause, 0);
     saved_clock = Run_Clock;
     Run_Clock = {[] { return fake_now; }, [](int64_t n) {
                    waits++;
