@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
 #include "functions/Function_Game_Families.h"
 #include "functions/Function_Game_Saving.h"
 #include "functions/Function_Main.h"
@@ -43,6 +44,11 @@ void Game_Sleep(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Timing_WaitMicroseconds(Round_Int64(Arg_Real(a[0]) * 1000.0));
 }
 
+void Game_GetPlatform(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, OS_Type); }
+void Game_GetDevice(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, OS_Device); }
+// The platform calls that have nothing to do here.
+void Game_PlatformNothing(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, 0); }
+
 }  // namespace
 
 void Function_Game_Register() {
@@ -60,4 +66,12 @@ void Function_Game_Register() {
   Code_Function_Add("game_restart", Game_Restart, 0);
   Function_Game_RegisterSaving();
   Code_Function_Add("sleep", Game_Sleep, 1);
+  Code_Function_Add("Pellum_GetPlatform", Game_GetPlatform, 0);
+  Code_Function_Add("Pellum_GetDevice", Game_GetDevice, 0);
+  Code_Function_Add("Pellum_OpenURL", Game_PlatformNothing, 1);
+  Code_Function_Add("Pellum_GetTimer", Game_PlatformNothing, 0);
+  Code_Function_Add("Pellum_AddVirtualKey", Game_PlatformNothing, 5);
+  Code_Function_Add("Pellum_DeleteVirtualKey", Game_PlatformNothing, 1);
+  Code_Function_Add("Pellum_ShowVirtualKey", Game_PlatformNothing, 1);
+  Code_Function_Add("Pellum_HideVirtualKey", Game_PlatformNothing, 1);
 }

@@ -1,0 +1,78 @@
+// One step of 1,000 instances of a solid 16 x 16 object spread over a 1024 x 768 room, each
+// calling place_free one pixel ahead and instance_nearest of its own object in its step event.
+// Both look at every instance, so a step makes about two million tests. Target: under 10 ms per
+// step.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+#include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Main.h"
+#include "functions/Function_Main.h"
+#include "run/Event_Action.h"
+#include "run/Event_Class.h"
+#include "run/Instance_Class.h"
+#include "run/Object_Class.h"
+#include "run/Object_Lists.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+#include "run/Run_Step.h"
+#include "runner/Object_Main.h"
+#include "runner/Sprite_Mask.h"
+
+namespace {
+
+constexpr const char* kStep = "free = place_free(x + 1, y); near = instance_nearest(x, y, 0);";
+
+std::unique_ptr<TMask> Mask;
+
+bool Setup(CRoom& room, int instances) {
+  TBitmap32 bm(16, 16, 0xFFFFFFFF);
+  Mask = std::make_unique<TMask>(&bm, MASK_BOX_FULL, TRect{}, MASK_RECTANGLE, 0);
+  Instance_World.sprite = [](int32_t ind, int32_t, RInstanceSprite& spr) {
+    if (ind != 0) return false;
+    spr = {1, Mask->BoundingBox(), 8, 8, Mask.get()};
+    return true;
+  };
+  Variable_ClearBuiltIns();
+  Variable_BuiltIn_Init();
+  Code_Function_Clear();
+  Function_RegisterAll();
+  Instance_SetVariableWorld();
+  Variable_InitGlobals();
+  Object_List.Clear();
+  const int32_t ind = Object_List.AddEmpty();
+  CObject& obj = *Object_List.Get(ind);
+  obj.o_spriteindex = 0;
+  obj.o_solid = true;
+  obj.CreateEvent(etStep, 0)->AddCodeAction(kStep);
+  Run_EventObject = ind;
+  if (!obj.Compile()) return false;
+  Object_BuildEventLists();
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> x(0, 1024), y(0, 768);
+  for (int i = 0; i < instances; i++) room.AddInstance(x(random), y(random), ind);
+  Run_CurrentRoom = &room;
+  Run_AutomaticDraw = false;
+  Run_PendingRoomChange = -1;
+  return true;
+}
+
+void BM_PlaceFreeAndNearest(benchmark::State& state) {
+  CRoom room;
+  if (!Setup(room, static_cast<int>(state.range(0)))) {
+    state.SkipWithError("the step event does not compile");
+    return;
+  }
+  for (auto _ : state) Run_Step();
+  if (Run_PendingRoomChange != -1) state.SkipWithError("an event failed");
+  Run_CurrentRoom = nullptr;
+  Instance_ResetWorld();
+}
+BENCHMARK(BM_PlaceFreeAndNearest)->Arg(1000)->ArgName("instances")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
