@@ -35,7 +35,23 @@ struct RSavedGame {
 
 void Report(const std::string& message) { Code_Error_Runtime(message, false); }
 
+// A generous guess of the size of the file: appending the many small values one by one costs
+// far more than writing them over bytes that are already there.
+int64_t GuessSize() {
+  constexpr int64_t kFixed = 64 << 10, kRoom = 4 << 10, kTile = 96, kInstance = 512, kVariable = 64;
+  int64_t bytes = kFixed;
+  auto instance = [&bytes](const CInstance* inst) { bytes += kInstance + kVariable * inst->i_vars.Count(); };
+  for (const std::unique_ptr<CRoom>& room : Run_RoomCopies) {
+    if (!room) continue;
+    bytes += kRoom + kTile * room->TileNumber();
+    for (int32_t i = 0; i < room->Number(); i++) instance(room->GetInstance(i));
+    for (int32_t i = 0; i < room->Number_Deact(); i++) instance(room->GetInstanceDeact(i));
+  }
+  return bytes;
+}
+
 void WriteGame(CStream& str) {
+  str.SetSize(GuessSize());
   str.WriteInteger(Game_SaveVersion);
   str.WriteInteger(Runner_GameId);
   for (int32_t v : {Run_CurrentRoomIndex, Run_TransitionKind, Run_Score, Run_Lives}) str.WriteInteger(v);
@@ -51,6 +67,7 @@ void WriteGame(CStream& str) {
   }
   str.WriteInteger(Instance_LastId);
   str.WriteInteger(Tile_LastId);
+  str.SetSize(str.Position());
 }
 
 // Every instance, active or deactivated, is of an object that exists.
