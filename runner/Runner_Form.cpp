@@ -7,12 +7,14 @@
 #include "code/Code_Constant.h"
 #include "code/Code_ErrorForm.h"
 #include "code/Variable_BuiltIn.h"
+#include "functions/Function_File.h"
 #include "functions/Function_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/MessageBox.h"
+#include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Main.h"
 #include "runner/Background_Main.h"
@@ -107,6 +109,11 @@ void TRunnerForm::EndTimerTimer() {
   Application_Terminate();
 }
 
+void Runner_Quit() {
+  if (Run_Running && Run_PendingRoomChange != -400) Game_RequestEnd();
+  Application_Terminate();
+}
+
 bool Runner_LoadAndRun() {
   bool loaded = false;
   try {
@@ -146,6 +153,7 @@ void Runner_Finalize() {
   // The textures go while the device and its window still exist.
   Sprite_List.Clear();
   Background_List.Clear();
+  Function_File_Finalize();
   File_RemoveTempDir();
   Display_RestoreMode();
   Destroy(ErrorForm);
@@ -186,7 +194,7 @@ int Runner_Entry(int argc, char** argv) {
   MessageForm = new TMessageForm;
   ParticleForm = new TParticleForm;
   ErrorForm = new TErrorForm;
-  Application_SetQuitHandler(Application_Terminate);
+  Application_SetQuitHandler(Runner_Quit);
 
   try {
     Application_Run();

@@ -21,6 +21,9 @@ extern TRunnerForm* RunnerForm;
 // message loop until the game ends. Returns the process exit code.
 int Runner_Entry(int argc, char** argv);
 
+// An interrupt or termination request: a running game ends after its step, with its game-end
+// events, then the program.
+void Runner_Quit();
 // Loads, prepares and runs one game; false when loading or preparing failed.
 bool Runner_LoadAndRun();
 // Releases what the run holds: graphics, audio and the exported included files.

@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
+#include "run/Instance_Class.h"
 #include "runner/Background_Main.h"
 #include "runner/DataNew_Main.h"
 #include "runner/Object_Main.h"
@@ -122,6 +123,7 @@ bool Init_Graphics() {
 
 bool Runner_PrepareGame() {
   Runner_SetPriority();
+  Instance_SetVariableWorld();  // constants that need running code run on a temporary instance
   for (const TPrepareStep& step : kSteps) {
     LoadScreen_SetProgress(step.percent, step.text);
     if (!step.run()) {

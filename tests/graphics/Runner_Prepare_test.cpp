@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "code/Code_Constant.h"
+#include "code/Code_Function.h"
+#include "functions/Function_Main.h"
 #include "code/Code_Error.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
@@ -129,6 +131,9 @@ TEST_F(RunnerPrepare, CompileErrorIsReportedBeforeTheFailureText) {
 
 TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
   AddConstant("LIMIT", "3 + 4");
+  AddConstant("RUN", "abs(-LIMIT)");  // known only by running it
+  Code_Function_Clear();
+  Function_RegisterAll();
   AddScript("return argument0 * LIMIT");
   AddObject("x += LIMIT");
   CBackground& back = *Background_List.Get(Background_List.AddEmpty());
@@ -145,6 +150,8 @@ TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
   EXPECT_NE(IO_Callback, nullptr);
   RValue limit;
   ASSERT_TRUE(Code_Constant_Find("LIMIT", limit));
+  EXPECT_EQ(limit.val, 7);
+  ASSERT_TRUE(Code_Constant_Find("RUN", limit));
   EXPECT_EQ(limit.val, 7);
   EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
 }
