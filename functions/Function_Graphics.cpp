@@ -16,6 +16,7 @@
 #include "graphics/Room_Draw.h"
 #include "platform/picture/Picture.h"
 #include "run/Run_Global.h"
+#include "run/Run_Screenshot.h"
 #include "runner/BM32_Bitmap.h"
 #include "runner/Option_Main.h"
 #include "runner/Support_Various.h"
@@ -127,31 +128,9 @@ void Graphics_ScreenRefresh(CInstance*, CInstance*, int32_t, Args, RValue&) { GR
 
 // ---- saving the screen and reading it ----
 
-bool HasPngExtension(const std::string& name) {
-  size_t dot = name.find_last_of("./\\");
-  if (dot == std::string::npos || name[dot] != '.' || name.size() - dot != 4) return false;
-  std::string ext = name.substr(dot + 1);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return ext == "png";
-}
-
 // A PNG of opaque pixels for ".png" names, a Windows bitmap otherwise; failures are silent.
 void SaveScreenImage(const std::string& name, std::unique_ptr<TPicture> shot) {
-  if (!shot) return;
-  std::string path = File_GamePath(name);
-  if (HasPngExtension(name)) {
-    TBitmap32 bitmap(shot.get(), false);
-    TColor32* p = bitmap.Data();
-    int64_t count = int64_t{bitmap.Width()} * bitmap.Height();
-    for (int64_t i = 0; i < count; i++) p[i] |= 0xFF000000u;
-    bitmap.SaveToImageFile(path);
-    return;
-  }
-  std::vector<uint8_t> bytes = Picture_EncodeBMP(*shot);
-  if (bytes.empty()) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  Screen_SaveImage(name, File_GamePath(name), std::move(shot));
 }
 
 bool ScreenNameGiven(RValue& r, const std::string& name) {

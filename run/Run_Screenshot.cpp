@@ -19,19 +19,24 @@ bool HasPngExtension(const std::string& fname) {
 
 }  // namespace
 
+void Screen_SaveImage(const std::string& fname, const std::string& path,
+                      std::unique_ptr<TPicture> shot) {
+  if (!shot) return;
+  if (HasPngExtension(fname)) {
+    for (uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
+    BM32_PNG_SaveToFile(path, shot->pixels.data(), shot->width, shot->height);
+    return;
+  }
+  std::vector<uint8_t> bmp = Picture_EncodeBMP(*shot);
+  if (bmp.empty()) return;
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+}
+
 void Screen_SaveSnapshot(const std::string& fname) {
   if (fname.empty()) {
     Code_Error_Runtime("Trying to save screen to empty image file name.", false);
     return;
   }
-  std::unique_ptr<TPicture> shot = GR_D3D_Grab_Screen();
-  if (!shot) return;
-  if (HasPngExtension(fname)) {
-    for (uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
-    BM32_PNG_SaveToFile(fname, shot->pixels.data(), shot->width, shot->height);
-    return;
-  }
-  std::vector<uint8_t> bmp = Picture_EncodeBMP(*shot);
-  std::ofstream(fname, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  Screen_SaveImage(fname, fname, GR_D3D_Grab_Screen());
 }
