@@ -14,6 +14,7 @@
 #include "code/Variable_Main.h"
 #include "run/Event_Library.h"
 #include "run/Run_Room.h"
+#include "run/Run_Step.h"
 #include "run/Run_Save.h"
 #include "runner/Room_Main.h"
 #include "runner/Runner_ReadGame.h"
@@ -234,7 +235,8 @@ TEST_F(SaveTest, TheLoadRequestRunsAfterTheStepWithInputCleared) {
 }
 
 // A file cut anywhere, or with any Integer outside the free-valued flags replaced by a bad
-// count or index, is refused whole: the message, and the game as it was.
+// count or index, is refused whole: the message, and the game as it was. A value that is taken
+// leaves a game that runs.
 TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
   Play();
   Game_Save("game.sav");
@@ -272,7 +274,9 @@ TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
       if (refused(bytes, "Integer at " + std::to_string(at) + " = " + std::to_string(bad))) {
         refusals++;
       } else {
-        Game_Load("game.sav");  // a free value was taken: back to the saved game
+        // A free value was taken: the game still runs a step, then back to the saved game.
+        Run_Step();
+        Game_Load("game.sav");
       }
     }
   }
