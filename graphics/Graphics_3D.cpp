@@ -1,11 +1,19 @@
 #include "graphics/Graphics_3D.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "graphics/Graphics_D3D.h"
 #include "runner/Support_Round.h"
 
 bool GR_3D_Mode = false;
 double GR_3D_Depth = 0.0;
+
+void GR_3D_Set_Depth(double z) { GR_3D_Depth = GR_3D_Mode ? std::clamp(z, -16000.0, 16000.0) : 0.0; }
+
+void GR_3D_Clear_Depth() {
+  if (GR_3D_Mode && GR_D3D_Device) GR_D3D_Device->Clear(0, nullptr, kClear_ZBuffer, 0, 1.0f, 0);
+}
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "graphics/Graphics_3D_Depth.h"
+#include "graphics/Graphics_3D.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Window.h"

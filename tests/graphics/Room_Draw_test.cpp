@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "code/Code_Function.h"
-#include "graphics/Graphics_3D_Depth.h"
+#include "graphics/Graphics_3D.h"
 #include "run/Action_Class.h"
 #include "run/Event_Class.h"
 #include "run/Event_Main.h"
