@@ -5,6 +5,7 @@
 #include "code/Code_Function.h"
 #include "code/Variable_BuiltIn.h"
 #include "functions/Function_Game_Families.h"
+#include "functions/Function_Game_Planning.h"
 #include "functions/Function_Game_Saving.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
@@ -53,6 +54,7 @@ void Game_PlatformNothing(CInstance*, CInstance*, int32_t, Args, RValue& r) { Re
 
 void Function_Game_Register() {
   Function_Game_RegisterMoving();
+  Function_Game_RegisterPlanning();
   Function_Game_RegisterQueries();
   Function_Game_RegisterInstances();
   Function_Game_RegisterActivation();

@@ -34,7 +34,8 @@ void ForEachAtPosition(double x, double y, Fn fn) {
 }  // namespace
 
 CInstance* Instance_Create(double x, double y, int32_t objind) {
-  if (!Object_List.Exists(objind) || !Run_CurrentRoom) {
+  if (!Run_CurrentRoom) return nullptr;
+  if (!Object_List.Exists(objind)) {
     ReportMissing("Creating instance for non-existing object: ", objind);
     return nullptr;
   }
@@ -49,7 +50,8 @@ void Instance_Destroy(CInstance* inst) {
 }
 
 void Instance_Change(CInstance* inst, int32_t objind, bool perf) {
-  if (!Object_List.Exists(objind) || !Run_CurrentRoom) {
+  if (!Run_CurrentRoom) return;
+  if (!Object_List.Exists(objind)) {
     ReportMissing(kChangeMissing, objind);
     return;
   }

@@ -10,8 +10,9 @@
 #include "run/Run_Global.h"
 
 // Selectors: -3 every active instance in array order; 0..99999 the instances of that object and
-// its descendants in the order of its recursive list; 100000 and above the first active instance
-// with that id; any other value nothing. Calls fn(inst) for each selected instance (marked ones
+// its descendants in the order of its recursive list; 100000 and above the active instances with
+// that id (a changed instance and the one it replaced share it until the end of the step); any
+// other value nothing. Calls fn(inst) for each selected instance (marked ones
 // only when withmarked) until fn returns true, and returns that instance, else nullptr. The count
 // is read before the first call, so instances added meanwhile are not visited.
 inline constexpr int32_t Instance_All = -3;
@@ -28,7 +29,6 @@ CInstance* Instance_Select(int32_t obj, Fn fn, bool withmarked = false) {
     if (!inst || (inst->i_marked && !withmarked)) continue;
     if (obj >= Instance_FirstId && inst->i_id != obj) continue;
     if (fn(inst)) return inst;
-    if (obj >= Instance_FirstId) return nullptr;  // ids are unique: the first is the one
   }
   return nullptr;
 }
