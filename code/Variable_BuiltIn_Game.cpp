@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_BuiltIn_Rows.h"
+#include "graphics/Graphics_Transition.h"
 #include "run/Event_Action.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
@@ -99,6 +100,8 @@ void Variable_RegisterGameBuiltIns() {
   Variable_AddBuiltIn("room_first", Variable_BuiltIn_GetCall<Room_First>, nullptr, false);
   Variable_AddBuiltIn("room_last", Variable_BuiltIn_GetCall<Room_Last>, nullptr, false);
   Variable_BuiltIn_AddField<Variable_BuiltIn_Global<&Run_TransitionKind>>("transition_kind");
+  Variable_AddBuiltIn("transition_steps", Variable_BuiltIn_GetCall<GR_Transition_Get_Steps>,
+                      Variable_BuiltIn_SetCall<GR_Transition_Set_Steps>, true);
   Variable_BuiltIn_AddField<Variable_BuiltIn_Global<&Run_Score>>("score");
   Variable_AddBuiltIn("lives", Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Run_Lives>>,
                       var_set_counter<&Run_Lives, kNoMoreLives>, true);

@@ -13,6 +13,7 @@
 #include "code/Code_Variable.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
+#include "graphics/Graphics_Transition.h"
 #include "run/Event_Class.h"
 #include "run/Instance_Class.h"
 #include "run/IO_Main.h"
@@ -251,6 +252,14 @@ TEST_F(BuiltInTest, RoomAndGlobalRows) {
   EXPECT_EQ(Real("room"), 0);
   Room_List.Clear();
   Run_TransitionKind = 0;
+
+  // A transition takes at least one step.
+  EXPECT_EQ(Real("transition_steps"), 80);
+  ASSERT_EQ(Run("transition_steps = 0.4"), "");
+  EXPECT_EQ(GR_Transition_Steps, 1);
+  ASSERT_EQ(Run("transition_steps = 12.5"), "");
+  EXPECT_EQ(Real("transition_steps"), 12);
+  GR_Transition_Set_Steps(80);
 
   // Without a current room, room rows read 0 and writes do nothing.
   Run_CurrentRoom = nullptr;
