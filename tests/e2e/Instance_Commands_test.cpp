@@ -27,13 +27,12 @@ constexpr const char* kFirstRoom =
     "string(place_empty(40, 100)) + ',' + string(place_meeting(40, 100, obj_child)) + ';'; "
     "move_contact_solid(0, 0); s += string(x) + ','; "
     "hspeed = 5; move_bounce_solid(false); s += string(hspeed) + ';'; "
-    "a = instance_find(obj_a, 0); with (a) instance_change(obj_b, true); alarm[0] = 1;";
+    "a = instance_find(obj_a, 0); with (a) instance_change(obj_b, true); alarm[0] = 2;";
 
-// A step later, when the replaced instance has left the room; the new one's variables are read
-// through its object.
+// Two steps later, when the replaced instance has left the room.
 constexpr const char* kFirstRoomLater =
     "n = instance_find(obj_b, 0); "
-    "s += string(n == a) + ',' + string(obj_b.v) + ',' + string(obj_b.w) + ',' + "
+    "s += string(n == a) + ',' + string(n.v) + ',' + string(n.w) + ',' + "
     "string(instance_number(obj_a)) + ';'; "
     "f = file_text_open_write('report.txt'); file_text_write_string(f, s); file_text_close(f); "
     "room_goto_next();";
