@@ -165,18 +165,24 @@ bool Variable_SetInstanceVar(CInstance* inst, int32_t id, int32_t index, const R
   return true;
 }
 
+// A marked instance (destroyed, or replaced by a change during this step) gives way to a live
+// one with the same id; it is found only when no live one has the id.
 CInstance* Variable_FindInstance(int32_t id) {
-  if (CachedAt(CacheFirst, id)) return Variable_World.instance(CacheFirst);
-  if (CachedAt(CacheSecond, id)) return Variable_World.instance(CacheSecond);
+  for (int32_t position : {CacheFirst, CacheSecond})
+    if (CachedAt(position, id) && Unmarked(Variable_World.instance(position)))
+      return Variable_World.instance(position);
   CacheSecond = CacheFirst;
+  CInstance* marked = nullptr;
   for (int32_t i = Variable_World.count() - 1; i >= 0; --i) {
     CInstance* inst = Variable_World.instance(i);
-    if (inst && Variable_World.id(inst) == id) {
+    if (!inst || Variable_World.id(inst) != id) continue;
+    if (Unmarked(inst)) {
       CacheFirst = i;
       return inst;
     }
+    if (!marked) marked = inst;
   }
-  return nullptr;
+  return marked;
 }
 
 bool Variable_GetObjectVar(int32_t owner, int32_t id, int32_t index, RValue& value) {

@@ -176,6 +176,14 @@ TEST_F(Variables, InstanceCacheFindsIdsAfterChanges) {
   room.instances.erase(room.instances.begin() + 2);  // a leaves; b moves into its place
   EXPECT_EQ(Variable_FindInstance(100010), nullptr);
   EXPECT_EQ(Variable_FindInstance(100011), AsInstance(b));
+
+  // A changed instance: the marked old one and its live replacement share the id until the
+  // step ends; the cached old one gives way to the replacement.
+  b->marked = true;
+  EXPECT_EQ(Variable_FindInstance(100011), AsInstance(b));  // the only one with the id
+  TestInstance* changed = room.Add(5, 100011);
+  EXPECT_EQ(Variable_FindInstance(100011), AsInstance(changed));
+  b->marked = false;
 }
 
 }  // namespace
