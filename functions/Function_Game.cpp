@@ -8,6 +8,7 @@
 #include "functions/Function_Game_Planning.h"
 #include "functions/Function_Game_Saving.h"
 #include "functions/Function_Main.h"
+#include "graphics/Graphics_Transition.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Room.h"
@@ -41,6 +42,13 @@ void Game_RoomRestart(CInstance*, CInstance*, int32_t, Args, RValue&) { Room_Res
 void Game_End(CInstance*, CInstance*, int32_t, Args, RValue&) { Game_RequestEnd(); }
 void Game_Restart(CInstance*, CInstance*, int32_t, Args, RValue&) { Game_RequestRestart(); }
 
+void Game_TransitionDefine(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Bool(r, GR_Transition_Define(Arg_Int(a[0]), Arg_Text(a[1])));
+}
+void Game_TransitionExists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Bool(r, GR_Transition_Exists(Arg_Int(a[0])));
+}
+
 void Game_Sleep(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Timing_WaitMicroseconds(Round_Int64(Arg_Real(a[0]) * 1000.0));
 }
@@ -67,6 +75,8 @@ void Function_Game_Register() {
   Code_Function_Add("game_end", Game_End, 0);
   Code_Function_Add("game_restart", Game_Restart, 0);
   Function_Game_RegisterSaving();
+  Code_Function_Add("transition_define", Game_TransitionDefine, 2);
+  Code_Function_Add("transition_exists", Game_TransitionExists, 1);
   Code_Function_Add("sleep", Game_Sleep, 1);
   Code_Function_Add("Pellum_GetPlatform", Game_GetPlatform, 0);
   Code_Function_Add("Pellum_GetDevice", Game_GetDevice, 0);
