@@ -1,15 +1,19 @@
 #pragma once
 // A test folder with a game directory: packs game.json with gamepack, runs the packed game
 // headless, or reads it back in this process with the engine's loader.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
@@ -60,6 +64,35 @@ class PackFixture : public testing::Test {
     return Shell("cd '" + dir.string() +
                  "' && env PLLOG_TRACE=1 SDL_VIDEODRIVER=offscreen TMPDIR='" +
                  (dir / "tmp").string() + "' ./game.exe");
+  }
+
+  // Starts the packed game headless in the test folder, its standard error going to err.txt.
+  pid_t Start() {
+    pid_t pid = fork();
+    if (pid == 0) {
+      fs::current_path(dir);
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+      int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err >= 0) dup2(err, STDERR_FILENO);
+      execl("./game.exe", "game.exe", nullptr);
+      _exit(127);
+    }
+    return pid;
+  }
+
+  // Sends sig to the started game and waits up to 30 s for it to end: its wait status, or -1
+  // when it kept running and was killed.
+  static int Stop(pid_t pid, int sig) {
+    kill(pid, sig);
+    int status = 0;
+    for (int i = 0; i < 600; i++) {
+      if (waitpid(pid, &status, WNOHANG) == pid) return status;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
   }
 
   // Reads the packed game in this process, with the built-in constants and functions registered

@@ -1,9 +1,4 @@
 // An interrupt or termination signal ends a running game through its game-end events.
-#include <signal.h>
-
-#include <chrono>
-#include <thread>
-
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {
@@ -20,31 +15,15 @@ TEST_F(RunSignal, InterruptAndTerminateEndTheGameWithItsGameEndEvent) {
   for (int sig : {SIGINT, SIGTERM}) {
     fs::remove(dir / "running.txt");
     fs::remove(dir / "ended.txt");
-    pid_t pid = fork();
-    if (pid == 0) {
-      fs::current_path(dir);
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-      execl("./game.exe", "game.exe", nullptr);
-      _exit(127);
-    }
+    pid_t pid = Start();
     ASSERT_GT(pid, 0);
     for (int i = 0; i < 600 && !fs::exists(dir / "running.txt"); i++)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(fs::exists(dir / "running.txt")) << sig;
-    kill(pid, sig);
-    int status = 0;
-    pid_t done = 0;
-    for (int i = 0; i < 600 && done == 0; i++) {
-      done = waitpid(pid, &status, WNOHANG);
-      if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (done == 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "the game kept running after signal " << sig;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sig;
+    int status = Stop(pid, sig);
+    ASSERT_NE(status, -1) << "the game kept running after signal " << sig;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << sig << "\n"
+                                                                 << Read(dir / "err.txt");
     EXPECT_TRUE(fs::exists(dir / "ended.txt")) << sig;
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << sig;  // the temporary folder is removed
   }
