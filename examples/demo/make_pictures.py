@@ -67,13 +67,11 @@ def enemy(frame):
     """A red spiky ball whose spikes flicker between straight and diagonal."""
     c = Canvas(24, 24)
     spike = (120, 0, 0, 255)
+    directions = ((0, -1), (0, 1), (-1, 0), (1, 0)) if frame == 0 else \
+        ((-1, -1), (1, -1), (-1, 1), (1, 1))
     for k in range(2, 12):
-        if frame == 0:
-            c.set(12, 12 - k, spike), c.set(12, 11 + k, spike)
-            c.set(12 - k, 12, spike), c.set(11 + k, 12, spike)
-        else:
-            c.set(12 - k, 12 - k, spike), c.set(11 + k, 12 - k, spike)
-            c.set(12 - k, 11 + k, spike), c.set(11 + k, 11 + k, spike)
+        for dx, dy in directions:
+            c.set(12 + dx * k - (dx > 0), 12 + dy * k - (dy > 0), spike)
     c.ellipse(12, 12, 7, 7, (220, 40, 40, 255))
     c.rect(8, 9, 3, 3, (255, 230, 0, 255))
     c.rect(13, 9, 3, 3, (255, 230, 0, 255))
