@@ -1,5 +1,6 @@
 #include "run/Run_Save.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -153,8 +154,13 @@ void Game_Load(const std::string& fname) {
   } catch (const EStreamError&) {
     return Report(failed);
   }
+  // The globals are read in place and put back from this copy when the rest fails. Like a save,
+  // the copy is sized first: as large as the file, up to a limit.
+  constexpr int64_t kGlobalsGuess = 1 << 20;
   CStream globals;
+  globals.SetSize(std::min(str.Size(), kGlobalsGuess));
   Variable_SaveGlobals(globals);
+  globals.SetSize(globals.Position());
   globals.SetPosition(0);
   RSavedGame game;
   bool ok = false;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -30,8 +29,11 @@ using Bytes = std::vector<char>;
 constexpr int32_t kGlobal = Code_Variable_UserBase + 1, kLocal = Code_Variable_UserBase + 2;
 
 Bytes ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  std::error_code error;
+  Bytes bytes(static_cast<size_t>(fs::file_size(path, error)));
+  if (error) return {};
+  std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
@@ -268,7 +270,7 @@ TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
   int32_t refusals = 0;
   for (size_t at = 8; at + 4 <= good.size(); at += 4) {
     if (!outside_flags(at)) continue;
-    for (int32_t bad : {-1, 0x7FFFFFFF, 1000}) {
+    for (int32_t bad : {-1, 1000, 1 << 30}) {  // no count that large fits
       Bytes bytes = good;
       std::memcpy(bytes.data() + at, &bad, 4);
       if (refused(bytes, "Integer at " + std::to_string(at) + " = " + std::to_string(bad))) {
