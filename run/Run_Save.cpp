@@ -36,8 +36,17 @@ struct RSavedGame {
 
 void Report(const std::string& message) { Code_Error_Runtime(message, false); }
 
-// A generous guess of the size of the file: appending the many small values one by one costs
-// far more than writing them over bytes that are already there.
+// Appending the many small values one by one costs far more than writing them over bytes that
+// are already there: the stream is sized to a guess first and cut to what was written.
+template <typename Write>
+void WriteSized(CStream& str, int64_t guess, Write write) {
+  str.SetSize(guess);
+  str.SetPosition(0);
+  write();
+  str.SetSize(str.Position());
+}
+
+// A generous guess of the size of the file.
 int64_t GuessSize() {
   constexpr int64_t kFixed = 64 << 10, kRoom = 4 << 10, kTile = 96, kInstance = 512, kVariable = 64;
   int64_t bytes = kFixed;
@@ -52,7 +61,6 @@ int64_t GuessSize() {
 }
 
 void WriteGame(CStream& str) {
-  str.SetSize(GuessSize());
   str.WriteInteger(Game_SaveVersion);
   str.WriteInteger(Runner_GameId);
   for (int32_t v : {Run_CurrentRoomIndex, Run_TransitionKind, Run_Score, Run_Lives}) str.WriteInteger(v);
@@ -68,7 +76,6 @@ void WriteGame(CStream& str) {
   }
   str.WriteInteger(Instance_LastId);
   str.WriteInteger(Tile_LastId);
-  str.SetSize(str.Position());
 }
 
 // Every instance, active or deactivated, is of an object that exists.
@@ -130,7 +137,7 @@ void Game_Save(const std::string& fname) {
   if (Run_SecureMode && fname.find_first_of("\\/") != std::string::npos)
     return Report("In secure mode you cannot save game to file " + fname);
   CStream str;
-  WriteGame(str);
+  WriteSized(str, GuessSize(), [&str] { WriteGame(str); });
   const std::string path = Game_FilePath(fname);
   const std::string temporary = path + ".tmp";
   std::error_code error;
@@ -154,13 +161,11 @@ void Game_Load(const std::string& fname) {
   } catch (const EStreamError&) {
     return Report(failed);
   }
-  // The globals are read in place and put back from this copy when the rest fails. Like a save,
-  // the copy is sized first: as large as the file, up to a limit.
+  // The globals are read in place and put back from this copy when the rest fails; it is guessed
+  // as large as the file, up to a limit.
   constexpr int64_t kGlobalsGuess = 1 << 20;
   CStream globals;
-  globals.SetSize(std::min(str.Size(), kGlobalsGuess));
-  Variable_SaveGlobals(globals);
-  globals.SetSize(globals.Position());
+  WriteSized(globals, std::min(str.Size(), kGlobalsGuess), [&globals] { Variable_SaveGlobals(globals); });
   globals.SetPosition(0);
   RSavedGame game;
   bool ok = false;
