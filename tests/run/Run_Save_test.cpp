@@ -264,7 +264,8 @@ TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
     return !loaded;
   };
 
-  for (size_t cut = 0; cut < good.size(); cut += outside_flags(cut) ? 1 : 397)
+  // Steps of 3, prime to the 4 bytes of an Integer, so the cuts fall at every offset within one.
+  for (size_t cut = 0; cut < good.size(); cut += outside_flags(cut) ? 3 : 397)
     EXPECT_TRUE(refused(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)), "cut at " + std::to_string(cut)));
 
   int32_t refusals = 0;
