@@ -55,6 +55,6 @@ void Run_Step() {
   if (Run_AutomaticDraw) GR_Screen_Redraw();  // also sorts the instances by depth for the next step
   room->ScrollBackground();
   Run_HandleAnimation();
-  Run_StepCount++;
+  Run_StepCount = static_cast<int32_t>(static_cast<uint32_t>(Run_StepCount) + 1u);  // wraps
   IO_ClearStepInput();
 }

@@ -81,6 +81,9 @@ TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDe
   EXPECT_EQ(a->x(), 13);
   EXPECT_EQ(a->y(), 19);
   EXPECT_EQ(Run_StepCount, 1);
+  Run_StepCount = INT32_MAX;  // a very long run, or a loaded save, wraps as a 32-bit count
+  Run_Step();
+  EXPECT_EQ(Run_StepCount, INT32_MIN);
 }
 
 TEST_F(RunStepTest, WithoutARoomAStepDoesNothing) {
