@@ -5,6 +5,7 @@
 #include <string>
 
 #include "code/Code_Constant.h"
+#include "code/Code_Error.h"
 #include "code/Code_ErrorForm.h"
 #include "code/Variable_BuiltIn.h"
 #include "functions/Function_File.h"
@@ -95,9 +96,8 @@ void TRunnerForm::StartTimerTimer() {
   if (ok) {
     Runner_Shutdown();
     Hide();
-  } else {
-    exit_code = 1;
   }
+  if (!ok || Code_Aborting) exit_code = 1;  // a game stopped by a fatal error failed too
   Application_Terminate();
 }
 
@@ -106,6 +106,7 @@ void TRunnerForm::EndTimerTimer() {
   EndTimer.SetEnabled(false);
   Runner_Shutdown();
   Hide();
+  if (Code_Aborting) exit_code = 1;
   Application_Terminate();
 }
 

@@ -75,6 +75,7 @@ TEST_F(InstanceCommandsGame, ReportsWhatTheCommandsFoundAndStopsAfterTheLastRoom
             "6,3,1;0,40,1;2,40,0;40,40,-4;0,1,0,1;84,-5;1,5,6,0;room 1")
       << run.err;
   EXPECT_NE(run.err.find("Moving to next room after the last room."), std::string::npos) << run.err;
+  EXPECT_EQ(run.exit_code, 1);  // the fatal error ended the game
 }
 
 }  // namespace
