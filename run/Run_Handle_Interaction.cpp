@@ -1,6 +1,7 @@
 #include "run/Run_Handle_Interaction.h"
 
 #include "graphics/Graphics_Window.h"
+#include "platform/window/Joystick.h"
 #include "run/IO_Main.h"
 #include "run/Run_Dispatch.h"
 
@@ -38,7 +39,14 @@ void Run_HandleKeyboard() {
   KeyPass(etKeyRelease, IO_CheckKeyReleased);
 }
 
-bool Run_ReadJoystick(int32_t, RJoystickState&) { return false; }
+bool Run_ReadJoystick(int32_t id, RJoystickState& state) {
+  TJoyPosition position;
+  if (!Joystick_GetPosition(id, position)) return false;
+  state.x = position.x;
+  state.y = position.y;
+  state.buttons = position.buttons;
+  return true;
+}
 
 void Run_HandleJoystick() {
   for (int32_t joy = 0; joy < 2; joy++) {

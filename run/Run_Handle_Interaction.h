@@ -19,8 +19,7 @@ struct RJoystickState {
   uint32_t x = 32768, y = 32768;
   uint32_t buttons = 0;
 };
-// Reads joystick 0 or 1; false when it cannot be read. No joystick is reachable on this
-// platform yet, so every read fails.
+// Reads joystick 0 or 1; false when it cannot be read.
 bool Run_ReadJoystick(int32_t id, RJoystickState& state);
 // Both joysticks; one whose read fails is skipped.
 void Run_HandleJoystick();
