@@ -1,6 +1,8 @@
 #include "run/Run_Step.h"
 
+#include "graphics/Graphics_Window.h"
 #include "graphics/Room_Draw.h"
+#include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
@@ -9,10 +11,14 @@
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Main.h"
+#include "runner/Option_Main.h"
 
 namespace {
 
 bool Pending() { return Run_PendingRoomChange != -1; }
+
+// Without a game window there is no focus to lose.
+bool GameWindowActive() { return !GR_Window_Form || GR_Window_Form->Active(); }
 
 void RememberPositions(CRoom& room) {
   for (int32_t i = 0; i < room.Number(); i++) {
@@ -46,7 +52,10 @@ bool RunEventPhases() {
 }  // namespace
 
 void Run_Step() {
+  const bool active = GameWindowActive();
+  if (ROptions.freezeonfocus && !active) return;
   Run_HandleFunctionKeys();
+  if (!active) IO_Clear();  // what was typed elsewhere does not reach the game
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
   RememberPositions(*room);

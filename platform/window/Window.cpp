@@ -91,6 +91,17 @@ bool Translate(const SDL_Event& e, uint32_t& window_id, TMessage& m) {
   }
 }
 
+}  // namespace
+
+struct WindowFocus {
+  static void Follow(TWindow& w, const TMessage& m) {
+    if (m.kind == TMessageKind::Activate) w.w_active = true;
+    if (m.kind == TMessageKind::Deactivate) w.w_active = false;
+  }
+};
+
+namespace {
+
 void Dispatch(const SDL_Event& e) {
   if (e.type == SDL_QUIT) {
     if (app_quit_handler) Guarded(app_quit_handler);
@@ -106,7 +117,9 @@ void Dispatch(const SDL_Event& e) {
   if (w->OnNativeEvent) Guarded([&] { w->OnNativeEvent(&e); });
   // The handler above may have destroyed the window.
   it = Windows().find(id);
-  if (is_message && it != Windows().end()) Guarded([&] { it->second->WindowProc(m); });
+  if (!is_message || it == Windows().end()) return;
+  WindowFocus::Follow(*it->second, m);
+  Guarded([&] { it->second->WindowProc(m); });
 }
 
 }  // namespace
@@ -221,12 +234,15 @@ void TWindow::SetCaption(const std::string& caption) {
 
 void TWindow::Show() {
   w_visible = true;
-  if (NativeHandle()) SDL_ShowWindow(static_cast<SDL_Window*>(w_handle));
+  if (!NativeHandle()) return;
+  SDL_ShowWindow(static_cast<SDL_Window*>(w_handle));
+  if (Window_Headless()) w_active = true;
 }
 
 void TWindow::Hide() {
   w_visible = false;
   if (w_handle) SDL_HideWindow(static_cast<SDL_Window*>(w_handle));
+  if (Window_Headless()) w_active = false;
 }
 
 void TWindow::WindowProc(TMessage& message) {

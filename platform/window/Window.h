@@ -49,6 +49,9 @@ class TWindow {
   void Show();
   void Hide();
   bool Visible() const { return w_visible; }
+  // Whether the window has the keyboard focus. Where no one can see the windows the window system
+  // gives no focus, so there a window takes it when shown; focus messages still move it.
+  bool Active() const { return w_active; }
 
   bool HandleAllocated() const { return w_handle != nullptr; }
   void* NativeHandle();  // the SDL_Window*, made when needed; nullptr without video
@@ -61,12 +64,14 @@ class TWindow {
   std::function<void(const void*)> OnNativeEvent;
 
  private:
+  friend struct WindowFocus;
   void Apply();
   void* w_handle = nullptr;
   uint32_t w_id = 0;
   int w_left = 0, w_top = 0, w_width = 0, w_height = 0;
   std::string w_caption;
   bool w_borderless = false, w_opengl = false, w_popup = false, w_visible = false;
+  bool w_active = false;
 };
 
 // A window timer: its handler runs from the pump once its interval has passed, never while a
