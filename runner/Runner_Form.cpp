@@ -127,6 +127,7 @@ bool Runner_LoadAndRun() {
   Window_ApplyScreenSaverPolicy(*RunnerForm);
   try {
     if (!Runner_PrepareGame()) return false;
+    if (Application_Terminated()) return true;  // asked to quit while loading: no game starts
     if (Runner_DebugMode) {
       DebugForm->Show();
     } else {

@@ -29,4 +29,21 @@ TEST_F(RunSignal, InterruptAndTerminateEndTheGameWithItsGameEndEvent) {
   }
 }
 
+// A request that comes while the game is still loading or preparing ends the runner too, without
+// starting the game. The moments are spread over the start-up; the earliest may come before the
+// toolkit handles the signal, when the default action ends the process.
+TEST_F(RunSignal, ATerminationDuringStartUpEndsTheRunner) {
+  PackResult pack = Pack(R"json({"objects": [{"name": "obj", "events": [{"type": "create",
+      "actions": [{"code": "f = file_text_open_write('running.txt') file_text_close(f)"}]}]}],
+      "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  for (int ms : {0, 50, 150, 300, 600, 1000}) {
+    pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    int status = Stop(pid, SIGTERM);
+    EXPECT_NE(status, -1) << "the runner kept running after a signal at " << ms << " ms";
+  }
+}
+
 }  // namespace
