@@ -1,7 +1,6 @@
 // File built-ins called from script code in a temporary folder: n text writes (each goes to the
 // file at once), n INI real writes over a fixed set of keys (each writes the file back) and
 // reading an n-byte file byte by byte. Each should grow linearly with n (see the BigO lines).
-#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,18 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "code/Code_Exec.h"
-#include "code/Code_Main.h"
-#include "code/Variable_Main.h"
-#include "functions/Function_Main.h"
+#include "bench/Bench_Script.h"
 
 namespace {
 
-struct BenchInstance {
-  CVariableList vars;
-};
-
-// A fresh working folder with its own registry; the built-ins are registered once.
+// A fresh working folder with its own registry.
 void Setup() {
   static bool done = false;
   if (done) return;
@@ -29,32 +21,11 @@ void Setup() {
   if (!mkdtemp(pattern)) std::abort();
   std::filesystem::current_path(pattern);
   setenv("XDG_CONFIG_HOME", pattern, 1);
-  Variable_World.vars = [](CInstance* i) { return &reinterpret_cast<BenchInstance*>(i)->vars; };
-  Function_RegisterAll();
-  Variable_InitGlobals();
 }
 
-// Runs text (with N replaced by n) once per iteration; it must return expected.
-void RunCode(benchmark::State& state, std::string text, double expected) {
+void RunCode(benchmark::State& state, const std::string& text, double expected) {
   Setup();
-  const int64_t n = state.range(0);
-  for (size_t at; (at = text.find('N')) != std::string::npos;) text.replace(at, 1, std::to_string(n));
-  CCode code(text, false);
-  if (!code.Compile()) {
-    state.SkipWithError(Code_ErrorText.c_str());
-    return;
-  }
-  BenchInstance self;
-  CInstance* inst = reinterpret_cast<CInstance*>(&self);
-  for (auto _ : state) {
-    RValue result;
-    if (!Code_Execute(inst, inst, &code, result) || result.val != expected) {
-      state.SkipWithError("wrong result");
-      return;
-    }
-  }
-  state.SetComplexityN(n);
-  state.SetItemsProcessed(state.iterations() * n);
+  Bench_RunCode(state, text, expected);
 }
 
 void BM_TextWriteString(benchmark::State& state) {

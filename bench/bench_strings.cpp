@@ -1,51 +1,16 @@
 // String building in script code: n concatenations in one loop, with a literal piece and with a
 // piece made by the string built-in. The time should grow linearly with n (see the BigO line).
-#include <benchmark/benchmark.h>
-
 #include <string>
 
-#include "code/Code_Exec.h"
-#include "code/Code_Main.h"
-#include "code/Variable_Main.h"
-#include "functions/Function_Main.h"
+#include "bench/Bench_Script.h"
 
 namespace {
 
-struct BenchInstance {
-  CVariableList vars;
-};
-
-void Setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  Variable_World.vars = [](CInstance* i) { return &reinterpret_cast<BenchInstance*>(i)->vars; };
-  Function_RegisterAll();
-  Variable_InitGlobals();
-}
-
 // Runs the loop body n times in a fresh local string and checks its final length.
-void RunLoop(benchmark::State& state, const std::string& body, int64_t piece) {
-  Setup();
-  const int64_t n = state.range(0);
-  CCode code("var s, i; s = ''; for (i = 0; i < " + std::to_string(n) + "; i += 1) " + body +
-                 "; return string_length(s)",
-             false);
-  if (!code.Compile()) {
-    state.SkipWithError(Code_ErrorText.c_str());
-    return;
-  }
-  BenchInstance self;
-  CInstance* inst = reinterpret_cast<CInstance*>(&self);
-  for (auto _ : state) {
-    RValue result;
-    if (!Code_Execute(inst, inst, &code, result) || result.val != static_cast<double>(n * piece)) {
-      state.SkipWithError("wrong result");
-      return;
-    }
-  }
-  state.SetComplexityN(n);
-  state.SetItemsProcessed(state.iterations() * n);
+void RunLoop(benchmark::State& state, const std::string& body, double piece) {
+  Bench_RunCode(state,
+                "var s, i; s = ''; for (i = 0; i < N; i += 1) " + body + "; return string_length(s)",
+                piece * static_cast<double>(state.range(0)));
 }
 
 void BM_ConcatLiteral(benchmark::State& state) { RunLoop(state, "s += 'x'", 1); }
