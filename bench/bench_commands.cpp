@@ -2,24 +2,14 @@
 // calling place_free one pixel ahead and instance_nearest of its own object in its step event.
 // Both look at every instance, so a step makes about two million tests. Target: under 10 ms per
 // step.
-#include <benchmark/benchmark.h>
-
 #include <memory>
 #include <random>
 
-#include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
-#include "code/Variable_Main.h"
-#include "functions/Function_Main.h"
+#include "bench/Bench_World.h"
 #include "run/Event_Action.h"
 #include "run/Event_Class.h"
-#include "run/Instance_Class.h"
 #include "run/Object_Class.h"
 #include "run/Object_Lists.h"
-#include "run/Room_Class.h"
-#include "run/Run_Global.h"
-#include "run/Run_Step.h"
-#include "runner/Object_Main.h"
 #include "runner/Sprite_Mask.h"
 
 namespace {
@@ -36,13 +26,7 @@ bool Setup(CRoom& room, int instances) {
     spr = {1, Mask->BoundingBox(), 8, 8, Mask.get()};
     return true;
   };
-  Variable_ClearBuiltIns();
-  Variable_BuiltIn_Init();
-  Code_Function_Clear();
-  Function_RegisterAll();
-  Instance_SetVariableWorld();
-  Variable_InitGlobals();
-  Object_List.Clear();
+  Bench_StartWorld();
   const int32_t ind = Object_List.AddEmpty();
   CObject& obj = *Object_List.Get(ind);
   obj.o_spriteindex = 0;
@@ -54,9 +38,6 @@ bool Setup(CRoom& room, int instances) {
   std::mt19937 random(11);
   std::uniform_real_distribution<double> x(0, 1024), y(0, 768);
   for (int i = 0; i < instances; i++) room.AddInstance(x(random), y(random), ind);
-  Run_CurrentRoom = &room;
-  Run_AutomaticDraw = false;
-  Run_PendingRoomChange = -1;
   return true;
 }
 
@@ -66,9 +47,7 @@ void BM_PlaceFreeAndNearest(benchmark::State& state) {
     state.SkipWithError("the step event does not compile");
     return;
   }
-  for (auto _ : state) Run_Step();
-  if (Run_PendingRoomChange != -1) state.SkipWithError("an event failed");
-  Run_CurrentRoom = nullptr;
+  Bench_RunSteps(state, room);
   Instance_ResetWorld();
 }
 BENCHMARK(BM_PlaceFreeAndNearest)->Arg(1000)->ArgName("instances")->Unit(benchmark::kMillisecond);

@@ -1,23 +1,13 @@
 // One whole step of a room of 10,000 instances of 20 objects, each object with a step event and
 // an alarm event of a little arithmetic in code; the alarms re-arm themselves every few steps.
 // Nothing is drawn. Target: under 5 ms per step.
-#include <benchmark/benchmark.h>
-
 #include <string>
 
-#include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
-#include "code/Variable_Main.h"
-#include "functions/Function_Main.h"
+#include "bench/Bench_World.h"
 #include "run/Event_Action.h"
 #include "run/Event_Class.h"
-#include "run/Instance_Class.h"
 #include "run/Object_Class.h"
 #include "run/Object_Lists.h"
-#include "run/Room_Class.h"
-#include "run/Run_Global.h"
-#include "run/Run_Step.h"
-#include "runner/Object_Main.h"
 
 namespace {
 
@@ -26,13 +16,7 @@ constexpr const char* kStep = "v = v * 0.5 + x * 0.25 + 1; if (v > 100) v -= 100
 constexpr const char* kAlarm = "alarm[0] = 3; w += v mod 7;";
 
 bool Setup(CRoom& room, int objects, int instances) {
-  Variable_ClearBuiltIns();
-  Variable_BuiltIn_Init();
-  Code_Function_Clear();
-  Function_RegisterAll();
-  Instance_SetVariableWorld();
-  Variable_InitGlobals();
-  Object_List.Clear();
+  Bench_StartWorld();
   for (int o = 0; o < objects; o++) {
     const int32_t ind = Object_List.AddEmpty();
     CObject& obj = *Object_List.Get(ind);
@@ -48,9 +32,6 @@ bool Setup(CRoom& room, int objects, int instances) {
     inst->SetAlarm(0, 1 + i % 3);
     Event_Perform(inst, inst, etCreate, 0);
   }
-  Run_CurrentRoom = &room;
-  Run_AutomaticDraw = false;
-  Run_PendingRoomChange = -1;
   return true;
 }
 
@@ -60,10 +41,8 @@ void BM_Step(benchmark::State& state) {
     state.SkipWithError("the events do not compile");
     return;
   }
-  for (auto _ : state) Run_Step();
-  if (Run_PendingRoomChange != -1) state.SkipWithError("an event failed");
+  Bench_RunSteps(state, room);
   state.counters["steps"] = Run_StepCount;
-  Run_CurrentRoom = nullptr;
 }
 BENCHMARK(BM_Step)->Arg(10000)->ArgName("instances")->Unit(benchmark::kMillisecond);
 

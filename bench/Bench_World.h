@@ -1,0 +1,34 @@
+#pragma once
+// A game world for benchmarks of whole steps: the engine's tables registered afresh and the
+// objects list emptied, then a room stepped without drawing.
+#include <benchmark/benchmark.h>
+
+#include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Main.h"
+#include "functions/Function_Main.h"
+#include "run/Instance_Class.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+#include "run/Run_Step.h"
+#include "runner/Object_Main.h"
+
+inline void Bench_StartWorld() {
+  Variable_ClearBuiltIns();
+  Variable_BuiltIn_Init();
+  Code_Function_Clear();
+  Function_RegisterAll();
+  Instance_SetVariableWorld();
+  Variable_InitGlobals();
+  Object_List.Clear();
+}
+
+// Steps the room once per iteration; an event that fails spoils the figure.
+inline void Bench_RunSteps(benchmark::State& state, CRoom& room) {
+  Run_CurrentRoom = &room;
+  Run_AutomaticDraw = false;
+  Run_PendingRoomChange = -1;
+  for (auto _ : state) Run_Step();
+  if (Run_PendingRoomChange != -1) state.SkipWithError("an event failed");
+  Run_CurrentRoom = nullptr;
+}
