@@ -1,7 +1,6 @@
 #include "functions/Function_Game_Saving.h"
 
 #include "code/Code_Function.h"
-#include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Global.h"
 #include "run/Run_Save.h"
@@ -21,7 +20,6 @@ void Game_SaveNow(CInstance*, CInstance*, int32_t, RValue* a, RValue&) { Game_Sa
 }  // namespace
 
 void Function_Game_RegisterSaving() {
-  Game_FilePath = File_GamePath;
   Code_Function_Add("game_load", Game_LoadRequest, 1);
   Code_Function_Add("game_save", Game_SaveNow, 1);
 }

@@ -8,6 +8,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Variable_Main.h"
+#include "functions/Function_File_Name.h"
 #include "graphics/Room_Draw.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
@@ -19,8 +20,6 @@
 #include "runner/Support_Stream.h"
 
 namespace {
-
-std::string AsWritten(const std::string& fname) { return fname; }
 
 constexpr uint64_t kRoomSlotSize = 4;  // the present flag
 
@@ -129,8 +128,6 @@ void Apply(RSavedGame& game) {
 
 }  // namespace
 
-std::string (*Game_FilePath)(const std::string& fname) = AsWritten;
-
 std::string Game_SaveFileName() { return "_save" + std::to_string(Runner_GameId) + ".sav"; }
 
 void Game_Save(const std::string& fname) {
@@ -138,7 +135,7 @@ void Game_Save(const std::string& fname) {
     return Report("In secure mode you cannot save game to file " + fname);
   CStream str;
   WriteSized(str, GuessSize(), [&str] { WriteGame(str); });
-  const std::string path = Game_FilePath(fname);
+  const std::string path = File_GamePath(fname);
   const std::string temporary = path + ".tmp";
   std::error_code error;
   bool ok = str.SaveToFile(temporary);
@@ -149,7 +146,7 @@ void Game_Save(const std::string& fname) {
 }
 
 void Game_Load(const std::string& fname) {
-  const std::string path = Game_FilePath(fname);
+  const std::string path = File_GamePath(fname);
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return;
   const std::string failed = "Failed to load game from file " + fname;

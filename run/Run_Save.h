@@ -6,10 +6,6 @@
 
 inline constexpr int32_t Game_SaveVersion = 540;
 
-// How a file name from game code becomes a path here. The built-ins set it; until then a name is
-// used as written.
-extern std::string (*Game_FilePath)(const std::string& fname);
-
 // "_save" + the game id + ".sav", the file of the F5 and F6 keys.
 std::string Game_SaveFileName();
 
