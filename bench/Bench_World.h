@@ -8,6 +8,7 @@
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
+#include "run/Run_Hooks.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Step.h"
@@ -18,7 +19,7 @@ inline void Bench_StartWorld() {
   Variable_BuiltIn_Init();
   Code_Function_Clear();
   Function_RegisterAll();
-  Instance_SetVariableWorld();
+  Run_InstallHooks();
   Variable_InitGlobals();
   Object_List.Clear();
 }

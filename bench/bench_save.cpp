@@ -10,6 +10,7 @@
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
+#include "run/Run_Hooks.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Save.h"
@@ -25,7 +26,7 @@ constexpr int kVariables = 20;
 std::string Setup(int instances) {
   ROptions.showerrors = false;
   ROptions.logerrors = false;
-  Instance_SetVariableWorld();
+  Run_InstallHooks();
   Variable_InitGlobals();
   Object_List.Clear();
   Object_List.AddEmpty();

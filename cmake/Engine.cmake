@@ -1,4 +1,8 @@
-# Helpers shared by every folder: one static library per folder from the sources it holds.
+# The engine's libraries are its layers, bottom to top. Each layer links the one below it and the
+# platform layers it uses, so a call upward does not link; an include upward, or of a platform
+# library's header outside platform/, stops the configuration. Folders are the subsystems: each
+# gives its files to the layers they belong to (engine_layer), and a subsystem may span layers.
+set(ENGINE_LAYERS foundation device script media world windows builtins application)
 
 add_library(engine_options INTERFACE)
 target_include_directories(engine_options INTERFACE ${PROJECT_SOURCE_DIR})
@@ -11,37 +15,122 @@ endif()
 # Stack traces of unhandled exceptions name our own routines.
 target_link_options(engine_options INTERFACE -rdynamic)
 
-set_property(GLOBAL PROPERTY ENGINE_LIBRARIES "")
-
-# engine_library(NAME [DEPENDS libs...]): a static library of every .cpp in the calling folder
-# (and the given subfolders), registered for engine_link.
-function(engine_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;SUBDIRS" ${ARGN})
-  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(sub ${ARG_SUBDIRS})
-    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
-  endforeach()
-  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
-  if(sources)
-    add_library(${name} STATIC ${sources})
-    target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
-    set_property(GLOBAL APPEND PROPERTY ENGINE_LIBRARIES ${name})
-  else()
-    add_library(${name} INTERFACE)
-    target_link_libraries(${name} INTERFACE engine_options ${ARG_DEPENDS})
+# engine_program(TARGET [LIBS...]): an executable on the given libraries, the whole engine when
+# none are given. In a sanitizer build its libraries opened at run time stay loaded, so leaks
+# inside drivers keep their library's name and fall under the suppressions.
+function(engine_program target)
+  set(libs ${ARGN})
+  if(NOT libs)
+    set(libs application)
+  endif()
+  target_link_libraries(${target} PRIVATE ${libs})
+  if(SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/KeepModulesLoaded.cpp)
   endif()
 endfunction()
 
-# The subsystems call each other both ways (the loader calls the game loop, the game loop reads
-# streams), so executables link all engine libraries as one group.
-function(engine_link target)
-  get_property(libs GLOBAL PROPERTY ENGINE_LIBRARIES)
-  string(JOIN "," group ${libs})
-  target_link_libraries(${target} PRIVATE engine_options "$<LINK_GROUP:RESCAN,${group}>")
-  foreach(lib ${libs})
-    get_target_property(deps ${lib} INTERFACE_LINK_LIBRARIES)
-    if(deps)
-      target_link_libraries(${target} PRIVATE ${deps})
-    endif()
+# engine_library(NAME [DEPENDS libs...]): a platform layer, a static library of every .cpp in the
+# calling folder.
+function(engine_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC engine_options ${ARG_DEPENDS})
+  set_property(GLOBAL APPEND PROPERTY ENGINE_PLATFORM_LAYERS ${name})
+endfunction()
+
+# engine_layer(LAYER FILES patterns... [LINKS libs...]): the files of the calling folder that
+# match the patterns belong to LAYER, unless an earlier call of the folder took them; LINKS are
+# the platform layers and libraries they call.
+function(engine_layer layer)
+  cmake_parse_arguments(ARG "" "" "FILES;LINKS" ${ARGN})
+  if(NOT layer IN_LIST ENGINE_LAYERS)
+    message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no layer ${layer}")
+  endif()
+  get_directory_property(taken ENGINE_TAKEN)
+  foreach(pattern ${ARG_FILES})
+    file(GLOB matches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+    foreach(file ${matches})
+      if(file IN_LIST taken OR NOT file MATCHES "\\.(cpp|h)$")
+        continue()
+      endif()
+      list(APPEND taken ${file})
+      set_property(GLOBAL APPEND PROPERTY ENGINE_FILES_${layer} ${file})
+    endforeach()
   endforeach()
+  set_directory_properties(PROPERTIES ENGINE_TAKEN "${taken}")
+  set_property(GLOBAL APPEND PROPERTY ENGINE_LINKS_${layer} ${ARG_LINKS})
+endfunction()
+
+# Makes the layer libraries, each on the one below, then checks the includes of every file.
+function(engine_define_layers)
+  set(below "")
+  foreach(layer ${ENGINE_LAYERS})
+    get_property(files GLOBAL PROPERTY ENGINE_FILES_${layer})
+    get_property(links GLOBAL PROPERTY ENGINE_LINKS_${layer})
+    list(FILTER files INCLUDE REGEX "\\.cpp$")
+    if(files)
+      add_library(${layer} STATIC ${files})
+      target_link_libraries(${layer} PUBLIC engine_options ${below} ${links})
+    else()
+      add_library(${layer} INTERFACE)
+      target_link_libraries(${layer} INTERFACE engine_options ${below} ${links})
+    endif()
+    set(below ${layer})
+  endforeach()
+  engine_check_layers()
+endfunction()
+
+# Every file of a layer includes only files of its own layer, of the layers below or of the
+# platform layers; only platform layers include the platform libraries' headers.
+function(engine_check_layers)
+  set(rank 0)
+  foreach(layer ${ENGINE_LAYERS})
+    math(EXPR rank "${rank} + 1")
+    get_property(files GLOBAL PROPERTY ENGINE_FILES_${layer})
+    foreach(file ${files})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+      set("rank_of_${rel}" ${rank})
+      set("layer_of_${rel}" ${layer})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE platform_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/*.cpp
+       ${PROJECT_SOURCE_DIR}/platform/*.h)
+  foreach(file ${platform_files})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+    set("rank_of_${rel}" 0)
+    set("layer_of_${rel}" platform)
+  endforeach()
+
+  set(platform_headers "^(SDL|GL/|GLES|EGL/|AL/|imgui|backends/|ft2build|freetype|fontconfig|sndfile|mpg123|fluidsynth|ffi)")
+  set(problems "")
+  foreach(layer platform ${ENGINE_LAYERS})
+    if(layer STREQUAL platform)
+      set(files ${platform_files})
+    else()
+      get_property(files GLOBAL PROPERTY ENGINE_FILES_${layer})
+    endif()
+    foreach(file ${files})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+      set(own ${rank_of_${rel}})
+      file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+      foreach(line ${lines})
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]*)[\">].*" "\\1" included "${line}")
+        if(line MATCHES "include[ \t]*<")
+          if(NOT layer STREQUAL platform AND included MATCHES "${platform_headers}")
+            list(APPEND problems "${rel} (${layer}) includes <${included}>, a platform library's header")
+          endif()
+        elseif(NOT DEFINED "rank_of_${included}")
+          list(APPEND problems "${rel} (${layer}) includes ${included}, which belongs to no layer")
+        elseif(${rank_of_${included}} GREATER own)
+          list(APPEND problems
+               "${rel} (${layer}) includes ${included}, of the higher layer ${layer_of_${included}}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Layering broken:\n  ${text}")
+  endif()
 endfunction()

@@ -8,9 +8,11 @@
 
 RNameList Code_Constant_Resources[rkCount];
 RNameList Code_Constant_Triggers;
-bool (*Code_Constant_RunTemporary)(const CCode& code, RValue& value) = nullptr;
 
 namespace {
+
+const RConstantWorld kNoWorld{[](const CCode&, RValue&) { return false; }};
+
 std::vector<std::string> Names;
 std::vector<RValue> Values;
 std::unordered_map<std::string, int32_t> Newest;  // name -> last entry
@@ -25,6 +27,8 @@ std::string Trim(const std::string& s) {
   return s.substr(first, last - first);
 }
 }  // namespace
+
+RConstantWorld Code_Constant_World = kNoWorld;
 
 void Code_Constant_Init() {
   Code_Constant_Clear();
@@ -53,7 +57,7 @@ bool Code_Constant_Evaluate(const std::string& text, RValue& value) {
     value = code.Value();
     return true;
   }
-  return Code_Constant_RunTemporary && Code_Constant_RunTemporary(code, value);
+  return Code_Constant_World.runTemporary(code, value);
 }
 
 bool Code_Constant_Define(const std::string& name, const std::string& text) {

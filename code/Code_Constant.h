@@ -31,10 +31,14 @@ void Code_Constant_Init();
 void Code_Constant_Add(const std::string& name, const RValue& value);
 void Code_Constant_AddReal(const std::string& name, double value);
 bool Code_Constant_IsValidName(const std::string& name);
-// Runs code for a temporary instance (position 0, 0, id 0, object 0) as self and other, freed
-// afterwards; the run's success. Set by the game world with its variable routines; while unset, a
-// value that is not known after compiling is refused.
-extern bool (*Code_Constant_RunTemporary)(const CCode& code, RValue& value);
+// How a value that is not known after compiling is run: installed by the game world at start-up;
+// until then such a value is refused.
+struct RConstantWorld {
+  // Runs code for a temporary instance (position 0, 0, id 0, object 0) as self and other, freed
+  // afterwards; the run's success.
+  bool (*runTemporary)(const CCode& code, RValue& value);
+};
+extern RConstantWorld Code_Constant_World;
 // Compiles text as an expression and takes its value, running it when compiling does not give
 // it; false when it does not compile or run.
 bool Code_Constant_Evaluate(const std::string& text, RValue& value);

@@ -2,15 +2,10 @@
 
 #include <cstdio>
 
-#include "code/Code_ErrorForm.h"
 #include "code/Code_Main.h"
+#include "platform/ui/ErrorForm.h"
 #include "platform/window/Window.h"
-#include "run/Event_Name.h"
-#include "run/IO_Main.h"
-#include "run/Run_Global.h"
-#include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
-#include "runner/TimeLine_Main.h"
 
 std::string Code_ErrorLast;
 bool Code_ErrorOccurred = false;
@@ -19,7 +14,7 @@ bool Code_ErrorLogFirst = true;
 
 namespace {
 
-constexpr int32_t kTimeLineEvent = 100000;
+const RErrorWorld kNoWorld{[] { return RErrorEvent{}; }, [] {}, [] {}};
 
 // One line of the message, then two empty lines; a failure to open or write is ignored.
 void Code_Error_Log(const std::string& message) {
@@ -33,6 +28,8 @@ void Code_Error_Log(const std::string& message) {
 }
 
 }  // namespace
+
+RErrorWorld Code_Error_World = kNoWorld;
 
 void Code_Error_Set(const CCode* code, int32_t position, const std::string& message) {
   if (Code_ErrorPending) return;
@@ -75,14 +72,13 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
 }
 
 void Code_Error_Runtime(const std::string& message, bool fatal) {
+  const RErrorEvent running = Code_Error_World.running();
   std::string text = "ERROR in\r\naction number " +
-                     std::to_string(static_cast<int64_t>(Run_EventAction) + 1) + "\r\n";
-  if (Run_EventType == kTimeLineEvent) {
-    text += "at time step " + std::to_string(Run_EventNumber) + "\r\nof time line " +
-            TimeLine_List.GetName(Run_EventObject);
+                     std::to_string(static_cast<int64_t>(running.action) + 1) + "\r\n";
+  if (running.timeline) {
+    text += "at time step " + std::to_string(running.number) + "\r\nof time line " + running.owner;
   } else {
-    text += "of " + Event_DisplayName(Run_EventType, Run_EventNumber) + "\r\nfor object " +
-            Object_List.GetName(Run_EventObject);
+    text += "of " + running.event + "\r\nfor object " + running.owner;
   }
   text += ":\r\n\r\n" + message;
   if (fatal) text = "FATAL " + text;
@@ -94,13 +90,13 @@ void Code_Error_Report(const std::string& message, bool fatal) {
   if (ROptions.aborterrors) fatal = true;
   // Abort and the close icon make an error fatal; only Ignore lets the game go on.
   if (ROptions.showerrors && Code_Error_Show(message, !fatal)) fatal = true;
-  IO_Clear();
+  Code_Error_World.clearInput();
   if (ROptions.logerrors) Code_Error_Log(message);
   Code_ErrorLast = message;
   Code_ErrorOccurred = true;
   if (fatal) {
     Code_Aborting = true;
-    Run_PendingRoomChange = -400;
+    Code_Error_World.stopGame();
     Application_Terminate();
   }
 }

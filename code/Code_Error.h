@@ -6,6 +6,23 @@
 
 class CCode;
 
+// What a run-time report names and what it stops: installed by the game world at start-up; until
+// then a report names action 1 of no event of no object, and a fatal one stops the script engine
+// alone.
+struct RErrorEvent {
+  int32_t action = 0;     // index of the running action
+  bool timeline = false;  // a time-line moment: number is its step
+  int32_t number = 0;
+  std::string event;      // the event's display name (not for moments)
+  std::string owner;      // the name of the event's object, or of the time line
+};
+struct RErrorWorld {
+  RErrorEvent (*running)();  // the running event
+  void (*clearInput)();      // after every report
+  void (*stopGame)();        // after a fatal report
+};
+extern RErrorWorld Code_Error_World;
+
 extern std::string Code_ErrorLast;   // the last reported message (error_last)
 extern bool Code_ErrorOccurred;      // set by every report (error_occurred)
 extern bool Code_Aborting;           // set by the first fatal report; later reports are ignored

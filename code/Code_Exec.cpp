@@ -539,13 +539,11 @@ bool AssignAppend(RExecContext& ctx, const RToken& node, const RAddress& a, RVal
   if (id < Code_Function_ScriptBase || id >= Code_Function_ExtensionBase)
     for (int32_t i = argc; i < 16; ++i) Code_SetReal(args[i], 0);
   if (id >= Code_Function_ExtensionBase) {
-    bool ok = Code_Function_ExtensionCall &&
-              Code_Function_ExtensionCall(id - Code_Function_ExtensionBase, ctx.self, ctx.other, result, args, argc);
+    bool ok = Code_Function_World.extensionCall(id - Code_Function_ExtensionBase, ctx.self, ctx.other, result, args, argc);
     return ok ? stNormal : stError;
   }
   if (id >= Code_Function_ScriptBase) {
-    bool ok = Code_Function_ScriptExecute &&
-              Code_Function_ScriptExecute(id - Code_Function_ScriptBase, ctx.self, ctx.other, argc, args, true, result);
+    bool ok = Code_Function_World.scriptExecute(id - Code_Function_ScriptBase, ctx.self, ctx.other, argc, args, true, result);
     return ok ? stNormal : stError;
   }
   Code_SetReal(result, 0);

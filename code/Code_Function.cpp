@@ -4,13 +4,18 @@
 
 std::vector<RFunction> Code_Function_Table;
 std::vector<RExtensionFunction> Code_Function_Extensions;
-TScriptExecute Code_Function_ScriptExecute = nullptr;
-TExtensionCall Code_Function_ExtensionCall = nullptr;
 
 namespace {
+
+const RFunctionWorld kNoWorld{
+    [](int32_t, CInstance*, CInstance*, int32_t, RValue*, bool, RValue&) { return false; },
+    [](int32_t, CInstance*, CInstance*, RValue&, RValue*, int32_t) { return false; }};
+
 std::unordered_map<std::string, int32_t> TableIndex;      // name -> first row
 std::unordered_map<std::string, int32_t> ExtensionIndex;  // name -> first function
 }  // namespace
+
+RFunctionWorld Code_Function_World = kNoWorld;
 
 void Code_Function_Add(const std::string& name, TRoutine routine, int32_t argnumb) {
   RFunction row;

@@ -30,14 +30,15 @@ struct RExtensionFunction {
 };
 extern std::vector<RExtensionFunction> Code_Function_Extensions;
 
-// Runners of the game's scripts and of extension functions, set by their modules when they load;
-// while unset such a call fails.
-using TScriptExecute = bool (*)(int32_t index, CInstance* self, CInstance* other, int32_t argc,
-                                RValue* args, bool checkargs, RValue& result);
-using TExtensionCall = bool (*)(int32_t index, CInstance* self, CInstance* other, RValue& result,
-                                RValue* args, int32_t argc);
-extern TScriptExecute Code_Function_ScriptExecute;
-extern TExtensionCall Code_Function_ExtensionCall;
+// Where calls of the game's scripts and of extension functions go: installed by the game world at
+// start-up; until then such a call fails.
+struct RFunctionWorld {
+  bool (*scriptExecute)(int32_t index, CInstance* self, CInstance* other, int32_t argc,
+                        RValue* args, bool checkargs, RValue& result);
+  bool (*extensionCall)(int32_t index, CInstance* self, CInstance* other, RValue& result,
+                        RValue* args, int32_t argc);
+};
+extern RFunctionWorld Code_Function_World;
 
 void Code_Function_Add(const std::string& name, TRoutine routine, int32_t argnumb);
 int32_t Code_Function_AddExtension(const std::string& name, int32_t argnumb);

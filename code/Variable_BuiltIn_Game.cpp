@@ -15,7 +15,6 @@
 #include "run/Run_Room.h"
 #include "runner/Option_Main.h"
 #include "runner/Room_Main.h"
-#include "runner/Runner_ReadGame.h"
 #include "runner/Script_Main.h"
 #include "runner/Support_File.h"
 #include "runner/Support_Various.h"

@@ -56,11 +56,6 @@ bool CachedAt(int32_t position, int32_t id) {
 
 }  // namespace
 
-void Variable_ResetWorld() {
-  Variable_World = kNoWorld;
-  CacheFirst = CacheSecond = -1;
-}
-
 void Variable_InitGlobals() {
   Variable_GlobalList.Clear();
   DeclaredGlobal.assign(kFlagsAtStart, false);

@@ -30,7 +30,7 @@ extern RBuiltInVariable Variable_BuiltInTable[Variable_BuiltInMax];  // row = va
 extern int32_t Variable_BuiltInCount;
 extern CVariableList Variable_GlobalList;
 
-// How variables reach instances and the current room. The game world sets these when it starts;
+// How variables reach instances and the current room: installed by the game world at start-up;
 // until then no instance has variables and the room is empty.
 struct RVariableWorld {
   CVariableList* (*vars)(CInstance* inst);  // the instance's own list
@@ -42,7 +42,6 @@ struct RVariableWorld {
   CInstance* (*objInstance)(int32_t obj, int32_t n);
 };
 extern RVariableWorld Variable_World;
-void Variable_ResetWorld();  // back to the empty world
 
 void Variable_InitGlobals();
 void Variable_DeclareGlobal(int32_t id);

@@ -6,7 +6,7 @@
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "platform/registry/Registry.h"
-#include "runner/Runner_ReadGame.h"
+#include "run/Run_Global.h"
 
 namespace {
 

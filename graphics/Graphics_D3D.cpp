@@ -33,8 +33,6 @@ uint32_t GR_D3D_FogColor = 0;
 float GR_D3D_FogStart = 0.0f, GR_D3D_FogEnd = 1.0f;
 uint32_t GR_D3D_BlendSrc = kBlend_SrcAlpha, GR_D3D_BlendDest = kBlend_InvSrcAlpha;
 
-void (*GR_D3D_FreeSurfaces)() = nullptr;
-
 namespace {
 
 void State(TD3DRenderState state, uint32_t value) { GR_D3D_Device->SetRenderState(state, value); }
@@ -206,7 +204,6 @@ bool GR_D3D_Reset() {
   }
   GR_D3D_PresentParams.multisample = GR_D3D_MultiSample;
   GR_D3D_PresentParams.swap_effect = GR_D3D_SwapEffect;
-  if (GR_D3D_FreeSurfaces) GR_D3D_FreeSurfaces();
   if (D3D_Failed(GR_D3D_Device->Reset(GR_D3D_PresentParams))) {
     Timing_WaitMicroseconds(5000000);
     if (D3D_Failed(GR_D3D_Device->Reset(GR_D3D_PresentParams))) {

@@ -26,9 +26,6 @@ extern uint32_t GR_D3D_FogColor;
 extern float GR_D3D_FogStart, GR_D3D_FogEnd;
 extern uint32_t GR_D3D_BlendSrc, GR_D3D_BlendDest;
 
-// Frees every surface before a reset; set by the surface module.
-extern void (*GR_D3D_FreeSurfaces)();
-
 bool GR_D3D_Init(void* window, int width, int height, bool sync);
 void GR_D3D_Free();
 bool GR_D3D_Reset();

@@ -10,7 +10,7 @@
 #include "runner/Support_Various.h"
 
 TWindow* GR_Window_Form = nullptr;
-TCallback* GR_Window_Callback = nullptr;
+TWindowCallback* GR_Window_Callback = nullptr;
 bool GR_Window_Fullscreen = false, GR_Window_ShowBorder = true, GR_Window_ShowIcons = true,
      GR_Window_Sizeable = true, GR_Window_StayOnTop = false, GR_Window_Applying = false;
 int GR_Window_ClientX = 100, GR_Window_ClientY = 100, GR_Window_ClientW = 640,
@@ -112,17 +112,17 @@ void ScreenMouse(int& sx, int& sy) {
 
 // ---- the event sink ----
 
-void TCallback::FormPaint() {
+void TWindowCallback::FormPaint() {
   // The bars around the drawing rectangle take the window colour as the frame is presented.
   GR_D3D_Refresh();
 }
 
-void TCallback::FormResize() {
+void TWindowCallback::FormResize() {
   GR_Window_Save_Geometry();
   FormPaint();
 }
 
-void TCallback::FormCanResize(int& new_width, int& new_height) {
+void TWindowCallback::FormCanResize(int& new_width, int& new_height) {
   if (GR_Window_Applying || GR_Window_RegionScale <= 0) return;
   new_width = std::max(new_width - GR_Window_FrameW,
                        Round_Int32(GR_Window_RegionWidth * GR_Window_RegionScale)) +
@@ -136,7 +136,7 @@ void TCallback::FormCanResize(int& new_width, int& new_height) {
 
 void GR_Window_Init(TWindow* form) {
   GR_Window_Form = form;
-  if (!GR_Window_Callback) GR_Window_Callback = new TCallback;
+  if (!GR_Window_Callback) GR_Window_Callback = new TWindowCallback;
   form->SetOpenGL(true);  // the device draws into it
   auto previous = form->OnMessage;
   form->OnMessage = [previous](TMessage& m) {

@@ -14,7 +14,7 @@ struct RViewPort {
 };
 
 // The window's event sink.
-class TCallback {
+class TWindowCallback {
  public:
   void FormResize();
   // Keeps the client area at least as large as the scaled region.
@@ -23,7 +23,7 @@ class TCallback {
 };
 
 extern TWindow* GR_Window_Form;
-extern TCallback* GR_Window_Callback;
+extern TWindowCallback* GR_Window_Callback;
 extern bool GR_Window_Fullscreen, GR_Window_ShowBorder, GR_Window_ShowIcons, GR_Window_Sizeable,
     GR_Window_StayOnTop, GR_Window_Applying;
 extern int GR_Window_ClientX, GR_Window_ClientY, GR_Window_ClientW, GR_Window_ClientH;

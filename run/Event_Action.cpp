@@ -36,11 +36,9 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& r
   const int32_t f = a.act_functionid;
   bool ok = true;
   if (f >= Code_Function_ExtensionBase) {
-    ok = Code_Function_ExtensionCall &&
-         Code_Function_ExtensionCall(f - Code_Function_ExtensionBase, self, other, result, args, argc);
+    ok = Code_Function_World.extensionCall(f - Code_Function_ExtensionBase, self, other, result, args, argc);
   } else if (f >= Code_Function_ScriptBase) {
-    ok = Code_Function_ScriptExecute &&
-         Code_Function_ScriptExecute(f - Code_Function_ScriptBase, self, other, argc, args, true, result);
+    ok = Code_Function_World.scriptExecute(f - Code_Function_ScriptBase, self, other, argc, args, true, result);
   } else if (f >= 0 && static_cast<size_t>(f) < Code_Function_Table.size()) {
     // -1: the name was not found at load, and the action does nothing
     if (TRoutine routine = Code_Function_Table[static_cast<size_t>(f)].f_routine)

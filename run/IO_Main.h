@@ -10,7 +10,7 @@ struct TMessage;
 
 namespace IO {
 
-// The game window's input sink (the window module keeps a sink of its own).
+// The game window's input sink (the window module has its own sink, TWindowCallback).
 class TCallback {
  public:
   // key is a virtual-key code; repeat marks the keyboard's auto-repeat of a held key.

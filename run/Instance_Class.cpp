@@ -4,9 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "code/Code_Constant.h"
-#include "code/Code_Exec.h"
-#include "code/Variable_Main.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "runner/Object_Main.h"
@@ -89,22 +86,6 @@ const CPath* FollowablePath(int32_t ind) {
 RInstanceWorld Instance_World = kListWorld;
 
 void Instance_ResetWorld() { Instance_World = kListWorld; }
-
-void Instance_SetVariableWorld() {
-  Variable_World = {
-      [](CInstance* inst) { return &inst->i_vars; },
-      [](const CInstance* inst) { return inst->i_id; },
-      [](const CInstance* inst) { return inst->i_marked; },
-      [] { return Run_CurrentRoom ? Run_CurrentRoom->Number() : 0; },
-      [](int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->GetInstance(n) : nullptr; },
-      [](int32_t obj) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Number_Recursive(obj) : 0; },
-      [](int32_t obj, int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Instance_Recursive(obj, n) : nullptr; },
-  };
-  Code_Constant_RunTemporary = [](const CCode& code, RValue& value) {
-    CInstance temporary(0, 0, 0, 0);
-    return Code_Execute_Quiet(&temporary, &temporary, &code, value);
-  };
-}
 
 CInstance::CInstance(double x, double y, int32_t id, int32_t objectindex) {
   i_timer.fill(-1);

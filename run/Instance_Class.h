@@ -26,10 +26,6 @@ struct RInstanceWorld {
 extern RInstanceWorld Instance_World;
 void Instance_ResetWorld();  // back to the lists
 
-// Points the script engine's variable routines at CInstance and at the current room's instances,
-// and lets constants whose value needs running code run it on a temporary instance.
-void Instance_SetVariableWorld();
-
 constexpr int32_t Instance_AlarmCount = 12;
 constexpr int32_t Instance_NoBox = -100000;  // every side of the box of an instance without a mask sprite
 

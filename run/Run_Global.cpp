@@ -4,6 +4,8 @@
 #include "run/Room_Class.h"
 
 bool Runner_DebugMode = false;
+int32_t Runner_GameId = 0;
+std::array<uint8_t, 16> Runner_GameGuid{};
 bool Run_Running = false;
 bool Run_Paused = false;
 int32_t Run_PendingRoomChange = -1;

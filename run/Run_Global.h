@@ -1,6 +1,7 @@
 #pragma once
 // The global run state: what the running game is doing, shared by the world, the script engine,
 // the built-ins, drawing and the windows. Main thread only.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,8 @@ class CInstance;
 class CRoom;
 
 extern bool Runner_DebugMode;  // the game data asks for the debugger
+extern int32_t Runner_GameId;  // saved-game and registry names, high scores
+extern std::array<uint8_t, 16> Runner_GameGuid;  // multiplayer sessions
 extern bool Run_Running;       // the main loop is running
 extern bool Run_Paused;        // the debugger has paused the loop
 

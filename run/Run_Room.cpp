@@ -160,7 +160,6 @@ void Run_ChangeRoom(int32_t index) {
 void Run_StartGame() {
   if (Stopping()) return;
   Object_BuildEventLists();
-  Instance_SetVariableWorld();
   Variable_InitGlobals();
   Run_Score = 0;
   Run_Lives = -1;

@@ -8,15 +8,14 @@
 
 #include "code/Code_Error.h"
 #include "code/Variable_Main.h"
-#include "functions/Function_File_Name.h"
 #include "graphics/Room_Draw.h"
+#include "platform/filename/GamePath.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "runner/Object_Main.h"
 #include "runner/Room_Main.h"
-#include "runner/Runner_ReadGame.h"
 #include "runner/Support_Stream.h"
 
 namespace {

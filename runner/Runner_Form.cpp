@@ -6,7 +6,6 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
-#include "code/Code_ErrorForm.h"
 #include "code/Variable_BuiltIn.h"
 #include "functions/Function_File.h"
 #include "functions/Function_Main.h"
@@ -14,9 +13,11 @@
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
 #include "platform/stacktrace/StackTrace.h"
+#include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
+#include "run/Run_Hooks.h"
 #include "run/Run_Main.h"
 #include "runner/Background_Main.h"
 #include "runner/DataNew_Main.h"
@@ -51,6 +52,7 @@ void Runner_InitModules() {
   Code_Constant_Init();
   Variable_BuiltIn_Init();
   Function_RegisterAll();
+  Run_InstallHooks();
   std::atexit(Runner_Finalize);
 }
 

@@ -123,7 +123,6 @@ bool Init_Graphics() {
 
 bool Runner_PrepareGame() {
   Runner_SetPriority();
-  Instance_SetVariableWorld();  // constants that need running code run on a temporary instance
   for (const TPrepareStep& step : kSteps) {
     LoadScreen_SetProgress(step.percent, step.text);
     if (!step.run()) {

@@ -18,8 +18,6 @@
 #include "runner/Support_Stream.h"
 #include "runner/Support_Various.h"
 
-int32_t Runner_GameId = 0;
-std::array<uint8_t, 16> Runner_GameGuid{};
 
 namespace {
 

@@ -1,7 +1,6 @@
 #pragma once
 // The loader of the game data appended behind the runner's image (Runner_ReadGameFile is
 // declared with the entry routine).
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,9 +8,6 @@
 class CStream;
 struct TGameDataDesc;
 struct TOptions;
-
-extern int32_t Runner_GameId;
-extern std::array<uint8_t, 16> Runner_GameGuid;
 
 // Finds the container in stream (the whole executable), unmasks and deciphers it in place and
 // reads it. A read past the end of a chunk raises EStreamError; every other failure shows its

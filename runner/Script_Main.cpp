@@ -81,7 +81,6 @@ bool Script_LoadFromStream(CStream& stream) {
 void Script_SaveToStream(CStream& stream) { Script_List.SaveToStream(stream); }
 
 bool Script_CompileAll() {
-  Code_Function_ScriptExecute = Script_Execute;
   return Script_List.ForEach([](int32_t index, CScript& script) {
     if (script.Compile()) return true;
     Code_Error_Report("COMPILATION ERROR in Script: " + Script_List.GetName(index) + "\r" +

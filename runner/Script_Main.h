@@ -21,7 +21,6 @@ std::string Script_Name();
 bool Script_LoadFromStream(CStream& stream);
 void Script_SaveToStream(CStream& stream);
 // Compiles every script in index order; the first failure is a fatal error naming the script.
-// Makes Script_Execute the runner of script calls.
 bool Script_CompileAll();
 // Runs script index with argc (at most 16) arguments into result; false when the script does not
 // exist (result untouched), when its run fails or when checkargs finds the argument count wrong

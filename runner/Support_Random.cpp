@@ -1,12 +1,12 @@
 #include "runner/Support_Random.h"
 
-#include <SDL2/SDL_timer.h>
+#include "platform/window/Clock.h"
 
 uint32_t Random_Seed = 0;
 
 static void Random_Advance() { Random_Seed = Random_Seed * 134775813u + 1u; }
 
-void Random_Randomize() { Random_Seed = static_cast<uint32_t>(SDL_GetPerformanceCounter()); }
+void Random_Randomize() { Random_Seed = static_cast<uint32_t>(Clock_Counter()); }
 
 uint32_t Random_Below(uint32_t n) {
   Random_Advance();

@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <SDL2/SDL_timer.h>
-
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
@@ -11,6 +9,7 @@
 
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/window/Clock.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "runner/Support_Menu.h"
@@ -21,30 +20,28 @@ namespace {
 
 uint64_t clock_base = 0;
 
-uint64_t Counter() { return SDL_GetPerformanceCounter(); }
-
 }  // namespace
 
-void Timing_Init() { clock_base = Counter(); }
+void Timing_Init() { clock_base = Clock_Counter(); }
 
 int64_t Timing_GetMicroseconds() {
-  long double elapsed = static_cast<long double>(Counter() - clock_base) /
-                        static_cast<long double>(SDL_GetPerformanceFrequency()) * 1000000.0L;
+  long double elapsed = static_cast<long double>(Clock_Counter() - clock_base) /
+                        static_cast<long double>(Clock_Frequency()) * 1000000.0L;
   uint64_t whole = static_cast<uint64_t>(elapsed);
   return static_cast<int32_t>(static_cast<uint32_t>(whole));
 }
 
 void Timing_SetNow(int64_t microseconds) {
   uint64_t ticks = static_cast<uint64_t>(static_cast<uint32_t>(microseconds)) *
-                   SDL_GetPerformanceFrequency() / 1000000u;
-  clock_base = Counter() - ticks;
+                   Clock_Frequency() / 1000000u;
+  clock_base = Clock_Counter() - ticks;
 }
 
 void Timing_WaitMicroseconds(int64_t n) {
   if (n <= 0) return;
   int64_t start = Timing_GetMicroseconds();
   int64_t target = start + n;
-  if (n >= 2000) SDL_Delay(static_cast<uint32_t>((n - 1000) / 1000));
+  if (n >= 2000) Clock_Sleep(static_cast<uint32_t>((n - 1000) / 1000));
   for (int64_t now = Timing_GetMicroseconds(); now >= start && now < target;
        now = Timing_GetMicroseconds())
     Support_PumpMessages();

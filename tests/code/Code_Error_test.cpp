@@ -8,7 +8,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "code/Code_ErrorForm.h"
+#include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"

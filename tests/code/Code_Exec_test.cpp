@@ -296,7 +296,8 @@ TEST_F(Exec, CallsOfBuiltInsScriptsAndExtensions) {
   AddScript("fails", "return q");
   Code_Function_AddExtension("ext", 2);
   static std::string extSeen;
-  Code_Function_ExtensionCall = [](int32_t index, CInstance*, CInstance*, RValue& result, RValue* args, int32_t argc) {
+  const RFunctionWorld installed = Code_Function_World;
+  Code_Function_World.extensionCall = [](int32_t index, CInstance*, CInstance*, RValue& result, RValue* args, int32_t argc) {
     extSeen = std::to_string(index) + ":" + Num(args[0].val) + "," + Num(args[1].val) + "/" + std::to_string(argc);
     result = Code_Real(42);
     return true;
@@ -320,7 +321,7 @@ TEST_F(Exec, CallsOfBuiltInsScriptsAndExtensions) {
   EXPECT_EQ(Run("return fails()"), "error@8: Unknown variable q");
   EXPECT_EQ(Run("return ext(3, 4)"), "42");
   EXPECT_EQ(extSeen, "0:3,4/2");
-  Code_Function_ExtensionCall = nullptr;
+  Code_Function_World.extensionCall = installed.extensionCall;
   EXPECT_EQ(Run("return ext(3, 4)").substr(0, 6), "error@");
 }
 

@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Variable_Main.h"
+#include "run/Run_Hooks.h"
 #include "runner/Option_Main.h"
 #include "tests/code/Code_TestHelp.h"
 
@@ -92,13 +93,12 @@ class WorldTest : public CodeTest {
         [](int32_t obj) { return static_cast<int32_t>(CurrentRoom->OfObject(obj).size()); },
         [](int32_t obj, int32_t n) { return AsInstance(CurrentRoom->OfObject(obj)[static_cast<size_t>(n)]); },
     };
-    Code_Function_ScriptExecute = TestScriptExecute;
+    Code_Function_World.scriptExecute = TestScriptExecute;
     self = room.Add(0, 100001);
     other = room.Add(1, 100002);
   }
   void TearDown() override {
-    Variable_ResetWorld();
-    Code_Function_ScriptExecute = nullptr;
+    Run_InstallHooks();
     TestScripts.clear();
     CurrentRoom = nullptr;
     ROptions.uninitzero = false;

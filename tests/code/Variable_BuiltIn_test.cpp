@@ -57,7 +57,6 @@ class BuiltInTest : public ::testing::Test {
     obj = Object_List.AddEmpty();
     Object_List.Get(obj)->o_spriteindex = -1;
     Instance_World.sprite = FakeSprite;
-    Instance_SetVariableWorld();
     room = std::make_unique<CRoom>();
     Run_CurrentRoom = room.get();
     self = room->AddInstance(100, 50, obj);
@@ -67,7 +66,6 @@ class BuiltInTest : public ::testing::Test {
     Run_CurrentRoom = nullptr;
     room.reset();
     Object_List.Clear();
-    Variable_ResetWorld();
     Instance_ResetWorld();
     Variable_ClearBuiltIns();
     Code_Function_Clear();

@@ -12,7 +12,7 @@
 #include "functions/Function_File.h"
 #include "platform/registry/Registry.h"
 #include "runner/DataNew_Main.h"
-#include "runner/Runner_ReadGame.h"
+#include "run/Run_Global.h"
 #include "runner/Support_Various.h"
 #include "tests/functions/Function_Test.h"
 
@@ -138,7 +138,9 @@ TEST_F(FileFunctions, SecureModeMatrix) {
         if (refused) {
           EXPECT_NE(result.find(" !" + with(row.refusal, name)), std::string::npos) << context << ": " << result;
           EXPECT_EQ(Snapshot(), before) << context;
-          if (result[0] == '-') EXPECT_EQ(result.substr(0, 3), "-1 ") << context;
+          if (result[0] == '-') {
+            EXPECT_EQ(result.substr(0, 3), "-1 ") << context;
+          }
         } else {
           EXPECT_EQ(result.find('!'), std::string::npos) << context << ": " << result;
         }

@@ -129,7 +129,7 @@ TEST_F(WindowMathTest, UserCannotShrinkTheClientBelowTheScaledRegion) {
   Region(320, 240, 2);
   GR_Window_FrameW = 8;
   GR_Window_FrameH = 32;
-  TCallback callback;
+  TWindowCallback callback;
   int w = 300, h = 900;
   callback.FormCanResize(w, h);
   EXPECT_EQ(w, 648);

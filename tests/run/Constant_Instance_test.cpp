@@ -27,7 +27,6 @@ TEST(ConstantInstance, ValuesThatNeedRunningCodeRunOnATemporaryInstance) {
   Code_Constant_Init();
   Code_Function_Clear();
   Function_RegisterAll();
-  Instance_SetVariableWorld();
   ASSERT_TRUE(DefineAll({"three", "more"}, {"abs(-3)", "sqrt(three * 12) + three"}));
   EXPECT_EQ(Value("three"), 3);
   EXPECT_EQ(Value("more"), 9);

@@ -234,14 +234,14 @@ TEST_F(EventActionTest, AFailingScriptIsReported) {
   CAction unknown = TagAction("X");
   unknown.act_functionid = -1;  // its name was not found at load
   AddActions(obj, etStep, 0, std::move(unknown), std::move(call), TagAction("Y"));
-  const TScriptExecute saved = Code_Function_ScriptExecute;
-  Code_Function_ScriptExecute = [](int32_t index, CInstance*, CInstance*, int32_t, RValue*, bool, RValue&) {
+  const RFunctionWorld saved = Code_Function_World;
+  Code_Function_World.scriptExecute = [](int32_t index, CInstance*, CInstance*, int32_t, RValue*, bool, RValue&) {
     Code_ErrorPending = true;
     Code_ErrorText = "In script s" + std::to_string(index) + ":\rbroken";
     return false;
   };
   Event_Perform(room->AddInstance(0, 0, obj), nullptr, etStep, 0);
-  Code_Function_ScriptExecute = saved;
+  Code_Function_World = saved;
   EXPECT_EQ(World_Log, "Y");
   EXPECT_NE(Code_ErrorLast.find("action number 2"), std::string::npos) << Code_ErrorLast;
   EXPECT_NE(Code_ErrorLast.find("In script s3:\rbroken"), std::string::npos) << Code_ErrorLast;

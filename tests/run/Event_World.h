@@ -76,7 +76,6 @@ class WorldTest : public CodeTest {
     Run_EventObject = Run_EventType = Run_EventNumber = 0;
     World_Log.clear();
     Object_List.Clear();
-    Instance_SetVariableWorld();
     room = std::make_unique<CRoom>();
     Run_CurrentRoom = room.get();
   }

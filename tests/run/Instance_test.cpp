@@ -486,7 +486,6 @@ TEST_F(InstanceTest, RecordRoundTrip) {
 }
 
 TEST_F(InstanceTest, CodeRunsAgainstTheInstancesOfTheRoom) {
-  Instance_SetVariableWorld();
   Instance_LastId = 100000;
   CRoom room;
   CInstance* a = room.AddInstance(0, 0, 0);
@@ -499,7 +498,6 @@ TEST_F(InstanceTest, CodeRunsAgainstTheInstancesOfTheRoom) {
   RValue result;
   const bool ran = Code_Execute(a, a, &code, result);
   Run_CurrentRoom = nullptr;
-  Variable_ResetWorld();
   ASSERT_TRUE(ran) << Code_ErrorText;
   EXPECT_EQ(result.val, 14);
   RValue v;

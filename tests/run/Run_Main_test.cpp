@@ -15,7 +15,7 @@
 #include "run/Run_Room.h"
 #include "run/Run_Timing.h"
 #include "runner/Room_Main.h"
-#include "runner/Runner_ReadGame.h"
+#include "run/Run_Global.h"
 #include "tests/run/Event_World.h"
 
 namespace fs = std::filesystem;

@@ -16,7 +16,7 @@
 #include "run/Run_Step.h"
 #include "run/Run_Save.h"
 #include "runner/Room_Main.h"
-#include "runner/Runner_ReadGame.h"
+#include "run/Run_Global.h"
 #include "runner/Support_Stream.h"
 #include "tests/run/Run_Step_World.h"
 

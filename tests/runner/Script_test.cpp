@@ -16,6 +16,7 @@ class ScriptRun : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    Code_Function_World.scriptExecute = Script_Execute;
     Variable_BuiltInTable[Code_Variable_ArgumentId].b_getter = [](CInstance*, int32_t i, RValue& v) {
       v = i >= 0 && i < 16 ? Code_Arguments[i] : Code_Real(0);
       return true;

@@ -29,7 +29,9 @@ TEST(Clock, WaitsAboutTheAskedTimeAndPumpsMessages) {
     EXPECT_GE(took, n);
     EXPECT_LT(took, n + 200000);  // generous: the machine may be busy
     // Longer waits sleep first; on a busy machine the sleep may use up the whole wait.
-    if (n < 2000) EXPECT_GT(pumped, 0) << n;
+    if (n < 2000) {
+      EXPECT_GT(pumped, 0) << n;
+    }
   }
   Timing_WaitMicroseconds(0);
   Timing_WaitMicroseconds(-5);

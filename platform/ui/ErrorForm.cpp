@@ -1,10 +1,12 @@
-#include "code/Code_ErrorForm.h"
+#include "platform/ui/ErrorForm.h"
 
-#include <SDL2/SDL_clipboard.h>
 #include <SDL2/SDL_scancode.h>
 #include <imgui/imgui.h>
 
+#include <cstdio>
+
 #include "platform/ui/MessageBox.h"
+#include "platform/window/Clipboard.h"
 #include "platform/window/Display.h"
 
 TErrorForm* ErrorForm = nullptr;
@@ -46,6 +48,8 @@ TErrorForm::TModalResult TErrorForm::ShowModal(const std::string& text) {
     // Without a visible window the message box layer prints and answers in the common way.
     return UI_MessageBox(Caption(), text, buttons, 0) == 1 ? mrIgnore : mrAbort;
   }
+  // The terminal shows the error too, for whoever started the game from one.
+  std::fprintf(stderr, "[%s] %s\n", Caption().c_str(), text.c_str());
   TDisplayMode screen;
   if (Window_DisplayCurrent(screen))
     SetBounds((screen.width - kClientWidth) / 2, (screen.height - kClientHeight) / 2, kClientWidth,
@@ -90,7 +94,7 @@ void TErrorForm::CopyBtnClick() {
     if (i > 0) all += '\n';
     all += ErrorMemo[i];
   }
-  if (Window_InitVideo()) SDL_SetClipboardText(all.c_str());
+  Clipboard_SetText(all);
 }
 
 void TErrorForm::ClearBtnClick() { ErrorMemo.clear(); }

@@ -1,0 +1,9 @@
+#include "platform/window/Clock.h"
+
+#include <SDL2/SDL_timer.h>
+
+uint64_t Clock_Counter() { return SDL_GetPerformanceCounter(); }
+
+uint64_t Clock_Frequency() { return SDL_GetPerformanceFrequency(); }
+
+void Clock_Sleep(uint32_t ms) { SDL_Delay(ms); }

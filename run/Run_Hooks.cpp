@@ -1,0 +1,56 @@
+#include "run/Run_Hooks.h"
+
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Function.h"
+#include "code/Variable_Main.h"
+#include "run/Event_Name.h"
+#include "run/IO_Main.h"
+#include "run/Instance_Class.h"
+#include "run/Room_Class.h"
+#include "run/Run_Global.h"
+#include "runner/Object_Main.h"
+#include "runner/Script_Main.h"
+#include "runner/TimeLine_Main.h"
+
+namespace {
+
+constexpr int32_t kTimeLineEvent = 100000;
+constexpr int32_t kFatalStop = -400;
+
+RErrorEvent RunningEvent() {
+  RErrorEvent e;
+  e.action = Run_EventAction;
+  e.number = Run_EventNumber;
+  e.timeline = Run_EventType == kTimeLineEvent;
+  if (e.timeline) {
+    e.owner = TimeLine_List.GetName(Run_EventObject);
+  } else {
+    e.event = Event_DisplayName(Run_EventType, Run_EventNumber);
+    e.owner = Object_List.GetName(Run_EventObject);
+  }
+  return e;
+}
+
+}  // namespace
+
+void Run_InstallHooks() {
+  Variable_World = {
+      [](CInstance* inst) { return &inst->i_vars; },
+      [](const CInstance* inst) { return inst->i_id; },
+      [](const CInstance* inst) { return inst->i_marked; },
+      [] { return Run_CurrentRoom ? Run_CurrentRoom->Number() : 0; },
+      [](int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->GetInstance(n) : nullptr; },
+      [](int32_t obj) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Number_Recursive(obj) : 0; },
+      [](int32_t obj, int32_t n) {
+        return Run_CurrentRoom ? Run_CurrentRoom->Obj_Instance_Recursive(obj, n) : nullptr;
+      },
+  };
+  Code_Constant_World = {[](const CCode& code, RValue& value) {
+    CInstance temporary(0, 0, 0, 0);
+    return Code_Execute_Quiet(&temporary, &temporary, &code, value);
+  }};
+  Code_Function_World.scriptExecute = Script_Execute;
+  Code_Error_World = {RunningEvent, IO_Clear, [] { Run_PendingRoomChange = kFatalStop; }};
+}

@@ -1,0 +1,16 @@
+// Linked into every test program of the game world and above: the hooks the runner installs at
+// start-up are installed before the first test, and fixtures that replace one put the installed
+// ones back when they end.
+#include <gtest/gtest.h>
+
+#include "run/Run_Hooks.h"
+
+namespace {
+
+class WorldHooks : public testing::Environment {
+  void SetUp() override { Run_InstallHooks(); }
+};
+
+const testing::Environment* const kWorldHooks = testing::AddGlobalTestEnvironment(new WorldHooks);
+
+}  // namespace
