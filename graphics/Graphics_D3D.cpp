@@ -14,24 +14,9 @@
 #include "platform/ui/MessageBox.h"
 #include "runner/Support_Various.h"
 
-TD3D8* GR_D3D_Object = nullptr;
-TD3DDevice* GR_D3D_Device = nullptr;
-TD3DPresentParams GR_D3D_PresentParams{};
-TD3DCaps GR_D3D_Caps{};
-int32_t GR_D3D_MaxPrimitives = 0;
-int32_t GR_D3D_DepthFormat = 0;
-uint32_t GR_D3D_AALevels = 0;
-int32_t GR_D3D_MultiSample = 0;
-int32_t GR_D3D_SwapEffect = kSwap_Copy;
-int32_t GR_D3D_RegionWidth = 640, GR_D3D_RegionHeight = 480;
-bool GR_D3D_Sync = false;
+RD3DState GR_D3D_State;
 
-bool GR_D3D_Lighting = false, GR_D3D_Culling = false, GR_D3D_TexInterpolation = true,
-     GR_D3D_TexBlending = true, GR_D3D_TexRepeat = false, GR_D3D_Hidden = true,
-     GR_D3D_Perspective = true, GR_D3D_Shading = true, GR_D3D_Fog = false;
-uint32_t GR_D3D_FogColor = 0;
-float GR_D3D_FogStart = 0.0f, GR_D3D_FogEnd = 1.0f;
-uint32_t GR_D3D_BlendSrc = kBlend_SrcAlpha, GR_D3D_BlendDest = kBlend_InvSrcAlpha;
+void GR_D3D_State_Reset() { GR_D3D_State = RD3DState{}; }
 
 namespace {
 

@@ -9,23 +9,15 @@
 #include "runner/Support_Round.h"
 #include "runner/Support_Various.h"
 
-TWindow* GR_Window_Form = nullptr;
-TWindowCallback* GR_Window_Callback = nullptr;
-bool GR_Window_Fullscreen = false, GR_Window_ShowBorder = true, GR_Window_ShowIcons = true,
-     GR_Window_Sizeable = true, GR_Window_StayOnTop = false, GR_Window_Applying = false;
-int GR_Window_ClientX = 100, GR_Window_ClientY = 100, GR_Window_ClientW = 640,
-    GR_Window_ClientH = 480;
-int GR_Window_FrameW = 8, GR_Window_FrameH = 32;
-int GR_Window_RegionWidth = 640, GR_Window_RegionHeight = 480;
-double GR_Window_RegionScale = 1.0;
-RViewPort GR_Window_ViewPorts[32];
-int GR_Window_ViewPortCount = 0;
+RWindowState GR_Window_State;
+
+void GR_Window_State_Reset() { GR_Window_State = RWindowState{}; }
 
 namespace {
 
-std::string window_caption;
-int window_cursor = 0;
-uint32_t window_color = 0;
+constexpr auto& window_caption = GR_Window_State.window_caption;
+constexpr auto& window_cursor = GR_Window_State.window_cursor;
+constexpr auto& window_color = GR_Window_State.window_color;
 
 int Div(int a, int b) { return b == 0 ? 0 : a / b; }  // toward zero
 
@@ -136,7 +128,7 @@ void TWindowCallback::FormCanResize(int& new_width, int& new_height) {
 
 void GR_Window_Init(TWindow* form) {
   GR_Window_Form = form;
-  if (!GR_Window_Callback) GR_Window_Callback = new TWindowCallback;
+  if (!GR_Window_Callback) GR_Window_Callback = std::make_unique<TWindowCallback>();
   form->SetOpenGL(true);  // the device draws into it
   auto previous = form->OnMessage;
   form->OnMessage = [previous](TMessage& m) {

@@ -1,6 +1,7 @@
 #pragma once
-// The global run state: what the running game is doing, shared by the world, the script engine,
-// the built-ins, drawing and the windows. Main thread only.
+// The global run state: what the running game is doing, shared by the world, the built-ins,
+// drawing and the windows. Main thread only. It is one record with its start values, which
+// Run_Global_Reset puts back; the engine uses its fields by their own names, bound below.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -10,49 +11,89 @@
 class CInstance;
 class CRoom;
 
-extern bool Runner_DebugMode;  // the game data asks for the debugger
-extern int32_t Runner_GameId;  // saved-game and registry names, high scores
-extern std::array<uint8_t, 16> Runner_GameGuid;  // multiplayer sessions
-extern bool Run_Running;       // the main loop is running
-extern bool Run_Paused;        // the debugger has paused the loop
+struct RRunGlobal {
+  bool Runner_DebugMode = false;                   // the game data asks for the debugger
+  int32_t Runner_GameId = 0;                       // saved-game and registry names, high scores
+  std::array<uint8_t, 16> Runner_GameGuid{};       // multiplayer sessions
+  bool Run_Running = false;                        // the main loop is running
+  bool Run_Paused = false;                         // the debugger has paused the loop
 
-// -1 none, -100 end the game, -200 restart, -300 load a saved game, -400 fatal error, else a room.
-extern int32_t Run_PendingRoomChange;
-extern std::string Run_PendingLoadFile;  // the saved game asked for by -300
-extern int32_t Run_TransitionKind;       // drawn at the next room start, then 0
+  // -1 none, -100 end the game, -200 restart, -300 load a saved game, -400 fatal error, else a room.
+  int32_t Run_PendingRoomChange = -1;
+  std::string Run_PendingLoadFile;  // the saved game asked for by -300
+  int32_t Run_TransitionKind = 0;   // drawn at the next room start, then 0
 
-// Score, lives and health and how the caption shows them.
-extern int32_t Run_Score;
-extern bool Run_ShowScore;
-extern bool Run_ShowScoreSet;  // until the game sets it, the score shows only when above 0
-extern std::string Run_CaptionScore;
-extern int32_t Run_Lives;
-extern bool Run_ShowLives;
-extern std::string Run_CaptionLives;
-extern double Run_Health;  // kept across restarts
-extern bool Run_ShowHealth;
-extern std::string Run_CaptionHealth;
+  // Score, lives and health and how the caption shows them.
+  int32_t Run_Score = 0;
+  bool Run_ShowScore = true;
+  bool Run_ShowScoreSet = false;  // until the game sets it, the score shows only when above 0
+  std::string Run_CaptionScore = "Score: ";
+  int32_t Run_Lives = -1;
+  bool Run_ShowLives = false;
+  std::string Run_CaptionLives = "Lives: ";
+  double Run_Health = 100.0;  // kept across restarts
+  bool Run_ShowHealth = false;
+  std::string Run_CaptionHealth = "Health: ";
 
-extern int32_t Run_ViewCurrent;  // view being drawn, 0..7
-extern bool Run_SecureMode;      // from the user's preferences, once at start
-extern int32_t Run_CursorSprite;  // -1 none
-extern int32_t Run_StepCount;     // steps since the game started
-extern bool Run_AutomaticDraw;
-extern int32_t Run_Fps;  // steps in the last completed second
-extern bool Action_Relative;       // the running action's relative flag
-extern bool Display_ResetPending;  // a device reset is wanted
+  int32_t Run_ViewCurrent = 0;       // view being drawn, 0..7
+  bool Run_SecureMode = false;       // from the user's preferences, once at start
+  int32_t Run_CursorSprite = -1;     // -1 none
+  int32_t Run_StepCount = 0;         // steps since the game started
+  bool Run_AutomaticDraw = true;
+  int32_t Run_Fps = 0;               // steps in the last completed second
+  bool Action_Relative = false;      // the running action's relative flag
+  bool Display_ResetPending = false;  // a device reset is wanted
 
-// The run-time state of each room by index, nullptr until first entered; kept for persistent rooms.
-extern std::vector<std::unique_ptr<CRoom>> Run_RoomCopies;
-// The room being run (one of the run-time copies) and its index in the room list.
-extern CRoom* Run_CurrentRoom;
-extern int32_t Run_CurrentRoomIndex;
-// Persistent instances on their way to the next room; their number is the count.
-extern std::vector<std::unique_ptr<CInstance>> Run_PersistentInstances;
+  // The run-time state of each room by index, nullptr until first entered; kept for persistent
+  // rooms. The room being run (one of the run-time copies) and its index in the room list.
+  std::vector<std::unique_ptr<CRoom>> Run_RoomCopies;
+  CRoom* Run_CurrentRoom = nullptr;
+  int32_t Run_CurrentRoomIndex = 0;
+  // Persistent instances on their way to the next room; their number is the count.
+  std::vector<std::unique_ptr<CInstance>> Run_PersistentInstances;
 
-// The running event: its defining object (or time line), type (100000 a time-line moment) and
-// number (or the moment's step), and the index of the running action in its list.
-extern int32_t Run_EventObject;
-extern int32_t Run_EventType;
-extern int32_t Run_EventNumber;
-extern int32_t Run_EventAction;
+  // The running event: its defining object (or time line), type (100000 a time-line moment) and
+  // number (or the moment's step), and the index of the running action in its list.
+  int32_t Run_EventObject = 0;
+  int32_t Run_EventType = 0;
+  int32_t Run_EventNumber = 0;
+  int32_t Run_EventAction = 0;
+};
+
+extern RRunGlobal Run_Global;
+void Run_Global_Reset();  // every field to its start value; the room copies are freed
+
+inline constexpr auto& Runner_DebugMode = Run_Global.Runner_DebugMode;
+inline constexpr auto& Runner_GameId = Run_Global.Runner_GameId;
+inline constexpr auto& Runner_GameGuid = Run_Global.Runner_GameGuid;
+inline constexpr auto& Run_Running = Run_Global.Run_Running;
+inline constexpr auto& Run_Paused = Run_Global.Run_Paused;
+inline constexpr auto& Run_PendingRoomChange = Run_Global.Run_PendingRoomChange;
+inline constexpr auto& Run_PendingLoadFile = Run_Global.Run_PendingLoadFile;
+inline constexpr auto& Run_TransitionKind = Run_Global.Run_TransitionKind;
+inline constexpr auto& Run_Score = Run_Global.Run_Score;
+inline constexpr auto& Run_ShowScore = Run_Global.Run_ShowScore;
+inline constexpr auto& Run_ShowScoreSet = Run_Global.Run_ShowScoreSet;
+inline constexpr auto& Run_CaptionScore = Run_Global.Run_CaptionScore;
+inline constexpr auto& Run_Lives = Run_Global.Run_Lives;
+inline constexpr auto& Run_ShowLives = Run_Global.Run_ShowLives;
+inline constexpr auto& Run_CaptionLives = Run_Global.Run_CaptionLives;
+inline constexpr auto& Run_Health = Run_Global.Run_Health;
+inline constexpr auto& Run_ShowHealth = Run_Global.Run_ShowHealth;
+inline constexpr auto& Run_CaptionHealth = Run_Global.Run_CaptionHealth;
+inline constexpr auto& Run_ViewCurrent = Run_Global.Run_ViewCurrent;
+inline constexpr auto& Run_SecureMode = Run_Global.Run_SecureMode;
+inline constexpr auto& Run_CursorSprite = Run_Global.Run_CursorSprite;
+inline constexpr auto& Run_StepCount = Run_Global.Run_StepCount;
+inline constexpr auto& Run_AutomaticDraw = Run_Global.Run_AutomaticDraw;
+inline constexpr auto& Run_Fps = Run_Global.Run_Fps;
+inline constexpr auto& Action_Relative = Run_Global.Action_Relative;
+inline constexpr auto& Display_ResetPending = Run_Global.Display_ResetPending;
+inline constexpr auto& Run_RoomCopies = Run_Global.Run_RoomCopies;
+inline constexpr auto& Run_CurrentRoom = Run_Global.Run_CurrentRoom;
+inline constexpr auto& Run_CurrentRoomIndex = Run_Global.Run_CurrentRoomIndex;
+inline constexpr auto& Run_PersistentInstances = Run_Global.Run_PersistentInstances;
+inline constexpr auto& Run_EventObject = Run_Global.Run_EventObject;
+inline constexpr auto& Run_EventType = Run_Global.Run_EventType;
+inline constexpr auto& Run_EventNumber = Run_Global.Run_EventNumber;
+inline constexpr auto& Run_EventAction = Run_Global.Run_EventAction;

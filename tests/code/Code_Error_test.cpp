@@ -52,8 +52,7 @@ class ErrorReport : public CodeTest {
     Code_ErrorOccurred = false;
     Code_Aborting = false;
     Code_ErrorLogFirst = true;
-    Run_PendingRoomChange = -1;
-    Run_EventObject = Run_EventType = Run_EventNumber = Run_EventAction = 0;
+    Run_Global_Reset();
     ROptions.showerrors = false;
     ROptions.logerrors = false;
     ROptions.aborterrors = false;

@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Variable_Main.h"
+#include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
 #include "runner/Option_Main.h"
 #include "tests/code/Code_TestHelp.h"
@@ -82,6 +83,7 @@ class WorldTest : public CodeTest {
     SetArgumentGetters(std::make_integer_sequence<int, 16>());
     Variable_InitGlobals();
     ROptions.uninitzero = false;
+    Run_Global_Reset();
     TestScripts.clear();
     CurrentRoom = &room;
     Variable_World = {
@@ -99,6 +101,7 @@ class WorldTest : public CodeTest {
   }
   void TearDown() override {
     Run_InstallHooks();
+    Run_Global_Reset();
     TestScripts.clear();
     CurrentRoom = nullptr;
     ROptions.uninitzero = false;

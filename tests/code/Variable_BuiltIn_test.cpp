@@ -52,7 +52,7 @@ class BuiltInTest : public ::testing::Test {
     ROptions.argerrors = true;
     Code_Aborting = false;
     Code_ErrorLast.clear();
-    Run_PendingRoomChange = -1;
+    Run_Global_Reset();
     Object_List.Clear();
     obj = Object_List.AddEmpty();
     Object_List.Get(obj)->o_spriteindex = -1;
@@ -63,13 +63,12 @@ class BuiltInTest : public ::testing::Test {
     Count = 0;
   }
   void TearDown() override {
-    Run_CurrentRoom = nullptr;
+    Run_Global_Reset();
     room.reset();
     Object_List.Clear();
     Instance_ResetWorld();
     Variable_ClearBuiltIns();
     Code_Function_Clear();
-    Run_PendingRoomChange = -1;
     Code_Aborting = false;
   }
 

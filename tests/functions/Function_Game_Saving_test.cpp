@@ -24,9 +24,6 @@ class GameSavingTest : public FunctionTest {
     fs::current_path(folder);
   }
   void TearDown() override {
-    Run_SecureMode = false;
-    Run_PendingRoomChange = -1;
-    Run_PendingLoadFile.clear();
     fs::current_path(previous);
     fs::remove_all(folder);
     FunctionTest::TearDown();

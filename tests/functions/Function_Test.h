@@ -16,7 +16,6 @@ class FunctionTest : public WorldTest {
     ROptions.logerrors = false;
     ROptions.aborterrors = false;
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
     Code_ErrorLast.clear();
   }
 

@@ -23,15 +23,13 @@ class GraphicsTest : public ::testing::Test {
   }
   void TearDown() override {
     GR_3D_Mode = false;
-    GR_D3D_Set_Hidden(true);
-    GR_D3D_Set_Blend_Mode(0);
-    GR_D3D_Set_Texture_Interpolation(true);
     GR_Draw_Set_Alpha(1);
     GR_Draw_Set_Color(0);
     GR_Texture_Init();
     GR_D3D_Free();
+    GR_D3D_State_Reset();
     D3D8_Test_Restore();
-    GR_Window_Form = nullptr;
+    GR_Window_State_Reset();
   }
 
   // 0xAARRGGBB of back-buffer pixels.

@@ -8,15 +8,11 @@ namespace {
 class WindowMathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GR_Window_Form = nullptr;
-    GR_Window_Clear_View_Ports();
+    GR_Window_State_Reset();
     GR_Window_ClientX = 0;
     GR_Window_ClientY = 0;
   }
-  void TearDown() override {
-    GR_Window_Clear_View_Ports();
-    GR_Window_RegionScale = 1.0;
-  }
+  void TearDown() override { GR_Window_State_Reset(); }
   void Client(int w, int h) {
     GR_Window_ClientW = w;
     GR_Window_ClientH = h;

@@ -46,7 +46,7 @@ class RoomDraw : public GraphicsTest {
     Run_CurrentRoom = &room;
   }
   void TearDown() override {
-    Run_CurrentRoom = nullptr;
+    Run_Global_Reset();
     room.Clear();
     Object_List.Clear();
     Sprite_List.Clear();
@@ -267,8 +267,6 @@ TEST_F(RoomDraw, CursorSpriteOverEverythingAtTheMouse) {
   EXPECT_EQ(Pixel(201, 101), kGreen);
   EXPECT_EQ(Pixel(205, 105), kGreen);  // over the foreground
   EXPECT_EQ(Pixel(197, 97), kYellow);
-  Run_CursorSprite = -1;
-  Run_StepCount = 0;
   GR_Window_Set_Visible(false);
 }
 
@@ -406,9 +404,6 @@ TEST_F(RoomDraw, CaptionShowsScoreLivesAndHealth) {
     GR_Screen_Redraw();
     EXPECT_EQ(GR_Window_Get_Caption(), c.expect);
   }
-  Run_ShowScore = true, Run_ShowScoreSet = false, Run_Score = 0;
-  Run_ShowLives = Run_ShowHealth = false;
-  Run_Lives = -1, Run_Health = 100;
 }
 
 TEST_F(RoomDraw, RegionFitsTheViews) {

@@ -43,7 +43,8 @@ class RunnerPrepare : public testing::Test {
     Background_List.Clear();
     GR_Texture_Init();
     GR_D3D_Free();
-    GR_Window_Form = nullptr;
+    GR_D3D_State_Reset();
+    GR_Window_State_Reset();
     RunnerForm = nullptr;
     Display_RestoreMode();
     unsetenv("RUNNER_DIALOG_ANSWERS");

@@ -72,8 +72,7 @@ class WorldTest : public CodeTest {
     ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
-    Run_PendingRoomChange = -1;
-    Run_EventObject = Run_EventType = Run_EventNumber = 0;
+    Run_Global_Reset();
     World_Log.clear();
     Object_List.Clear();
     room = std::make_unique<CRoom>();
@@ -85,7 +84,7 @@ class WorldTest : public CodeTest {
     Object_List.Clear();
     Object_ColPairs.clear();
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
+    Run_Global_Reset();
     Instance_ResetWorld();
   }
 

@@ -22,11 +22,11 @@ class ActionCompile : public CodeTest {
     ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
-    Run_PendingRoomChange = -1;
+    Run_Global_Reset();
   }
   void TearDown() override {
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
+    Run_Global_Reset();
     Object_List.Clear();
   }
 

@@ -29,7 +29,7 @@ class StepInputTest : public StepWorldTest {
   void TearDown() override {
     Run_AutomaticDraw = drew;
     ROptions.freezeonfocus = false;
-    GR_Window_Form = nullptr;
+    GR_Window_State_Reset();
     StepWorldTest::TearDown();
   }
   static std::string Step() {

@@ -57,7 +57,6 @@ class RunMain : public WorldTest {
     end_after = throw_from = -1;
     Run_CurrentRoom = nullptr;
     Run_AutomaticDraw = false;
-    Run_Running = Run_Paused = false;
     obj = AddObject();
     AddActions(obj, 7, 2, TagAction("gs "));
     AddActions(obj, 7, 3, TagAction("ge "));
@@ -70,12 +69,10 @@ class RunMain : public WorldTest {
   }
   void TearDown() override {
     Run_Stop();
-    Run_RoomCopies.clear();
-    Run_CurrentRoom = nullptr;
+    Run_Global_Reset();
     Room_List.Clear();
     Room_Order.clear();
     Run_Clock = saved_clock;
-    Run_AutomaticDraw = true;
     WorldTest::TearDown();
   }
 

@@ -41,9 +41,7 @@ class RoomChangeTest : public StepWorldTest {
     Room_Order = {0, 1, 2};
   }
   void TearDown() override {
-    Run_CurrentRoom = nullptr;
-    Run_RoomCopies.clear();
-    Run_PersistentInstances.clear();
+    Run_Global_Reset();
     Room_List.Clear();
     Room_Order.clear();
     Action_LibraryInitCode.clear();
@@ -143,8 +141,6 @@ TEST_F(RoomChangeTest, RestartResetsTheGameStateButKeepsHealthAndCaptions) {
   EXPECT_EQ(Run_CurrentRoom->Number(), 2);  // the persistent P of the old game stayed behind
   Run_ChangeRoom(1);
   EXPECT_EQ(Log(), Marks("e", {p, q}) + Marks("c", {r}) + Marks("s", {r, p}));  // r1 is fresh again
-  Run_CaptionScore = "Score: ";
-  Run_Health = 100;
 }
 
 TEST_F(RoomChangeTest, CreationCodeErrorsAreReportedAndTheRoomStartGoesOn) {

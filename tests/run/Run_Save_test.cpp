@@ -58,8 +58,6 @@ class SaveTest : public StepWorldTest {
     previous = fs::current_path();
     fs::current_path(folder);
     Runner_GameId = 4242;
-    Run_SecureMode = false;
-    Run_CurrentRoom = nullptr;
     Room_List.Clear();
     Action_LibraryInitCode.clear();
     P = AddSpriteObject(true);
@@ -76,18 +74,10 @@ class SaveTest : public StepWorldTest {
     Run_ChangeRoom(1);
   }
   void TearDown() override {
-    Run_CurrentRoom = nullptr;
-    Run_RoomCopies.clear();
+    Run_Global_Reset();
     Room_List.Clear();
     Room_Order.clear();
-    Run_SecureMode = false;
-    Runner_GameId = 0;
     Variable_InitGlobals();
-    // Back to the values a game starts with.
-    Run_Score = Run_StepCount = Run_TransitionKind = Run_CurrentRoomIndex = 0;
-    Run_Lives = Run_CursorSprite = -1;
-    Run_Health = 100;
-    Run_AutomaticDraw = true;
     StepWorldTest::TearDown();
     fs::current_path(previous);
     fs::remove_all(folder);

@@ -49,7 +49,6 @@ class StepWorldTest : public WorldTest {
     TimeLine_List.Clear();
     Trigger_List.Clear();
     IO_Clear();
-    Run_StepCount = 0;
   }
   void TearDown() override {
     for (auto& rows : Object_EventList) rows.clear();

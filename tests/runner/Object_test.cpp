@@ -46,7 +46,7 @@ class ObjectList : public ::testing::Test {
   void TearDown() override {
     Object_List.Clear();
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
+    Run_Global_Reset();
   }
 };
 

@@ -26,7 +26,6 @@ class ScriptRun : public WorldTest {
     ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
-    Run_PendingRoomChange = -1;
     Script_ArgumentCount = 0;
     Script_Index = -1;
   }
@@ -34,7 +33,6 @@ class ScriptRun : public WorldTest {
     Script_List.Clear();
     ROptions.argerrors = true;
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
     WorldTest::TearDown();
   }
 
