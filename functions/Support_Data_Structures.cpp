@@ -30,11 +30,6 @@ int Compare_Reals(double a, double b) {
 // An emptied array gives its memory back.
 void Release(std::vector<RValue>& array) { std::vector<RValue>().swap(array); }
 
-// Room for one more value at index count: the array grows to count + 16.
-void Make_Room(std::vector<RValue>& array, int32_t count) {
-  if (static_cast<size_t>(count) >= array.size()) array.resize(static_cast<size_t>(count) + 16);
-}
-
 // ---- the string form: a typed record in hexadecimal text ----
 
 constexpr int32_t kStackHeader = 101, kQueueHeader = 201, kListHeader = 301, kMapHeader = 401,
@@ -97,7 +92,7 @@ bool Open_Record(CStream& s, std::string_view str, int32_t header) {
 
 }  // namespace
 
-int DS_Compare(const RValue& a, const RValue& b) {
+int DS_Compare_Values(const RValue& a, const RValue& b) {
   if (a.kind != b.kind) return a.kind == 0 ? -1 : 1;
   if (a.kind == 1) return Function_String_Compare(a.str, b.str);
   return Compare_Reals(a.val, b.val);
@@ -121,44 +116,34 @@ void DS_Value_Operation(int32_t op, RValue& cell, const RValue& val) {
 
 // ---- CDS_Stack ----
 
-void CDS_Stack::Clear() {
-  i_numb = 0;
-  Release(i_val);
-}
+void CDS_Stack::Clear() { Release(i_val); }
 
-void CDS_Stack::Assign(const CDS_Stack& data) {
-  i_numb = data.i_numb;
-  i_val = data.i_val;
-}
+void CDS_Stack::Assign(const CDS_Stack& data) { i_val = data.i_val; }
 
 std::string CDS_Stack::WriteToString() const {
   return Write_Record(kStackHeader, [&](CStream& s) {
-    s.WriteInteger(i_numb);
-    Write_Values(s, i_val.begin(), i_val.begin() + i_numb);
+    s.WriteInteger(Size());
+    Write_Values(s, i_val.begin(), i_val.end());
   });
 }
 
 bool CDS_Stack::ReadFromString(std::string_view str) {
   CStream s;
   if (!Open_Record(s, str, kStackHeader)) return false;
-  const int32_t numb = s.ReadInteger();
-  std::vector<RValue> val = Read_Values(s, numb);
-  i_numb = numb;
-  i_val = std::move(val);
+  i_val = Read_Values(s, s.ReadInteger());
   return true;
 }
 
-void CDS_Stack::Push(const RValue& val) {
-  Make_Room(i_val, i_numb);
-  i_val[static_cast<size_t>(i_numb++)] = val;
-}
+void CDS_Stack::Push(const RValue& val) { i_val.push_back(val); }
 
 RValue CDS_Stack::Pop() {
-  if (i_numb == 0) return RValue();
-  return i_val[static_cast<size_t>(--i_numb)];
+  if (i_val.empty()) return RValue();
+  RValue top = std::move(i_val.back());
+  i_val.pop_back();
+  return top;
 }
 
-RValue CDS_Stack::Top() const { return i_numb == 0 ? RValue() : i_val[static_cast<size_t>(i_numb - 1)]; }
+RValue CDS_Stack::Top() const { return i_val.empty() ? RValue() : i_val.back(); }
 
 // ---- CDS_Queue ----
 
@@ -198,7 +183,7 @@ bool CDS_Queue::ReadFromString(std::string_view str) {
 }
 
 void CDS_Queue::Enqueue(const RValue& val) {
-  Make_Room(i_val, i_first);
+  if (static_cast<size_t>(i_first) >= i_val.size()) i_val.resize(static_cast<size_t>(i_first) + 16);
   i_val[static_cast<size_t>(i_first++)] = val;
 }
 
@@ -221,68 +206,50 @@ RValue CDS_Queue::Tail() const { return Empty() ? RValue() : i_val[static_cast<s
 
 // ---- CDS_List ----
 
-void CDS_List::Clear() {
-  i_numb = 0;
-  Release(i_val);
-}
+void CDS_List::Clear() { Release(i_val); }
 
-void CDS_List::Assign(const CDS_List& data) {
-  i_numb = data.i_numb;
-  i_val = data.i_val;
-}
+void CDS_List::Assign(const CDS_List& data) { i_val = data.i_val; }
 
 std::string CDS_List::WriteToString() const {
   return Write_Record(kListHeader, [&](CStream& s) {
-    s.WriteInteger(i_numb);
-    Write_Values(s, i_val.begin(), i_val.begin() + i_numb);
+    s.WriteInteger(Size());
+    Write_Values(s, i_val.begin(), i_val.end());
   });
 }
 
 bool CDS_List::ReadFromString(std::string_view str) {
   CStream s;
   if (!Open_Record(s, str, kListHeader)) return false;
-  const int32_t numb = s.ReadInteger();
-  std::vector<RValue> val = Read_Values(s, numb);
-  i_numb = numb;
-  i_val = std::move(val);
+  i_val = Read_Values(s, s.ReadInteger());
   return true;
 }
 
-void CDS_List::Add(const RValue& val) {
-  Make_Room(i_val, i_numb);
-  i_val[static_cast<size_t>(i_numb++)] = val;
-}
+void CDS_List::Add(const RValue& val) { i_val.push_back(val); }
 
 void CDS_List::Insert(int32_t ind, const RValue& val) {
-  if (ind < 0 || ind > i_numb) return;
-  Make_Room(i_val, i_numb);
-  std::move_backward(i_val.begin() + ind, i_val.begin() + i_numb, i_val.begin() + i_numb + 1);
-  i_val[static_cast<size_t>(ind)] = val;
-  ++i_numb;
+  if (ind >= 0 && ind <= Size()) i_val.insert(i_val.begin() + ind, val);
 }
 
 void CDS_List::Replace(int32_t ind, const RValue& val) {
-  if (ind >= 0 && ind < i_numb) i_val[static_cast<size_t>(ind)] = val;
+  if (ind >= 0 && ind < Size()) i_val[static_cast<size_t>(ind)] = val;
 }
 
 void CDS_List::Delete(int32_t ind) {
-  if (ind < 0 || ind >= i_numb) return;
-  std::move(i_val.begin() + ind + 1, i_val.begin() + i_numb, i_val.begin() + ind);
-  --i_numb;
+  if (ind >= 0 && ind < Size()) i_val.erase(i_val.begin() + ind);
 }
 
 int32_t CDS_List::Find(const RValue& val) const {
-  for (int32_t k = 0; k < i_numb; ++k)
-    if (DS_Compare(i_val[static_cast<size_t>(k)], val) == 0) return k;
+  for (size_t k = 0; k < i_val.size(); ++k)
+    if (DS_Compare(i_val[k], val) == 0) return static_cast<int32_t>(k);
   return -1;
 }
 
 RValue CDS_List::GetValue(int32_t ind) const {
-  return ind >= 0 && ind < i_numb ? i_val[static_cast<size_t>(ind)] : RValue();
+  return ind >= 0 && ind < Size() ? i_val[static_cast<size_t>(ind)] : RValue();
 }
 
 void CDS_List::Sort(bool ascend) {
-  const auto first = i_val.begin(), last = i_val.begin() + i_numb;
+  const auto first = i_val.begin(), last = i_val.end();
   if (ascend) {
     std::stable_sort(first, last, [](const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; });
   } else {
@@ -294,7 +261,7 @@ void CDS_List::Sort(bool ascend) {
 }
 
 void CDS_List::Shuffle() {
-  const auto n = static_cast<uint32_t>(i_numb);
+  const auto n = static_cast<uint32_t>(i_val.size());
   for (uint64_t k = 0, times = 8 * uint64_t{n}; k < times; ++k) {
     const uint32_t a = Random_Below(n);
     const uint32_t b = Random_Below(n);

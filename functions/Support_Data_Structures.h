@@ -8,6 +8,7 @@
 // that is not a whole record of the class (odd characters, cut short, counts or indices that the
 // bytes cannot hold, a value kind other than real or string) raises EStreamError, and the
 // structure is left exactly as it was: the record is read aside and taken only when whole.
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -24,14 +25,21 @@ void DS_Set_Precision(double x);  // stores |x|
 // The sign orders a against b; 0 is equal. Reals within the tolerance are equal (with tolerance
 // 0: within 1e-12 relative, at least 1e-12); strings compare by UTF-16 code units; every real
 // comes before every string. NaN equals NaN and comes after every other real.
-int DS_Compare(const RValue& a, const RValue& b);
+int DS_Compare_Values(const RValue& a, const RValue& b);
+// The same, with two finite reals of a finite difference and a tolerance above 0 decided here:
+// every search and sort compares through it.
+inline int DS_Compare(const RValue& a, const RValue& b) {
+  if (a.kind == 0 && b.kind == 0) {
+    const double d = a.val - b.val;
+    if (DS_Precision > 0 && std::isfinite(d)) return d > DS_Precision ? 1 : d < -DS_Precision ? -1 : 0;
+  }
+  return DS_Compare_Values(a, b);
+}
 
 // What a grid cell does with a value: op 1 set, 2 add (text appended; set when the kinds differ),
 // 3 multiply (reals only).
 void DS_Value_Operation(int32_t op, RValue& cell, const RValue& val);
 
-// The arrays of the stack, queue and list are longer than their counts: they grow to count + 16,
-// and slots past the count keep what they held.
 class CDS_Stack {
  public:
   CDS_Stack() = default;
@@ -39,8 +47,8 @@ class CDS_Stack {
   CDS_Stack& operator=(const CDS_Stack&) = delete;
 
   void Clear();
-  bool Empty() const { return i_numb == 0; }
-  int32_t Size() const { return i_numb; }
+  bool Empty() const { return i_val.empty(); }
+  int32_t Size() const { return static_cast<int32_t>(i_val.size()); }
   void Assign(const CDS_Stack& data);
   std::string WriteToString() const;
   bool ReadFromString(std::string_view str);
@@ -50,10 +58,11 @@ class CDS_Stack {
   RValue Top() const;  // the real 0 when empty
 
  private:
-  int32_t i_numb = 0;         // element count
   std::vector<RValue> i_val;  // element 0 is the bottom
 };
 
+// The queue's array is longer than its values: it grows to the end index + 16, keeps its consumed
+// slots before the head until it compacts, and is written whole by the string form.
 class CDS_Queue {
  public:
   CDS_Queue() = default;
@@ -87,8 +96,8 @@ class CDS_List {
   CDS_List& operator=(const CDS_List&) = delete;
 
   void Clear();
-  bool Empty() const { return i_numb == 0; }
-  int32_t Size() const { return i_numb; }
+  bool Empty() const { return i_val.empty(); }
+  int32_t Size() const { return static_cast<int32_t>(i_val.size()); }
   void Assign(const CDS_List& data);
   std::string WriteToString() const;
   bool ReadFromString(std::string_view str);
@@ -105,7 +114,6 @@ class CDS_List {
   void Shuffle();  // 8 x count swaps drawn from the shared random generator
 
  private:
-  int32_t i_numb = 0;
   std::vector<RValue> i_val;
 };
 
