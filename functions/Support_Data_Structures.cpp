@@ -492,6 +492,7 @@ template <class G, class F>
 void CDS_Grid::Region(G& grid, int64_t x1, int64_t y1, int64_t x2, int64_t y2, F visit) {
   const int64_t xa = std::max<int64_t>(0, std::min(x1, x2)), xb = std::min<int64_t>(grid.i_w - 1, std::max(x1, x2));
   const int64_t ya = std::max<int64_t>(0, std::min(y1, y2)), yb = std::min<int64_t>(grid.i_h - 1, std::max(y1, y2));
+  if (ya > yb) return;  // no rows: the columns of a grid without height are not walked
   for (int64_t x = xa; x <= xb; ++x)
     for (int64_t y = ya; y <= yb; ++y)
       if (!visit(x, y, grid.Cell(x, y))) return;

@@ -26,8 +26,8 @@ void DS_Set_Precision(double x);  // stores |x|
 // 0: within 1e-12 relative, at least 1e-12); strings compare by UTF-16 code units; every real
 // comes before every string. NaN equals NaN and comes after every other real.
 int DS_Compare_Values(const RValue& a, const RValue& b);
-// The same, with two finite reals of a finite difference and a tolerance above 0 decided here:
-// every search and sort compares through it.
+// The same; two reals whose difference is finite, under a tolerance above 0, are decided inline,
+// since every search, sort and priority choice compares through here.
 inline int DS_Compare(const RValue& a, const RValue& b) {
   if (a.kind == 0 && b.kind == 0) {
     const double d = a.val - b.val;

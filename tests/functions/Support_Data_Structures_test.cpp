@@ -475,6 +475,14 @@ TEST_F(GridTest, ResizeKeepsTheCommonCells) {
   EXPECT_EQ(grid.WriteToString(), "59020000" "00000000" "04000000");
 }
 
+TEST_F(DataStructures, GridWithoutRowsHasNoCellsToVisit) {
+  CDS_Grid grid;
+  ASSERT_TRUE(grid.Resize(2000000000, 0));
+  EXPECT_EQ(grid.Get_Max(0, 0, 2000000000, 5), -100000000);
+  grid.Region_Operation(1, 5, 5, 0, 0, R(1));
+  EXPECT_EQ(grid.WriteToString(), "59020000" "00943577" "00000000");
+}
+
 TEST_F(GridTest, ResizeRefusesSizesNoMemoryHolds) {
   const std::string before = grid.WriteToString();
   EXPECT_FALSE(grid.Resize(int64_t{3} << 30, 1));         // wider than 32 bits
