@@ -1,0 +1,663 @@
+#include "functions/Support_Data_Structures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "functions/Function_String.h"
+#include "runner/Support_Random.h"
+#include "runner/Support_Stream.h"
+
+double DS_Precision = 0.00000001;
+
+void DS_Set_Precision(double x) { DS_Precision = std::fabs(x); }
+
+namespace {
+
+int Compare_Reals(double a, double b) {
+  if (a == b) return 0;
+  if (std::isnan(a) || std::isnan(b)) return int{std::isnan(a)} - int{std::isnan(b)};
+  if (std::isinf(a) || std::isinf(b)) return a < b ? -1 : 1;
+  const double tolerance =
+      DS_Precision > 0 ? DS_Precision : std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
+  if (std::fabs(a - b) <= tolerance) return 0;
+  return a < b ? -1 : 1;
+}
+
+// An emptied array gives its memory back.
+void Release(std::vector<RValue>& array) { std::vector<RValue>().swap(array); }
+
+// ---- the string form: a typed record in hexadecimal text ----
+
+constexpr int32_t kStackHeader = 101, kQueueHeader = 201, kListHeader = 301, kMapHeader = 401,
+                  kPriorityHeader = 501, kGridHeader = 601;
+constexpr int64_t kValueBytes = 16;  // the shortest value record: kind, val and an empty str
+
+// kind, val and str; a real's text is not part of its value and is written empty.
+void Write_Value(CStream& s, const RValue& v) {
+  s.WriteInteger(v.kind);
+  s.WriteReal(v.val);
+  s.WriteString(v.kind == 1 ? std::string_view(v.str) : std::string_view());
+}
+
+template <class It>
+void Write_Values(CStream& s, It first, It last) {
+  for (; first != last; ++first) Write_Value(s, *first);
+}
+
+RValue Read_Value(CStream& s) {
+  RValue v;
+  v.kind = s.ReadInteger();
+  if (v.kind != 0 && v.kind != 1) throw EStreamError("a value is neither a real nor a string");
+  v.val = s.ReadReal();
+  std::string str = s.ReadString();
+  if (v.kind == 1) v.str = std::move(str);
+  return v;
+}
+
+// n value records must fit in what is left of the stream before anything is allocated for them.
+void Check_Records(const CStream& s, int64_t n) {
+  if (n < 0 || n > static_cast<int64_t>(s.Remaining()) / kValueBytes)
+    throw EStreamError("the record holds more values than the text");
+}
+
+std::vector<RValue> Read_Values(CStream& s, int64_t n) {
+  Check_Records(s, n);
+  std::vector<RValue> values;
+  values.reserve(static_cast<size_t>(n));
+  for (int64_t k = 0; k < n; ++k) values.push_back(Read_Value(s));
+  return values;
+}
+
+template <class F>
+std::string Write_Record(int32_t header, F body) {
+  CStream s;
+  s.WriteInteger(header);
+  body(s);
+  return s.ConvertToString();
+}
+
+// The text's bytes; true when they begin with header.
+bool Open_Record(CStream& s, std::string_view str, int32_t header) {
+  try {
+    s.ConvertFromString(str);
+  } catch (const std::invalid_argument& e) {
+    throw EStreamError(e.what());
+  }
+  return s.ReadInteger() == header;
+}
+
+}  // namespace
+
+int DS_Compare_Values(const RValue& a, const RValue& b) {
+  if (a.kind != b.kind) return a.kind == 0 ? -1 : 1;
+  if (a.kind == 1) return Function_String_Compare(a.str, b.str);
+  return Compare_Reals(a.val, b.val);
+}
+
+void DS_Value_Operation(int32_t op, RValue& cell, const RValue& val) {
+  if (op == 2 && cell.kind == val.kind) {
+    if (cell.kind == 0) cell.val += val.val;
+    else cell.str += val.str;
+    return;
+  }
+  if (op == 3) {
+    if (cell.kind == 0 && val.kind == 0) cell.val *= val.val;
+    return;
+  }
+  // Set: the kind and the field it selects; the other field keeps what it held.
+  cell.kind = val.kind;
+  if (val.kind == 1) cell.str = val.str;
+  else cell.val = val.val;
+}
+
+// ---- CDS_Stack ----
+
+void CDS_Stack::Clear() { Release(i_val); }
+
+void CDS_Stack::Assign(const CDS_Stack& data) { i_val = data.i_val; }
+
+std::string CDS_Stack::WriteToString() const {
+  return Write_Record(kStackHeader, [&](CStream& s) {
+    s.WriteInteger(Size());
+    Write_Values(s, i_val.begin(), i_val.end());
+  });
+}
+
+bool CDS_Stack::ReadFromString(std::string_view str) {
+  CStream s;
+  if (!Open_Record(s, str, kStackHeader)) return false;
+  i_val = Read_Values(s, s.ReadInteger());
+  return true;
+}
+
+void CDS_Stack::Push(const RValue& val) { i_val.push_back(val); }
+
+RValue CDS_Stack::Pop() {
+  if (i_val.empty()) return RValue();
+  RValue top = std::move(i_val.back());
+  i_val.pop_back();
+  return top;
+}
+
+RValue CDS_Stack::Top() const { return i_val.empty() ? RValue() : i_val.back(); }
+
+// ---- CDS_Queue ----
+
+void CDS_Queue::Clear() {
+  i_first = 0;
+  i_last = 0;
+  Release(i_val);
+}
+
+void CDS_Queue::Assign(const CDS_Queue& data) {
+  i_first = data.i_first;
+  i_last = data.i_last;
+  i_val = data.i_val;
+}
+
+std::string CDS_Queue::WriteToString() const {
+  return Write_Record(kQueueHeader, [&](CStream& s) {
+    s.WriteInteger(i_first);
+    s.WriteInteger(i_last);
+    s.WriteInteger(static_cast<int32_t>(i_val.size()));
+    Write_Values(s, i_val.begin(), i_val.end());
+  });
+}
+
+bool CDS_Queue::ReadFromString(std::string_view str) {
+  CStream s;
+  if (!Open_Record(s, str, kQueueHeader)) return false;
+  const int32_t first = s.ReadInteger();
+  const int32_t last = s.ReadInteger();
+  const int32_t n = s.ReadInteger();
+  if (last < 0 || last > first || first > n) throw EStreamError("the queue's indices lie outside its slots");
+  std::vector<RValue> val = Read_Values(s, n);
+  i_first = first;
+  i_last = last;
+  i_val = std::move(val);
+  return true;
+}
+
+void CDS_Queue::Enqueue(const RValue& val) {
+  if (static_cast<size_t>(i_first) >= i_val.size()) i_val.resize(static_cast<size_t>(i_first) + 16);
+  i_val[static_cast<size_t>(i_first++)] = val;
+}
+
+RValue CDS_Queue::Dequeue() {
+  RValue head;
+  if (i_last != i_first) head = i_val[static_cast<size_t>(i_last++)];
+  if (i_last > 16 && i_last > i_first / 2) {
+    // Copies, not moves: the slots behind the values keep what they held.
+    for (int32_t k = 0; k < i_first - i_last; ++k)
+      i_val[static_cast<size_t>(k)] = i_val[static_cast<size_t>(k + i_last)];
+    i_first -= i_last;
+    i_last = 0;
+  }
+  return head;
+}
+
+RValue CDS_Queue::Head() const { return Empty() ? RValue() : i_val[static_cast<size_t>(i_last)]; }
+
+RValue CDS_Queue::Tail() const { return Empty() ? RValue() : i_val[static_cast<size_t>(i_first - 1)]; }
+
+// ---- CDS_List ----
+
+void CDS_List::Clear() { Release(i_val); }
+
+void CDS_List::Assign(const CDS_List& data) { i_val = data.i_val; }
+
+std::string CDS_List::WriteToString() const {
+  return Write_Record(kListHeader, [&](CStream& s) {
+    s.WriteInteger(Size());
+    Write_Values(s, i_val.begin(), i_val.end());
+  });
+}
+
+bool CDS_List::ReadFromString(std::string_view str) {
+  CStream s;
+  if (!Open_Record(s, str, kListHeader)) return false;
+  i_val = Read_Values(s, s.ReadInteger());
+  return true;
+}
+
+void CDS_List::Add(const RValue& val) { i_val.push_back(val); }
+
+void CDS_List::Insert(int32_t ind, const RValue& val) {
+  if (ind >= 0 && ind <= Size()) i_val.insert(i_val.begin() + ind, val);
+}
+
+void CDS_List::Replace(int32_t ind, const RValue& val) {
+  if (ind >= 0 && ind < Size()) i_val[static_cast<size_t>(ind)] = val;
+}
+
+void CDS_List::Delete(int32_t ind) {
+  if (ind >= 0 && ind < Size()) i_val.erase(i_val.begin() + ind);
+}
+
+int32_t CDS_List::Find(const RValue& val) const {
+  for (size_t k = 0; k < i_val.size(); ++k)
+    if (DS_Compare(i_val[k], val) == 0) return static_cast<int32_t>(k);
+  return -1;
+}
+
+RValue CDS_List::GetValue(int32_t ind) const {
+  return ind >= 0 && ind < Size() ? i_val[static_cast<size_t>(ind)] : RValue();
+}
+
+void CDS_List::Sort(bool ascend) {
+  const auto first = i_val.begin(), last = i_val.end();
+  if (ascend) {
+    std::stable_sort(first, last, [](const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; });
+  } else {
+    // Equal values end in the reverse of their order, as an insertion sort that passes over
+    // equal neighbours leaves them.
+    std::reverse(first, last);
+    std::stable_sort(first, last, [](const RValue& a, const RValue& b) { return DS_Compare(a, b) > 0; });
+  }
+}
+
+void CDS_List::Shuffle() {
+  const auto n = static_cast<uint32_t>(i_val.size());
+  for (uint64_t k = 0, times = 8 * uint64_t{n}; k < times; ++k) {
+    const uint32_t a = Random_Below(n);
+    const uint32_t b = Random_Below(n);
+    if (a != b) std::swap(i_val[a], i_val[b]);
+  }
+}
+
+// ---- CDS_Map ----
+// lower_bound is the first key not below a value, upper_bound the first key above it.
+
+void CDS_Map::Assign(const CDS_Map& data) {
+  if (&data != this) i_pairs = data.i_pairs;
+}
+
+std::string CDS_Map::WriteToString() const {
+  return Write_Record(kMapHeader, [&](CStream& s) {
+    s.WriteInteger(Size());
+    for (const auto& pair : i_pairs) Write_Value(s, pair.first);
+    for (const auto& pair : i_pairs) Write_Value(s, pair.second);
+  });
+}
+
+bool CDS_Map::ReadFromString(std::string_view str) {
+  CStream s;
+  if (!Open_Record(s, str, kMapHeader)) return false;
+  const int32_t numb = s.ReadInteger();
+  Check_Records(s, 2 * int64_t{numb});
+  std::vector<RValue> keys = Read_Values(s, numb);
+  std::vector<RValue> vals = Read_Values(s, numb);
+  // Stored order is kept; a key out of order goes where Add would put it.
+  TPairs pairs;
+  for (int32_t k = 0; k < numb; ++k) pairs.emplace_hint(pairs.end(), std::move(keys[k]), std::move(vals[k]));
+  i_pairs.swap(pairs);
+  return true;
+}
+
+void CDS_Map::Add(const RValue& key, const RValue& val) { i_pairs.emplace(key, val); }
+
+void CDS_Map::Replace(const RValue& key, const RValue& val) {
+  const auto at = i_pairs.lower_bound(key);
+  if (at != i_pairs.end() && DS_Compare(at->first, key) == 0) at->second = val;
+}
+
+void CDS_Map::Delete(const RValue& key) {
+  const auto at = i_pairs.lower_bound(key);
+  if (at != i_pairs.end() && DS_Compare(at->first, key) == 0) i_pairs.erase(at);
+}
+
+bool CDS_Map::Exists(const RValue& key) const {
+  const auto at = i_pairs.lower_bound(key);
+  return at != i_pairs.end() && DS_Compare(at->first, key) == 0;
+}
+
+RValue CDS_Map::Find(const RValue& key) const {
+  const auto at = i_pairs.lower_bound(key);
+  return at != i_pairs.end() && DS_Compare(at->first, key) == 0 ? at->second : RValue();
+}
+
+RValue CDS_Map::FindPrevious(const RValue& key) const {
+  const auto at = i_pairs.lower_bound(key);
+  return at == i_pairs.begin() ? RValue() : std::prev(at)->first;
+}
+
+RValue CDS_Map::FindNext(const RValue& key) const {
+  const auto at = i_pairs.upper_bound(key);
+  return at == i_pairs.end() ? RValue() : at->first;
+}
+
+RValue CDS_Map::FindFirst() const { return Empty() ? RValue() : i_pairs.begin()->first; }
+
+RValue CDS_Map::FindLast() const { return Empty() ? RValue() : i_pairs.rbegin()->first; }
+
+// ---- CDS_Priority ----
+
+bool CDS_Priority::ROrder::operator()(int32_t a, int32_t b) const {
+  const int c = DS_Compare((*priority)[static_cast<size_t>(a)], (*priority)[static_cast<size_t>(b)]);
+  return c != 0 ? c < 0 : a < b;
+}
+
+CDS_Priority::CDS_Priority() : i_order(ROrder{&i_priority}) {}
+
+void CDS_Priority::Clear() {
+  i_order.clear();
+  i_where.clear();
+  Release(i_val);
+  Release(i_priority);
+}
+
+void CDS_Priority::Assign(const CDS_Priority& data) {
+  if (&data == this) return;
+  i_val = data.i_val;
+  i_priority = data.i_priority;
+  Rebuild();
+}
+
+std::string CDS_Priority::WriteToString() const {
+  return Write_Record(kPriorityHeader, [&](CStream& s) {
+    s.WriteInteger(Size());
+    Write_Values(s, i_priority.begin(), i_priority.end());
+    Write_Values(s, i_val.begin(), i_val.end());
+  });
+}
+
+bool CDS_Priority::ReadFromString(std::string_view str) {
+  CStream s;
+  if (!Open_Record(s, str, kPriorityHeader)) return false;
+  const int32_t numb = s.ReadInteger();
+  Check_Records(s, 2 * int64_t{numb});
+  std::vector<RValue> priority = Read_Values(s, numb);
+  std::vector<RValue> val = Read_Values(s, numb);
+  i_priority = std::move(priority);
+  i_val = std::move(val);
+  Rebuild();
+  return true;
+}
+
+void CDS_Priority::Rebuild() {
+  i_order.clear();
+  i_where.resize(i_val.size());
+  for (size_t k = 0; k < i_val.size(); ++k) i_where[k] = i_order.insert(static_cast<int32_t>(k));
+  i_precision = DS_Precision;
+}
+
+// The index orders by the comparison in force when it was built; a new precision rebuilds it, so
+// the choice is always that of a scan of the array.
+CDS_Priority::TOrder& CDS_Priority::Order() {
+  if (i_precision != DS_Precision) Rebuild();
+  return i_order;
+}
+
+int32_t CDS_Priority::IndexOf(const RValue& val) const {
+  for (size_t k = 0; k < i_val.size(); ++k)
+    if (DS_Compare(i_val[k], val) == 0) return static_cast<int32_t>(k);
+  return -1;
+}
+
+void CDS_Priority::Add(const RValue& val, const RValue& priority) {
+  TOrder& order = Order();
+  i_val.push_back(val);
+  i_priority.push_back(priority);
+  i_where.push_back(order.insert(Size() - 1));
+}
+
+void CDS_Priority::Change(const RValue& val, const RValue& priority) {
+  const int32_t k = IndexOf(val);
+  if (k < 0) return;
+  TOrder& order = Order();
+  order.erase(i_where[static_cast<size_t>(k)]);
+  i_priority[static_cast<size_t>(k)] = priority;
+  i_where[static_cast<size_t>(k)] = order.insert(k);
+}
+
+RValue CDS_Priority::Find(const RValue& val) const {
+  const int32_t k = IndexOf(val);
+  return k < 0 ? RValue() : i_priority[static_cast<size_t>(k)];
+}
+
+void CDS_Priority::Delete(const RValue& val) {
+  const int32_t k = IndexOf(val);
+  if (k >= 0) RemoveAt(k);
+}
+
+int32_t CDS_Priority::MinIndex() {
+  const TOrder& order = Order();
+  return order.empty() ? -1 : *order.begin();
+}
+
+int32_t CDS_Priority::MaxIndex() {
+  const TOrder& order = Order();
+  if (order.empty()) return -1;
+  // The largest priority, at the lowest index among those equal to it.
+  return *order.lower_bound(RProbe{&i_priority[static_cast<size_t>(*order.rbegin())]});
+}
+
+RValue CDS_Priority::FindMin() {
+  const int32_t k = MinIndex();
+  return k < 0 ? RValue() : i_val[static_cast<size_t>(k)];
+}
+
+RValue CDS_Priority::FindMax() {
+  const int32_t k = MaxIndex();
+  return k < 0 ? RValue() : i_val[static_cast<size_t>(k)];
+}
+
+RValue CDS_Priority::DeleteMin() {
+  const int32_t k = MinIndex();
+  return k < 0 ? RValue() : RemoveAt(k);
+}
+
+RValue CDS_Priority::DeleteMax() {
+  const int32_t k = MaxIndex();
+  return k < 0 ? RValue() : RemoveAt(k);
+}
+
+// The pair's value; the last pair moves into its place.
+RValue CDS_Priority::RemoveAt(int32_t k) {
+  TOrder& order = Order();
+  const auto at = static_cast<size_t>(k), last = i_val.size() - 1;
+  RValue removed = std::move(i_val[at]);
+  order.erase(i_where[at]);
+  if (at != last) {
+    order.erase(i_where[last]);
+    i_val[at] = std::move(i_val[last]);
+    i_priority[at] = std::move(i_priority[last]);
+  }
+  i_val.pop_back();
+  i_priority.pop_back();
+  i_where.pop_back();
+  if (at != last) i_where[at] = order.insert(k);
+  return removed;
+}
+
+// ---- CDS_Grid ----
+
+namespace {
+
+void Gather(RDS_Cells& cells, const RValue& v) {
+  if (v.kind != 0) return;
+  cells.sum += v.val;
+  if (v.val >= cells.max) cells.max = v.val;
+  if (v.val <= cells.min) cells.min = v.val;
+  ++cells.count;
+}
+
+}  // namespace
+
+template <class G, class F>
+void CDS_Grid::Region(G& grid, int64_t x1, int64_t y1, int64_t x2, int64_t y2, F visit) {
+  const int64_t xa = std::max<int64_t>(0, std::min(x1, x2)), xb = std::min<int64_t>(grid.i_w - 1, std::max(x1, x2));
+  const int64_t ya = std::max<int64_t>(0, std::min(y1, y2)), yb = std::min<int64_t>(grid.i_h - 1, std::max(y1, y2));
+  if (ya > yb) return;  // no rows: the columns of a grid without height are not walked
+  for (int64_t x = xa; x <= xb; ++x)
+    for (int64_t y = ya; y <= yb; ++y)
+      if (!visit(x, y, grid.Cell(x, y))) return;
+}
+
+template <class G, class F>
+void CDS_Grid::Disk(G& grid, double x, double y, double r, F visit) {
+  if (std::isnan(x) || std::isnan(y) || std::isnan(r)) return;
+  const double xa = std::max(0.0, std::floor(x - r)), xb = std::min(grid.i_w - 1.0, std::ceil(x + r));
+  const double ya = std::max(0.0, std::floor(y - r)), yb = std::min(grid.i_h - 1.0, std::ceil(y + r));
+  if (xa > xb || ya > yb) return;  // both ranges now lie inside the grid
+  for (auto i = static_cast<int64_t>(xa); i <= static_cast<int64_t>(xb); ++i)
+    for (auto j = static_cast<int64_t>(ya); j <= static_cast<int64_t>(yb); ++j) {
+      const double dx = static_cast<double>(i) - x, dy = static_cast<double>(j) - y;
+      if (dx * dx + dy * dy <= r * r && !visit(i, j, grid.Cell(i, j))) return;
+    }
+}
+
+void CDS_Grid::Assign(const CDS_Grid& data) {
+  if (&data == this) return;
+  i_w = data.i_w;
+  i_h = data.i_h;
+  i_val = data.i_val;
+}
+
+std::string CDS_Grid::WriteToString() const {
+  return Write_Record(kGridHeader, [&](CStream& s) {
+    s.WriteInteger(i_w);
+    s.WriteInteger(i_h);
+    Write_Values(s, i_val.begin(), i_val.end());
+  });
+}
+
+bool CDS_Grid::ReadFromString(std::string_view str) {
+  CStream s;
+  if (!Open_Record(s, str, kGridHeader)) return false;
+  const int32_t w = s.ReadInteger();
+  const int32_t h = s.ReadInteger();
+  if (w < 0 || h < 0) throw EStreamError("a grid size is negative");
+  std::vector<RValue> val = Read_Values(s, int64_t{w} * h);
+  i_w = w;
+  i_h = h;
+  i_val = std::move(val);
+  return true;
+}
+
+bool CDS_Grid::Resize(int64_t w, int64_t h) {
+  w = std::max<int64_t>(w, 0);
+  h = std::max<int64_t>(h, 0);
+  constexpr int64_t kSide = std::numeric_limits<int32_t>::max();
+  if (w > kSide || h > kSide || static_cast<uint64_t>(w * h) > i_val.max_size()) return false;
+  std::vector<RValue> val;
+  try {
+    val.resize(static_cast<size_t>(w * h));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int64_t x = 0; x < std::min<int64_t>(w, i_w); ++x)
+    for (int64_t y = 0; y < std::min<int64_t>(h, i_h); ++y) val[static_cast<size_t>(x * h + y)] = std::move(Cell(x, y));
+  i_w = static_cast<int32_t>(w);
+  i_h = static_cast<int32_t>(h);
+  i_val = std::move(val);
+  return true;
+}
+
+void CDS_Grid::Clear(const RValue& val) { std::fill(i_val.begin(), i_val.end(), val); }
+
+void CDS_Grid::Cell_Operation(int32_t op, int64_t x, int64_t y, const RValue& val) {
+  if (x >= 0 && x < i_w && y >= 0 && y < i_h) DS_Value_Operation(op, Cell(x, y), val);
+}
+
+void CDS_Grid::Region_Operation(int32_t op, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const RValue& val) {
+  Region(*this, x1, y1, x2, y2, [&](int64_t, int64_t, RValue& cell) {
+    DS_Value_Operation(op, cell, val);
+    return true;
+  });
+}
+
+void CDS_Grid::Disk_Operation(int32_t op, double x, double y, double r, const RValue& val) {
+  Disk(*this, x, y, r, [&](int64_t, int64_t, RValue& cell) {
+    DS_Value_Operation(op, cell, val);
+    return true;
+  });
+}
+
+void CDS_Grid::Grid_Operation(int32_t op, const CDS_Grid& source, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                              int64_t xpos, int64_t ypos) {
+  int64_t sx1 = std::max<int64_t>(0, std::min(x1, x2)), sx2 = std::min<int64_t>(source.i_w - 1, std::max(x1, x2));
+  int64_t sy1 = std::max<int64_t>(0, std::min(y1, y2)), sy2 = std::min<int64_t>(source.i_h - 1, std::max(y1, y2));
+  if (sx2 < sx1 || sy2 < sy1) return;
+  // Sizes stay below 2^31: a place further off than 2^32 leaves nothing either way, and keeps
+  // the sums below in range.
+  constexpr int64_t kFar = int64_t{1} << 32;
+  xpos = std::clamp(xpos, -kFar, kFar);
+  ypos = std::clamp(ypos, -kFar, kFar);
+  if (xpos < 0) {
+    sx1 -= xpos;
+    xpos = 0;
+  }
+  if (ypos < 0) {
+    sy1 -= ypos;
+    ypos = 0;
+  }
+  if (sx2 + xpos - sx1 > i_w - 1) sx2 = i_w - 1 + sx1 - xpos;
+  if (sy2 + ypos - sy1 > i_h - 1) sy2 = i_h - 1 + sy1 - ypos;
+  if (sx2 < sx1 || sy2 < sy1) return;
+  // Away from the place: a region moved onto an overlapping part of its own grid is read before
+  // it is overwritten.
+  const bool xup = sx1 >= xpos, yup = sy1 >= ypos;
+  for (int64_t a = 0; a <= sx2 - sx1; ++a) {
+    const int64_t i = xup ? sx1 + a : sx2 - a;
+    for (int64_t b = 0; b <= sy2 - sy1; ++b) {
+      const int64_t j = yup ? sy1 + b : sy2 - b;
+      DS_Value_Operation(op, Cell(xpos + i - sx1, ypos + j - sy1), source.Cell(i, j));
+    }
+  }
+}
+
+RValue CDS_Grid::Get_Cell(int64_t x, int64_t y) const {
+  return x >= 0 && x < i_w && y >= 0 && y < i_h ? Cell(x, y) : RValue();
+}
+
+RDS_Cells CDS_Grid::Region_Cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+  RDS_Cells cells;
+  Region(*this, x1, y1, x2, y2, [&](int64_t, int64_t, const RValue& v) {
+    Gather(cells, v);
+    return true;
+  });
+  return cells;
+}
+
+RDS_Cells CDS_Grid::Disk_Cells(double x, double y, double r) const {
+  RDS_Cells cells;
+  Disk(*this, x, y, r, [&](int64_t, int64_t, const RValue& v) {
+    Gather(cells, v);
+    return true;
+  });
+  return cells;
+}
+
+RDS_Found CDS_Grid::Value_Find(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const RValue& val) const {
+  RDS_Found found;
+  Region(*this, x1, y1, x2, y2, [&](int64_t x, int64_t y, const RValue& v) {
+    if (DS_Compare(v, val) != 0) return true;
+    found = {true, x, y};
+    return false;
+  });
+  return found;
+}
+
+RDS_Found CDS_Grid::Value_Disk_Find(double x, double y, double r, const RValue& val) const {
+  RDS_Found found;
+  Disk(*this, x, y, r, [&](int64_t i, int64_t j, const RValue& v) {
+    if (DS_Compare(v, val) != 0) return true;
+    found = {true, i, j};
+    return false;
+  });
+  return found;
+}
+
+void CDS_Grid::Shuffle() {
+  const auto w = static_cast<uint32_t>(i_w), h = static_cast<uint32_t>(i_h);
+  for (uint64_t k = 0, times = 8 * uint64_t{i_val.size()}; k < times; ++k) {
+    const uint32_t x1 = Random_Below(w), x2 = Random_Below(w);
+    const uint32_t y1 = Random_Below(h), y2 = Random_Below(h);
+    if (x1 != x2 || y1 != y2) std::swap(Cell(x1, y1), Cell(x2, y2));
+  }
+}
