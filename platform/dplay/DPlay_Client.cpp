@@ -43,8 +43,10 @@ TDPResult TDPState::Client_Join(const TDPFound& found) {
 
 void TDPState::Client_Service() {
   if (lost) return;
-  server.Flush();
-  if (!InboxFull()) {
+  std::vector<pollfd> ready = {server.Poll(), {udp, POLLIN, 0}};
+  DPSock_Ready(ready);
+  if (ready[0].revents & POLLOUT) server.Flush();
+  if (DPSock_Readable(ready[0]) && !InboxFull()) {
     server.Read(
         [&](const uint8_t* body, size_t size) {
           TDPFrame f;
@@ -53,7 +55,8 @@ void TDPState::Client_Service() {
         kReadBudget);
   }
   static uint8_t datagram[65536];
-  for (ssize_t n; (n = DPSock_ReceiveFrom(udp, datagram, sizeof datagram, nullptr)) >= 0;) {
+  ssize_t n = DPSock_Readable(ready[1]) ? 0 : -1;
+  for (; n >= 0 && (n = DPSock_ReceiveFrom(udp, datagram, sizeof datagram, nullptr)) >= 0;) {
     TDPFrame f;
     // The socket is connected to the host: nothing else arrives on it.
     if (size_t(n) <= sizeof datagram && DPWire_DecodeDatagram(datagram, size_t(n), f) &&

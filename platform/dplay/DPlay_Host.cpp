@@ -50,8 +50,11 @@ TDPResult TDPState::Host_Open(const TDPSessionDesc& desc) {
 }
 
 void TDPState::Host_Service() {
+  std::vector<pollfd> ready = {{listener, POLLIN, 0}, {udp, POLLIN, 0}};
+  for (auto& link : links) ready.push_back(link->Poll());
+  DPSock_Ready(ready);
   sockaddr_in peer{};
-  for (int fd; (fd = DPSock_Accept(listener, peer)) >= 0;) {
+  for (int fd; DPSock_Readable(ready[0]) && (fd = DPSock_Accept(listener, peer)) >= 0;) {
     auto link = std::make_unique<TDPLink>();
     link->fd = fd;
     link->udp_peer = peer;
@@ -59,17 +62,18 @@ void TDPState::Host_Service() {
     links.push_back(std::move(link));
   }
   static uint8_t datagram[65536];
-  for (int i = 0; i < kDatagramsPerService; i++) {
+  for (int i = 0; DPSock_Readable(ready[1]) && i < kDatagramsPerService; i++) {
     ssize_t n = DPSock_ReceiveFrom(udp, datagram, sizeof datagram, &peer);
     if (n < 0) break;
     TDPFrame f;
     if (size_t(n) <= sizeof datagram && DPWire_DecodeDatagram(datagram, size_t(n), f))
       Host_Datagram(f, peer);
   }
-  for (size_t i = 0; i < links.size(); i++) {
+  // Links accepted just now have no entry: they are read next time.
+  for (size_t i = 0; i + 2 < ready.size(); i++) {
     TDPLink& link = *links[i];
-    link.Flush();
-    if (InboxFull()) continue;
+    if (ready[i + 2].revents & POLLOUT) link.Flush();
+    if (!DPSock_Readable(ready[i + 2]) || InboxFull()) continue;
     link.Read(
         [&](const uint8_t* body, size_t size) {
           TDPFrame f;

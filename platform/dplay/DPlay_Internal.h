@@ -1,6 +1,7 @@
 #pragma once
 // Inside the session service: the state of one object, its TCP links and its sockets.
 #include <netinet/in.h>
+#include <poll.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,8 @@ struct TDPLink {
   // False, queueing nothing, when the link is lost or its unsent bytes would pass the limit.
   bool Queue(const TDPFrame& frame);
   void Flush();
+  bool Pending() const { return out_done < out.size(); }
+  pollfd Poll() const { return {fd, short(POLLIN | (Pending() ? POLLOUT : 0)), 0}; }
   // Hands the body of every whole frame that has arrived to on_body (about budget bytes read).
   void Read(const std::function<void(const uint8_t*, size_t)>& on_body, size_t budget);
   // Waits at most timeout_ms for unsent bytes to leave, then closes.
@@ -134,6 +137,9 @@ uint16_t DPSock_LocalPort(int fd);
 void DPSock_SendTo(int fd, const std::vector<uint8_t>& bytes, const sockaddr_in* to);
 // One datagram into buffer; -1 when none waits.
 ssize_t DPSock_ReceiveFrom(int fd, uint8_t* buffer, size_t size, sockaddr_in* from);
+// Asks, without waiting, which of the sockets can be read (and written, when asked).
+void DPSock_Ready(std::vector<pollfd>& fds);
+inline bool DPSock_Readable(const pollfd& p) { return p.revents & (POLLIN | POLLHUP | POLLERR); }
 // Waits at most timeout_ms for fd to become readable (or writable).
 void DPSock_Wait(int fd, bool write, int timeout_ms);
 void DPSock_Close(int& fd);

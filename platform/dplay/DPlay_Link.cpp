@@ -47,6 +47,7 @@ void TDPLink::Read(const std::function<void(const uint8_t*, size_t)>& on_body, s
     } else {
       in.insert(in.end(), chunk, chunk + n);
       taken += size_t(n);
+      if (size_t(n) < sizeof chunk) break;  // all there was, most likely: spare a call
     }
   }
   size_t at = DPWire_Split(in.data(), in.size(), skip, on_body);

@@ -188,14 +188,21 @@ TDPResult TDirectPlay::Send(TDPId from, TDPId to, uint32_t flags, const void* da
 TDPResult TDirectPlay::Receive(TDPId* from, TDPId* to, uint32_t flags, void* data,
                                uint32_t* size) {
   if (!from || !to || !size) return kDP_InvalidParams;
-  dp->Service();
   bool any = flags & kDPReceive_All;
-  auto it = std::find_if(dp->inbox.begin(), dp->inbox.end(), [&](const TDPInboxEntry& e) {
-    if (any) return true;
-    if ((flags & kDPReceive_ToPlayer) && e.to != *to) return false;
-    if ((flags & kDPReceive_FromPlayer) && e.from != *from) return false;
-    return true;
-  });
+  auto matching = [&] {
+    return std::find_if(dp->inbox.begin(), dp->inbox.end(), [&](const TDPInboxEntry& e) {
+      if (any) return true;
+      if ((flags & kDPReceive_ToPlayer) && e.to != *to) return false;
+      if ((flags & kDPReceive_FromPlayer) && e.from != *from) return false;
+      return true;
+    });
+  };
+  // What is already here is older than anything still in the sockets.
+  auto it = matching();
+  if (it == dp->inbox.end()) {
+    dp->Service();
+    it = matching();
+  }
   if (it == dp->inbox.end()) return kDP_NoMessages;
   if (!data || *size < it->data.size()) {
     *size = uint32_t(it->data.size());

@@ -117,6 +117,12 @@ ssize_t DPSock_ReceiveFrom(int fd, uint8_t* buffer, size_t size, sockaddr_in* fr
   }
 }
 
+void DPSock_Ready(std::vector<pollfd>& fds) {
+  for (pollfd& p : fds) p.revents = 0;
+  while (poll(fds.data(), fds.size(), 0) < 0 && errno == EINTR) {
+  }
+}
+
 void DPSock_Wait(int fd, bool write, int timeout_ms) {
   pollfd p{fd, short(write ? POLLOUT : POLLIN), 0};
   poll(&p, 1, timeout_ms < 0 ? 0 : timeout_ms);
