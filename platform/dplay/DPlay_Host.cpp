@@ -102,14 +102,12 @@ void TDPState::Host_Datagram(const TDPFrame& frame, const sockaddr_in& from) {
     return;
   }
   if (frame.kind != kFrame_Message) return;
-  // The sender is the player of the link whose datagrams come from this very endpoint.
-  for (auto& link : links) {
-    if (!link->joined || !DPSock_SameEndpoint(link->udp_peer, from)) continue;
-    auto it = players.find(frame.id);
-    if (it != players.end() && it->second.owner == link.get())
-      Host_Route(frame.id, frame.to, frame.data, false);
-    return;
-  }
+  // The sender must be a player of a link whose datagrams come from this very endpoint.
+  auto it = players.find(frame.id);
+  if (it == players.end() || !it->second.owner) return;
+  const TDPLink& owner = *it->second.owner;
+  if (owner.joined && DPSock_SameEndpoint(owner.udp_peer, from))
+    Host_Route(frame.id, frame.to, frame.data, false);
 }
 
 void TDPState::Host_Frame(TDPLink& link, const TDPFrame& frame) {
