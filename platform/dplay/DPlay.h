@@ -48,7 +48,7 @@ enum : uint32_t { kDPSend_Guaranteed = 1 };
 enum : uint32_t { kDPReceive_All = 1, kDPReceive_ToPlayer = 2, kDPReceive_FromPlayer = 4 };
 enum : uint32_t { kDPEnumSessions_Available = 1, kDPEnumSessions_All = 2 };
 enum : uint32_t { kDPEnumPlayers_Local = 8, kDPEnumPlayers_Remote = 16 };
-enum : uint32_t { kDPPlayerType_Player = 1, kDPPlayerType_Group = 2 };
+enum : uint32_t { kDPPlayerType_Player = 1 };  // there are no groups
 enum : uint32_t { kDPSession_MigrateHost = 4 };  // kept in the description; the host role stays
 
 constexpr uint32_t kDP_MaxMessage = 60000;  // bytes of one message's data

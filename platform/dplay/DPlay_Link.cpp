@@ -14,7 +14,7 @@ bool TDPLink::Queue(const TDPFrame& frame) {
 }
 
 void TDPLink::Flush() {
-  while (!lost && fd >= 0 && out_done < out.size()) {
+  while (!lost && fd >= 0 && Pending()) {
     ssize_t n = send(fd, out.data() + out_done, out.size() - out_done, MSG_NOSIGNAL);
     if (n > 0) {
       out_done += size_t(n);
@@ -58,7 +58,7 @@ void TDPLink::Close(int timeout_ms) {
   if (fd < 0) return;
   int64_t deadline = DPSock_Milliseconds() + timeout_ms;
   Flush();
-  while (!lost && out_done < out.size()) {
+  while (!lost && Pending()) {
     int64_t left = deadline - DPSock_Milliseconds();
     if (left <= 0) break;
     DPSock_Wait(fd, true, int(left));
