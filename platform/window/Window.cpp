@@ -269,11 +269,32 @@ bool Window_Headless() {
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
+namespace {
+
+std::vector<void (*)()>& PumpServices() {
+  static auto* services = new std::vector<void (*)()>;
+  return *services;
+}
+
+}  // namespace
+
 void Window_PumpMessages() {
   if (!Window_Init()) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) Dispatch(e);
   TimerQueue::FireDue();
+  std::vector<void (*)()> services = PumpServices();  // a service may remove itself
+  for (auto service : services) Guarded(service);
+}
+
+void Window_AddPumpService(void (*service)()) {
+  auto& all = PumpServices();
+  if (std::find(all.begin(), all.end(), service) == all.end()) all.push_back(service);
+}
+
+void Window_RemovePumpService(void (*service)()) {
+  auto& all = PumpServices();
+  all.erase(std::remove(all.begin(), all.end(), service), all.end());
 }
 
 void Window_ApplyScreenSaverPolicy(TWindow& main) {

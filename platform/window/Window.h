@@ -102,8 +102,13 @@ bool Window_Init();
 bool Window_InitVideo();
 // True when the video driver shows nothing to anyone (offscreen, dummy, or no video at all).
 bool Window_Headless();
-// Dispatches every waiting event to its window, then every due timer; never waits.
+// Dispatches every waiting event to its window, then every due timer, then runs the pump
+// services; never waits.
 void Window_PumpMessages();
+// A routine every pump runs last (a network service, say); it must never wait. Adding one
+// twice keeps one.
+void Window_AddPumpService(void (*service)());
+void Window_RemovePumpService(void (*service)());
 // The screen saver and monitor power-down stay allowed unless the window swallows their system
 // commands (0xF140, 0xF170) when asked.
 void Window_ApplyScreenSaverPolicy(TWindow& main);

@@ -1,0 +1,167 @@
+#include "media/DPlay_Low.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "media/DPlay_Shared.h"
+
+namespace {
+
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = uint8_t(v >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+struct TQueuePlace {
+  TMess mess;
+  bool taken = false;
+};
+
+std::vector<TQueuePlace> queue(kMP_QueueSize);
+int queue_used = 0;   // places in use
+int queue_first = 0;  // every place before it is taken
+
+bool Matches(const TMess& m, int32_t player) {
+  return player == 0 || (player > 0 && m.player == uint32_t(player));
+}
+
+}  // namespace
+
+// ---- the wire form ----
+
+void MP_Mess_Encode(const TMess& message, uint32_t& size, TMessBuffer& buffer) {
+  buffer[0] = message.ismessage ? 1 : 0;
+  PutU32(&buffer[1], uint32_t(message.messid));
+  bool text = message.val.kind == 1;
+  buffer[5] = text ? 1 : 0;
+  if (text) {
+    uint32_t n = uint32_t(std::min<size_t>(message.val.str.size(), kMP_MaxText));
+    PutU32(&buffer[6], n);
+    std::memcpy(&buffer[10], message.val.str.data(), n);
+    size = 10 + n;
+  } else {
+    uint64_t bits = std::bit_cast<uint64_t>(message.val.val);
+    PutU32(&buffer[6], uint32_t(bits));
+    PutU32(&buffer[10], uint32_t(bits >> 32));
+    size = 14;
+  }
+}
+
+bool MP_Mess_Decode(const uint8_t* buffer, uint32_t size, TMess& message) {
+  if (size < 6) return false;
+  RValue val;
+  if (buffer[5] != 0) {
+    if (size < 10) return false;
+    uint32_t n = GetU32(buffer + 6);
+    if (n > kMP_MaxText || size != 10 + n) return false;
+    val = Code_String(std::string(reinterpret_cast<const char*>(buffer + 10), n));
+  } else {
+    if (size != 14) return false;
+    uint64_t bits = uint64_t(GetU32(buffer + 6)) | uint64_t(GetU32(buffer + 10)) << 32;
+    val = Code_Real(std::bit_cast<double>(bits));
+  }
+  message.ismessage = buffer[0] != 0;
+  message.messid = int32_t(GetU32(buffer + 1));
+  message.val = std::move(val);
+  return true;
+}
+
+bool MP_Mess_Send(TDirectPlay* dp, uint32_t sender, const TMess& message, bool guaranteed) {
+  if (!dp) return false;
+  static TMessBuffer buffer;
+  uint32_t size = 0;
+  MP_Mess_Encode(message, size, buffer);
+  return !DP_Failed(dp->Send(sender, message.player, guaranteed ? uint32_t(kDPSend_Guaranteed) : 0u,
+                             buffer.data(), size));
+}
+
+void MP_Poll(TDirectPlay* dp, uint32_t local) {
+  if (!dp) return;
+  static TMessBuffer buffer;
+  for (;;) {
+    TDPId from = 0, to = local;
+    uint32_t size = kMP_BufferSize;
+    TDPResult r = dp->Receive(&from, &to, kDPReceive_All, buffer.data(), &size);
+    if (r == kDP_BufferTooSmall) {
+      // Longer than any message: taken and dropped, so that it cannot hold up the rest.
+      std::vector<uint8_t> oversized(size);
+      if (DP_Failed(dp->Receive(&from, &to, kDPReceive_All, oversized.data(), &size))) return;
+      continue;
+    }
+    if (DP_Failed(r)) return;
+    TMess m;
+    if (from == kDPId_SysMsg || !MP_Mess_Decode(buffer.data(), size, m)) continue;
+    m.player = from;
+    if (m.ismessage) {
+      MP_Queue_Append(m);
+    } else {
+      MP_Shared_Store(m.messid, m.val);
+    }
+  }
+}
+
+// ---- the queue ----
+
+void MP_Queue_Append(const TMess& message) {
+  if (queue_used == kMP_QueueSize) MP_Queue_Compact();
+  if (queue_used == kMP_QueueSize) return;
+  queue[size_t(queue_used)] = TQueuePlace{message, false};
+  queue_used++;
+}
+
+bool MP_Queue_Take(int32_t player, TMess& message) {
+  for (int i = queue_first; i < queue_used; i++) {
+    TQueuePlace& place = queue[size_t(i)];
+    if (place.taken || !Matches(place.mess, player)) continue;
+    message = place.mess;
+    place.taken = true;
+    while (queue_first < queue_used && queue[size_t(queue_first)].taken) queue_first++;
+    return true;
+  }
+  return false;
+}
+
+int MP_Queue_Count(int32_t player) {
+  int n = 0;
+  for (int i = queue_first; i < queue_used; i++)
+    if (!queue[size_t(i)].taken && Matches(queue[size_t(i)].mess, player)) n++;
+  return n;
+}
+
+void MP_Queue_Discard(int32_t player) {
+  for (int i = queue_first; i < queue_used; i++)
+    if (Matches(queue[size_t(i)].mess, player)) queue[size_t(i)].taken = true;
+  MP_Queue_Compact();
+}
+
+void MP_Queue_Compact() {
+  int kept = 0;
+  for (int i = 0; i < queue_used; i++) {
+    if (queue[size_t(i)].taken) continue;
+    if (kept != i) queue[size_t(kept)].mess = std::move(queue[size_t(i)].mess);
+    queue[size_t(kept)].taken = false;
+    kept++;
+  }
+  queue_used = kept;
+  queue_first = 0;
+}
+
+bool MP_Poll_Take(TDirectPlay* dp, uint32_t local, int32_t player, TMess& message) {
+  MP_Poll(dp, local);
+  return MP_Queue_Take(player, message);
+}
+
+int MP_Poll_Count(TDirectPlay* dp, uint32_t local, int32_t player) {
+  MP_Poll(dp, local);
+  return MP_Queue_Count(player);
+}
+
+void MP_Poll_Discard(TDirectPlay* dp, uint32_t local, int32_t player) {
+  MP_Poll(dp, local);
+  MP_Queue_Discard(player);
+}

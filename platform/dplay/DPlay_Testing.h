@@ -1,0 +1,10 @@
+#pragma once
+// Test seams of the session service.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The name DP_LocalHostName gives instead of the machine's (nullopt: the machine's own).
+void DP_Test_SetHostName(std::optional<std::string> name);
+// The time-out EnumSessions takes when asked for the default (0: kDP_DefaultEnumTimeout).
+void DP_Test_SetDefaultEnumTimeout(uint32_t milliseconds);

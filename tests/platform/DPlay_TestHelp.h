@@ -1,0 +1,196 @@
+#pragma once
+// Helpers of the session-service tests: a free port on 127.0.0.1, a connection to it, waiting
+// while every object is serviced, and a hand-driven client that speaks the wire form itself.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/dplay/DPlay.h"
+#include "platform/dplay/DPlay_Wire.h"
+
+// A port that is free on 127.0.0.1 for both UDP and TCP right now.
+inline uint16_t DPTest_FreePort() {
+  for (;;) {
+    int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    bind(udp, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    getsockname(udp, reinterpret_cast<sockaddr*>(&at), &size);
+    int tcp = socket(AF_INET, SOCK_STREAM, 0);
+    bool free = bind(tcp, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+    close(tcp);
+    close(udp);
+    if (free) return ntohs(at.sin_port);
+  }
+}
+
+// The compound address of TCP/IP at host:port.
+inline std::vector<uint8_t> DPTest_Address(const std::string& host, uint16_t port) {
+  std::string text = host;
+  uint8_t port_bytes[2] = {uint8_t(port), uint8_t(port >> 8)};
+  TDPAddressElement e[3] = {{kDPAID_ServiceProvider, 16, kDPSP_TCPIP.data()},
+                            {kDPAID_INet, uint32_t(text.size() + 1), text.c_str()},
+                            {kDPAID_INetPort, 2, port_bytes}};
+  uint32_t size = 0;
+  DPLobby_CreateCompoundAddress(e, 3, nullptr, &size);
+  std::vector<uint8_t> address(size);
+  DPLobby_CreateCompoundAddress(e, 3, address.data(), &size);
+  return address;
+}
+
+inline TDPResult DPTest_Connect(TDirectPlay& dp, uint16_t port) {
+  std::vector<uint8_t> address = DPTest_Address("127.0.0.1", port);
+  return dp.InitializeConnection(address.data(), uint32_t(address.size()), 0);
+}
+
+// Services every object until done() (true) or 5 seconds have passed (false).
+inline bool DPTest_Until(const std::function<bool()>& done, int timeout_ms = 5000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    DP_Service();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Services every object for a while, for checks that something does not happen.
+inline void DPTest_Settle(int ms = 150) {
+  DPTest_Until([] { return false; }, ms);
+}
+
+// One received message.
+struct DPTestMessage {
+  TDPResult result = kDP_NoMessages;
+  TDPId from = 0, to = 0;
+  std::string data;
+};
+
+inline DPTestMessage DPTest_Receive(TDirectPlay& dp, uint32_t flags = kDPReceive_All,
+                                    TDPId from = 0, TDPId to = 0) {
+  DPTestMessage m;
+  m.from = from;
+  m.to = to;
+  char buffer[70000];
+  uint32_t size = sizeof buffer;
+  m.result = dp.Receive(&m.from, &m.to, flags, buffer, &size);
+  if (m.result == kDP_Ok) m.data.assign(buffer, size);
+  return m;
+}
+
+// Waits for the next message of dp.
+inline DPTestMessage DPTest_Next(TDirectPlay& dp) {
+  DPTestMessage m;
+  DPTest_Until([&] {
+    m = DPTest_Receive(dp);
+    return m.result != kDP_NoMessages;
+  });
+  return m;
+}
+
+// A client that writes frames itself, to send what our own code never would.
+class DPTestRawClient {
+ public:
+  explicit DPTestRawClient(uint16_t port) : port_(port) {
+    tcp_ = socket(AF_INET, SOCK_STREAM, 0);
+    udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_in host = Host();
+    connect(tcp_, reinterpret_cast<sockaddr*>(&host), sizeof host);
+    int on = 1;
+    setsockopt(tcp_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    connect(udp_, reinterpret_cast<sockaddr*>(&host), sizeof host);
+  }
+  ~DPTestRawClient() {
+    close(tcp_);
+    close(udp_);
+  }
+  sockaddr_in Host() const {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port_);
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return at;
+  }
+  uint16_t UdpPort() const {
+    sockaddr_in at{};
+    socklen_t size = sizeof at;
+    getsockname(udp_, reinterpret_cast<sockaddr*>(&at), &size);
+    return ntohs(at.sin_port);
+  }
+  void SendBytes(const std::vector<uint8_t>& bytes) {
+    send(tcp_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  void SendFrame(const TDPFrame& f) { SendBytes(DPWire_Stream(f)); }
+  void SendDatagram(const TDPFrame& f) {
+    std::vector<uint8_t> bytes = DPWire_Datagram(f);
+    send(udp_, bytes.data(), bytes.size(), 0);
+  }
+  // The next frame from the host of that kind (others are passed over), servicing meanwhile.
+  bool Next(uint8_t kind, TDPFrame& frame) {
+    return DPTest_Until([&] {
+      uint8_t chunk[4096];
+      ssize_t n;
+      while ((n = recv(tcp_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) in_.insert(in_.end(), chunk, chunk + n);
+      for (;;) {
+        if (in_.size() < 4) return false;
+        uint32_t length = in_[0] | in_[1] << 8 | in_[2] << 16 | uint32_t(in_[3]) << 24;
+        if (in_.size() < 4 + length) return false;
+        TDPFrame f;
+        bool ok = DPWire_Decode(in_.data() + 4, length, f);
+        in_.erase(in_.begin(), in_.begin() + 4 + length);
+        if (ok && f.kind == kind) {
+          frame = f;
+          return true;
+        }
+      }
+    });
+  }
+  // Finds the session by hand, joins it and makes a player; its id, or 0.
+  TDPId JoinWithPlayer(const TDPGuid& application, const std::string& name) {
+    TDPFrame ask;
+    ask.kind = kFrame_EnumRequest;
+    ask.application = application;
+    ask.nonce = 77;
+    SendDatagram(ask);
+    TDPFrame reply;
+    if (!DPTest_Until([&] {
+          uint8_t buffer[70000];
+          ssize_t n = recv(udp_, buffer, sizeof buffer, 0);
+          return n > 0 && DPWire_DecodeDatagram(buffer, size_t(n), reply) &&
+                 reply.kind == kFrame_EnumReply;
+        }))
+      return 0;
+    TDPFrame join;
+    join.kind = kFrame_Join;
+    join.application = application;
+    join.instance = reply.instance;
+    join.port = UdpPort();
+    SendFrame(join);
+    TDPFrame answer;
+    if (!Next(kFrame_JoinReply, answer) || answer.result != kDP_Ok) return 0;
+    TDPFrame create;
+    create.kind = kFrame_CreatePlayer;
+    create.nonce = 5;
+    create.name = name;
+    SendFrame(create);
+    TDPFrame created;
+    if (!Next(kFrame_PlayerCreated, created) || created.result != kDP_Ok) return 0;
+    return created.id;
+  }
+
+ private:
+  uint16_t port_;
+  int tcp_ = -1, udp_ = -1;
+  std::vector<uint8_t> in_;
+};

@@ -1,0 +1,155 @@
+// The session service's wire form and compound addresses, without sockets.
+#include <gtest/gtest.h>
+
+#include "platform/dplay/DPlay_Internal.h"
+#include "platform/dplay/DPlay_Wire.h"
+
+namespace {
+
+std::vector<TDPFrame> EveryKind() {
+  std::vector<TDPFrame> frames;
+  auto add = [&](uint8_t kind, auto fill) {
+    TDPFrame f;
+    f.kind = kind;
+    fill(f);
+    frames.push_back(f);
+  };
+  TDPGuid app = DP_NamedGuid("game-one"), inst = DP_NamedGuid("session-7");
+  add(kFrame_EnumRequest, [&](TDPFrame& f) { f.application = app; f.nonce = 0xA1B2C3D4; });
+  add(kFrame_EnumReply, [&](TDPFrame& f) {
+    f.nonce = 9; f.instance = inst; f.application = app; f.flags = 4; f.max_players = 8;
+    f.current_players = 3; f.port = 24100; f.name = "Säal";
+  });
+  add(kFrame_Join, [&](TDPFrame& f) { f.application = app; f.instance = inst; f.port = 5000; });
+  add(kFrame_JoinReply, [](TDPFrame& f) { f.result = kDP_AccessDenied; });
+  add(kFrame_CreatePlayer, [](TDPFrame& f) { f.nonce = 2; f.name = "Jöiner"; });
+  add(kFrame_PlayerCreated, [](TDPFrame& f) { f.nonce = 2; f.id = 0x7FFFFFFF; });
+  add(kFrame_PlayerAdded, [](TDPFrame& f) { f.id = 12; f.name = ""; });
+  add(kFrame_DestroyPlayer, [](TDPFrame& f) { f.id = 12; });
+  add(kFrame_PlayerRemoved, [](TDPFrame& f) { f.id = 13; });
+  add(kFrame_Message, [](TDPFrame& f) { f.id = 1; f.to = 0; f.data = {1, 2, 3}; });
+  add(kFrame_Message, [](TDPFrame& f) { f.id = 1; f.to = 2; });
+  return frames;
+}
+
+std::vector<uint8_t> Body(const TDPFrame& f) {
+  std::vector<uint8_t> body;
+  DPWire_Encode(f, body);
+  return body;
+}
+
+}  // namespace
+
+TEST(DPlayWire, MessageFrameBytes) {
+  TDPFrame f;
+  f.kind = kFrame_Message;
+  f.id = 0x01020304;
+  f.to = 7;
+  f.data = {0xAA, 0xBB};
+  EXPECT_EQ(DPWire_Stream(f), (std::vector<uint8_t>{11, 0, 0, 0, 10, 4, 3, 2, 1, 7, 0, 0, 0,
+                                                    0xAA, 0xBB}));
+  EXPECT_EQ(DPWire_Datagram(f), (std::vector<uint8_t>{'D', 'P', 'L', '1', 10, 4, 3, 2, 1, 7, 0,
+                                                      0, 0, 0xAA, 0xBB}));
+}
+
+TEST(DPlayWire, EveryKindRoundTripsAndEveryCutIsRefused) {
+  for (const TDPFrame& f : EveryKind()) {
+    SCOPED_TRACE(int(f.kind));
+    std::vector<uint8_t> body = Body(f);
+    TDPFrame back;
+    ASSERT_TRUE(DPWire_Decode(body.data(), body.size(), back));
+    EXPECT_EQ(Body(back), body);
+    EXPECT_EQ(back.name, f.name);
+    EXPECT_EQ(back.data, f.data);
+    // A message's data is the rest of its body, so only its header can be cut short.
+    size_t shortest = f.kind == kFrame_Message ? 9 : body.size();
+    for (size_t n = 0; n < shortest; n++)
+      EXPECT_FALSE(DPWire_Decode(body.data(), n, back)) << "cut at " << n;
+    if (f.kind != kFrame_Message) {
+      body.push_back(0);
+      EXPECT_FALSE(DPWire_Decode(body.data(), body.size(), back)) << "trailing byte";
+    }
+  }
+}
+
+TEST(DPlayWire, ForgedFieldsAreRefused) {
+  TDPFrame back;
+  const std::vector<std::vector<uint8_t>> forged = {
+      {0},                                  // no kind
+      {200, 1, 2, 3, 4},                    // unknown kind
+      {kFrame_PlayerAdded, 1, 0, 0, 0, 5, 0, 'a', 'b'},   // text count past the end
+      {kFrame_PlayerAdded, 1, 0, 0, 0, 0x01, 0x10},       // text over the longest name
+  };
+  for (const auto& body : forged) EXPECT_FALSE(DPWire_Decode(body.data(), body.size(), back));
+  std::vector<uint8_t> oversized = {kFrame_Message, 1, 0, 0, 0, 2, 0, 0, 0};
+  oversized.resize(oversized.size() + kDP_MaxMessage + 1);
+  EXPECT_FALSE(DPWire_Decode(oversized.data(), oversized.size(), back));
+  oversized.pop_back();
+  EXPECT_TRUE(DPWire_Decode(oversized.data(), oversized.size(), back));
+  // A datagram needs the magic.
+  std::vector<uint8_t> datagram = DPWire_Datagram(EveryKind()[0]);
+  EXPECT_TRUE(DPWire_DecodeDatagram(datagram.data(), datagram.size(), back));
+  datagram[3] = '2';
+  EXPECT_FALSE(DPWire_DecodeDatagram(datagram.data(), datagram.size(), back));
+  EXPECT_FALSE(DPWire_DecodeDatagram(datagram.data(), 3, back));
+}
+
+TEST(DPlayWire, StreamSplitsAcrossChunksAndDropsOversizedFrames) {
+  std::vector<uint8_t> stream;
+  std::vector<std::vector<uint8_t>> bodies;
+  for (const TDPFrame& f : EveryKind()) {
+    std::vector<uint8_t> framed = DPWire_Stream(f);
+    stream.insert(stream.end(), framed.begin(), framed.end());
+    bodies.push_back(Body(f));
+    if (bodies.size() == 3) {
+      // An oversized frame and an empty one in the middle are dropped unread.
+      uint32_t big = kDPWire_MaxBody + 1;
+      for (int i = 0; i < 4; i++) stream.push_back(uint8_t(big >> (8 * i)));
+      stream.insert(stream.end(), big, 0xEE);
+      stream.insert(stream.end(), {0, 0, 0, 0});
+    }
+  }
+  for (size_t chunk : {size_t(1), size_t(7), size_t(4096), stream.size()}) {
+    SCOPED_TRACE(chunk);
+    std::vector<std::vector<uint8_t>> seen;
+    std::vector<uint8_t> in;
+    uint64_t skip = 0;
+    for (size_t at = 0; at < stream.size(); at += chunk) {
+      in.insert(in.end(), stream.begin() + std::ptrdiff_t(at),
+                stream.begin() + std::ptrdiff_t(std::min(stream.size(), at + chunk)));
+      size_t used = DPWire_Split(in.data(), in.size(), skip, [&](const uint8_t* p, size_t n) {
+        seen.emplace_back(p, p + n);
+      });
+      in.erase(in.begin(), in.begin() + std::ptrdiff_t(used));
+    }
+    EXPECT_TRUE(in.empty());
+    EXPECT_EQ(skip, 0u);
+    EXPECT_EQ(seen, bodies);
+  }
+}
+
+TEST(DPlayAddress, LobbyAnswersTheSizeThenBuildsTheAddress) {
+  const char host[] = "example";
+  uint8_t port[2] = {0xFC, 0x08};
+  TDPAddressElement e[3] = {{kDPAID_ServiceProvider, 16, kDPSP_TCPIP.data()},
+                            {kDPAID_INet, sizeof host, host},
+                            {kDPAID_INetPort, 2, port}};
+  uint32_t size = 0;
+  EXPECT_EQ(DPLobby_CreateCompoundAddress(e, 3, nullptr, &size), kDP_BufferTooSmall);
+  EXPECT_EQ(size, 4u + 3 * 20 + 16 + sizeof host + 2);
+  std::vector<uint8_t> buffer(size);
+  uint32_t small = size - 1;
+  EXPECT_EQ(DPLobby_CreateCompoundAddress(e, 3, buffer.data(), &small), kDP_BufferTooSmall);
+  EXPECT_EQ(small, size);
+  ASSERT_EQ(DPLobby_CreateCompoundAddress(e, 3, buffer.data(), &size), kDP_Ok);
+
+  std::vector<TDPAddressPart> parts;
+  ASSERT_TRUE(DPAddress_Parse(buffer.data(), size, parts));
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[0].type, kDPAID_ServiceProvider);
+  EXPECT_EQ(DPAddress_Text(*DPAddress_Find(parts, kDPAID_INet)), "example");
+  EXPECT_EQ(DPAddress_Find(parts, kDPAID_INetPort)->data, (std::vector<uint8_t>{0xFC, 0x08}));
+  for (uint32_t n = 0; n < size; n++) EXPECT_FALSE(DPAddress_Parse(buffer.data(), n, parts));
+  buffer.push_back(0);
+  EXPECT_FALSE(DPAddress_Parse(buffer.data(), size + 1, parts));
+}
