@@ -112,3 +112,25 @@ TEST_F(ObjectList, CompileAllStopsAtTheFirstFailureAndNamesIt) {
   ASSERT_TRUE(Object_LoadFromStream(fine));
   EXPECT_TRUE(Object_CompileAll());
 }
+
+TEST(Objects, ChunkAndDeletedSlots) {
+  Object_List.Clear();
+  Object_List.AddEmpty();
+  Object_List.AddEmpty();
+  Object_List.SetName(0, "obj_a");
+  Object_List.SetName(1, "obj_b");
+  EXPECT_TRUE(Object_List.Delete(0));
+  CStream s;
+  Object_SaveToStream(s);
+  s.SetPosition(0);
+  ASSERT_TRUE(Object_LoadFromStream(s));
+  EXPECT_EQ(Object_Count(), 2);
+  EXPECT_FALSE(Object_List.Exists(0));
+  EXPECT_EQ(Object_List.GetName(0), "<undefined>");
+  EXPECT_TRUE(Object_List.Exists(1));
+  EXPECT_EQ(Object_List.FindByName("obj_b"), 1);
+  EXPECT_EQ(Object_List.AddEmpty(), 2);  // the deleted index is never handed out again
+  EXPECT_EQ(Code_Constant_Resources[rkObject].Find("obj_b"), 1);
+  EXPECT_EQ(Code_Constant_Resources[rkObject].Find("obj_a"), -1);
+  Object_List.Clear();
+}
