@@ -5,10 +5,10 @@
 #include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
 #include "runner/DataNew_Main.h"
+#include "runner/Font_Main.h"
 #include "runner/GameData_Format.h"
 #include "runner/Object_Main.h"
 #include "runner/Path_Main.h"
-#include "runner/Resource_List.h"
 #include "runner/Room_Main.h"
 #include "runner/Script_Main.h"
 #include "runner/Sound_Main.h"
@@ -18,18 +18,6 @@
 #include "runner/Trigger_Main.h"
 
 namespace {
-
-// The entry of a kind whose records are not read yet: an occupied slot is bad data for now.
-struct TPendingEntry {
-  bool LoadFromStream(CStream&) { return false; }
-  void SaveToStream(CStream&) const {}
-  void Assign(const TPendingEntry&) {}
-};
-
-bool ReadList(CStream& stream) { return TResourceList<TPendingEntry>("").LoadFromStream(stream); }
-void WriteList(CStream& stream, const TGameDataDesc&) {
-  TResourceList<TPendingEntry>("").SaveToStream(stream);
-}
 
 // Kinds whose own module keeps what was read: the writer fills that module first.
 template <void (*Save)(CStream&)>
@@ -85,7 +73,7 @@ const std::array<TGameDataChunk, 16> GameData_Chunks{{
     {23, "Loading backgrounds", Background_LoadFromStream, WriteKept<Background_SaveToStream>},
     {30, "Loading paths", Path_LoadFromStream, WriteKept<Path_SaveToStream>},
     {32, "Loading scripts", Script_LoadFromStream, WriteKept<Script_SaveToStream>},
-    {34, "Loading fonts", ReadList, WriteList},
+    {34, "Loading fonts", Font_LoadFromStream, WriteKept<Font_SaveToStream>},
     {36, "Loading time lines", TimeLine_LoadFromStream, WriteKept<TimeLine_SaveToStream>},
     {38, "Loading objects", Object_LoadFromStream, WriteKept<Object_SaveToStream>},
     {40, "Loading rooms", Room_LoadFromStream, WriteKept<Room_SaveToStream>},

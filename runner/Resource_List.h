@@ -122,6 +122,14 @@ class TResourceList {
     return load(*r_items[index]);
   }
 
+  // Puts entry into the slot at index, freeing what the slot held (its name stays as it is);
+  // false outside the range.
+  bool Store(int32_t index, std::unique_ptr<T> entry) {
+    if (!InRange(index)) return false;
+    r_items[index] = std::move(entry);
+    return true;
+  }
+
   bool Delete(int32_t index) {
     if (!Exists(index)) return false;
     r_items[index].reset();

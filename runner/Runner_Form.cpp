@@ -21,6 +21,7 @@
 #include "run/Run_Main.h"
 #include "runner/Background_Main.h"
 #include "runner/DataNew_Main.h"
+#include "runner/Font_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Load.h"
 #include "runner/Runner_Prepare.h"
@@ -157,6 +158,7 @@ void Runner_Finalize() {
   // The textures go while the device and its window still exist.
   Sprite_List.Clear();
   Background_List.Clear();
+  Font_List.Clear();
   Function_File_Finalize();
   File_RemoveTempDir();
   Display_RestoreMode();

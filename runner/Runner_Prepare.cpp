@@ -11,6 +11,7 @@
 #include "run/Instance_Class.h"
 #include "runner/Background_Main.h"
 #include "runner/DataNew_Main.h"
+#include "runner/Font_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Form.h"
@@ -115,6 +116,8 @@ bool Init_Graphics() {
   Background_InitTextures();
   Trace_Log("Init_Graphics :: Sprite_InitTextures");
   Sprite_InitTextures();
+  Trace_Log("Init_Graphics :: Background_FontTextures");
+  Font_InitTextures();
   Trace_Log("Init_Graphics :: GR_D3D_Start_Frame");
   GR_D3D_Start_Frame();
   Trace_Log("Init_Graphics :: Finished");

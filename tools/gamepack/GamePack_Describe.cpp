@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/Event_Library.h"
+#include "tools/gamepack/GamePack_Fonts.h"
 #include "tools/gamepack/GamePack_Objects.h"
 #include "tools/gamepack/GamePack_Resources.h"
 #include "tools/gamepack/GamePack_Rooms.h"
@@ -18,11 +19,11 @@ using nlohmann::json;
 namespace {
 
 // The sections whose records cannot be written yet: only empty ones.
-const char* const kPending[] = {"fonts", "included_files", "extensions"};
+const char* const kPending[] = {"included_files", "extensions"};
 
-// The sections read after all others, in this order: time lines and objects may refer to any
-// object, rooms to objects and backgrounds, the order to rooms.
-const char* const kLast[] = {"timelines", "objects", "rooms", "room_order"};
+// The sections read after all others, in this order: fonts may refer to sprites, time lines and
+// objects to any object, rooms to objects and backgrounds, the order to rooms.
+const char* const kLast[] = {"fonts", "timelines", "objects", "rooms", "room_order"};
 
 struct TSetting {
   std::function<void(const std::string& path, const json& value, TOptions& o,
@@ -174,6 +175,7 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
     auto found = game.find(key);
     return found == game.end() ? none : *found;
   };
+  GamePack_ReadFonts("/fonts", section("fonts"));
   GamePack_NameObjects("/objects", section("objects"));
   GamePack_ReadResources("timelines", "/timelines", section("timelines"), game_dir);
   GamePack_ReadObjects("/objects", section("objects"));
