@@ -148,8 +148,7 @@ bool LoveRound(const std::filesystem::path& game, Figure& real4, Figure& string_
 std::filesystem::path LoveGame() {
   auto dir = std::filesystem::temp_directory_path() / ("bench_dll_love_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "bench_dll.lua",
-                             dir / "main.lua", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(BENCH_DLL_LUA, dir / "main.lua", std::filesystem::copy_options::overwrite_existing);
   std::ofstream(dir / "conf.lua") << "function love.conf(t)\n  t.window = false\n"
                                      "  for _, m in ipairs({'audio', 'graphics', 'image', 'joystick',"
                                      " 'keyboard', 'mouse', 'physics', 'sound', 'touch', 'video',"
