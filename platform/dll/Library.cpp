@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/dll/Library_Testing.h"
+#include "platform/filename/GamePath.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +38,9 @@ fs::path AbsolutePath(std::string name, const std::string& base_folder) {
   return path.lexically_normal();
 }
 
+// The path is found as game file names are (letter case ignored where it does not match).
 LibraryHandle OpenFile(const fs::path& path) {
-  LibraryHandle library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  LibraryHandle library = dlopen(File_GamePath(path.string()).c_str(), RTLD_NOW | RTLD_LOCAL);
   if (library) open_count++;
   return library;
 }

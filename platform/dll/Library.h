@@ -11,11 +11,13 @@
 
 using LibraryHandle = void*;  // nullptr: no library
 
-// Opens a library with everything bound now and its symbols kept to itself. A backslash in name
-// separates folders. A relative name is taken from base_folder (made absolute; an empty base opens
-// no relative name), so a bare name is never searched for in the current directory or the
-// system's library path. A name ending in ".dll" (any case) is tried as it is, then with ".so" in
-// place of ".dll", then as "lib" + its stem + ".so" in the same folder. nullptr when none opens.
+// Opens a library with everything bound now and its symbols kept to itself. A relative name is
+// taken from base_folder (made absolute; an empty base opens no relative name), so a bare name is
+// never searched for in the current directory or the system's library path. A name ending in
+// ".dll" (any case) is tried as it is, then with ".so" in place of ".dll", then as "lib" + its
+// stem + ".so" in the same folder. Each path is found as game file names are (File_GamePath: a
+// backslash separates folders, letter case is ignored where the path does not exist as written).
+// nullptr when none opens.
 LibraryHandle Library_Open(const std::string& name, const std::string& base_folder);
 // Closes what Library_Open opened (nullptr is ignored).
 void Library_Close(LibraryHandle library);

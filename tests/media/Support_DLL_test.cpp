@@ -157,7 +157,7 @@ TEST_F(SupportDllTest, FailedLookupKeepsALibraryOthersUse) {
 
 TEST_F(SupportDllTest, NamesDifferingInCaseShareOneLoad) {
   const int32_t a = Define("dll_fixture.so", "fixture_none", {});
-  // No file has this name on a case-sensitive disk: the loaded library is reused.
+  // Found among the definitions by its name: the loaded library is not opened again.
   const int32_t b = Define("DLL_Fixture.SO", "fixture_add4", {0, 0, 0, 0});
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
