@@ -22,3 +22,5 @@ find_package(GIF REQUIRED)
 find_package(nlohmann_json REQUIRED)
 # INI files: SimpleIni is header-only.
 find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)
+# Outside-library calls: libffi builds the calls.
+pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)

@@ -12,6 +12,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
+#include "media/Support_DLL.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
@@ -162,6 +163,7 @@ void Runner_Finalize() {
   Function_File_Finalize();
   File_RemoveTempDir();
   Display_RestoreMode();
+  DLL_Finalize();
   Destroy(ErrorForm);
   Destroy(ParticleForm);
   Destroy(MessageForm);
