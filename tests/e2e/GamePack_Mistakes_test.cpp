@@ -129,6 +129,7 @@ TEST_F(GamePackMistakes, NamesThatDoNotResolveAreEchoedWithTheNearest) {
 
 TEST_F(GamePackMistakes, CodeIsCompiledAndRefusedWithItsLineAndPosition) {
   std::ofstream(dir / "game" / "walls.txt") << "var i;\nfor (i = 0; i < 4; i += 1)\n  wall(i)\n";
+  std::ofstream(dir / "game" / "windows.txt") << "var i;\r\ni = = 1\r\nreturn i\r\n";
   ExpectRefusals({
       {R"j({"objects": [{"name": "obj_a", "events": [{"type": "create", "actions": [
           {"code": "i = instance_creat(0, 0, obj_a)"}]}]}]})j",
@@ -164,6 +165,11 @@ TEST_F(GamePackMistakes, CodeIsCompiledAndRefusedWithItsLineAndPosition) {
        "script: wall\n"
        "      wall(i)\n"
        "      ^\n"},
+      {R"j({"scripts": [{"name": "scr_crlf", "file": "windows.txt"}]})j",
+       "gamepack: GAME/windows.txt: /scripts/0/file: line 2, position 5: Unexpected symbol in "
+       "expression.\n"
+       "    i = = 1\n"
+       "        ^\n"},
       {R"j({"triggers": [{"name": "tr_low", "condition": "return x <"}]})j",
        "gamepack: GAME/game.json: /triggers/0/condition: line 1, position 10: Unexpected symbol "
        "in expression.\n"

@@ -110,10 +110,12 @@ TEST(GamePackReference, DescribesNoFieldTheWriterDoesNotRead) {
     const TEnrolledNames* table = nullptr;
     for (const TEnrolledNames& t : GamePack_FieldTables())
       if (t.where == where) table = &t;
-    ASSERT_TRUE(table) << "docs/ describe entries at " << where << ", which the writer does not read";
+    ASSERT_TRUE(table) << "docs/ describe entries at " << where
+                       << ", which the writer does not read";
     for (const std::string& field : fields)
       EXPECT_TRUE(std::find(table->names.begin(), table->names.end(), field) != table->names.end())
-          << "docs/ describe a field " << field << " of " << where << " that the writer does not read";
+          << "docs/ describe a field " << field << " of " << where
+          << " that the writer does not read";
   }
 }
 

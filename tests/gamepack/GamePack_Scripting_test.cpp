@@ -64,9 +64,8 @@ TEST_F(Scripting, NamesFunctionsThatExistWithTheirArgumentCounts) {
     std::string name = call.substr(0, open), args = call.substr(open + 1, call.size() - open - 2);
     int32_t id = -1;
     ASSERT_TRUE(Code_Function_Find(name, id)) << name << " is not a built-in function";
-    int32_t count = args.find("...") != std::string::npos ? -1
-                    : args.empty()                        ? 0
-                                                          : 1 + int32_t(std::count(args.begin(), args.end(), ','));
+    int32_t commas = int32_t(std::count(args.begin(), args.end(), ','));
+    int32_t count = args.find("...") != std::string::npos ? -1 : args.empty() ? 0 : commas + 1;
     EXPECT_EQ(Code_Function_ArgCount(id), count) << call;
   }
 }

@@ -63,17 +63,11 @@ std::u16string LineOf(const std::u16string& text, int32_t n) {
 }
 
 // The line that holds the error and a caret under its position (1-based in the line).
-std::vector<std::string> Shown(const std::string& text, int32_t line, int32_t position) {
-  if (line == 0) return {};
-  std::u16string shown = LineOf(Code_Utf8ToUtf16(text), line);
-  if (!shown.empty() && shown[0] == u'\n') {  // the column the compiler gives counts it
-    shown.erase(0, 1);
-    position--;
-  }
+std::vector<std::string> Shown(const std::u16string& line, int32_t position) {
   std::u16string caret;
-  for (size_t i = 0; i + 1 < size_t(std::max(position, 1)) && i < shown.size(); i++)
-    caret += shown[i] == u'\t' ? u'\t' : u' ';
-  return {"    " + Code_Utf16ToUtf8(shown), "    " + Code_Utf16ToUtf8(caret) + "^"};
+  for (size_t i = 0; i + 1 < size_t(std::max(position, 1)) && i < line.size(); i++)
+    caret += line[i] == u'\t' ? u'\t' : u' ';
+  return {"    " + Code_Utf16ToUtf8(line), "    " + Code_Utf16ToUtf8(caret) + "^"};
 }
 
 template <typename T>
@@ -148,10 +142,21 @@ void GamePack_RefuseCode(TAt path, const std::string& file, const std::string& t
   TCompileError e = ParseError(Code_ErrorText, expression);
   // An expression's error gives no line; on one line it is the first.
   if (e.line == 0 && text.find_first_of("\r\n") == std::string::npos) e.line = 1;
+  std::vector<std::string> shown;
+  if (e.line > 0) {
+    std::u16string line = LineOf(Code_Utf8ToUtf16(text), e.line);
+    // The compiler counts the line feed of a carriage return and line feed as the next line's
+    // first column; the position is given as an editor shows it.
+    if (!line.empty() && line[0] == u'\n') {
+      line.erase(0, 1);
+      e.position--;
+    }
+    shown = Shown(line, e.position);
+  }
   std::string reason = (e.line > 0 ? "line " + std::to_string(e.line) + ", " : "") +
                        "position " + std::to_string(e.position) + ": " + e.message;
   const std::string unknown = "Unknown function or script: ";
   if (e.message.compare(0, unknown.size(), unknown) == 0)
     reason += GamePack_Suggest(e.message.substr(unknown.size()), GamePack_FunctionNames());
-  throw EDescription(path, reason, file, Shown(text, e.line, e.position));
+  throw EDescription(path, reason, file, shown);
 }

@@ -27,7 +27,8 @@ std::string Shown(double value) {
 // Edits (insert, delete, change, swap of neighbours) between a and b, letter case ignored.
 size_t Distance(const std::string& a, const std::string& b) {
   auto same = [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   };
   std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
   for (size_t i = 0; i <= a.size(); i++) d[i][0] = i;
@@ -92,7 +93,8 @@ int32_t GamePack_Named(TAt path, TValue v, const char* what, const char* title,
     listed.push_back(name);
     expected += (expected.empty() ? "" : ", ") + name;
   }
-  if (names.size() > kListed) expected = std::string("one of the ") + title + " (docs/game-format.md)";
+  if (names.size() > kListed)
+    expected = std::string("one of the ") + title + " (docs/game-format.md)";
   std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
   throw EDescription(path, std::string("not ") + what + ": " + shown +
                                (v.is_string() ? GamePack_Suggest(shown, listed) : "") +
@@ -161,7 +163,8 @@ std::string GamePack_Suggest(const std::string& name, const std::vector<std::str
   return " (did you mean " + *best + "?)";
 }
 
-void GamePack_NotA(TAt path, TValue v, const char* kind, const std::vector<std::string>& candidates) {
+void GamePack_NotA(TAt path, TValue v, const char* kind,
+                   const std::vector<std::string>& candidates) {
   std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
   throw EDescription(path, "not " + GamePack_Article(kind) + " of the game: " + shown +
                                (v.is_string() ? GamePack_Suggest(shown, candidates) : ""));

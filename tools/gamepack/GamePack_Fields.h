@@ -1,14 +1,13 @@
 #pragma once
 // Reading the entries of game.json. Every kind of entry has one table of its fields, each read by
-// a routine that checks its value and refuses it with the field's JSON path. The tables, and the
-// tables of names a field takes, enrol themselves under the JSON path where they stand
-// ("/rooms/*/view/*"), so that the format reference can be checked against everything the writer
-// reads.
+// a routine that checks its value and refuses it with the field's JSON path. The tables enrol
+// themselves under the JSON path where their entries stand ("/rooms/*/view/*"), and the tables of
+// names that fields take (event types, action kinds) under their title, so that the format
+// reference can be checked against everything the writer reads.
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -89,7 +88,8 @@ class TNameTable {
  public:
   // title: what the reference calls the table ("event types"); what: one of them ("an event
   // type"); the names in the order the reference lists them.
-  TNameTable(const char* title, const char* what, std::vector<std::pair<std::string, int32_t>> names);
+  TNameTable(const char* title, const char* what,
+             std::vector<std::pair<std::string, int32_t>> names);
   // The number of a name, or a number from 0 to last; refused with the names listed otherwise.
   int32_t Read(TAt path, TValue value, int32_t last) const {
     return GamePack_Named(path, value, n_what, n_title, n_names, last);

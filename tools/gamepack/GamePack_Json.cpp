@@ -188,7 +188,10 @@ class TDiagnosis {
   // The length of the UTF-8 sequence at j, 0 when it is not one.
   size_t Utf8(size_t j) const {
     unsigned char c = static_cast<unsigned char>(s[j]);
-    size_t len = c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    size_t len = c >= 0xC2 && c < 0xE0   ? 2
+                 : c >= 0xE0 && c < 0xF0 ? 3
+                 : c >= 0xF0 && c < 0xF5 ? 4
+                                         : 0;
     for (size_t k = 1; k < len; k++)
       if (j + k >= s.size() || (static_cast<unsigned char>(s[j + k]) & 0xC0) != 0x80) return 0;
     return len;
@@ -208,7 +211,8 @@ class TDiagnosis {
   void String() {
     size_t open = i++;
     while (true) {
-      if (i >= s.size()) Fail(open, "the text in double quotes that begins here has no closing quote");
+      if (i >= s.size())
+        Fail(open, "the text in double quotes that begins here has no closing quote");
       unsigned char c = static_cast<unsigned char>(s[i]);
       if (c == '"') {
         i++;

@@ -294,7 +294,9 @@ const TFieldTable<CObject> kObject(
            o.o_parent = GamePack_Resource(Object_List, "object", p, v);
          }},
         {"mask",
-         [](TAt p, TValue v, CObject& o) { o.o_mask = GamePack_Resource(Sprite_List, "sprite", p, v); }},
+         [](TAt p, TValue v, CObject& o) {
+           o.o_mask = GamePack_Resource(Sprite_List, "sprite", p, v);
+         }},
         {"events",
          [](TAt p, TValue v, CObject& o) {
            if (!v.is_array()) throw EDescription(p, "expected a list of events");
@@ -307,12 +309,11 @@ const TFieldTable<CObject> kObject(
 void GamePack_ClearObjects() { Object_List.Clear(); }
 
 void GamePack_ReadObjects(TAt path, TValue value) {
-  GamePack_ReadList<CObject>(Object_List, "object", path, value,
-                             [](TAt at, TValue entry, CObject&, std::string& name) {
-                               if (!entry.is_object()) throw EDescription(at, "expected an object");
-                               if (entry.contains("name")) name = GamePack_Text(at + "/name", entry["name"]);
-                             });
-  GamePack_ShareNames();
+  GamePack_ReadList<CObject>(
+      Object_List, "object", path, value, [](TAt at, TValue entry, CObject&, std::string& name) {
+        if (!entry.is_object()) throw EDescription(at, "expected an object");
+        if (entry.contains("name")) name = GamePack_Text(at + "/name", entry["name"]);
+      });
   for (size_t i = 0; i < value.size(); i++)
     if (!value[i].is_null())
       kObject.Read(GamePack_At(path, i), value[i], *Object_List.Get(static_cast<int32_t>(i)));

@@ -145,7 +145,8 @@ const TFieldTable<TScript> kScript(
 void ReadScript(TAt at, TValue entry, CScript& s, std::string& name, const std::string& dir) {
   TScript e{s, name};
   kScript.Read(at, entry, e);
-  if (e.has_code && !e.file.empty()) throw EDescription(at + "/file", "give code or file, not both");
+  if (e.has_code && !e.file.empty())
+    throw EDescription(at + "/file", "give code or file, not both");
   std::string file = e.file.empty() ? "" : dir + "/" + e.file;
   if (!file.empty()) s.s_text = GamePack_ReadFile(at + "/file", file);
   std::string code_at = at + (file.empty() ? "/code" : "/file");
@@ -221,7 +222,8 @@ void BoundingBox(TAt path, TValue v, TSprite& s) {
   if (!v.is_array() || v.size() != 4)
     throw EDescription(path, "expected automatic, full or [left, top, right, bottom]");
   int32_t edges[4];
-  for (size_t i = 0; i < 4; i++) edges[i] = GamePack_Whole(GamePack_At(path, i), v[i], 0, INT32_MAX);
+  for (size_t i = 0; i < 4; i++)
+    edges[i] = GamePack_Whole(GamePack_At(path, i), v[i], 0, INT32_MAX);
   s.bbmode = MASK_BOX_GIVEN;
   s.box = TRect{edges[0], edges[1], edges[2], edges[3]};
 }
@@ -292,7 +294,9 @@ void ReadBackground(TAt at, TValue entry, CBackground& back, std::string& name,
 template <typename T>
 std::function<void(TAt, TValue, T&, std::string&)> InFolder(
     void (*read)(TAt, TValue, T&, std::string&, const std::string&), const std::string& dir) {
-  return [read, &dir](TAt at, TValue entry, T& t, std::string& name) { read(at, entry, t, name, dir); };
+  return [read, &dir](TAt at, TValue entry, T& t, std::string& name) {
+    read(at, entry, t, name, dir);
+  };
 }
 
 }  // namespace
@@ -317,8 +321,9 @@ void GamePack_ReadConstants(TAt path, TValue value, const std::string&) {
     kConstant.Read(at, value[i], c);
     if (c.name.empty()) throw EDescription(at + "/name", "a constant needs a name");
     if (!Code_Constant_IsValidName(c.name))
-      throw EDescription(at + "/name", "not a valid constant name: \"" + c.name +
-                                           "\" (letters, digits and _, not beginning with a digit)");
+      throw EDescription(at + "/name",
+                         "not a valid constant name: \"" + c.name +
+                             "\" (letters, digits and _, not beginning with a digit)");
     Constant_Names.push_back(c.name);
     Constant_Values.push_back(c.value);
     Constant_Count++;
@@ -334,7 +339,8 @@ void GamePack_ReadConstants(TAt path, TValue value, const std::string&) {
 
 void GamePack_ReadTriggers(TAt path, TValue value, const std::string&) {
   GamePack_ReadList<CTrigger>(
-      Trigger_List, "trigger", path, value, [](TAt at, TValue entry, CTrigger& t, std::string& name) {
+      Trigger_List, "trigger", path, value,
+      [](TAt at, TValue entry, CTrigger& t, std::string& name) {
         t.i_name = name;
         kTrigger.Read(at, entry, t);
         GamePack_DeferCode(csTriggers, [at, text = t.i_condition] {
