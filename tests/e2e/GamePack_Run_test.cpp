@@ -86,8 +86,14 @@ TEST_F(GamePackRun, HelpNamesTheReferenceWhoseMinimalGamePlays) {
   std::string game = reference.substr(open, reference.find("```", open) - open);
   PackResult pack = Pack(game);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  // Traced, so that the test can see when the game has started and give it a second to play.
+  setenv("PLLOG_TRACE", "1", 1);
   pid_t pid = Start();
+  unsetenv("PLLOG_TRACE");
   ASSERT_GT(pid, 0);
+  for (int i = 0; i < 1200 && Read(dir / "Trace.log").find("Init_Graphics :: Finished") ==
+                                  std::string::npos; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   int status = 0;
   bool running = waitpid(pid, &status, WNOHANG) == 0;
