@@ -126,8 +126,7 @@ void GamePack_CompileText(TAt path, const std::string& file, const std::string& 
 
 bool GamePack_CompileEvent(CEvent& event, int32_t& action, int32_t& argument) {
   bool compiled = event.Compile();
-  Code_Aborting = false;
-  Run_PendingRoomChange = -1;
+  Code_Aborting = false;  // its report was the fatal one of a start that gamepack only checks
   if (compiled) return true;
   action = Run_EventAction;
   argument = -1;
