@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
 # Usage: scripts/setup.sh [build-dir] [extra cmake args...]
-#   BUILD_TYPE (default RelWithDebInfo), SANITIZE=ON for AddressSanitizer + UBSan.
+#   BUILD_TYPE (default RelWithDebInfo), SANITIZE=ON for AddressSanitizer + UBSan,
+#   TARGETS="runner gamepack" to build only those targets (default: everything).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
@@ -50,4 +51,6 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DSANITIZE="${SANITIZE:-OFF}" \
   "${launcher[@]}" "$@" >/dev/null
-cmake --build "$build" -j "$(nproc)"
+targets=()
+for t in ${TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$build" -j "$(nproc)" "${targets[@]}"

@@ -136,7 +136,7 @@ TEST_F(FontPack, RefusesFontsItCannotWrite) {
        "/fonts/0/size: the characters do not fit in a 2048 x 2048 atlas"},
       {R"({"fonts": [{"colour": 1}]})", "/fonts/0/colour: not a field of this entry"},
       {"{" + sprite + R"("fonts": [{"sprite": "spr", "size": 12}]})",
-       "/fonts/0/size: not a field of this entry"},
+       "/fonts/0/size: a sprite font takes its glyphs from the sprite"},
       {"{" + sprite + R"("fonts": [{"sprite": "nothing"}]})", "/fonts/0/sprite: not a sprite of the game"},
       {"{" + sprite + R"("fonts": [{"sprite": null}]})", "/fonts/0/sprite: expected the name or index of a sprite"},
       {"{" + sprite + R"("fonts": [{"sprite": "empty"}]})", "/fonts/0/sprite: the sprite has no images"},

@@ -217,7 +217,7 @@ TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
       {R"({"room_order": ["rm_main"]})", "/room_order/0: not a room of the game"},
       {R"({"constants": [{"value": "3"}]})", "/constants/0/name: a constant needs a name"},
       {R"({"constants": [{"name": "A", "value": 3}]})", "/constants/0/value: expected a string"},
-      {R"({"triggers": [{"moment": "late"}]})", "/triggers/0/moment: expected normal, begin"},
+      {R"({"triggers": [{"moment": "late"}]})", "/triggers/0/moment: not a step moment: late; expected normal, begin"},
       {R"({"sounds": [{"file": "none.wav"}]})", "/sounds/0/file: cannot read the file"},
       {R"({"sounds": [{"volume": 2}]})", "/sounds/0/volume: expected a number from 0 to 1"},
       {R"({"paths": [{"points": [[1]]}]})", "/paths/0/points/0: expected [x, y] or [x, y, speed]"},
@@ -229,11 +229,11 @@ TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
       {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"function": "no_such"}]}]}]})",
        "/timelines/0/moments/0/actions/0/function: unknown function no_such"},
       {R"({"timelines": [{"moments": [{"step": 1, "actions": [{"kind": "loop"}]}]}]})",
-       "/timelines/0/moments/0/actions/0/kind: expected an action kind"},
+       "/timelines/0/moments/0/actions/0/kind: not an action kind: loop"},
       {R"({"rooms": {}})", "/rooms: expected a list"},
       {R"({"init_code": ["x = 1", 2]})", "/init_code/1: expected a code text"},
       {R"({"levels": []})", "/levels: not a field of the game description"},
-      {R"({"game_id": 1,)", "game.json: not valid JSON"},
+      {R"({"game_id": 1,)", "game.json: line 1, column 15: not valid JSON"},
   };
   for (const Case& c : cases) {
     fs::remove(dir / "game.exe");

@@ -39,9 +39,9 @@ TEST_F(WorldPack, ObjectsReadBackWithTheirEventsAndActions) {
         {"name": "obj_player", "sprite": "spr_a", "solid": true, "visible": false, "depth": -5,
          "persistent": true, "parent": "obj_base", "mask": 1, "events": [
            {"type": "create", "actions": [{"code": "hp = 3"}]},
-           {"type": "alarm", "number": 11, "actions": [{"code": "a"}]},
-           {"type": "step", "number": "end", "actions": [{"code": "s"}]},
-           {"type": 4, "number": "obj_wall", "actions": [{"code": "c"}]},
+           {"type": "alarm", "number": 11, "actions": [{"code": "a = 1"}]},
+           {"type": "step", "number": "end", "actions": [{"code": "s = 1"}]},
+           {"type": 4, "number": "obj_wall", "actions": [{"code": "c = 1"}]},
            {"type": "keyboard", "number": "vk_left", "actions": [
              {"function": "scr_add", "args": ["000100000", 4], "relative": true,
               "applies_to": "other"}]},
@@ -81,7 +81,8 @@ TEST_F(WorldPack, ObjectsReadBackWithTheirEventsAndActions) {
 
   // Code actions by event type and number, the collision with an object listed after it.
   struct Code { int32_t etype, enumb; const char* text; } codes[] = {
-      {etCreate, 0, "hp = 3"}, {etAlarm, 11, "a"}, {etStep, 2, "s"}, {etCollision, 3, "c"}};
+      {etCreate, 0, "hp = 3"}, {etAlarm, 11, "a = 1"}, {etStep, 2, "s = 1"},
+      {etCollision, 3, "c = 1"}};
   for (const Code& c : codes) {
     const CAction& a = ActionOf(1, c.etype, c.enumb, 0);
     EXPECT_EQ(a.act_kind, akCode) << c.text;
@@ -237,15 +238,18 @@ TEST_F(WorldPack, RefusesBadObjectsAndRooms) {
       {R"({"objects": [{"events": [{"number": 1}]}]})",
        "/objects/0/events/0/type: an event needs a type"},
       {R"({"objects": [{"events": [{"type": "tick"}]}]})",
-       "/objects/0/events/0/type: expected an event type"},
+       "/objects/0/events/0/type: not an event type: tick; expected create"},
       {R"({"objects": [{"events": [{"type": 12}]}]})",
-       "/objects/0/events/0/type: expected an event type or 0 to 11"},
+       "/objects/0/events/0/type: not an event type: 12; expected create, destroy, alarm, step, "
+       "collision, keyboard, mouse, other, draw, keypress, keyrelease, trigger or a number from 0 "
+       "to 11"},
       {R"({"objects": [{"events": [{"type": "alarm", "number": 13}]}]})",
-       "/objects/0/events/0/number: expected a constant name or 0 to 12"},
+       "/objects/0/events/0/number: expected an integer from 0 to 12"},
       {R"({"objects": [{"events": [{"type": "keyboard", "number": 129}]}]})",
-       "/objects/0/events/0/number: expected a constant name or 0 to 128"},
+       "/objects/0/events/0/number: not a key name: 129; expected one of the key names "
+       "(docs/game-format.md) or a number from 0 to 128"},
       {R"({"objects": [{"events": [{"type": "keyboard", "number": "vk_nothing"}]}]})",
-       "/objects/0/events/0/number: expected a constant name"},
+       "/objects/0/events/0/number: not a key name: vk_nothing"},
       {R"({"objects": [{"events": [{"type": "collision", "number": "obj_none"}]}]})",
        "/objects/0/events/0/number: not an object of the game"},
       {R"({"objects": [{"events": [{"type": "collision", "number": 1}]}]})",
@@ -260,7 +264,7 @@ TEST_F(WorldPack, RefusesBadObjectsAndRooms) {
       {R"({"objects": [{"events": [{"type": "draw", "actions": [{"exetype": 1, "functionname": "x"}]}]}]})",
        "/objects/0/events/0/actions/0/functionname: unknown function x"},
       {R"({"objects": [{"events": [{"type": "draw", "actions": [{"function": "abs", "args": []}]}]}]})",
-       "/objects/0/events/0/actions/0/args: abs takes 1 arguments"},
+       "/objects/0/events/0/actions/0/args: abs takes 1 argument, not 0"},
       {R"({"objects": [{"events": [{"type": "draw", "actions": [{"kind": "else", "args": [1,2,3,4,5,6,7,8,9]}]}]}]})",
        "/objects/0/events/0/actions/0/args: expected a list of at most 8 texts"},
       {R"({"objects": [{"events": [{"type": "draw", "actions": [{"code": "a", "function": "abs"}]}]}]})",

@@ -1,12 +1,22 @@
 #include "tools/gamepack/GamePack_Fields.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "runner/Support_Stream.h"
 
-using nlohmann::json;
-
 namespace {
+
+std::vector<TEnrolledNames>& FieldTables() {
+  static std::vector<TEnrolledNames> tables;
+  return tables;
+}
+
+std::vector<TEnrolledNames>& NameTables() {
+  static std::vector<TEnrolledNames> tables;
+  return tables;
+}
 
 std::string Shown(double value) {
   char text[32];
@@ -14,74 +24,148 @@ std::string Shown(double value) {
   return text;
 }
 
+// Edits (insert, delete, change, swap of neighbours) between a and b, letter case ignored.
+size_t Distance(const std::string& a, const std::string& b) {
+  auto same = [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  };
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); i++) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); j++) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); i++)
+    for (size_t j = 1; j <= b.size(); j++) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
+                          d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+const TNameTable kMoments("step moments", "a step moment",
+                          {{"normal", 0}, {"begin", 1}, {"end", 2}});
+
 }  // namespace
 
-void GamePack_ReadFields(const std::string& path, const json& entry, const TFields& fields) {
-  GamePack_ReadFieldsInOrder(path, entry, {&fields});
+const std::vector<TEnrolledNames>& GamePack_FieldTables() { return FieldTables(); }
+const std::vector<TEnrolledNames>& GamePack_NameTables() { return NameTables(); }
+
+void GamePack_EnrolFields(const char* where, std::vector<std::string> names) {
+  FieldTables().push_back({where, std::move(names)});
 }
 
-void GamePack_ReadFieldsInOrder(const std::string& path, const json& entry,
-                                std::initializer_list<const TFields*> tables) {
-  if (!entry.is_object()) throw EDescription(path, "expected an object");
-  for (const auto& [name, value] : entry.items()) {
-    bool known = false;
-    for (const TFields* fields : tables) known = known || fields->count(name) > 0;
-    if (!known) throw EDescription(path + "/" + name, "not a field of this entry");
+void GamePack_CheckFieldNames(TAt path, TValue entry, const char* where,
+                              const std::vector<std::string>& names) {
+  const std::string table = where;
+  if (!entry.is_object())
+    throw EDescription(path, table == "/" ? "the game description must be an object: { … }"
+                                          : "expected an object");
+  const char* of = table == "/" ? "the game description" : table == "/settings" ? "the settings"
+                                                                                : "this entry";
+  for (const auto& [name, value] : entry.items())
+    if (std::find(names.begin(), names.end(), name) == names.end())
+      throw EDescription(path + "/" + name,
+                         std::string("not a field of ") + of + GamePack_Suggest(name, names));
+}
+
+TNameTable::TNameTable(const char* title, const char* what,
+                       std::vector<std::pair<std::string, int32_t>> names)
+    : n_title(title), n_what(what), n_names(std::move(names)) {
+  std::vector<std::string> listed;
+  for (const auto& [name, number] : n_names) listed.push_back(name);
+  NameTables().push_back({title, std::move(listed)});
+}
+
+int32_t GamePack_Named(TAt path, TValue v, const char* what, const char* title,
+                       const std::vector<std::pair<std::string, int32_t>>& names, int32_t last) {
+  int32_t n = 0;
+  if (v.is_string()) {
+    for (const auto& [name, number] : names)
+      if (name == v.get<std::string>()) return number;
+  } else if (GamePack_Integer(v, 0, last, n)) {
+    return n;
   }
-  for (const TFields* fields : tables)
-    for (const auto& [name, value] : entry.items())
-      if (auto field = fields->find(name); field != fields->end())
-        field->second(path + "/" + name, value);
+  constexpr size_t kListed = 12;  // more are left to the reference
+  std::vector<std::string> listed;
+  std::string expected;
+  for (const auto& [name, number] : names) {
+    listed.push_back(name);
+    expected += (expected.empty() ? "" : ", ") + name;
+  }
+  if (names.size() > kListed)
+    expected = std::string("one of the ") + title + " (docs/game-format.md)";
+  std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
+  throw EDescription(path, std::string("not ") + what + ": " + shown +
+                               (v.is_string() ? GamePack_Suggest(shown, listed) : "") +
+                               "; expected " + (expected.empty() ? "" : expected + " or ") +
+                               "a number from 0 to " + std::to_string(last));
 }
 
-TField GamePack_Text(std::string& out) {
-  return [&out](const std::string& path, const json& v) {
-    if (!v.is_string()) throw EDescription(path, "expected a string");
-    out = v.get<std::string>();
-  };
+std::string GamePack_Text(TAt path, TValue v) {
+  if (!v.is_string()) throw EDescription(path, "expected a string");
+  return v.get<std::string>();
 }
 
-TField GamePack_Flag(bool& out) {
-  return [&out](const std::string& path, const json& v) {
-    if (!v.is_boolean()) throw EDescription(path, "expected true or false");
-    out = v.get<bool>();
-  };
+bool GamePack_Flag(TAt path, TValue v) {
+  if (!v.is_boolean()) throw EDescription(path, "expected true or false");
+  return v.get<bool>();
 }
 
-TField GamePack_Whole(int32_t& out, int64_t low, int64_t high) {
-  return [&out, low, high](const std::string& path, const json& v) {
-    if (!GamePack_Integer(v, low, high, out))
-      throw EDescription(
-          path, "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
-  };
+bool GamePack_Integer(TValue v, int64_t low, int64_t high, int32_t& out) {
+  if (!v.is_number_integer()) return false;
+  int64_t n = v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? INT64_MAX
+                                                                                : v.get<int64_t>();
+  if (n < low || n > high) return false;
+  out = static_cast<int32_t>(n);
+  return true;
 }
 
-double GamePack_Number(const std::string& path, const json& v, double low, double high) {
+int32_t GamePack_Whole(TAt path, TValue v, int64_t low, int64_t high) {
+  int32_t n = 0;
+  if (!GamePack_Integer(v, low, high, n))
+    throw EDescription(
+        path, "expected an integer from " + std::to_string(low) + " to " + std::to_string(high));
+  return n;
+}
+
+double GamePack_Number(TAt path, TValue v, double low, double high) {
   if (!v.is_number() || !(v.get<double>() >= low && v.get<double>() <= high))
     throw EDescription(path, "expected a number from " + Shown(low) + " to " + Shown(high));
   return v.get<double>();
 }
 
-TField GamePack_Real(double& out, double low, double high) {
-  return [&out, low, high](const std::string& path, const json& v) {
-    out = GamePack_Number(path, v, low, high);
-  };
-}
+int32_t GamePack_Moment(TAt path, TValue v) { return kMoments.Read(path, v, 2); }
 
-TField GamePack_Moment(int32_t& out) {
-  return [&out](const std::string& path, const json& v) {
-    static const std::map<std::string, int32_t> names = {{"normal", 0}, {"begin", 1}, {"end", 2}};
-    auto found = v.is_string() ? names.find(v.get<std::string>()) : names.end();
-    if (found != names.end()) {
-      out = found->second;
-    } else if (!GamePack_Integer(v, 0, 2, out)) {
-      throw EDescription(path, "expected normal, begin, end or 0 to 2");
-    }
-  };
-}
-
-std::string GamePack_ReadFile(const std::string& path, const std::string& file) {
+std::string GamePack_ReadFile(TAt path, const std::string& file) {
   CStream data;
   if (!data.LoadFromFile(file)) throw EDescription(path, "cannot read the file " + file);
   return std::string(reinterpret_cast<const char*>(data.Memory()), size_t(data.Size()));
+}
+
+std::string GamePack_Article(const char* kind) {
+  return std::string(std::string("aeiou").find(kind[0]) == std::string::npos ? "a " : "an ") + kind;
+}
+
+std::string GamePack_Suggest(const std::string& name, const std::vector<std::string>& candidates) {
+  const std::string* best = nullptr;
+  size_t best_distance = SIZE_MAX;
+  for (const std::string& c : candidates) {
+    size_t d = Distance(name, c);
+    if (d < best_distance && !c.empty()) {
+      best = &c;
+      best_distance = d;
+    }
+  }
+  // Near enough: about one edit in three letters, and never the whole name.
+  size_t allowed = std::max<size_t>(1, name.size() / 3);
+  if (!best || best_distance > allowed || best_distance >= name.size()) return "";
+  return " (did you mean " + *best + "?)";
+}
+
+void GamePack_NotA(TAt path, TValue v, const char* kind,
+                   const std::vector<std::string>& candidates) {
+  std::string shown = v.is_string() ? v.get<std::string>() : v.dump();
+  throw EDescription(path, "not " + GamePack_Article(kind) + " of the game: " + shown +
+                               (v.is_string() ? GamePack_Suggest(shown, candidates) : ""));
 }

@@ -9,7 +9,6 @@
 #include "runner/Sprite_Main.h"
 #include "tools/gamepack/GamePack_Fields.h"
 
-using nlohmann::json;
 
 namespace {
 
@@ -24,25 +23,6 @@ void CheckFits(const std::string& path, const CFont& f) {
                                    std::to_string(Font_AtlasMaxSize) + " x " +
                                    std::to_string(Font_AtlasMaxSize) + " atlas");
   }
-}
-
-void ReadSystemFont(const std::string& at, const json& entry, CFont& f, std::string& name) {
-  std::string family = "Arial";
-  int32_t size = 12, first = 32, last = 127;
-  bool bold = false, italic = false;
-  GamePack_ReadFields(at, entry,
-                      {{"name", GamePack_Text(name)},
-                       {"family", GamePack_Text(family)},
-                       {"size", GamePack_Whole(size, 1, kLargestSize)},
-                       {"bold", GamePack_Flag(bold)},
-                       {"italic", GamePack_Flag(italic)},
-                       {"first", GamePack_Whole(first, 0, 255)},
-                       {"last", GamePack_Whole(last, 0, 255)}});
-  if (family.empty()) throw EDescription(at + "/family", "a font needs a family");
-  if (last < first) throw EDescription(at + "/last", "the range ends before its first character");
-  f.CreateFont(family, size, bold, italic, first, last);
-  if (f.s_bytes.empty()) throw EDescription(at + "/family", "no typeface found for " + family);
-  CheckFits(at + "/size", f);
 }
 
 // The sub-images' alpha become the glyphs: each cell is the sub-image as a sprite font draws it,
@@ -74,31 +54,63 @@ void BakeSprite(CFont& f, const CSprite& spr, const std::string& sprite_name) {
   }
 }
 
-void ReadSpriteFont(const std::string& at, const json& entry, CFont& f, std::string& name) {
-  int32_t sprite = -1, first = 32, sep = 0;
-  bool prop = false;
-  GamePack_ReadFields(at, entry,
-                      {{"name", GamePack_Text(name)},
-                       {"sprite", GamePack_ResourceField(Sprite_List, "sprite", sprite, false)},
-                       {"first", GamePack_Whole(first, 0, 255)},
-                       {"prop", GamePack_Flag(prop)},
-                       {"sep", GamePack_Whole(sep, INT32_MIN, INT32_MAX)}});
-  const CSprite& spr = *Sprite_List.Get(sprite);
-  if (spr.Count() == 0) throw EDescription(at + "/sprite", "the sprite has no images");
-  f.CreateFromSprite(sprite, first, prop, sep);
-  BakeSprite(f, spr, Sprite_List.GetName(sprite));
-  CheckFits(at + "/sprite", f);
+// Both kinds of font take their fields from one table: a font with a sprite is a sprite font.
+struct TFont {
+  explicit TFont(std::string& n) : name(n) {}
+  std::string& name;
+  std::string family = "Arial";
+  int32_t size = 12, first = 32, last = 127, sprite = -1, sep = 0;
+  bool bold = false, italic = false, prop = false;
+};
+
+const TFieldTable<TFont> kFont(
+    "/fonts/*",
+    {
+        {"name", [](TAt p, TValue v, TFont& f) { f.name = GamePack_Text(p, v); }},
+        {"family", [](TAt p, TValue v, TFont& f) { f.family = GamePack_Text(p, v); }},
+        {"size", [](TAt p, TValue v, TFont& f) { f.size = GamePack_Whole(p, v, 1, kLargestSize); }},
+        {"bold", [](TAt p, TValue v, TFont& f) { f.bold = GamePack_Flag(p, v); }},
+        {"italic", [](TAt p, TValue v, TFont& f) { f.italic = GamePack_Flag(p, v); }},
+        {"first", [](TAt p, TValue v, TFont& f) { f.first = GamePack_Whole(p, v, 0, 255); }},
+        {"last", [](TAt p, TValue v, TFont& f) { f.last = GamePack_Whole(p, v, 0, 255); }},
+        {"sprite",
+         [](TAt p, TValue v, TFont& f) {
+           f.sprite = GamePack_Resource(Sprite_List, "sprite", p, v, false);
+         }},
+        {"prop", [](TAt p, TValue v, TFont& f) { f.prop = GamePack_Flag(p, v); }},
+        {"sep", [](TAt p, TValue v, TFont& f) { f.sep = GamePack_Whole(p, v); }},
+    });
+
+// Refuses the first of fields that entry gives, as not belonging to its kind of font.
+void RefuseFields(TAt at, TValue entry, std::initializer_list<const char*> fields,
+                  const char* reason) {
+  for (const char* field : fields)
+    if (entry.contains(field)) throw EDescription(at + "/" + field, reason);
+}
+
+void ReadFont(TAt at, TValue entry, CFont& font, std::string& name) {
+  TFont f{name};
+  kFont.Read(at, entry, f);
+  if (entry.contains("sprite")) {
+    RefuseFields(at, entry, {"family", "size", "bold", "italic", "last"},
+                 "a sprite font takes its glyphs from the sprite");
+    const CSprite& spr = *Sprite_List.Get(f.sprite);
+    if (spr.Count() == 0) throw EDescription(at + "/sprite", "the sprite has no images");
+    font.CreateFromSprite(f.sprite, f.first, f.prop, f.sep);
+    BakeSprite(font, spr, Sprite_List.GetName(f.sprite));
+    CheckFits(at + "/sprite", font);
+    return;
+  }
+  RefuseFields(at, entry, {"prop", "sep"}, "only a sprite font takes this field");
+  if (f.family.empty()) throw EDescription(at + "/family", "a font needs a family");
+  if (f.last < f.first) throw EDescription(at + "/last", "the range ends before its first character");
+  font.CreateFont(f.family, f.size, f.bold, f.italic, f.first, f.last);
+  if (font.s_bytes.empty()) throw EDescription(at + "/family", "no typeface found for " + f.family);
+  CheckFits(at + "/size", font);
 }
 
 }  // namespace
 
-void GamePack_ReadFonts(const std::string& path, const json& value) {
-  GamePack_ReadList<CFont>(
-      Font_List, "font", path, value,
-      [](const std::string& at, const json& entry, CFont& f, std::string& name) {
-        if (entry.is_object() && entry.contains("sprite"))
-          ReadSpriteFont(at, entry, f, name);
-        else
-          ReadSystemFont(at, entry, f, name);
-      });
+void GamePack_ReadFonts(TAt path, TValue value, const std::string&) {
+  GamePack_ReadList<CFont>(Font_List, "font", path, value, ReadFont);
 }

@@ -4,8 +4,7 @@
 // baked into an atlas of the same kind, since the stored record holds atlas fonts only.
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "tools/gamepack/GamePack_Fields.h"
 
-// Fills the font list from value (read once the sprites are); path is the section's JSON path.
-// Raises EDescription.
-void GamePack_ReadFonts(const std::string& path, const nlohmann::json& value);
+// Fills the font list from the section (read once the sprites are). Raises EDescription.
+void GamePack_ReadFonts(TAt path, TValue value, const std::string& game_dir);

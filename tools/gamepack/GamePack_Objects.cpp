@@ -2,244 +2,321 @@
 
 #include <memory>
 
-#include "code/Code_Constant.h"
 #include "code/Code_ConstantTable.h"
 #include "code/Code_Function.h"
 #include "run/Event_Main.h"
 #include "runner/Object_Main.h"
-#include "runner/Script_Main.h"
 #include "runner/Sprite_Main.h"
 #include "runner/Support_Stream.h"
 #include "runner/Trigger_Main.h"
-#include "tools/gamepack/GamePack_Fields.h"
-
-using nlohmann::json;
 
 namespace {
 
-// A name of a table, or a number from 0 to last.
-int32_t Named(const std::string& path, const json& v, const std::map<std::string, int32_t>& names,
-              int32_t last, const char* what) {
-  int32_t n = 0;
-  if (v.is_string()) {
-    if (auto found = names.find(v.get<std::string>()); found != names.end()) return found->second;
-  } else if (GamePack_Integer(v, 0, last, n)) {
-    return n;
-  }
-  throw EDescription(path, std::string("expected ") + what + " or 0 to " + std::to_string(last));
-}
+// ---- actions
+
+struct TAction {
+  CAction a{akNormal};
+  bool has_code = false, has_function = false, has_kind = false, has_exetype = false;
+  // The fields that gave the first argument text and the arguments, for errors in their code.
+  std::string text0_at, args_at = "args";
+};
+
+const TNameTable kKinds("action kinds", "an action kind",
+                        {{"normal", akNormal},
+                         {"begin", akBeginBlock},
+                         {"end", akEndBlock},
+                         {"else", akElse},
+                         {"exit", akExit},
+                         {"repeat", akRepeat},
+                         {"variable", akVariable},
+                         {"code", akCode},
+                         {"question", -1}});
 
 // self (-1), other (-2) or an object.
-int32_t Target(const std::string& path, const json& v) {
+int32_t Target(TAt path, TValue v) {
   if (v == "self" || v == -1) return -1;
   if (v == "other" || v == -2) return -2;
+  if (v.is_string() && Object_List.FindByName(v.get<std::string>()) < 0) {
+    std::vector<std::string> names = GamePack_Names(Object_List);
+    names.insert(names.begin(), {"self", "other"});
+    GamePack_NotA(path, v, "object", names);
+  }
   return GamePack_Resource(Object_List, "object", path, v, false);
 }
 
-// Up to 8 texts (numbers are taken as their text) into texts; their count.
-int32_t Texts(const std::string& path, const json& v,
-              std::array<std::string, Action_MaxArguments>& texts) {
+// Up to 8 texts (numbers are taken as their text); their count.
+int32_t Texts(TAt path, TValue v, std::array<std::string, Action_MaxArguments>& texts) {
   if (!v.is_array() || v.size() > Action_MaxArguments)
     throw EDescription(path, "expected a list of at most 8 texts");
-  for (size_t i = 0; i < v.size(); i++) {
-    if (v[i].is_number())
-      texts[i] = v[i].dump();
-    else
-      GamePack_Text(texts[i])(GamePack_At(path, i), v[i]);
-  }
+  for (size_t i = 0; i < v.size(); i++)
+    texts[i] = v[i].is_number() ? v[i].dump() : GamePack_Text(GamePack_At(path, i), v[i]);
   return static_cast<int32_t>(v.size());
 }
 
-// One action: the short forms first (code, function, kind and their options), then any field of
-// the stored record given directly.
-CAction ReadAction(const std::string& path, const json& entry) {
-  static const std::map<std::string, int32_t> kinds = {
-      {"normal", akNormal},     {"begin", akBeginBlock}, {"end", akEndBlock},
-      {"else", akElse},         {"exit", akExit},        {"repeat", akRepeat},
-      {"variable", akVariable}, {"code", akCode},        {"question", -1}};
-  CAction a(akNormal);
-  a.act_argtypecount = a.act_argstringcount = Action_MaxArguments;
-  bool has_code = false, has_function = false, has_kind = false;
-  const TFields short_forms = {
-      {"code",
-       [&](const std::string& at, const json& v) {
-         GamePack_Text(a.act_argstring[0])(at, v);
-         a.act_kind = akCode;
-         a.act_exetype = aeCode;
-         has_code = true;
-       }},
-      {"function",
-       [&](const std::string& at, const json& v) {
-         GamePack_Text(a.act_functionname)(at, v);
-         a.act_exetype = aeFunction;
-         has_function = true;
-       }},
-      {"args", [&](const std::string& at,
-                   const json& v) { a.act_argumentcount = Texts(at, v, a.act_argstring); }},
-      {"relative",
-       [&](const std::string& at, const json& v) {
-         GamePack_Flag(a.act_relative)(at, v);
-         a.act_userelative = true;
-       }},
-      {"applies_to",
-       [&](const std::string& at, const json& v) {
-         a.act_who = Target(at, v);
-         a.act_useapplyto = true;
-       }},
-      {"question", GamePack_Flag(a.act_isquestion)},
-      {"not", GamePack_Flag(a.act_isnot)},
-  };
-  // The kind after code and function, which it may make a question of.
-  const TFields kind_form = {{"kind", [&](const std::string& at, const json& v) {
-                                int32_t kind = Named(at, v, kinds, akCode, "an action kind");
-                                has_kind = true;
-                                if (kind < 0) {
-                                  a.act_isquestion = true;
-                                  return;
-                                }
-                                if ((has_code || has_function) && kind != a.act_kind)
-                                  throw EDescription(at, "does not go with code or a function");
-                                a.act_kind = kind;
-                                if (kind == akVariable || kind == akCode) a.act_exetype = aeCode;
-                              }}};
-  const TFields record = {
-      {"libid", GamePack_Whole(a.act_libid, INT32_MIN, INT32_MAX)},
-      {"id", GamePack_Whole(a.act_id, INT32_MIN, INT32_MAX)},
-      {"userelative", GamePack_Flag(a.act_userelative)},
-      {"isquestion", GamePack_Flag(a.act_isquestion)},
-      {"useapplyto", GamePack_Flag(a.act_useapplyto)},
-      {"exetype", GamePack_Whole(a.act_exetype, aeNothing, aeCode)},
-      {"functionname", GamePack_Text(a.act_functionname)},
-      {"codestring", GamePack_Text(a.act_codestring)},
-      {"argumentcount", GamePack_Whole(a.act_argumentcount, 0, Action_MaxArguments)},
-      {"argtype",
-       [&](const std::string& at, const json& v) {
-         if (!v.is_array() || v.size() > Action_MaxArguments)
-           throw EDescription(at, "expected a list of at most 8 integers");
-         for (size_t i = 0; i < v.size(); i++)
-           GamePack_Whole(a.act_argtype[i], INT32_MIN, INT32_MAX)(GamePack_At(at, i), v[i]);
-       }},
-      {"who", [&](const std::string& at, const json& v) { a.act_who = Target(at, v); }},
-      {"argstring", [&](const std::string& at, const json& v) { Texts(at, v, a.act_argstring); }},
-      {"isnot", GamePack_Flag(a.act_isnot)},
-  };
-  GamePack_ReadFieldsInOrder(path, entry, {&short_forms, &kind_form, &record});
-  if (has_code && has_function)
+// The short forms first (code, function, kind and their options), then any field of the stored
+// record given directly. Code comes after the arguments, whose first text it replaces.
+const TFieldTable<TAction> kAction(
+    "/objects/*/events/*/actions/*",
+    {
+        {"args",
+         [](TAt p, TValue v, TAction& e) {
+           e.a.act_argumentcount = Texts(p, v, e.a.act_argstring);
+           e.text0_at = "args/0";
+         }},
+        {"code",
+         [](TAt p, TValue v, TAction& e) {
+           e.a.act_argstring[0] = GamePack_Text(p, v);
+           e.a.act_kind = akCode;
+           e.a.act_exetype = aeCode;
+           e.has_code = true;
+           e.text0_at = "code";
+         }},
+        {"function",
+         [](TAt p, TValue v, TAction& e) {
+           e.a.act_functionname = GamePack_Text(p, v);
+           e.a.act_exetype = aeFunction;
+           e.has_function = true;
+         }},
+        {"relative",
+         [](TAt p, TValue v, TAction& e) {
+           e.a.act_relative = GamePack_Flag(p, v);
+           e.a.act_userelative = true;
+         }},
+        {"applies_to",
+         [](TAt p, TValue v, TAction& e) {
+           e.a.act_who = Target(p, v);
+           e.a.act_useapplyto = true;
+         }},
+        {"question", [](TAt p, TValue v, TAction& e) { e.a.act_isquestion = GamePack_Flag(p, v); }},
+        {"not", [](TAt p, TValue v, TAction& e) { e.a.act_isnot = GamePack_Flag(p, v); }},
+        // After code and function, which it may make a question of.
+        {"kind",
+         [](TAt p, TValue v, TAction& e) {
+           int32_t kind = kKinds.Read(p, v, akCode);
+           e.has_kind = true;
+           if (kind < 0) {
+             e.a.act_isquestion = true;
+             return;
+           }
+           if ((e.has_code || e.has_function) && kind != e.a.act_kind)
+             throw EDescription(p, "does not go with code or a function");
+           e.a.act_kind = kind;
+           if (kind == akVariable || kind == akCode) e.a.act_exetype = aeCode;
+         }},
+        {"libid", [](TAt p, TValue v, TAction& e) { e.a.act_libid = GamePack_Whole(p, v); }},
+        {"id", [](TAt p, TValue v, TAction& e) { e.a.act_id = GamePack_Whole(p, v); }},
+        {"userelative",
+         [](TAt p, TValue v, TAction& e) { e.a.act_userelative = GamePack_Flag(p, v); }},
+        {"isquestion",
+         [](TAt p, TValue v, TAction& e) { e.a.act_isquestion = GamePack_Flag(p, v); }},
+        {"useapplyto",
+         [](TAt p, TValue v, TAction& e) { e.a.act_useapplyto = GamePack_Flag(p, v); }},
+        {"exetype",
+         [](TAt p, TValue v, TAction& e) {
+           e.a.act_exetype = GamePack_Whole(p, v, aeNothing, aeCode);
+           e.has_exetype = true;
+         }},
+        {"functionname",
+         [](TAt p, TValue v, TAction& e) { e.a.act_functionname = GamePack_Text(p, v); }},
+        {"codestring",
+         [](TAt p, TValue v, TAction& e) { e.a.act_codestring = GamePack_Text(p, v); }},
+        {"argumentcount",
+         [](TAt p, TValue v, TAction& e) {
+           e.a.act_argumentcount = GamePack_Whole(p, v, 0, Action_MaxArguments);
+         }},
+        {"argtype",
+         [](TAt p, TValue v, TAction& e) {
+           if (!v.is_array() || v.size() > Action_MaxArguments)
+             throw EDescription(p, "expected a list of at most 8 integers");
+           for (size_t i = 0; i < v.size(); i++)
+             e.a.act_argtype[i] = GamePack_Whole(GamePack_At(p, i), v[i]);
+         }},
+        {"who", [](TAt p, TValue v, TAction& e) { e.a.act_who = Target(p, v); }},
+        {"argstring",
+         [](TAt p, TValue v, TAction& e) {
+           Texts(p, v, e.a.act_argstring);
+           e.text0_at = "argstring/0";
+           e.args_at = "argstring";
+         }},
+        {"isnot", [](TAt p, TValue v, TAction& e) { e.a.act_isnot = GamePack_Flag(p, v); }},
+    });
+
+// Where an action's code comes from, for errors in it: the field of its code and of its
+// arguments.
+struct TActionForm {
+  std::string code_at, args_at;
+};
+
+CAction ReadAction(TAt path, TValue entry, TActionForm& form) {
+  TAction e;
+  e.a.act_argtypecount = e.a.act_argstringcount = Action_MaxArguments;
+  kAction.Read(path, entry, e);
+  CAction& a = e.a;
+  if (e.has_code && e.has_function)
     throw EDescription(path + "/function", "give code or a function, not both");
-  if (!has_code && !has_function && !has_kind && entry.find("exetype") == entry.end())
+  if (!e.has_code && !e.has_function && !e.has_kind && !e.has_exetype)
     throw EDescription(path, "expected code, a function or a kind");
   if (a.act_kind == akVariable && (a.act_argstring[0].empty() || a.act_argstring[1].empty()))
-    throw EDescription(path + "/args", "a variable action takes a name and a value");
+    throw EDescription(path + "/" + e.args_at, "a variable action takes a name and a value");
   if (a.act_exetype == aeFunction) {
-    std::string at = path + (has_function ? "/function" : "/functionname");
+    std::string at = path + (e.has_function ? "/function" : "/functionname");
     int32_t id = -1;
     if (!Code_Function_Find(a.act_functionname, id))
-      throw EDescription(at, "unknown function " + a.act_functionname);
+      throw EDescription(at, "unknown function " + a.act_functionname +
+                                 GamePack_Suggest(a.act_functionname, GamePack_FunctionNames()));
     int32_t wanted = Code_Function_ArgCount(id);
     if (wanted >= 0 && wanted != a.act_argumentcount)
-      throw EDescription(path + "/args",
-                         a.act_functionname + " takes " + std::to_string(wanted) + " arguments");
+      throw EDescription(path + "/" + e.args_at,
+                         a.act_functionname + " takes " + std::to_string(wanted) +
+                             (wanted == 1 ? " argument, not " : " arguments, not ") +
+                             std::to_string(a.act_argumentcount));
   }
-  return a;
+  form.args_at = e.args_at;
+  form.code_at = a.act_kind == akVariable ? e.args_at
+                 : a.act_kind == akCode   ? e.text0_at
+                                          : "codestring";
+  return std::move(e.a);
 }
+
+// ---- events
+
+// The built-in constants in table order from the one named first to the one named last, whose
+// values are event numbers up to 128.
+std::vector<std::pair<std::string, int32_t>> Constants(const std::string& first,
+                                                       const std::string& last) {
+  std::vector<std::pair<std::string, int32_t>> names;
+  bool inside = false;
+  for (const RBuiltInConstant& c : Code_Constant_BuiltIns) {
+    inside = inside || c.name == first;
+    if (inside && c.value >= 0 && c.value <= 128) names.emplace_back(c.name, int32_t(c.value));
+    if (c.name == last) break;
+  }
+  return names;
+}
+
+const TNameTable kEventTypes("event types", "an event type",
+                             {{"create", etCreate},
+                              {"destroy", etDestroy},
+                              {"alarm", etAlarm},
+                              {"step", etStep},
+                              {"collision", etCollision},
+                              {"keyboard", etKeyboard},
+                              {"mouse", etMouse},
+                              {"other", etOther},
+                              {"draw", etDraw},
+                              {"keypress", etKeyPress},
+                              {"keyrelease", etKeyRelease},
+                              {"trigger", etTrigger}});
+const TNameTable kKeys("key names", "a key name", Constants("vk_nokey", "vk_ralt"));
+const TNameTable kMouse("mouse event names", "a mouse event name",
+                        Constants("ev_left_button", "ev_mouse_wheel_down"));
+const TNameTable kOther("other event names", "an other event name",
+                        Constants("ev_outside", "ev_close_button"));
 
 // The event number of type etype: a name where the type has them, else a number in its range.
-int32_t EventNumber(const std::string& path, const json& v, int32_t etype) {
+int32_t EventNumber(TAt path, TValue v, int32_t etype) {
   int32_t last = Event_LastStoredNumber(etype);
-  if (etype == etCollision) return GamePack_Resource(Object_List, "object", path, v, false);
-  if (etype == etStep) {
-    int32_t n = 0;
-    GamePack_Moment(n)(path, v);
-    return n;
+  switch (etype) {
+    case etCollision:
+      return GamePack_Resource(Object_List, "object", path, v, false);
+    case etStep:
+      return GamePack_Moment(path, v);
+    case etKeyboard:
+    case etKeyPress:
+    case etKeyRelease:
+      return kKeys.Read(path, v, last);
+    case etMouse:
+      return kMouse.Read(path, v, last);
+    case etOther:
+      return kOther.Read(path, v, last);
+    case etTrigger: {
+      if (last < 0) throw EDescription(path, "this event type has no numbers in this game");
+      std::vector<std::pair<std::string, int32_t>> names;
+      Trigger_List.ForEach([&names](int32_t i, CTrigger& t) {
+        names.emplace_back(t.i_name, i);
+        return true;
+      });
+      return GamePack_Named(path, v, "a trigger of the game", "triggers", names, last);
+    }
+    default:
+      return GamePack_Whole(path, v, 0, last);
   }
-  std::map<std::string, int32_t> names;
-  if (etype == etTrigger) {
-    Trigger_List.ForEach([&names](int32_t i, CTrigger& t) {
-      names.emplace(t.i_name, i);
-      return true;
-    });
-  } else {
-    for (const RBuiltInConstant& c : Code_Constant_BuiltIns)
-      if (c.value >= 0 && c.value <= last && c.value == static_cast<int32_t>(c.value))
-        names.emplace(c.name, static_cast<int32_t>(c.value));
-  }
-  if (last < 0) throw EDescription(path, "this event type has no numbers in this game");
-  return Named(path, v, names, last, etype == etTrigger ? "a trigger name" : "a constant name");
 }
 
-void ReadObjectEvent(const std::string& path, const json& entry, CObject& obj) {
-  static const std::map<std::string, int32_t> types = {
-      {"create", etCreate},     {"destroy", etDestroy},       {"alarm", etAlarm},
-      {"step", etStep},         {"collision", etCollision},   {"keyboard", etKeyboard},
-      {"mouse", etMouse},       {"other", etOther},           {"draw", etDraw},
-      {"keypress", etKeyPress}, {"keyrelease", etKeyRelease}, {"trigger", etTrigger}};
+struct TEvent {
   int32_t etype = -1, enumb = 0;
-  std::string number_at = path;
-  json actions = json::array();
-  const TFields type = {{"type", [&](const std::string& at, const json& v) {
-                           etype = Named(at, v, types, Event_TypeCount - 1, "an event type");
-                         }}};
-  const TFields rest = {
-      {"number",
-       [&](const std::string& at, const json& v) {
-         if (etype < 0) throw EDescription(path + "/type", "an event needs a type");
-         enumb = EventNumber(at, v, etype);
-         number_at = at;
-       }},
-      {"actions", [&actions](const std::string&, const json& v) { actions = v; }}};
-  GamePack_ReadFieldsInOrder(path, entry, {&type, &rest});
-  if (etype < 0) throw EDescription(path + "/type", "an event needs a type");
-  if (enumb > Event_LastStoredNumber(etype))
+  std::string number_at;
+  TJson actions = TJson::array();
+};
+
+const TFieldTable<TEvent> kEvent(
+    "/objects/*/events/*",
+    {
+        {"type",
+         [](TAt p, TValue v, TEvent& e) { e.etype = kEventTypes.Read(p, v, Event_TypeCount - 1); }},
+        {"number",
+         [](TAt p, TValue v, TEvent& e) {
+           if (e.etype < 0) return;  // refused below
+           e.enumb = EventNumber(p, v, e.etype);
+           e.number_at = p;
+         }},
+        {"actions", [](TAt, TValue v, TEvent& e) { e.actions = v; }},
+    });
+
+void ReadObjectEvent(TAt path, TValue entry, CObject& obj) {
+  TEvent e;
+  e.number_at = path;
+  kEvent.Read(path, entry, e);
+  if (e.etype < 0) throw EDescription(path + "/type", "an event needs a type");
+  if (e.enumb > Event_LastStoredNumber(e.etype))
     throw EDescription(path, "this event type has no numbers in this game");
-  CEvent* event = obj.CreateEvent(etype, enumb);
-  if (event->Count() > 0) throw EDescription(number_at, "this event is given twice");
-  GamePack_ReadEvent(path + "/actions", actions, *event);
+  CEvent* event = obj.CreateEvent(e.etype, e.enumb);
+  if (event->Count() > 0) throw EDescription(e.number_at, "this event is given twice");
+  GamePack_ReadEvent(path + "/actions", e.actions, *event, csObjects);
 }
 
-void ReadObject(const std::string& path, const json& entry, CObject& obj) {
-  std::string name;
-  const TFields fields = {
-      {"name", GamePack_Text(name)},
-      {"sprite", GamePack_ResourceField(Sprite_List, "sprite", obj.o_spriteindex)},
-      {"solid", GamePack_Flag(obj.o_solid)},
-      {"visible", GamePack_Flag(obj.o_visible)},
-      {"depth", GamePack_Whole(obj.o_depth, INT32_MIN, INT32_MAX)},
-      {"persistent", GamePack_Flag(obj.o_persistent)},
-      {"parent", GamePack_ResourceField(Object_List, "object", obj.o_parent)},
-      {"mask", GamePack_ResourceField(Sprite_List, "sprite", obj.o_mask)},
-      {"events",
-       [&obj](const std::string& at, const json& v) {
-         if (!v.is_array()) throw EDescription(at, "expected a list of events");
-         for (size_t i = 0; i < v.size(); i++) ReadObjectEvent(GamePack_At(at, i), v[i], obj);
-       }},
-  };
-  GamePack_ReadFields(path, entry, fields);
-}
+// ---- objects
+
+const TFieldTable<CObject> kObject(
+    "/objects/*",
+    {
+        {"name", [](TAt, TValue, CObject&) {}},  // read when the slots are named
+        {"sprite",
+         [](TAt p, TValue v, CObject& o) {
+           o.o_spriteindex = GamePack_Resource(Sprite_List, "sprite", p, v);
+         }},
+        {"solid", [](TAt p, TValue v, CObject& o) { o.o_solid = GamePack_Flag(p, v); }},
+        {"visible", [](TAt p, TValue v, CObject& o) { o.o_visible = GamePack_Flag(p, v); }},
+        {"depth", [](TAt p, TValue v, CObject& o) { o.o_depth = GamePack_Whole(p, v); }},
+        {"persistent", [](TAt p, TValue v, CObject& o) { o.o_persistent = GamePack_Flag(p, v); }},
+        {"parent",
+         [](TAt p, TValue v, CObject& o) {
+           o.o_parent = GamePack_Resource(Object_List, "object", p, v);
+         }},
+        {"mask",
+         [](TAt p, TValue v, CObject& o) {
+           o.o_mask = GamePack_Resource(Sprite_List, "sprite", p, v);
+         }},
+        {"events",
+         [](TAt p, TValue v, CObject& o) {
+           if (!v.is_array()) throw EDescription(p, "expected a list of events");
+           for (size_t i = 0; i < v.size(); i++) ReadObjectEvent(GamePack_At(p, i), v[i], o);
+         }},
+    });
 
 }  // namespace
 
 void GamePack_ClearObjects() { Object_List.Clear(); }
 
-void GamePack_ShareScriptNames() {
-  RNameList& names = Code_Constant_Resources[rkScript];
-  names.Clear();
-  for (int32_t i = 0; i < Script_List.Count(); i++)
-    names.Add(Script_List.Exists(i) ? Script_List.GetName(i) : std::string());
-}
-
-void GamePack_NameObjects(const std::string& path, const json& value) {
+void GamePack_ReadObjects(TAt path, TValue value) {
   GamePack_ReadList<CObject>(
-      Object_List, "object", path, value,
-      [](const std::string& at, const json& entry, CObject&, std::string& name) {
+      Object_List, "object", path, value, [](TAt at, TValue entry, CObject&, std::string& name) {
         if (!entry.is_object()) throw EDescription(at, "expected an object");
-        if (entry.contains("name")) GamePack_Text(name)(at + "/name", entry["name"]);
+        if (entry.contains("name")) name = GamePack_Text(at + "/name", entry["name"]);
       });
-}
-
-void GamePack_ReadObjects(const std::string& path, const json& value) {
   for (size_t i = 0; i < value.size(); i++)
     if (!value[i].is_null())
-      ReadObject(GamePack_At(path, i), value[i], *Object_List.Get(static_cast<int32_t>(i)));
+      kObject.Read(GamePack_At(path, i), value[i], *Object_List.Get(static_cast<int32_t>(i)));
   Object_List.ForEach([&path](int32_t i, CObject& obj) {
     if (obj.IsDecendentOf(i))
       throw EDescription(GamePack_At(path, size_t(i)) + "/parent", "the parents form a cycle");
@@ -247,13 +324,29 @@ void GamePack_ReadObjects(const std::string& path, const json& value) {
   });
 }
 
-void GamePack_ReadEvent(const std::string& path, const json& actions, CEvent& event) {
+void GamePack_ReadEvent(TAt path, TValue actions, CEvent& event, TCodeStage stage) {
   if (!actions.is_array()) throw EDescription(path, "expected a list of actions");
-  CStream record;
-  record.WriteInteger(Event_RecordVersion);
-  record.WriteInteger(static_cast<int32_t>(actions.size()));
+  auto record = std::make_shared<CStream>();
+  record->WriteInteger(Event_RecordVersion);
+  record->WriteInteger(static_cast<int32_t>(actions.size()));
+  std::vector<TActionForm> forms(actions.size());
   for (size_t i = 0; i < actions.size(); i++)
-    ReadAction(GamePack_At(path, i), actions[i]).SaveToStream(record);
-  record.SetPosition(0);
-  if (!event.LoadFromStream(record)) throw EDescription(path, "cannot be stored");
+    ReadAction(GamePack_At(path, i), actions[i], forms[i]).SaveToStream(*record);
+  record->SetPosition(0);
+  if (!event.LoadFromStream(*record)) throw EDescription(path, "cannot be stored");
+  // Compiled as the runner compiles it, on a copy, so that what is written stays as read.
+  GamePack_DeferCode(stage, [path, record, forms] {
+    record->SetPosition(0);
+    CEvent copy;
+    copy.LoadFromStream(*record);
+    int32_t action = 0, argument = -1;
+    if (GamePack_CompileEvent(copy, action, argument)) return;
+    const CAction& a = *copy.GetAction(action);
+    const TActionForm& form = forms[size_t(action)];
+    bool expression = argument >= 0;
+    std::string at = GamePack_At(path, size_t(action)) + "/" +
+                     (expression ? form.args_at + "/" + std::to_string(argument) : form.code_at);
+    GamePack_RefuseCode(at, "", expression ? a.act_argstring[size_t(argument)] : a.act_codestring,
+                        expression);
+  });
 }

@@ -1,12 +1,8 @@
 #include "tools/gamepack/GamePack_Resources.h"
 
-#include <nlohmann/json.hpp>
-
-#include <algorithm>
-#include <functional>
-#include <map>
 #include <memory>
 
+#include "code/Code_Constant.h"
 #include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
 #include "runner/Path_Main.h"
@@ -15,198 +11,295 @@
 #include "runner/Sprite_Main.h"
 #include "runner/TimeLine_Main.h"
 #include "runner/Trigger_Main.h"
-#include "tools/gamepack/GamePack_Fields.h"
+#include "tools/gamepack/GamePack_Compile.h"
 #include "tools/gamepack/GamePack_Objects.h"
-
-using nlohmann::json;
 
 namespace {
 
-void ReadConstants(const std::string& path, const json& value) {
-  if (!value.is_array()) throw EDescription(path, "expected a list");
-  Constant_Clear();
-  for (size_t i = 0; i < value.size(); i++) {
-    std::string at = path + "/" + std::to_string(i), name, text = "0";
-    GamePack_ReadFields(at, value[i],
-                        {{"name", GamePack_Text(name)}, {"value", GamePack_Text(text)}});
-    if (name.empty()) throw EDescription(at + "/name", "a constant needs a name");
-    Constant_Names.push_back(name);
-    Constant_Values.push_back(text);
-    Constant_Count++;
-  }
-}
+std::string Name(TAt path, TValue v) { return GamePack_Text(path, v); }
 
-void ReadTrigger(const std::string& at, const json& entry, CTrigger& t, std::string& name) {
-  t.i_name = name;
-  GamePack_ReadFields(at, entry,
-                      {{"name", GamePack_Text(t.i_name)},
-                       {"condition", GamePack_Text(t.i_condition)},
-                       {"moment", GamePack_Moment(t.i_moment)},
-                       {"constant", GamePack_Text(t.i_constname)}});
-}
+// ---- constants
 
-void ReadSound(const std::string& at, const json& entry, CSound& s, std::string& name,
-               const std::string& dir) {
+struct TConstant {
+  std::string name;
+  std::string value = "0";
+};
+
+const TFieldTable<TConstant> kConstant(
+    "/constants/*",
+    {
+        {"name", [](TAt p, TValue v, TConstant& c) { c.name = Name(p, v); }},
+        {"value", [](TAt p, TValue v, TConstant& c) { c.value = GamePack_Text(p, v); }},
+    });
+
+// ---- triggers
+
+const TFieldTable<CTrigger> kTrigger(
+    "/triggers/*",
+    {
+        {"name", [](TAt p, TValue v, CTrigger& t) { t.i_name = Name(p, v); }},
+        {"condition", [](TAt p, TValue v, CTrigger& t) { t.i_condition = GamePack_Text(p, v); }},
+        {"moment", [](TAt p, TValue v, CTrigger& t) { t.i_moment = GamePack_Moment(p, v); }},
+        {"constant", [](TAt p, TValue v, CTrigger& t) { t.i_constname = GamePack_Text(p, v); }},
+    });
+
+// ---- sounds
+
+struct TSound {
+  explicit TSound(std::string& n) : name(n) {}
+  std::string& name;
   std::string file;
   int32_t kind = 0, effects = 0;
   bool preload = true;
   double volume = 1, pan = 0;
-  GamePack_ReadFields(at, entry,
-                      {{"name", GamePack_Text(name)},
-                       {"file", GamePack_Text(file)},
-                       {"kind", GamePack_Whole(kind, 0, 3)},
-                       {"effects", GamePack_Whole(effects, 0, INT32_MAX)},
-                       {"preload", GamePack_Flag(preload)},
-                       {"volume", GamePack_Real(volume, 0, 1)},
-                       {"pan", GamePack_Real(pan, -1, 1)}});
-  if (!file.empty() && !s.LoadFromFile(dir + "/" + file, kind, preload))
-    throw EDescription(at + "/file", "cannot read the file " + dir + "/" + file);
-  s.s_kind = kind;
-  s.s_preload = preload;
-  s.s_effects = effects;
-  s.s_volume = volume;
-  s.s_pan = pan;
+};
+
+const TFieldTable<TSound> kSound(
+    "/sounds/*",
+    {
+        {"name", [](TAt p, TValue v, TSound& s) { s.name = Name(p, v); }},
+        {"file", [](TAt p, TValue v, TSound& s) { s.file = GamePack_Text(p, v); }},
+        {"kind", [](TAt p, TValue v, TSound& s) { s.kind = GamePack_Whole(p, v, 0, 3); }},
+        {"effects",
+         [](TAt p, TValue v, TSound& s) { s.effects = GamePack_Whole(p, v, 0, INT32_MAX); }},
+        {"preload", [](TAt p, TValue v, TSound& s) { s.preload = GamePack_Flag(p, v); }},
+        {"volume", [](TAt p, TValue v, TSound& s) { s.volume = GamePack_Number(p, v, 0, 1); }},
+        {"pan", [](TAt p, TValue v, TSound& s) { s.pan = GamePack_Number(p, v, -1, 1); }},
+    });
+
+void ReadSound(TAt at, TValue entry, CSound& sound, std::string& name, const std::string& dir) {
+  TSound s{name};
+  kSound.Read(at, entry, s);
+  if (!s.file.empty() && !sound.LoadFromFile(dir + "/" + s.file, s.kind, s.preload))
+    throw EDescription(at + "/file", "cannot read the file " + dir + "/" + s.file);
+  sound.s_kind = s.kind;
+  sound.s_preload = s.preload;
+  sound.s_effects = s.effects;
+  sound.s_volume = s.volume;
+  sound.s_pan = s.pan;
 }
 
-void ReadPath(const std::string& at, const json& entry, CPath& p, std::string& name) {
-  int32_t kind = p.Kind(), precision = p.Precision();
-  bool closed = p.Closed();
-  TField points = [&p](const std::string& path, const json& v) {
-    if (!v.is_array()) throw EDescription(path, "expected a list of points");
-    for (size_t i = 0; i < v.size(); i++) {
-      std::string point = path + "/" + std::to_string(i);
-      if (!v[i].is_array() || v[i].size() < 2 || v[i].size() > 3)
-        throw EDescription(point, "expected [x, y] or [x, y, speed]");
-      double limit = 1e9;
-      double x = GamePack_Number(point + "/0", v[i][0], -limit, limit);
-      double y = GamePack_Number(point + "/1", v[i][1], -limit, limit);
-      double speed = v[i].size() == 3 ? GamePack_Number(point + "/2", v[i][2], 0, limit) : 100;
-      p.AddPoint(x, y, speed);
-    }
-  };
-  GamePack_ReadFields(at, entry,
-                      {{"name", GamePack_Text(name)},
-                       {"kind", GamePack_Whole(kind, 0, 1)},
-                       {"closed", GamePack_Flag(closed)},
-                       {"precision", GamePack_Whole(precision, 0, 8)},
-                       {"points", points}});
-  p.SetKind(kind);
-  p.SetClosed(closed);
-  p.SetPrecision(precision);
+// ---- paths
+
+struct TPath {
+  CPath& p;
+  std::string& name;
+  int32_t kind, precision;
+  bool closed;
+};
+
+void Points(TAt path, TValue v, TPath& e) {
+  if (!v.is_array()) throw EDescription(path, "expected a list of points");
+  for (size_t i = 0; i < v.size(); i++) {
+    std::string point = GamePack_At(path, i);
+    if (!v[i].is_array() || v[i].size() < 2 || v[i].size() > 3)
+      throw EDescription(point, "expected [x, y] or [x, y, speed]");
+    double limit = 1e9;
+    double x = GamePack_Number(point + "/0", v[i][0], -limit, limit);
+    double y = GamePack_Number(point + "/1", v[i][1], -limit, limit);
+    double speed = v[i].size() == 3 ? GamePack_Number(point + "/2", v[i][2], 0, limit) : 100;
+    e.p.AddPoint(x, y, speed);
+  }
 }
 
-void ReadScript(const std::string& at, const json& entry, CScript& s, std::string& name,
-                const std::string& dir) {
-  std::string file;
+const TFieldTable<TPath> kPath(
+    "/paths/*",
+    {
+        {"name", [](TAt p, TValue v, TPath& e) { e.name = Name(p, v); }},
+        {"kind", [](TAt p, TValue v, TPath& e) { e.kind = GamePack_Whole(p, v, 0, 1); }},
+        {"closed", [](TAt p, TValue v, TPath& e) { e.closed = GamePack_Flag(p, v); }},
+        {"precision", [](TAt p, TValue v, TPath& e) { e.precision = GamePack_Whole(p, v, 0, 8); }},
+        {"points", Points},
+    });
+
+void ReadPath(TAt at, TValue entry, CPath& p, std::string& name) {
+  TPath e{p, name, p.Kind(), p.Precision(), p.Closed()};
+  kPath.Read(at, entry, e);
+  p.SetKind(e.kind);
+  p.SetClosed(e.closed);
+  p.SetPrecision(e.precision);
+}
+
+// ---- scripts
+
+struct TScript {
+  TScript(CScript& script, std::string& n) : s(script), name(n) {}
+  CScript& s;
+  std::string& name;
   bool has_code = false;
-  TField code = [&](const std::string& path, const json& v) {
-    GamePack_Text(s.s_text)(path, v);
-    has_code = true;
-  };
-  GamePack_ReadFields(
-      at, entry, {{"name", GamePack_Text(name)}, {"code", code}, {"file", GamePack_Text(file)}});
-  if (has_code && !file.empty()) throw EDescription(at + "/file", "give code or file, not both");
-  if (!file.empty()) s.s_text = GamePack_ReadFile(at + "/file", dir + "/" + file);
+  std::string file;
+};
+
+const TFieldTable<TScript> kScript(
+    "/scripts/*",
+    {
+        {"name", [](TAt p, TValue v, TScript& e) { e.name = Name(p, v); }},
+        {"code",
+         [](TAt p, TValue v, TScript& e) {
+           e.s.s_text = GamePack_Text(p, v);
+           e.has_code = true;
+         }},
+        {"file", [](TAt p, TValue v, TScript& e) { e.file = GamePack_Text(p, v); }},
+    });
+
+void ReadScript(TAt at, TValue entry, CScript& s, std::string& name, const std::string& dir) {
+  TScript e{s, name};
+  kScript.Read(at, entry, e);
+  if (e.has_code && !e.file.empty())
+    throw EDescription(at + "/file", "give code or file, not both");
+  std::string file = e.file.empty() ? "" : dir + "/" + e.file;
+  if (!file.empty()) s.s_text = GamePack_ReadFile(at + "/file", file);
+  std::string code_at = at + (file.empty() ? "/code" : "/file");
+  GamePack_DeferCode(csScripts, [code_at, file, text = s.s_text] {
+    GamePack_CompileText(code_at, file, text, false);
+  });
 }
 
-void ReadTimeLine(const std::string& at, const json& entry, CTimeLine& t, std::string& name) {
-  TField moments = [&t](const std::string& path, const json& v) {
-    if (!v.is_array()) throw EDescription(path, "expected a list of moments");
-    int64_t last = INT64_MIN;
-    for (size_t i = 0; i < v.size(); i++) {
-      std::string moment = GamePack_At(path, i);
-      int32_t step = 0;
-      json actions = json::array();
-      GamePack_ReadFields(
-          moment, v[i],
-          {{"step", GamePack_Whole(step, 0, INT32_MAX)},
-           {"actions", [&actions](const std::string&, const json& a) { actions = a; }}});
-      if (step <= last) throw EDescription(moment + "/step", "steps must ascend");
-      last = step;
-      t.AddMoment(step);
-      GamePack_ReadEvent(moment + "/actions", actions, *t.GetEvent(t.Find(step)));
-    }
-  };
-  GamePack_ReadFields(at, entry, {{"name", GamePack_Text(name)}, {"moments", moments}});
+// ---- time lines
+
+struct TMoment {
+  int32_t step = 0;
+  TJson actions = TJson::array();
+};
+
+const TFieldTable<TMoment> kMoment(
+    "/timelines/*/moments/*",
+    {
+        {"step", [](TAt p, TValue v, TMoment& m) { m.step = GamePack_Whole(p, v, 0, INT32_MAX); }},
+        {"actions", [](TAt, TValue v, TMoment& m) { m.actions = v; }},
+    });
+
+struct TTimeLine {
+  CTimeLine& t;
+  std::string& name;
+};
+
+void Moments(TAt path, TValue v, TTimeLine& e) {
+  if (!v.is_array()) throw EDescription(path, "expected a list of moments");
+  int64_t last = INT64_MIN;
+  for (size_t i = 0; i < v.size(); i++) {
+    std::string at = GamePack_At(path, i);
+    TMoment m;
+    kMoment.Read(at, v[i], m);
+    if (m.step <= last) throw EDescription(at + "/step", "steps must ascend");
+    last = m.step;
+    e.t.AddMoment(m.step);
+    GamePack_ReadEvent(at + "/actions", m.actions, *e.t.GetEvent(e.t.Find(m.step)), csTimeLines);
+  }
 }
 
-std::unique_ptr<TPicture> ReadPicture(const std::string& path, const std::string& file) {
+const TFieldTable<TTimeLine> kTimeLine(
+    "/timelines/*",
+    {
+        {"name", [](TAt p, TValue v, TTimeLine& e) { e.name = Name(p, v); }},
+        {"moments", Moments},
+    });
+
+// ---- sprites and backgrounds
+
+std::unique_ptr<TPicture> ReadPicture(TAt path, const std::string& file) {
   TBitmap32 bm;
   if (!bm.LoadFromImageFile(file)) throw EDescription(path, "cannot read the picture " + file);
   return bm.CreateBitmap();
 }
 
-// "automatic", "full" or [left, top, right, bottom].
-TField BoundingBox(int32_t& mode, TRect& box) {
-  return [&mode, &box](const std::string& path, const json& v) {
-    if (v == "automatic" || v == "full") {
-      mode = v == "automatic" ? MASK_BOX_AUTOMATIC : MASK_BOX_FULL;
-      return;
-    }
-    int32_t edges[4];
-    if (!v.is_array() || v.size() != 4)
-      throw EDescription(path, "expected automatic, full or [left, top, right, bottom]");
-    for (size_t i = 0; i < 4; i++)
-      GamePack_Whole(edges[i], 0, INT32_MAX)(path + "/" + std::to_string(i), v[i]);
-    mode = MASK_BOX_GIVEN;
-    box = TRect{edges[0], edges[1], edges[2], edges[3]};
-  };
-}
-
-// A sprite of PNG files, the first giving the size (the others are stretched to it), with the
-// mask of a new sprite unless given.
-void ReadSprite(const std::string& at, const json& entry, CSprite& s, std::string& name,
-                const std::string& dir) {
-  int32_t xorig = 0, yorig = 0, kind = MASK_PRECISE, tolerance = 0, bbmode = MASK_BOX_AUTOMATIC;
+struct TSprite {
+  explicit TSprite(std::string& n) : name(n) {}
+  std::string& name;
+  std::vector<std::string> images;
+  int32_t xorig = 0, yorig = 0;
+  int32_t kind = MASK_PRECISE, tolerance = 0, bbmode = MASK_BOX_AUTOMATIC;
   bool separate = false;
   TRect box;
-  std::vector<std::string> images;
-  TField images_field = [&images](const std::string& path, const json& v) {
-    if (!v.is_array()) throw EDescription(path, "expected a list of PNG files");
-    images.resize(v.size());
-    for (size_t i = 0; i < v.size(); i++)
-      GamePack_Text(images[i])(path + "/" + std::to_string(i), v[i]);
-  };
-  TField mask = [&](const std::string& path, const json& v) {
-    GamePack_ReadFields(path, v,
-                        {{"separate", GamePack_Flag(separate)},
-                         {"kind", GamePack_Whole(kind, 0, 3)},
-                         {"tolerance", GamePack_Whole(tolerance, 0, 255)},
-                         {"bbox", BoundingBox(bbmode, box)}});
-  };
-  GamePack_ReadFields(at, entry,
-                      {{"name", GamePack_Text(name)},
-                       {"images", images_field},
-                       {"xorig", GamePack_Whole(xorig, INT32_MIN, INT32_MAX)},
-                       {"yorig", GamePack_Whole(yorig, INT32_MIN, INT32_MAX)},
-                       {"mask", mask}});
-  for (size_t i = 0; i < images.size(); i++) {
-    auto picture = ReadPicture(at + "/images/" + std::to_string(i), dir + "/" + images[i]);
-    if (i == 0)
-      s.CreateFromBitmap(picture.get(), 2, false, xorig, yorig);
-    else
-      s.AddFromBitmap(picture.get(), false, false);
+};
+
+// "automatic", "full" or [left, top, right, bottom].
+void BoundingBox(TAt path, TValue v, TSprite& s) {
+  if (v == "automatic" || v == "full") {
+    s.bbmode = v == "automatic" ? MASK_BOX_AUTOMATIC : MASK_BOX_FULL;
+    return;
   }
-  s.SetXOrigin(xorig);
-  s.SetYOrigin(yorig);
-  s.ComputeMask(separate, bbmode, box, kind, tolerance);
+  if (!v.is_array() || v.size() != 4)
+    throw EDescription(path, "expected automatic, full or [left, top, right, bottom]");
+  int32_t edges[4];
+  for (size_t i = 0; i < 4; i++)
+    edges[i] = GamePack_Whole(GamePack_At(path, i), v[i], 0, INT32_MAX);
+  s.bbmode = MASK_BOX_GIVEN;
+  s.box = TRect{edges[0], edges[1], edges[2], edges[3]};
 }
 
-void ReadBackground(const std::string& at, const json& entry, CBackground& b, std::string& name,
-                    const std::string& dir) {
+const TFieldTable<TSprite> kMask(
+    "/sprites/*/mask",
+    {
+        {"separate", [](TAt p, TValue v, TSprite& s) { s.separate = GamePack_Flag(p, v); }},
+        {"kind", [](TAt p, TValue v, TSprite& s) { s.kind = GamePack_Whole(p, v, 0, 3); }},
+        {"tolerance",
+         [](TAt p, TValue v, TSprite& s) { s.tolerance = GamePack_Whole(p, v, 0, 255); }},
+        {"bbox", BoundingBox},
+    });
+
+const TFieldTable<TSprite> kSprite(
+    "/sprites/*",
+    {
+        {"name", [](TAt p, TValue v, TSprite& s) { s.name = Name(p, v); }},
+        {"images",
+         [](TAt p, TValue v, TSprite& s) {
+           if (!v.is_array()) throw EDescription(p, "expected a list of PNG files");
+           for (size_t i = 0; i < v.size(); i++)
+             s.images.push_back(GamePack_Text(GamePack_At(p, i), v[i]));
+         }},
+        {"xorig", [](TAt p, TValue v, TSprite& s) { s.xorig = GamePack_Whole(p, v); }},
+        {"yorig", [](TAt p, TValue v, TSprite& s) { s.yorig = GamePack_Whole(p, v); }},
+        {"mask", [](TAt p, TValue v, TSprite& s) { kMask.Read(p, v, s); }},
+    });
+
+// The first PNG file gives the size; the others are stretched to it.
+void ReadSprite(TAt at, TValue entry, CSprite& sprite, std::string& name, const std::string& dir) {
+  TSprite s{name};
+  kSprite.Read(at, entry, s);
+  for (size_t i = 0; i < s.images.size(); i++) {
+    auto picture = ReadPicture(GamePack_At(at + "/images", i), dir + "/" + s.images[i]);
+    if (i == 0)
+      sprite.CreateFromBitmap(picture.get(), 2, false, s.xorig, s.yorig);
+    else
+      sprite.AddFromBitmap(picture.get(), false, false);
+  }
+  sprite.SetXOrigin(s.xorig);
+  sprite.SetYOrigin(s.yorig);
+  sprite.ComputeMask(s.separate, s.bbmode, s.box, s.kind, s.tolerance);
+}
+
+struct TBackground {
+  explicit TBackground(std::string& n) : name(n) {}
+  std::string& name;
   std::string image;
-  GamePack_ReadFields(at, entry, {{"name", GamePack_Text(name)}, {"image", GamePack_Text(image)}});
-  if (!image.empty())
-    b.CreateFromBitmap(ReadPicture(at + "/image", dir + "/" + image).get(), false, false);
+};
+
+const TFieldTable<TBackground> kBackground(
+    "/backgrounds/*",
+    {
+        {"name", [](TAt p, TValue v, TBackground& b) { b.name = Name(p, v); }},
+        {"image", [](TAt p, TValue v, TBackground& b) { b.image = GamePack_Text(p, v); }},
+    });
+
+void ReadBackground(TAt at, TValue entry, CBackground& back, std::string& name,
+                    const std::string& dir) {
+  TBackground b{name};
+  kBackground.Read(at, entry, b);
+  if (!b.image.empty())
+    back.CreateFromBitmap(ReadPicture(at + "/image", dir + "/" + b.image).get(), false, false);
+}
+
+// A reader of entries that also needs the game folder.
+template <typename T>
+std::function<void(TAt, TValue, T&, std::string&)> InFolder(
+    void (*read)(TAt, TValue, T&, std::string&, const std::string&), const std::string& dir) {
+  return [read, &dir](TAt at, TValue entry, T& t, std::string& name) {
+    read(at, entry, t, name, dir);
+  };
 }
 
 }  // namespace
-
-bool GamePack_IsResourceSection(const std::string& key) {
-  static const char* const sections[] = {"constants",   "triggers", "sounds",  "sprites",
-                                         "backgrounds", "paths",    "scripts", "timelines"};
-  return std::find(std::begin(sections), std::end(sections), key) != std::end(sections);
-}
 
 void GamePack_ClearResources() {
   Constant_Clear();
@@ -219,28 +312,69 @@ void GamePack_ClearResources() {
   TimeLine_List.Clear();
 }
 
-void GamePack_ReadResources(const std::string& key, const std::string& path, const json& value,
-                            const std::string& game_dir) {
-  using namespace std::placeholders;
-  if (key == "constants") {
-    ReadConstants(path, value);
-  } else if (key == "triggers") {
-    GamePack_ReadList<CTrigger>(Trigger_List, "trigger", path, value, ReadTrigger);
-  } else if (key == "sounds") {
-    GamePack_ReadList<CSound>(Sound_List, "sound", path, value,
-                              std::bind(ReadSound, _1, _2, _3, _4, game_dir));
-  } else if (key == "sprites") {
-    GamePack_ReadList<CSprite>(Sprite_List, "sprite", path, value,
-                               std::bind(ReadSprite, _1, _2, _3, _4, game_dir));
-  } else if (key == "backgrounds") {
-    GamePack_ReadList<CBackground>(Background_List, "background", path, value,
-                                   std::bind(ReadBackground, _1, _2, _3, _4, game_dir));
-  } else if (key == "paths") {
-    GamePack_ReadList<CPath>(Path_List, "path", path, value, ReadPath);
-  } else if (key == "scripts") {
-    GamePack_ReadList<CScript>(Script_List, "script", path, value,
-                               std::bind(ReadScript, _1, _2, _3, _4, game_dir));
-  } else if (key == "timelines") {
-    GamePack_ReadList<CTimeLine>(TimeLine_List, "timeline", path, value, ReadTimeLine);
+void GamePack_ReadConstants(TAt path, TValue value, const std::string&) {
+  if (!value.is_array()) throw EDescription(path, "expected a list");
+  Constant_Clear();
+  for (size_t i = 0; i < value.size(); i++) {
+    std::string at = GamePack_At(path, i);
+    TConstant c;
+    kConstant.Read(at, value[i], c);
+    if (c.name.empty()) throw EDescription(at + "/name", "a constant needs a name");
+    if (!Code_Constant_IsValidName(c.name))
+      throw EDescription(at + "/name",
+                         "not a valid constant name: \"" + c.name +
+                             "\" (letters, digits and _, not beginning with a digit)");
+    Constant_Names.push_back(c.name);
+    Constant_Values.push_back(c.value);
+    Constant_Count++;
+    // A value known when it compiles is defined for the code after it, as the runner defines it;
+    // one that needs running is left to the runner.
+    GamePack_DeferCode(csConstants, [at, c] {
+      CCode code(c.value, true);
+      if (!code.Compile()) GamePack_RefuseCode(at + "/value", "", c.value, true);
+      if (code.Kind() == 3) Code_Constant_Add(c.name, code.Value());
+    });
   }
+}
+
+void GamePack_ReadTriggers(TAt path, TValue value, const std::string&) {
+  GamePack_ReadList<CTrigger>(
+      Trigger_List, "trigger", path, value,
+      [](TAt at, TValue entry, CTrigger& t, std::string& name) {
+        t.i_name = name;
+        kTrigger.Read(at, entry, t);
+        GamePack_DeferCode(csTriggers, [at, text = t.i_condition] {
+          GamePack_CompileText(at + "/condition", "", text, false);
+        });
+      });
+}
+
+void GamePack_ReadSounds(TAt path, TValue value, const std::string& game_dir) {
+  GamePack_ReadList<CSound>(Sound_List, "sound", path, value, InFolder(ReadSound, game_dir));
+}
+
+void GamePack_ReadSprites(TAt path, TValue value, const std::string& game_dir) {
+  GamePack_ReadList<CSprite>(Sprite_List, "sprite", path, value, InFolder(ReadSprite, game_dir));
+}
+
+void GamePack_ReadBackgrounds(TAt path, TValue value, const std::string& game_dir) {
+  GamePack_ReadList<CBackground>(Background_List, "background", path, value,
+                                 InFolder(ReadBackground, game_dir));
+}
+
+void GamePack_ReadPaths(TAt path, TValue value, const std::string&) {
+  GamePack_ReadList<CPath>(Path_List, "path", path, value, ReadPath);
+}
+
+void GamePack_ReadScripts(TAt path, TValue value, const std::string& game_dir) {
+  GamePack_ReadList<CScript>(Script_List, "script", path, value, InFolder(ReadScript, game_dir));
+  GamePack_ShareNames();
+}
+
+void GamePack_ReadTimeLines(TAt path, TValue value, const std::string&) {
+  GamePack_ReadList<CTimeLine>(TimeLine_List, "timeline", path, value,
+                               [](TAt at, TValue entry, CTimeLine& t, std::string& name) {
+                                 TTimeLine e{t, name};
+                                 kTimeLine.Read(at, entry, e);
+                               });
 }

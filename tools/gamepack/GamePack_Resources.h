@@ -1,15 +1,21 @@
 #pragma once
 // The resource sections of game.json other than objects and rooms, read into the lists of the
-// modules the loader fills (constants, triggers, sounds, sprites, backgrounds, paths, scripts,
-// time lines).
+// modules the loader fills. Each takes the section's JSON path and value and the game folder that
+// file names are relative to, and raises EDescription.
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
+#include "tools/gamepack/GamePack_Fields.h"
 
-// True when key names a section handled here.
-bool GamePack_IsResourceSection(const std::string& key);
 // Empties every list handled here.
 void GamePack_ClearResources();
-// Fills the section's list from value; path is the section's JSON path. Raises EDescription.
-void GamePack_ReadResources(const std::string& key, const std::string& path,
-                            const nlohmann::json& value, const std::string& game_dir);
+
+void GamePack_ReadConstants(TAt path, TValue value, const std::string& game_dir);
+void GamePack_ReadTriggers(TAt path, TValue value, const std::string& game_dir);
+void GamePack_ReadSounds(TAt path, TValue value, const std::string& game_dir);
+void GamePack_ReadSprites(TAt path, TValue value, const std::string& game_dir);
+void GamePack_ReadBackgrounds(TAt path, TValue value, const std::string& game_dir);
+void GamePack_ReadPaths(TAt path, TValue value, const std::string& game_dir);
+// Also hands the function look-up of actions the scripts' names.
+void GamePack_ReadScripts(TAt path, TValue value, const std::string& game_dir);
+// Once the objects are named: moments' actions may refer to them.
+void GamePack_ReadTimeLines(TAt path, TValue value, const std::string& game_dir);

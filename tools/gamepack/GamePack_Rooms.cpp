@@ -6,133 +6,181 @@
 #include "runner/Background_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Room_Main.h"
-#include "tools/gamepack/GamePack_Fields.h"
-
-using nlohmann::json;
+#include "tools/gamepack/GamePack_Compile.h"
 
 namespace {
 
 // Every entry of a list of at most count, null keeping the entry's defaults.
-void ReadEntries(const std::string& path, const json& v, size_t count,
-                 const std::function<void(const std::string&, const json&, size_t)>& read) {
+void ReadEntries(TAt path, TValue v, size_t count,
+                 const std::function<void(TAt, TValue, size_t)>& read) {
   if (!v.is_array() || v.size() > count)
     throw EDescription(path, "expected a list of at most " + std::to_string(count) + " entries");
   for (size_t i = 0; i < v.size(); i++)
     if (!v[i].is_null()) read(GamePack_At(path, i), v[i], i);
 }
 
-TField Int(int32_t& out) { return GamePack_Whole(out, INT32_MIN, INT32_MAX); }
+int32_t Int(TAt path, TValue v) { return GamePack_Whole(path, v); }
 
-// A Real field stored as an Integer.
-TField IntReal(double& out) {
-  return [&out](const std::string& path, const json& v) {
-    int32_t n = 0;
-    Int(n)(path, v);
-    out = n;
-  };
+// The readers of a field straight into a member.
+template <auto F, typename E>
+void FlagOf(TAt path, TValue v, E& e) {
+  e.*F = GamePack_Flag(path, v);
+}
+template <auto F, typename E>
+void IntOf(TAt path, TValue v, E& e) {
+  e.*F = Int(path, v);
 }
 
-// stretch: the loader scales a stretched layer to the room, so it is given that scale here.
-void ReadLayer(const std::string& path, const json& entry, CBack& b, bool& stretch) {
-  GamePack_ReadFields(path, entry,
-                      {{"visible", GamePack_Flag(b.visible)},
-                       {"foreground", GamePack_Flag(b.foreground)},
-                       {"index", GamePack_ResourceField(Background_List, "background", b.index)},
-                       {"x", IntReal(b.x)},
-                       {"y", IntReal(b.y)},
-                       {"htiled", GamePack_Flag(b.htiled)},
-                       {"vtiled", GamePack_Flag(b.vtiled)},
-                       {"hspeed", IntReal(b.hspeed)},
-                       {"vspeed", IntReal(b.vspeed)},
-                       {"stretch", GamePack_Flag(stretch)}});
+int32_t Background(TAt path, TValue v) {
+  return GamePack_Resource(Background_List, "background", path, v);
 }
 
-void ReadView(const std::string& path, const json& entry, CView& v) {
-  GamePack_ReadFields(path, entry,
-                      {{"visible", GamePack_Flag(v.visible)},
-                       {"xview", Int(v.xview)},
-                       {"yview", Int(v.yview)},
-                       {"wview", Int(v.wview)},
-                       {"hview", Int(v.hview)},
-                       {"xport", Int(v.xport)},
-                       {"yport", Int(v.yport)},
-                       {"wport", Int(v.wport)},
-                       {"hport", Int(v.hport)},
-                       {"hborder", Int(v.hborder)},
-                       {"vborder", Int(v.vborder)},
-                       {"hspeed", Int(v.hspeed)},
-                       {"vspeed", Int(v.vspeed)},
-                       {"index", GamePack_ResourceField(Object_List, "object", v.index)}});
-}
+// A layer, and whether it is stretched: the loader scales a stretched layer to the room, so it
+// is given that scale once the room's size is known.
+struct TLayer {
+  CBack& b;
+  bool& stretch;
+};
 
-void ReadInstance(const std::string& path, const json& entry, CRoom& room) {
+const TFieldTable<TLayer> kLayer(
+    "/rooms/*/background/*",
+    {
+        {"visible", [](TAt p, TValue v, TLayer& l) { l.b.visible = GamePack_Flag(p, v); }},
+        {"foreground", [](TAt p, TValue v, TLayer& l) { l.b.foreground = GamePack_Flag(p, v); }},
+        {"index", [](TAt p, TValue v, TLayer& l) { l.b.index = Background(p, v); }},
+        {"x", [](TAt p, TValue v, TLayer& l) { l.b.x = Int(p, v); }},
+        {"y", [](TAt p, TValue v, TLayer& l) { l.b.y = Int(p, v); }},
+        {"htiled", [](TAt p, TValue v, TLayer& l) { l.b.htiled = GamePack_Flag(p, v); }},
+        {"vtiled", [](TAt p, TValue v, TLayer& l) { l.b.vtiled = GamePack_Flag(p, v); }},
+        {"hspeed", [](TAt p, TValue v, TLayer& l) { l.b.hspeed = Int(p, v); }},
+        {"vspeed", [](TAt p, TValue v, TLayer& l) { l.b.vspeed = Int(p, v); }},
+        {"stretch", [](TAt p, TValue v, TLayer& l) { l.stretch = GamePack_Flag(p, v); }},
+    });
+
+const TFieldTable<CView> kView(
+    "/rooms/*/view/*",
+    {
+        {"visible", FlagOf<&CView::visible, CView>},
+        {"xview", IntOf<&CView::xview, CView>},
+        {"yview", IntOf<&CView::yview, CView>},
+        {"wview", IntOf<&CView::wview, CView>},
+        {"hview", IntOf<&CView::hview, CView>},
+        {"xport", IntOf<&CView::xport, CView>},
+        {"yport", IntOf<&CView::yport, CView>},
+        {"wport", IntOf<&CView::wport, CView>},
+        {"hport", IntOf<&CView::hport, CView>},
+        {"hborder", IntOf<&CView::hborder, CView>},
+        {"vborder", IntOf<&CView::vborder, CView>},
+        {"hspeed", IntOf<&CView::hspeed, CView>},
+        {"vspeed", IntOf<&CView::vspeed, CView>},
+        {"index",
+         [](TAt p, TValue v, CView& view) {
+           view.index = GamePack_Resource(Object_List, "object", p, v);
+         }},
+    });
+
+struct TInstance {
   int32_t object = -1, x = 0, y = 0;
   std::string code;
-  GamePack_ReadFields(path, entry,
-                      {{"object", GamePack_ResourceField(Object_List, "object", object, false)},
-                       {"x", Int(x)},
-                       {"y", Int(y)},
-                       {"code", GamePack_Text(code)}});
-  if (object < 0) throw EDescription(path + "/object", "an instance needs an object");
-  room.AddInstance(x, y, object)->i_initcode = code;
-}
+};
 
-void ReadTile(const std::string& path, const json& entry, CRoom& room) {
-  RTile t;
-  GamePack_ReadFields(path, entry,
-                      {{"x", IntReal(t.x)},
-                       {"y", IntReal(t.y)},
-                       {"index", GamePack_ResourceField(Background_List, "background", t.index)},
-                       {"xo", Int(t.xo)},
-                       {"yo", Int(t.yo)},
-                       {"w", Int(t.w)},
-                       {"h", Int(t.h)},
-                       {"depth", IntReal(t.depth)}});
-  room.AddTile(t);
-}
+const TFieldTable<TInstance> kInstance(
+    "/rooms/*/instances/*",
+    {
+        {"object",
+         [](TAt p, TValue v, TInstance& i) {
+           i.object = GamePack_Resource(Object_List, "object", p, v, false);
+         }},
+        {"x", [](TAt p, TValue v, TInstance& i) { i.x = Int(p, v); }},
+        {"y", [](TAt p, TValue v, TInstance& i) { i.y = Int(p, v); }},
+        {"code", [](TAt p, TValue v, TInstance& i) { i.code = GamePack_Text(p, v); }},
+    });
 
-void ReadRoom(const std::string& path, const json& entry, CRoom& r, std::string& name) {
+const TFieldTable<RTile> kTile(
+    "/rooms/*/tiles/*",
+    {
+        {"x", [](TAt p, TValue v, RTile& t) { t.x = Int(p, v); }},
+        {"y", [](TAt p, TValue v, RTile& t) { t.y = Int(p, v); }},
+        {"index", [](TAt p, TValue v, RTile& t) { t.index = Background(p, v); }},
+        {"xo", IntOf<&RTile::xo, RTile>},
+        {"yo", IntOf<&RTile::yo, RTile>},
+        {"w", IntOf<&RTile::w, RTile>},
+        {"h", IntOf<&RTile::h, RTile>},
+        {"depth", [](TAt p, TValue v, RTile& t) { t.depth = Int(p, v); }},
+    });
+
+struct TRoom {
+  TRoom(CRoom& room, std::string& n) : r(room), name(n) {}
+  CRoom& r;
+  std::string& name;
   std::array<bool, Room_LayerCount> stretch{};
-  const TFields fields = {
-      {"name", GamePack_Text(name)},
-      {"caption", GamePack_Text(r.r_caption)},
-      {"width", Int(r.r_width)},
-      {"height", Int(r.r_height)},
-      {"speed", Int(r.r_speed)},
-      {"persistent", GamePack_Flag(r.r_persistent)},
-      {"color", GamePack_Whole(r.r_color, 0, 0xFFFFFF)},
-      {"showcolor", GamePack_Flag(r.r_showcolor)},
-      {"clearViewBackground", GamePack_Flag(r.r_clearViewBackground)},
-      {"code", GamePack_Text(r.r_code)},
-      {"background",
-       [&](const std::string& at, const json& v) {
-         ReadEntries(at, v, Room_LayerCount, [&](const std::string& p, const json& e, size_t i) {
-           ReadLayer(p, e, r.r_background[i], stretch[i]);
-         });
-       }},
-      {"enableviews", GamePack_Flag(r.r_enableviews)},
-      {"view",
-       [&r](const std::string& at, const json& v) {
-         ReadEntries(at, v, Room_ViewCount, [&r](const std::string& p, const json& e, size_t i) {
-           ReadView(p, e, r.r_view[i]);
-         });
-       }},
-      {"instances",
-       [&r](const std::string& at, const json& v) {
-         ReadEntries(at, v, SIZE_MAX,
-                     [&r](const std::string& p, const json& e, size_t) { ReadInstance(p, e, r); });
-       }},
-      {"tiles",
-       [&r](const std::string& at, const json& v) {
-         ReadEntries(at, v, SIZE_MAX,
-                     [&r](const std::string& p, const json& e, size_t) { ReadTile(p, e, r); });
-       }},
-  };
-  GamePack_ReadFields(path, entry, fields);
-  for (size_t i = 0; i < stretch.size(); i++) {
+};
+
+// A program compiled when its room or instance is created.
+void DeferCreationCode(TAt path, const std::string& text) {
+  GamePack_DeferCode(csRooms, [path, text] { GamePack_CompileText(path, "", text, false); });
+}
+
+const TFieldTable<TRoom> kRoom(
+    "/rooms/*",
+    {
+        {"name", [](TAt p, TValue v, TRoom& e) { e.name = GamePack_Text(p, v); }},
+        {"caption", [](TAt p, TValue v, TRoom& e) { e.r.r_caption = GamePack_Text(p, v); }},
+        {"width", [](TAt p, TValue v, TRoom& e) { e.r.r_width = Int(p, v); }},
+        {"height", [](TAt p, TValue v, TRoom& e) { e.r.r_height = Int(p, v); }},
+        {"speed", [](TAt p, TValue v, TRoom& e) { e.r.r_speed = Int(p, v); }},
+        {"persistent", [](TAt p, TValue v, TRoom& e) { e.r.r_persistent = GamePack_Flag(p, v); }},
+        {"color",
+         [](TAt p, TValue v, TRoom& e) { e.r.r_color = GamePack_Whole(p, v, 0, 0xFFFFFF); }},
+        {"showcolor", [](TAt p, TValue v, TRoom& e) { e.r.r_showcolor = GamePack_Flag(p, v); }},
+        {"clearViewBackground",
+         [](TAt p, TValue v, TRoom& e) { e.r.r_clearViewBackground = GamePack_Flag(p, v); }},
+        {"code",
+         [](TAt p, TValue v, TRoom& e) {
+           e.r.r_code = GamePack_Text(p, v);
+           DeferCreationCode(p, e.r.r_code);
+         }},
+        {"background",
+         [](TAt p, TValue v, TRoom& e) {
+           ReadEntries(p, v, Room_LayerCount, [&e](TAt at, TValue entry, size_t i) {
+             TLayer layer{e.r.r_background[i], e.stretch[i]};
+             kLayer.Read(at, entry, layer);
+           });
+         }},
+        {"enableviews", [](TAt p, TValue v, TRoom& e) { e.r.r_enableviews = GamePack_Flag(p, v); }},
+        {"view",
+         [](TAt p, TValue v, TRoom& e) {
+           ReadEntries(p, v, Room_ViewCount, [&e](TAt at, TValue entry, size_t i) {
+             kView.Read(at, entry, e.r.r_view[i]);
+           });
+         }},
+        {"instances",
+         [](TAt p, TValue v, TRoom& e) {
+           ReadEntries(p, v, SIZE_MAX, [&e](TAt at, TValue entry, size_t) {
+             TInstance inst;
+             kInstance.Read(at, entry, inst);
+             if (inst.object < 0) throw EDescription(at + "/object", "an instance needs an object");
+             e.r.AddInstance(inst.x, inst.y, inst.object)->i_initcode = inst.code;
+             if (!inst.code.empty()) DeferCreationCode(at + "/code", inst.code);
+           });
+         }},
+        {"tiles",
+         [](TAt p, TValue v, TRoom& e) {
+           ReadEntries(p, v, SIZE_MAX, [&e](TAt at, TValue entry, size_t) {
+             RTile t;
+             kTile.Read(at, entry, t);
+             e.r.AddTile(t);
+           });
+         }},
+    });
+
+void ReadRoom(TAt path, TValue entry, CRoom& r, std::string& name) {
+  TRoom e{r, name};
+  kRoom.Read(path, entry, e);
+  for (size_t i = 0; i < e.stretch.size(); i++) {
     CBack& b = r.r_background[i];
     const CBackground* back = Background_List.Get(b.index);
-    if (!stretch[i] || !back) continue;
+    if (!e.stretch[i] || !back) continue;
     if (back->Width() > 0) b.xscale = static_cast<double>(r.r_width) / back->Width();
     if (back->Height() > 0) b.yscale = static_cast<double>(r.r_height) / back->Height();
   }
@@ -147,11 +195,11 @@ void GamePack_ClearRooms() {
   Tile_LastId = 10000000;
 }
 
-void GamePack_ReadRooms(const std::string& path, const json& value) {
+void GamePack_ReadRooms(TAt path, TValue value) {
   GamePack_ReadList<CRoom>(Room_List, "room", path, value, ReadRoom);
 }
 
-void GamePack_ReadRoomOrder(const std::string& path, const json& value) {
+void GamePack_ReadRoomOrder(TAt path, TValue value) {
   if (!value.is_array()) throw EDescription(path, "expected a list of rooms");
   Room_Order.clear();
   for (size_t i = 0; i < value.size(); i++)

@@ -1,0 +1,211 @@
+// Deliberate mistakes in game.json and in the game's code, each refused by gamepack with exactly
+// its message: the file, the JSON path (or line and column), what is wrong and, for code, the
+// line with a caret.
+#include <vector>
+
+#include "tests/e2e/Pack_Fixture.h"
+
+namespace {
+
+struct Mistake {
+  const char* json;
+  const char* message;  // the whole standard error, the game folder written as GAME
+};
+
+class GamePackMistakes : public PackFixture {
+ protected:
+  // Each mistake refused with exit status 2, exactly its message and no game written.
+  void ExpectRefusals(const std::vector<Mistake>& mistakes) {
+    const std::string folder = (dir / "game").string();
+    for (const Mistake& m : mistakes) {
+      fs::remove(dir / "game.exe");
+      PackResult r = Pack(m.json);
+      for (size_t at = r.err.find(folder); at != std::string::npos; at = r.err.find(folder, at))
+        r.err.replace(at, folder.size(), "GAME");
+      EXPECT_EQ(r.err, m.message) << m.json;
+      EXPECT_EQ(r.exit_code, 2) << m.json;
+      EXPECT_FALSE(fs::exists(dir / "game.exe")) << m.json;
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(GamePackMistakes, JsonSyntaxIsNamedByLineAndColumnInOurOwnWords) {
+  ExpectRefusals({
+      {"{\n  \"game_id\": 1,\n}",
+       "gamepack: GAME/game.json: line 3, column 1: not valid JSON: a comma before this } (JSON "
+       "allows none after the last field)\n"},
+      {"{\n  \"game_id\": 1\n  \"debug\": true\n}",
+       "gamepack: GAME/game.json: line 3, column 3: not valid JSON: a comma is missing before this "
+       "field\n"},
+      {"{'game_id': 1}",
+       "gamepack: GAME/game.json: line 1, column 2: not valid JSON: a field name in single quotes "
+       "(JSON takes double quotes)\n"},
+      {"{game_id: 1}",
+       "gamepack: GAME/game.json: line 1, column 2: not valid JSON: the field name game_id needs "
+       "double quotes\n"},
+      {"{\n  // the id\n  \"game_id\": 1\n}",
+       "gamepack: GAME/game.json: line 2, column 3: not valid JSON: a comment (JSON has no "
+       "comments)\n"},
+      {"{\"scripts\": [{\"code\": \"a = 1\nb = 2\"}]}",
+       "gamepack: GAME/game.json: line 1, column 29: not valid JSON: a line break inside text in "
+       "double quotes (write \\n)\n"},
+      {"{\"rooms\": [{\"name\": \"rm_main\"}",
+       "gamepack: GAME/game.json: line 1, column 31: not valid JSON: the text ends before the "
+       "closing ] of the list that opens at line 1, column 11\n"},
+      {"{\"debug\": tru}",
+       "gamepack: GAME/game.json: line 1, column 11: not valid JSON: the word tru is not a value "
+       "(text takes double quotes; the others are numbers, true, false, null, objects and "
+       "lists)\n"},
+      {"[]", "gamepack: GAME/game.json: the game description must be an object: { … }\n"},
+  });
+}
+
+TEST_F(GamePackMistakes, NamesThatDoNotResolveAreEchoedWithTheNearest) {
+  ExpectRefusals({
+      {R"j({"sprite": []})j",
+       "gamepack: GAME/game.json: /sprite: not a field of the game description (did you mean "
+       "sprites?)\n"},
+      {R"j({"settings": {"windowcolour": 0}})j",
+       "gamepack: GAME/game.json: /settings/windowcolour: not a field of the settings (did you "
+       "mean windowcolor?)\n"},
+      {R"j({"objects": [{"name": "obj_a", "sprit": 0}]})j",
+       "gamepack: GAME/game.json: /objects/0/sprit: not a field of this entry (did you mean "
+       "sprite?)\n"},
+      {R"j({"sprites": [{"name": "spr_ball"}], "objects": [{"sprite": "spr_bal"}]})j",
+       "gamepack: GAME/game.json: /objects/0/sprite: not a sprite of the game: spr_bal (did you "
+       "mean spr_ball?)\n"},
+      {R"j({"objects": [{"name": "obj_player"}, {"parent": "obj_playr"}]})j",
+       "gamepack: GAME/game.json: /objects/1/parent: not an object of the game: obj_playr (did "
+       "you mean obj_player?)\n"},
+      {R"j({"objects": [{"events": [{"type": "tick"}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/type: not an event type: tick; expected "
+       "create, destroy, alarm, step, collision, keyboard, mouse, other, draw, keypress, "
+       "keyrelease, trigger or a number from 0 to 11\n"},
+      {R"j({"objects": [{"events": [{"type": "colision"}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/type: not an event type: colision (did you "
+       "mean collision?); expected create, destroy, alarm, step, collision, keyboard, mouse, "
+       "other, draw, keypress, keyrelease, trigger or a number from 0 to 11\n"},
+      {R"j({"objects": [{"events": [{"type": "keyboard", "number": "vk_lft"}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/number: not a key name: vk_lft (did you "
+       "mean vk_left?); expected one of the key names (docs/game-format.md) or a number from 0 "
+       "to 128\n"},
+      {R"j({"objects": [{"events": [{"type": "mouse", "number": "ev_left_pres"}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/number: not a mouse event name: "
+       "ev_left_pres (did you mean ev_left_press?); expected one of the mouse event names "
+       "(docs/game-format.md) or a number from 0 to 128\n"},
+      {R"j({"objects": [{"events": [{"type": "other", "number": "ev_left_press"}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/number: not an other event name: "
+       "ev_left_press; expected one of the other event names (docs/game-format.md) or a number "
+       "from 0 to 128\n"},
+      {R"j({"objects": [{"events": [{"type": "step", "number": "middle"}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/number: not a step moment: middle; "
+       "expected normal, begin, end or a number from 0 to 2\n"},
+      {R"j({"objects": [{"name": "obj_wall"}, {"events": [{"type": "collision", "number": "obj_wal"}]}]})j",
+       "gamepack: GAME/game.json: /objects/1/events/0/number: not an object of the game: obj_wal "
+       "(did you mean obj_wall?)\n"},
+      {R"j({"objects": [{"events": [{"type": "create", "actions": [{"function": "instance_creat"}]}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/function: unknown function "
+       "instance_creat (did you mean instance_create?)\n"},
+      {R"j({"objects": [{"events": [{"type": "create", "actions": [{"kind": "begn"}]}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/kind: not an action kind: begn "
+       "(did you mean begin?); expected normal, begin, end, else, exit, repeat, variable, code, "
+       "question or a number from 0 to 7\n"},
+      {R"j({"objects": [{"events": [{"type": "create", "actions": [{"code": "x = 1", "applies_to": "othr"}]}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/applies_to: not an object of the "
+       "game: othr (did you mean other?)\n"},
+      {R"j({"objects": [{"name": "obj_a"}], "rooms": [{"instances": [{"object": "obj_b"}]}]})j",
+       "gamepack: GAME/game.json: /rooms/0/instances/0/object: not an object of the game: obj_b "
+       "(did you mean obj_a?)\n"},
+      {R"j({"rooms": [{"name": "rm_main"}], "room_order": ["rm_mian"]})j",
+       "gamepack: GAME/game.json: /room_order/0: not a room of the game: rm_mian (did you mean "
+       "rm_main?)\n"},
+      {R"j({"constants": [{"name": "1UP", "value": "1"}]})j",
+       "gamepack: GAME/game.json: /constants/0/name: not a valid constant name: \"1UP\" "
+       "(letters, digits and _, not beginning with a digit)\n"},
+  });
+}
+
+TEST_F(GamePackMistakes, CodeIsCompiledAndRefusedWithItsLineAndPosition) {
+  std::ofstream(dir / "game" / "walls.txt") << "var i;\nfor (i = 0; i < 4; i += 1)\n  wall(i)\n";
+  std::ofstream(dir / "game" / "windows.txt") << "var i;\r\ni = = 1\r\nreturn i\r\n";
+  ExpectRefusals({
+      {R"j({"objects": [{"name": "obj_a", "events": [{"type": "create", "actions": [
+          {"code": "i = instance_creat(0, 0, obj_a)"}]}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 5: "
+       "Unknown function or script: instance_creat (did you mean instance_create?)\n"
+       "    i = instance_creat(0, 0, obj_a)\n"
+       "        ^\n"},
+      {R"j({"objects": [{"events": [{"type": "step", "actions": [{"code": "x = 1"},
+          {"code": "if (x > 2) {\n  y = (x + 1\n}"}]}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/1/code: line 3, position 1: Symbol "
+       ") expected.\n"
+       "    }\n"
+       "    ^\n"},
+      {R"j({"objects": [{"name": "obj_a", "events": [{"type": "create", "actions": [
+          {"function": "instance_create", "args": ["0", "0 +* 1", "obj_a"]}]}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/args/1: line 1, position 4: "
+       "Unexpected symbol in expression.\n"
+       "    0 +* 1\n"
+       "       ^\n"},
+      {R"j({"objects": [{"events": [{"type": "create", "actions": [
+          {"kind": "variable", "args": ["hit points", "3"]}]}]}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/args: line 1, position 5: "
+       "Assignment operator expected.\n"
+       "    hit points = 3\n"
+       "        ^\n"},
+      {R"j({"scripts": [{"name": "scr_add", "code": "return argument0 + * argument1"}]})j",
+       "gamepack: GAME/game.json: /scripts/0/code: line 1, position 20: Unexpected symbol in "
+       "expression.\n"
+       "    return argument0 + * argument1\n"
+       "                       ^\n"},
+      {R"j({"scripts": [{"name": "scr_walls", "file": "walls.txt"}]})j",
+       "gamepack: GAME/walls.txt: /scripts/0/file: line 3, position 3: Unknown function or "
+       "script: wall\n"
+       "      wall(i)\n"
+       "      ^\n"},
+      {R"j({"scripts": [{"name": "scr_crlf", "file": "windows.txt"}]})j",
+       "gamepack: GAME/windows.txt: /scripts/0/file: line 2, position 5: Unexpected symbol in "
+       "expression.\n"
+       "    i = = 1\n"
+       "        ^\n"},
+      {R"j({"triggers": [{"name": "tr_low", "condition": "return x <"}]})j",
+       "gamepack: GAME/game.json: /triggers/0/condition: line 1, position 10: Unexpected symbol "
+       "in expression.\n"
+       "    return x <\n"
+       "             ^\n"},
+      {R"j({"constants": [{"name": "SPEED", "value": "4 +"}]})j",
+       "gamepack: GAME/game.json: /constants/0/value: line 1, position 3: Unexpected symbol in "
+       "expression.\n"
+       "    4 +\n"
+       "      ^\n"},
+      {R"j({"constants": [{"name": "NONE", "value": "0"}],
+          "scripts": [{"name": "scr_share", "code": "return 100 / NONE"}]})j",
+       "gamepack: GAME/game.json: /scripts/0/code: line 1, position 14: Division by 0.\n"
+       "    return 100 / NONE\n"
+       "                 ^\n"},
+      {R"j({"rooms": [{"name": "rm_main", "code": "global.level = = 1"}]})j",
+       "gamepack: GAME/game.json: /rooms/0/code: line 1, position 16: Unexpected symbol in "
+       "expression.\n"
+       "    global.level = = 1\n"
+       "                   ^\n"},
+      {R"j({"objects": [{"name": "obj_a"}], "rooms": [{"instances": [{"object": "obj_a"},
+          {"object": "obj_a", "code": "var hp = 5"}]}]})j",
+       "gamepack: GAME/game.json: /rooms/0/instances/1/code: line 1, position 8: Unexpected "
+       "symbol in expression.\n"
+       "    var hp = 5\n"
+       "           ^\n"},
+      {R"j({"init_code": ["global.lives = 3", "var x"]})j",
+       "gamepack: GAME/game.json: /init_code/1: line 1, position 5: Cannot redeclare a builtin "
+       "variable.\n"
+       "    var x\n"
+       "        ^\n"},
+      {R"j({"timelines": [{"name": "tl_intro", "moments": [{"step": 10, "actions": [
+          {"code": "x = 50%"}]}]}]})j",
+       "gamepack: GAME/game.json: /timelines/0/moments/0/actions/0/code: line 1, position 7: "
+       "Unexpected symbol.\n"
+       "    x = 50%\n"
+       "          ^\n"},
+  });
+}

@@ -1,0 +1,105 @@
+// gamepack --run packs a game into a temporary file and plays it in the current directory,
+// ending with the game's exit status; --help names the format reference, whose minimal game
+// packs and plays.
+#include "tests/e2e/Pack_Fixture.h"
+
+namespace {
+
+class GamePackRun : public PackFixture {
+ protected:
+  std::string Gamepack() const { return std::string(RUNNER_BINARY_DIR) + "/bin/gamepack"; }
+
+  // gamepack --run on json, in the test folder, with its temporary files in tmp/.
+  PackResult PackAndPlay(const std::string& json) {
+    std::ofstream(dir / "game" / "game.json") << json;
+    return Shell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=offscreen TMPDIR='" +
+                 (dir / "tmp").string() + "' '" + Gamepack() + "' --run game");
+  }
+};
+
+const char* const kWritesAndEnds = R"j({"objects": [{"name": "obj_a", "events": [
+    {"type": "create", "actions": [{"code":
+      "f = file_text_open_write('played.txt') file_text_write_string(f, 'yes') file_text_close(f) game_end()"
+    }]}]}],
+    "rooms": [{"instances": [{"object": "obj_a"}]}]})j";
+
+}  // namespace
+
+TEST_F(GamePackRun, PlaysInTheCurrentDirectoryAndEndsWithTheGamesExitStatus) {
+  PackResult ended = PackAndPlay(kWritesAndEnds);
+  EXPECT_EQ(ended.exit_code, 0) << ended.err;
+  EXPECT_EQ(Read(dir / "played.txt"), "yes");
+  EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the packed game is left behind";
+
+  // A fatal run-time error ends the game, and gamepack, with status 1.
+  PackResult failed = PackAndPlay(R"j({"objects": [{"name": "obj_a", "events": [
+      {"type": "create", "actions": [{"code": "x = never_set"}]}]}],
+      "rooms": [{"instances": [{"object": "obj_a"}]}]})j");
+  EXPECT_EQ(failed.exit_code, 1) << failed.err;
+  EXPECT_NE(failed.err.find("Unknown variable never_set"), std::string::npos) << failed.err;
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+
+  // A game that cannot be packed is not played.
+  PackResult refused = PackAndPlay(R"j({"rooms": [{"code": "x ="}]})j");
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+TEST_F(GamePackRun, TerminatingGamepackEndsTheGameThroughItsGameEnd) {
+  std::ofstream(dir / "game" / "game.json") << R"j({"objects": [{"name": "obj_a", "events": [
+      {"type": "create", "actions": [{"code":
+        "f = file_text_open_write('started.txt') file_text_close(f)"}]},
+      {"type": "other", "number": "ev_game_end", "actions": [{"code":
+        "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
+      "rooms": [{"instances": [{"object": "obj_a"}]}]})j";
+  pid_t pid = fork();
+  if (pid == 0) {
+    fs::current_path(dir);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+    execl(Gamepack().c_str(), "gamepack", "--run", "game", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 600 && !fs::exists(dir / "started.txt"); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(dir / "started.txt"));
+  int status = Stop(pid, SIGTERM);
+  ASSERT_NE(status, -1) << "gamepack kept running after SIGTERM";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_TRUE(fs::exists(dir / "ended.txt"));
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
+TEST_F(GamePackRun, HelpNamesTheReferenceWhoseMinimalGamePlays) {
+  PackResult help = Shell("'" + Gamepack() + "' --help > '" + (dir / "help.txt").string() + "'");
+  EXPECT_EQ(help.exit_code, 0);
+  std::string text = Read(dir / "help.txt");
+  EXPECT_NE(text.find("docs/game-format.md"), std::string::npos) << text;
+
+  // The first JSON block after the reference's heading "A minimal game".
+  std::string reference = Read(fs::path(RUNNER_SOURCE_DIR) / "docs" / "game-format.md");
+  size_t heading = reference.find("## A minimal game");
+  size_t open = reference.find("```json\n", heading);
+  ASSERT_NE(open, std::string::npos);
+  open += 8;
+  std::string game = reference.substr(open, reference.find("```", open) - open);
+  PackResult pack = Pack(game);
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  // Traced, so that the test can see when the game has started and give it a second to play.
+  setenv("PLLOG_TRACE", "1", 1);
+  pid_t pid = Start();
+  unsetenv("PLLOG_TRACE");
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 1200 && Read(dir / "Trace.log").find("Init_Graphics :: Finished") ==
+                                  std::string::npos; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  int status = 0;
+  bool running = waitpid(pid, &status, WNOHANG) == 0;
+  if (running) status = Stop(pid, SIGTERM);
+  std::string err = Read(dir / "err.txt");
+  EXPECT_TRUE(running) << "the game ended by itself\n" << err;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_EQ(err.find('['), std::string::npos) << err;  // no box was shown
+}

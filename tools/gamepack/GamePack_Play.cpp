@@ -1,0 +1,56 @@
+#include "tools/gamepack/GamePack_Play.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+volatile sig_atomic_t Game = 0;
+
+void PassOn(int sig) {
+  if (Game > 0) kill(Game, sig);
+}
+
+}  // namespace
+
+std::string GamePack_MakePlayFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string folder = std::string(base && *base ? base : "/tmp") + "/gamepack-XXXXXX";
+  return mkdtemp(folder.data()) ? folder : "";
+}
+
+int GamePack_Play(const std::string& exe) {
+  struct sigaction ignore{}, pass{}, old_int{}, old_quit{}, old_term{}, old_hup{};
+  ignore.sa_handler = SIG_IGN;
+  pass.sa_handler = PassOn;
+  sigemptyset(&ignore.sa_mask);
+  sigemptyset(&pass.sa_mask);
+  sigaction(SIGINT, &ignore, &old_int);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+  sigaction(SIGTERM, &pass, &old_term);
+  sigaction(SIGHUP, &pass, &old_hup);
+  pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGINT, SIG_DFL);  // ignored signals would stay ignored in the game
+    signal(SIGQUIT, SIG_DFL);
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (pid > 0) {
+    Game = pid;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Game = 0;
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGQUIT, &old_quit, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  sigaction(SIGHUP, &old_hup, nullptr);
+  if (pid < 0) return 127;
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
