@@ -1,23 +1,83 @@
-// PNG files through libpng's simplified reader, straight into blue, green, red, alpha bytes.
+// PNG files through libpng's reader. Every colour type and depth is widened to 16-bit red, green,
+// blue and alpha (palette, small grey depths and the transparency chunk expanded, interlacing
+// undone by the library) and reduced to 8 bits here; colours are brought from the file's gamma
+// to sRGB. Errors jump back out of the library.
 #include "platform/picture/Picture_Internal.h"
+
+#include <csetjmp>
+#include <cstring>
 
 #include <png.h>
 
+namespace {
+
+struct Source {
+  const uint8_t* data;
+  size_t size;
+  size_t pos;
+};
+
+void ReadBytes(png_structp png, png_bytep out, size_t length) {
+  auto* src = static_cast<Source*>(png_get_io_ptr(png));
+  if (length > src->size - src->pos) png_error(png, "data ends early");
+  std::memcpy(out, src->data + src->pos, length);
+  src->pos += length;
+}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+constexpr size_t kSampleBytes = 8;  // red, green, blue, alpha, 16 bits each, high byte first
+
+uint32_t Reduce(const png_byte* p) { return ((p[0] << 8 | p[1]) * 255u + 32767u) / 65535u; }
+
+// Everything that longjmp may skip lives outside this function's frame.
+bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw, std::vector<png_bytep>& rows,
+            TPicture& out) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  if (!Picture_SizeAllowed(w, h)) return false;
+  png_set_expand(png);
+  png_set_expand_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * kSampleBytes) return false;
+  raw.resize(static_cast<size_t>(w) * h * kSampleBytes);
+  rows.resize(h);
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = raw.data() + static_cast<size_t>(y) * w * kSampleBytes;
+  png_read_image(png, rows.data());
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
+  out.pixels.resize(static_cast<size_t>(w) * h);
+  const png_byte* p = raw.data();
+  for (uint32_t& pixel : out.pixels) {
+    pixel = Reduce(p + 6) << 24 | Reduce(p) << 16 | Reduce(p + 2) << 8 | Reduce(p + 4);
+    p += kSampleBytes;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool Picture_DecodePNG(const uint8_t* data, size_t size, TPicture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, data, size)) return false;
-  if (!Picture_SizeAllowed(image.width, image.height)) {
-    png_image_free(&image);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
     return false;
   }
-  image.format = PNG_FORMAT_BGRA;
+  Source src{data, size, 0};
+  png_set_read_fn(png, &src, ReadBytes);
+  std::vector<png_byte> raw;
+  std::vector<png_bytep> rows;
   TPicture out;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  out.pixels.resize(static_cast<size_t>(image.width) * image.height);
-  // A bad chunk or truncated data frees the image and returns 0.
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return false;
-  picture = std::move(out);
-  return true;
+  const bool ok = Decode(png, info, raw, rows, out);
+  png_destroy_read_struct(&png, &info, nullptr);
+  if (ok) picture = std::move(out);
+  return ok;
 }
