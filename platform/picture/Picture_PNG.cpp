@@ -31,6 +31,11 @@ constexpr size_t kSampleBytes = 8;  // red, green, blue, alpha, 16 bits each, hi
 
 uint32_t Reduce(const png_byte* p) { return ((p[0] << 8 | p[1]) * 255u + 32767u) / 65535u; }
 
+void ReduceRow(const png_byte* p, uint32_t* out, png_uint_32 w) {
+  for (png_uint_32 x = 0; x < w; ++x, p += kSampleBytes)
+    out[x] = Reduce(p + 6) << 24 | Reduce(p) << 16 | Reduce(p + 2) << 8 | Reduce(p + 4);
+}
+
 // Everything that longjmp may skip lives outside this function's frame.
 bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw, std::vector<png_bytep>& rows,
             TPicture& out) {
@@ -43,20 +48,23 @@ bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw, std::ve
   png_set_gray_to_rgb(png);
   png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
   png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
-  png_set_interlace_handling(png);
+  const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * kSampleBytes) return false;
-  raw.resize(static_cast<size_t>(w) * h * kSampleBytes);
-  rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y) rows[y] = raw.data() + static_cast<size_t>(y) * w * kSampleBytes;
-  png_read_image(png, rows.data());
+  const size_t stride = static_cast<size_t>(w) * kSampleBytes;
+  if (png_get_rowbytes(png, info) != stride) return false;
   out.width = static_cast<int>(w);
   out.height = static_cast<int>(h);
   out.pixels.resize(static_cast<size_t>(w) * h);
-  const png_byte* p = raw.data();
-  for (uint32_t& pixel : out.pixels) {
-    pixel = Reduce(p + 6) << 24 | Reduce(p) << 16 | Reduce(p + 2) << 8 | Reduce(p + 4);
-    p += kSampleBytes;
+  // Row by row, unless the passes of an interlaced picture each add to every row.
+  raw.resize(passes > 1 ? stride * h : stride);
+  if (passes > 1) {
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = raw.data() + y * stride;
+    png_read_image(png, rows.data());
+  }
+  for (png_uint_32 y = 0; y < h; ++y) {
+    if (passes == 1) png_read_row(png, raw.data(), nullptr);
+    ReduceRow(raw.data() + (passes > 1 ? y * stride : 0), out.pixels.data() + static_cast<size_t>(y) * w, w);
   }
   return true;
 }
