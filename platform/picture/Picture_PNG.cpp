@@ -1,7 +1,8 @@
-// PNG files through libpng's reader. Every colour type and depth is widened to 16-bit red, green,
-// blue and alpha (palette, small grey depths and the transparency chunk expanded, interlacing
-// undone by the library) and reduced to 8 bits here; colours are brought from the file's gamma
-// to sRGB. Errors jump back out of the library.
+// PNG files through libpng's reader. Every colour type is expanded to red, green, blue and alpha
+// (palette, small grey depths and the transparency chunk included, interlacing undone by the
+// library): at 8 bits straight into the pixels, at 16 bits into samples that are reduced to 8
+// bits here. Colours are brought from the file's gamma to sRGB. Errors jump back out of the
+// library.
 #include "platform/picture/Picture_Internal.h"
 
 #include <csetjmp>
@@ -27,7 +28,7 @@ void ReadBytes(png_structp png, png_bytep out, size_t length) {
 [[noreturn]] void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void OnWarning(png_structp, png_const_charp) {}
 
-constexpr size_t kSampleBytes = 8;  // red, green, blue, alpha, 16 bits each, high byte first
+constexpr size_t kSampleBytes = 8;  // a 16-bit pixel: red, green, blue, alpha, high byte first
 
 uint32_t Reduce(const png_byte* p) { return ((p[0] << 8 | p[1]) * 255u + 32767u) / 65535u; }
 
@@ -43,19 +44,26 @@ bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw, std::ve
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
   if (!Picture_SizeAllowed(w, h)) return false;
+  const bool wide = png_get_bit_depth(png, info) == 16;
   png_set_expand(png);
-  png_set_expand_16(png);
+  if (!wide) png_set_bgr(png);  // blue, green, red, alpha: a pixel's bytes in memory
   png_set_gray_to_rgb(png);
-  png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+  png_set_add_alpha(png, wide ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
   png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
   const int passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  const size_t stride = static_cast<size_t>(w) * kSampleBytes;
+  const size_t stride = static_cast<size_t>(w) * (wide ? kSampleBytes : 4);
   if (png_get_rowbytes(png, info) != stride) return false;
   out.width = static_cast<int>(w);
   out.height = static_cast<int>(h);
   out.pixels.resize(static_cast<size_t>(w) * h);
-  // Row by row, unless the passes of an interlaced picture each add to every row.
+  if (!wide) {
+    rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(out.pixels.data() + y * w);
+    png_read_image(png, rows.data());
+    return true;
+  }
+  // 16 bits row by row, unless the passes of an interlaced picture each add to every row.
   raw.resize(passes > 1 ? stride * h : stride);
   if (passes > 1) {
     rows.resize(h);
