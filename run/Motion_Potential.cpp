@@ -132,11 +132,12 @@ bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x,
   return false;
 }
 
-// Besides the length and the number of points, the loop ends when the instance is stuck. Standing still, every step tries
-// the same directions, each accepted only within Motion_MaxRot of the current direction, and the
-// turn on the spot moves that window on by Motion_MaxRot. So once the instance has stood still
-// for enough turns to sweep the whole circle, every direction has been refused from this spot and
-// it never moves again; a step that neither moves nor turns it repeats for ever at once.
+// Besides the length and the number of points, the loop ends when the instance is stuck.
+// Standing still, every step tries the same directions, each accepted only within Motion_MaxRot
+// of the current direction, and the turn on the spot moves that window on by Motion_MaxRot. So
+// once the instance has stood still for enough turns to sweep the whole circle, every direction
+// has been refused from this spot and it never moves again; a step that neither moves nor turns
+// it repeats for ever at once.
 bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x, double y,
                           double stepsize, double factor) {
   if (!path || factor < 1 || stepsize <= 0) return false;
