@@ -2,6 +2,7 @@
 // call returns (the game ends within its time limit) with the answer the built-in gives, and
 // secure mode keeps every written file in the game's folder. Errors are not shown; error_last
 // holds the last one with its context.
+#include <cstdlib>
 #include <string>
 
 #include "platform/registry/Registry.h"
@@ -14,8 +15,9 @@ class AbsurdArgumentsGame : public PackFixture {
  protected:
   // Packs a game of one room holding the controller at (100, 300) and a solid box behind it at
   // (60, 300), both 16 x 16, with a second room rm_b and a path; code runs in the controller's
-  // create event (or its draw event), and ends the game.
-  void PackAndRun(const std::string& code, const char* event = "create", const std::string& env = "") {
+  // create event (or its draw event), and ends the game. The game runs in the folder "run" of
+  // the test's folder, so that names outside its own folder stay in the test's.
+  void PackAndRun(const std::string& code, const char* event = "create") {
     ASSERT_TRUE(TBitmap32(16, 16, 0xFF0000FF).SaveToImageFile((dir / "game" / "box.png").string()));
     PackResult pack = Pack(R"({"game_id": 31, "settings": {"showerrors": false},
         "sprites": [{"name": "spr_box", "images": ["box.png"]}],
@@ -28,8 +30,9 @@ class AbsurdArgumentsGame : public PackFixture {
                   {"name": "rm_b"}]})");
     ASSERT_EQ(pack.exit_code, 0) << pack.err;
     fs::create_directories(dir / "config");
-    run = Shell("cd '" + dir.string() + "' && env XDG_CONFIG_HOME='" + (dir / "config").string() + "' " + env +
-                " SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' timeout -s KILL 60 ./game.exe");
+    fs::create_directories(dir / "run");
+    run = Shell("cd '" + (dir / "run").string() + "' && env XDG_CONFIG_HOME='" + (dir / "config").string() +
+                "' SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' timeout -s KILL 60 ../game.exe");
   }
   PackResult run{};
 };
@@ -53,7 +56,7 @@ TEST_F(AbsurdArgumentsGame, CountsStepsAndLengthsWithoutEnd) {
              kReport);
   ASSERT_EQ(run.exit_code, 0) << run.err;
   // The short straight path to (1, 0) is found; the others are not.
-  EXPECT_EQ(Read(dir / "report.txt"), "1;;10000;1,300");
+  EXPECT_EQ(Read(dir / "run" / "report.txt"), "1;;10000;1,300");
 }
 
 TEST_F(AbsurdArgumentsGame, IniNumbersBeyondTheRealsAndFoldersAsFiles) {
@@ -67,31 +70,36 @@ TEST_F(AbsurdArgumentsGame, IniNumbersBeyondTheRealsAndFoldersAsFiles) {
                          "error_last + ';'; ") +
              kReport);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  const std::string ini = Read(dir / "values.ini");
+  const std::string ini = Read(dir / "run" / "values.ini");
   EXPECT_NE(ini.find("big=INF"), std::string::npos) << ini;
   EXPECT_NE(ini.find("small=-INF"), std::string::npos) << ini;
   EXPECT_NE(ini.find("none=NAN"), std::string::npos) << ini;
-  const std::string report = Read(dir / "report.txt");
+  const std::string report = Read(dir / "run" / "report.txt");
   EXPECT_EQ(report.substr(0, 12), "empty,-1,-1,") << report;
   EXPECT_NE(report.find("Error opening binary file.;"), std::string::npos) << report;
 }
 
 TEST_F(AbsurdArgumentsGame, SecureModeKeepsScreenshotsInTheGamesFolder) {
+  // The preferences that switch secure mode on, in the configuration folder the game will use.
   fs::create_directories(dir / "config");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::string saved = config ? config : "";
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   const char* key = "\\Software\\Corvane\\Version 8.1\\Preferences";
-  ASSERT_TRUE(Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1));
-  ASSERT_TRUE(Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1));
-  unsetenv("XDG_CONFIG_HOME");
+  const bool written = Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
+                       Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
+  if (config) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else unsetenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(written);
   const std::string outside = (dir / "outside_abs.bmp").string();
   PackAndRun(std::string("screen_save('../outside_shot.bmp'); s = error_last + ';'; "
                          "screen_save_part('") + outside + "', 0, 0, 8, 8); s += error_last + ';'; "
              "screen_save('inside.bmp'); s += string(file_exists('inside.bmp')); " + kReport,
              "draw");
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_FALSE(fs::exists(dir.parent_path() / "outside_shot.bmp"));
+  EXPECT_FALSE(fs::exists(dir / "outside_shot.bmp"));
   EXPECT_FALSE(fs::exists(outside));
-  const std::string report = Read(dir / "report.txt");
+  const std::string report = Read(dir / "run" / "report.txt");
   EXPECT_NE(report.find("In secure mode you cannot save screen to file ../outside_shot.bmp;"), std::string::npos)
       << report;
   EXPECT_NE(report.find("In secure mode you cannot save screen to file " + outside + ";"), std::string::npos)
