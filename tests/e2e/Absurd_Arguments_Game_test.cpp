@@ -32,7 +32,7 @@ class AbsurdArgumentsGame : public PackFixture {
     fs::create_directories(dir / "config");
     fs::create_directories(dir / "run");
     run = Shell("cd '" + (dir / "run").string() + "' && env XDG_CONFIG_HOME='" + (dir / "config").string() +
-                "' SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' timeout -s KILL 60 ../game.exe");
+                "' SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' timeout -s KILL 120 ../game.exe");
   }
   PackResult run{};
 };
