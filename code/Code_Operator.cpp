@@ -94,7 +94,7 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
             static_cast<uint64_t>(n) > Code_Operator_MaxString / right.str.size())
           return Fail(code, position, "String too long.");
         std::string s;
-        if (n > 0) {
+        if (n > 0 && !right.str.empty()) {  // the empty text repeated stays empty
           s.reserve(right.str.size() * static_cast<size_t>(n));
           for (int64_t i = 0; i < n; ++i) s += right.str;
         }

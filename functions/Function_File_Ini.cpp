@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -41,8 +42,11 @@ void CloseIni() {
 }
 
 // The general number format: up to 15 significant digits, fixed notation from 0.00001 up to
-// 15 integer digits, else a mantissa and "E" with the exponent ("1.5E-7", "1E20").
+// 15 integer digits, else a mantissa and "E" with the exponent ("1.5E-7", "1E20"); "INF",
+// "-INF" and "NAN" for what is not a number.
 std::string FormatGeneral(double x) {
+  if (std::isnan(x)) return "NAN";
+  if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
   if (x == 0) return "0";
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
@@ -89,7 +93,9 @@ void Ini_Open(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   file->name = Arg_Text(a[0]);
   file->path = File_GamePath(file->name);
   file->ini.SetSpaces(false);  // "key=value"
-  file->ini.LoadFile(file->path.c_str());  // a missing or unreadable file is an empty INI file
+  // A missing or unreadable file, or a folder, is an empty INI file.
+  std::error_code error;
+  if (!std::filesystem::is_directory(file->path, error)) file->ini.LoadFile(file->path.c_str());
   File_IniFile = std::move(file);
 }
 

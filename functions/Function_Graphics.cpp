@@ -133,10 +133,13 @@ void SaveScreenImage(const std::string& name, std::unique_ptr<TPicture> shot) {
   Screen_SaveImage(name, File_GamePath(name), std::move(shot));
 }
 
+// A name to save under: not empty, and in secure mode without a folder.
 bool ScreenNameGiven(RValue& r, const std::string& name) {
-  if (!name.empty()) return true;
-  Function_Error(r, "Trying to save screen to empty image file name.");
-  return false;
+  if (name.empty()) {
+    Function_Error(r, "Trying to save screen to empty image file name.");
+    return false;
+  }
+  return !File_SecureRefuses(r, File_HasPath(name), "In secure mode you cannot save screen to file " + name);
 }
 
 void Graphics_ScreenSave(CInstance*, CInstance*, int32_t, Args a, RValue& r) {

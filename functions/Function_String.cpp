@@ -240,8 +240,10 @@ void Str_Repeat(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
     return;
   }
   std::string out;
-  if (count > 0) out.reserve(s.size() * static_cast<size_t>(count));
-  for (int64_t i = 0; i < count; ++i) out += s;
+  if (count > 0 && !s.empty()) {  // the empty text repeated any number of times stays empty
+    out.reserve(s.size() * static_cast<size_t>(count));
+    for (int64_t i = 0; i < count; ++i) out += s;
+  }
   Result_Text(r, std::move(out));
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/picture/Picture.h"
+#include "tests/platform/Picture_Write.h"
 
 namespace {
 
@@ -139,6 +140,32 @@ Bytes Icon(const TPicture& p) {
   return out;
 }
 
+// Run-length BMPs: runs, a delta, an absolute run with its padding and the end marks.
+Bytes RunLength(uint32_t bpp) {
+  const std::vector<uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
+  const Bytes runs = bpp == 8 ? Bytes{3, 1, 0, 2, 1, 1, 1, 4, 0, 0, 0, 3, 2, 3, 4, 0, 0, 1}
+                              : Bytes{5, 0x12, 0, 0, 0, 5, 0x34, 0x12, 0x30, 0, 0, 1};
+  return picture_write::BmpRunLength(6, 3, bpp, palette, runs);
+}
+
+// A 16-bit PNG of the colour type, interlaced, 11 x 9 so that every pass has pixels.
+Bytes Png16(int colour) {
+  picture_write::RPng d;
+  d.width = 11;
+  d.height = 9;
+  d.colour = colour;
+  d.depth = 16;
+  d.interlace = true;
+  const size_t n = size_t(d.width) * d.height * size_t(picture_write::Png_Channels(colour));
+  for (size_t i = 0; i < n; i++) d.samples.push_back(uint16_t(i * 40503u + 777u));
+  return picture_write::Png(d);
+}
+
+// An icon whose directory gives its PNG a length shorter than the PNG.
+Bytes IconShortEntry(const TPicture& p) {
+  return picture_write::Icon({{p.width, p.height, 32, Png(p, PNG_FORMAT_BGRA), 16}});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,6 +182,13 @@ int main(int argc, char** argv) {
       {"gray_progressive.jpg", Jpeg(p, true, true)},
       {"frames.gif", Gif()},
       {"two.ico", Icon(p)},
+      {"rle8.bmp", RunLength(8)},
+      {"rle4.bmp", RunLength(4)},
+      {"gray16_interlaced.png", Png16(PNG_COLOR_TYPE_GRAY)},
+      {"gray_alpha16_interlaced.png", Png16(PNG_COLOR_TYPE_GRAY_ALPHA)},
+      {"rgb16_interlaced.png", Png16(PNG_COLOR_TYPE_RGB)},
+      {"rgba16_interlaced.png", Png16(PNG_COLOR_TYPE_RGB_ALPHA)},
+      {"png_short_entry.ico", IconShortEntry(p)},
   };
   for (const auto& [name, bytes] : seeds) {
     std::vector<TPicture> frames;

@@ -7,6 +7,7 @@
 #include "run/Instance_Class.h"
 #include "run/Run_Command.h"
 #include "runner/Path_Class.h"
+#include "runner/Support_Round.h"
 
 double Motion_MaxRot = 30;
 double Motion_RotStep = 10;
@@ -17,6 +18,9 @@ namespace {
 
 constexpr double Motion_PathSpeed = 100;
 constexpr double Rad = std::numbers::pi / 180.0;
+// Points a path variant plans at most; a goal that needs more (an absurd distance or step size)
+// counts as not reached.
+constexpr int32_t Motion_MaxPathPoints = 10000;
 
 // The instance's place and direction, kept while a path variant runs the planner.
 struct TPose {
@@ -93,7 +97,7 @@ bool Motion_LinearPath(CInstance* inst, CPath* path, int32_t obj, bool checkall,
   const TPose pose(inst);
   StartPath(path);
   bool result = false;
-  for (;;) {
+  while (path->Count() < Motion_MaxPathPoints) {
     const double px = inst->x(), py = inst->y();
     path->AddPoint(px, py, Motion_PathSpeed);
     if (Motion_LinearStep(inst, obj, checkall, x, y, stepsize)) {
@@ -128,21 +132,22 @@ bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x,
   return false;
 }
 
-// Besides the length, the loop ends when the instance is stuck. Standing still, every step tries
-// the same directions, each accepted only within Motion_MaxRot of the current direction, and the
-// turn on the spot moves that window on by Motion_MaxRot. So once the instance has stood still
-// for enough turns to sweep the whole circle, every direction has been refused from this spot and
-// it never moves again; a step that neither moves nor turns it repeats for ever at once.
+// Besides the length and the number of points, the loop ends when the instance is stuck.
+// Standing still, every step tries the same directions, each accepted only within Motion_MaxRot
+// of the current direction, and the turn on the spot moves that window on by Motion_MaxRot. So
+// once the instance has stood still for enough turns to sweep the whole circle, every direction
+// has been refused from this spot and it never moves again; a step that neither moves nor turns
+// it repeats for ever at once.
 bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x, double y,
                           double stepsize, double factor) {
   if (!path || factor < 1 || stepsize <= 0) return false;
   const double limit = factor * std::hypot(x - inst->x(), y - inst->y());
-  const int32_t sweep = static_cast<int32_t>(std::ceil(360.0 / Motion_MaxRot)) + 1;
+  const int32_t sweep = Trunc_Int32(std::ceil(360.0 / Motion_MaxRot)) + 1;
   const TPose pose(inst);
   StartPath(path);
   path->AddPoint(inst->x(), inst->y(), Motion_PathSpeed);
   bool result = false;
-  for (int32_t still = 0; still <= sweep;) {
+  for (int32_t still = 0; still <= sweep && path->Count() < Motion_MaxPathPoints;) {
     const TPose before(inst);
     if (Motion_PotentialStep(inst, obj, checkall, x, y, stepsize)) {
       result = true;

@@ -25,7 +25,7 @@ bool Motion_IsFree(CInstance* inst, int32_t obj, bool checkall, double x, double
 bool Motion_LinearStep(CInstance* inst, int32_t obj, bool checkall, double x, double y, double stepsize);
 bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x, double y, double stepsize);
 // Each path is true when it reaches the goal; false without touching anything for a nil path or
-// a step size <= 0 (or a factor < 1).
+// a step size <= 0 (or a factor < 1), and false when the goal is not reached within 10000 points.
 bool Motion_LinearPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x, double y,
                        double stepsize);
 bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x, double y,

@@ -428,7 +428,7 @@ bool TBitmap32::LoadFromImageFile(const std::string& fname) {
   try {
     std::vector<TPicture> frames;
     if (!Picture_LoadFile(fname, frames) || frames.empty()) return false;
-    Assign(&frames[0], true);
+    Assign(&frames[0], false);  // the decoder made a picture opaque that had no alpha of its own
     return s_data != nullptr;
   } catch (...) {
     return false;

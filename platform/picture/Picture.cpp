@@ -14,10 +14,10 @@ void Picture_TestAlpha(TPicture& picture) {
 bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& frames) {
   frames.clear();
   if (data == nullptr || size < 4) return false;
-  bool ok = false;
+  bool ok = false, alpha = true;
   TPicture one;
   if (data[0] == 'B' && data[1] == 'M') {
-    ok = Picture_DecodeBMP(data, size, one);
+    ok = Picture_DecodeBMPFile(data, size, one, alpha);
   } else if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
     ok = Picture_DecodePNG(data, size, one);
   } else if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
@@ -29,8 +29,10 @@ bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& fra
     ok = Picture_DecodeICO(data, size, one);
   }
   if (!ok) return false;
+  // Only a format without transparency of its own can have lost it: the other decoders give
+  // alpha as the file holds it (opaque where it has none).
+  if (!alpha) Picture_TestAlpha(one);
   if (frames.empty()) frames.push_back(std::move(one));
-  for (TPicture& f : frames) Picture_TestAlpha(f);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // BMP files: decoding 1, 4, 8, 16, 24 and 32 bits per pixel (uncompressed or bit fields),
-// bottom-up or top-down; encoding 32 bits per pixel with alpha in the fourth byte.
+// bottom-up or top-down, and run-length data of 4 and 8 bits per pixel; encoding 32 bits per
+// pixel with alpha in the fourth byte.
 #include "platform/picture/Picture.h"
 #include "platform/picture/Picture_Internal.h"
 
@@ -38,9 +39,57 @@ struct Channel {
   }
 };
 
+// Run-length data of 8 or 4 bits per pixel, bottom row first, into a picture whose pixels are
+// all transparent: pixels that the runs pass over (with a delta or the end of a line or of the
+// bitmap) stay so. False for data that ends before the end-of-bitmap mark, a run cut short, or a
+// run or delta that passes the edge of the picture.
+bool DecodeRunLength(const uint8_t* p, const uint8_t* end, uint32_t bpp,
+                     const std::vector<uint32_t>& palette, TPicture& out) {
+  const int64_t w = out.width, h = out.height;
+  int64_t x = 0, row = 0;
+  // Pixel i of a run: a byte of its own at 8 bits, else the high then the low half of byte i / 2.
+  const auto index = [bpp](const uint8_t* bytes, uint32_t i) -> uint32_t {
+    return bpp == 8 ? bytes[i] : (i & 1) ? bytes[i / 2] & 15 : bytes[i / 2] >> 4;
+  };
+  const auto fits = [&](uint32_t n) { return row < h && n <= w - x; };
+  const auto put = [&](uint32_t i) { out.pixels[static_cast<size_t>((h - 1 - row) * w + x++)] = palette[i]; };
+  while (end - p >= 2) {
+    const uint32_t count = p[0], code = p[1];
+    p += 2;
+    if (count > 0) {  // count pixels of one byte: the same index, or two alternating ones
+      if (!fits(count)) return false;
+      const uint8_t byte = static_cast<uint8_t>(code);
+      for (uint32_t i = 0; i < count; ++i) put(index(&byte, bpp == 8 ? 0 : i & 1));
+    } else if (code == 0) {  // end of line
+      x = 0;
+      ++row;
+    } else if (code == 1) {  // end of bitmap
+      return true;
+    } else if (code == 2) {  // delta: right and up
+      if (end - p < 2) return false;
+      x += p[0];
+      row += p[1];
+      p += 2;
+      if (x > w || row > h) return false;
+    } else {  // code pixels as they are, padded to a whole number of 16-bit words
+      const size_t bytes = bpp == 8 ? code : (code + 1) / 2;
+      const size_t padded = bytes + (bytes & 1);
+      if (static_cast<size_t>(end - p) < padded || !fits(code)) return false;
+      for (uint32_t i = 0; i < code; ++i) put(index(p, i));
+      p += padded;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture) {
+  bool alpha;
+  return Picture_DecodeBMPFile(data, size, picture, alpha);
+}
+
+bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, bool& alpha) {
   if (data == nullptr || size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return false;
   const uint64_t offbits = Le32(data + 10);
   const uint8_t* h = data + 14;
@@ -86,8 +135,10 @@ bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture) {
     rmask = Le32(m); gmask = Le32(m + 4); bmask = Le32(m + 8);
     amask = (masks == 4 || hsize >= 56) ? Le32(m + 12) : 0;
     if (rmask == 0 || gmask == 0 || bmask == 0) return false;
+  } else if (compression == 1 || compression == 2) {  // run-length: 8 or 4 bits, bottom-up only
+    if (bpp != (compression == 1 ? 8u : 4u) || topdown) return false;
   } else if (compression != 0) {
-    return false;  // run-length and embedded JPEG/PNG data are not supported
+    return false;  // embedded JPEG or PNG data is not supported
   }
 
   // Palette.
@@ -105,14 +156,22 @@ bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture) {
     }
   }
 
-  const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
-  if (offbits > size || stride * static_cast<uint64_t>(height) > size - offbits) return false;
-
-  const Channel rc(rmask), gc(gmask), bc(bmask), ac(amask);
   const int w = static_cast<int>(width), ht = static_cast<int>(height);
   TPicture out;
   out.width = w;
   out.height = ht;
+  if (offbits > size) return false;
+  if (compression == 1 || compression == 2) {
+    out.pixels.assign(static_cast<size_t>(w) * ht, 0u);
+    if (!DecodeRunLength(data + offbits, data + size, bpp, palette, out)) return false;
+    picture = std::move(out);
+    alpha = true;  // the pixels the runs leave out
+    return true;
+  }
+  const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
+  if (stride * static_cast<uint64_t>(height) > size - offbits) return false;
+
+  const Channel rc(rmask), gc(gmask), bc(bmask), ac(amask);
   out.pixels.resize(static_cast<size_t>(w) * ht);
   for (int y = 0; y < ht; ++y) {
     const uint8_t* row = data + offbits + stride * static_cast<uint64_t>(topdown ? y : ht - 1 - y);
@@ -136,6 +195,7 @@ bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture) {
     }
   }
   picture = std::move(out);
+  alpha = compression != 0 && amask != 0;  // an alpha bit field of its own
   return true;
 }
 

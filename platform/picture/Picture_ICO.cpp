@@ -80,9 +80,10 @@ bool Picture_DecodeICO(const uint8_t* data, size_t size, TPicture& picture) {
   }
   if (best < 0) return false;
   const uint8_t* e = data + 6 + best * 16;
-  const uint8_t* image = data + Le32(e + 12);
-  const size_t len = Le32(e + 8);
+  const size_t off = Le32(e + 12), len = Le32(e + 8);
+  const uint8_t* image = data + off;
+  // A PNG ends itself: it may run past the length the directory gives, within the file.
   if (len >= 8 && std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0)
-    return Picture_DecodePNG(image, len, picture);
+    return Picture_DecodePNG(image, size - off, picture);
   return DecodeDib(image, len, picture);
 }

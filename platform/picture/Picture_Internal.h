@@ -12,6 +12,10 @@ inline bool Picture_SizeAllowed(int64_t width, int64_t height) {
          static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kPictureMaxPixels;
 }
 
+// The BMP decoder; alpha tells whether the file carries transparency of its own (an alpha bit
+// field, or the pixels that run-length data leaves out) rather than a fourth byte that may be
+// unused.
+bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, bool& alpha);
 bool Picture_DecodePNG(const uint8_t* data, size_t size, TPicture& picture);
 bool Picture_DecodeJPEG(const uint8_t* data, size_t size, TPicture& picture);
 bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& frames);

@@ -1,5 +1,7 @@
 #include "platform/stream/MemoryStream.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -70,6 +72,8 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 bool TMemoryStream::LoadFromFile(const std::string& filename) {
   FilePtr file(std::fopen(filename.c_str(), "rb"));
   if (!file) return false;
+  struct stat st;  // a folder opens, but its length is no count of bytes
+  if (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
   long length = std::ftell(file.get());
   if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;

@@ -419,6 +419,32 @@ TEST_F(FileFunctions, IniFiles) {
   for (const Case& c : closed) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
 }
 
+// Numbers no real holds are written in the general format's words, and read back as none.
+TEST_F(FileFunctions, IniNumbersBeyondTheReals) {
+  Write(folder / "nines.txt", std::string(400, '9'));
+  RunReport("f = file_text_open_read('nines.txt') global.v = file_text_read_real(f) file_text_close(f)");
+  EXPECT_EQ(RunReport("ini_open('n.ini') ini_write_real('n', 'big', global.v) "
+                      "ini_write_real('n', 'small', -global.v) ini_write_real('n', 'none', global.v - global.v) "
+                      "return ini_read_real('n', 'big', 5)"),
+            "0");
+  const std::string text = Read(folder / "n.ini");
+  for (const char* line : {"big=INF\n", "small=-INF\n", "none=NAN\n"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
+}
+
+// A folder named as a file is read as no file, never as its contents.
+TEST_F(FileFunctions, FoldersAreNotFiles) {
+  fs::create_directory(folder / "sub");
+  const Case cases[] = {
+      {"ini_open('..') return ini_read_string('a', 'b', 'none')", "'none'"},
+      {"ini_open('sub') return ini_section_exists('a')", "0"},
+      {"return file_text_open_read('sub')", "-1 !Error opening file for reading."},
+      {"file_open_read('sub')", "0 !Error opening file for reading."},
+      {"return file_bin_open('sub', 0)", "-1 !Error opening binary file."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+}
+
 TEST_F(FileFunctions, IniRealText) {
   const std::pair<const char*, double> cases[] = {
       {"1,5E2", 150}, {"-1E-2", -0.01}, {"", 0},     {"x1", 0},   {"2.5.1", 2.5},

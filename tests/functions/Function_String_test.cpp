@@ -96,6 +96,18 @@ TEST_F(StringFunctions, EditingAndSearching) {
 
 // string_length counts characters; positions count UTF-16 units, two for a character beyond the
 // Basic Multilingual Plane (here U+1F600 between a and b).
+// Repeating the empty text any number of times gives it at once; too long a result is refused.
+TEST_F(StringFunctions, RepeatingWithoutEnd) {
+  const Case cases[] = {
+      {"return string_repeat(0, power(10, 308))", "''"},
+      {"return string_repeat('', power(10, 308))", "''"},
+      {"return power(10, 308) * ''", "''"},
+      {"return string_repeat('ab', power(10, 308))", "0 !String too long."},
+      {"return string_repeat('ab', 3)", "'ababab'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+}
+
 TEST_F(StringFunctions, CharactersBeyondTheBasicPlane) {
   const std::string s = "'a\xF0\x9F\x98\x80" "b'";
   const Case cases[] = {

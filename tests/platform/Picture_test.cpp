@@ -266,9 +266,9 @@ TEST(Picture, PngOpaqueAndWithAlpha) {
   EXPECT_EQ(rgba[0].pixels[1], 0x80FF0000u);
   EXPECT_EQ(rgba[0].pixels[3] >> 24, 1u);
 
-  // Every alpha 0: the picture had no alpha channel and becomes opaque.
+  // Every alpha 0 in an alpha channel: fully transparent, as the file says.
   auto none = DecodeAll(WritePng(1, 2, {0x00123456u, 0x00ABCDEFu}, true));
-  EXPECT_EQ(none[0].pixels, (std::vector<uint32_t>{0xFF123456u, 0xFFABCDEFu}));
+  EXPECT_EQ(none[0].pixels, (std::vector<uint32_t>{0x00123456u, 0x00ABCDEFu}));
 }
 
 TEST(Picture, JpegWithinTolerance) {

@@ -275,7 +275,7 @@ TEST(BM32Bitmap, ImageFilesLoadAndSaveAsPng) {
   TBitmap32 clear(2, 2, 0x00AABBCC);
   ASSERT_TRUE(clear.SaveToImageFile((dir / "clear.png").string()));
   ASSERT_TRUE(back.LoadFromImageFile((dir / "clear.png").string()));
-  EXPECT_EQ(back.GetPixel(1, 1), 0xFFAABBCCu);  // all alpha 0: made opaque
+  EXPECT_EQ(back.GetPixel(1, 1), 0x00AABBCCu);  // a PNG's own alpha, even when all 0
 
   EXPECT_FALSE(back.LoadFromImageFile((dir / "missing.png").string()));
   EXPECT_FALSE(bm.SaveToImageFile((dir / "no" / "such" / "dir.png").string()));
