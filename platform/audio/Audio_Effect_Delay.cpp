@@ -24,9 +24,12 @@ void Audio_Stage_ModDelay(TAudioSamples& s, const TAudioModDelay& p) {
     const double offset = c == 0 ? 0 : kPhaseDegrees[p.phase] * kAudio_Pi / 180;
     TDelayLine line(static_cast<size_t>(base + swing) + 1);
     auto& ch = s.channels[c];
+    double delay = base;
     for (size_t i = 0; i < ch.size(); i++) {
+      if (i % kAudio_ControlFrames == 0)
+        delay = base + swing * Lfo(p.waveform, step * static_cast<double>(i) + offset);
       float x = ch[i];
-      float y = line.Read(base + swing * Lfo(p.waveform, step * static_cast<double>(i) + offset));
+      float y = line.Read(delay);
       line.Write(static_cast<float>(x + feedback * y));
       ch[i] = static_cast<float>((1 - wet) * x + wet * y);
     }

@@ -4,9 +4,10 @@
 #include "platform/audio/Audio_Effect_Stages.h"
 
 void Audio_Stage_Gargle(TAudioSamples& s, const TAudioGargle& p) {
-  const double period = static_cast<double>(s.rate) / p.rate;
-  for (size_t i = 0; i < s.Frames(); i++) {
-    double phase = std::fmod(static_cast<double>(i), period) / period;
+  const double step = static_cast<double>(p.rate) / s.rate;
+  double phase = 0;  // 0..1 through the wave
+  for (size_t i = 0; i < s.Frames(); i++, phase += step) {
+    if (phase >= 1) phase -= 1;
     double m = p.waveshape == 0 ? 1 - std::fabs(2 * phase - 1) : (phase < 0.5 ? 1 : 0);
     for (auto& ch : s.channels) ch[i] = static_cast<float>(ch[i] * m);
   }
@@ -17,15 +18,16 @@ void Audio_Stage_Compressor(TAudioSamples& s, const TAudioCompressor& p) {
   const double release = std::exp(-1 / (p.release / 1000 * s.rate));
   const size_t ahead = static_cast<size_t>(std::lround(p.predelay / 1000 * s.rate));
   std::vector<TDelayLine> delayed(s.channels.size(), TDelayLine(ahead + 1));
-  double envelope = 0;
+  double envelope = 0, gain = 1;
   for (size_t i = 0; i < s.Frames(); i++) {
     double level = 0;
     for (const auto& ch : s.channels) level = std::max(level, static_cast<double>(std::fabs(ch[i])));
     double k = level > envelope ? attack : release;
     envelope = k * envelope + (1 - k) * level;
-    double over = 20 * std::log10(std::max(envelope, 1e-9)) - p.threshold;
-    double reduction = over > 0 ? over * (1 - 1 / p.ratio) : 0;
-    double gain = Audio_Decibels(p.gain - reduction);
+    if (i % kAudio_ControlFrames == 0) {
+      double over = 20 * std::log10(std::max(envelope, 1e-9)) - p.threshold;
+      gain = Audio_Decibels(p.gain - (over > 0 ? over * (1 - 1 / p.ratio) : 0));
+    }
     for (size_t c = 0; c < s.channels.size(); c++) {
       float x = s.channels[c][i];
       float y = ahead == 0 ? x : delayed[c].Read(static_cast<double>(ahead));

@@ -1,6 +1,7 @@
 #pragma once
 // Building blocks of the processed effect stages.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -12,10 +13,10 @@ inline double Audio_Decibels(double db) { return std::pow(10.0, db / 20.0); }
 // A circular delay line, read a whole or fractional number of frames back (at least one).
 class TDelayLine {
  public:
-  explicit TDelayLine(size_t longest) : buf_(longest + 3, 0.0f) {}
+  explicit TDelayLine(size_t longest) : buf_(std::bit_ceil(longest + 3), 0.0f), mask_(buf_.size() - 1) {}
   void Write(float v) {
     buf_[pos_] = v;
-    pos_ = (pos_ + 1) % buf_.size();
+    pos_ = (pos_ + 1) & mask_;
   }
   float Read(double delay) const {
     double d = std::clamp(delay, 1.0, static_cast<double>(buf_.size() - 2));
@@ -25,10 +26,13 @@ class TDelayLine {
   }
 
  private:
-  float At(size_t back) const { return buf_[(pos_ + buf_.size() - back) % buf_.size()]; }
+  float At(size_t back) const { return buf_[(pos_ - back) & mask_]; }
   std::vector<float> buf_;
-  size_t pos_ = 0;
+  size_t mask_, pos_ = 0;
 };
+
+// Control values (oscillators, gains) are worked out once per this many frames.
+inline constexpr size_t kAudio_ControlFrames = 16;
 
 // A second-order filter section (direct form I), coefficients normalised by a0.
 class TBiquad {

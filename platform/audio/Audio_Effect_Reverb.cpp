@@ -27,7 +27,7 @@ class TComb {
     low_ = (1 - pole_) * y + pole_ * low_;
     double loop = low_ + high_ * (y - low_);
     buf_[pos_] = static_cast<float>(x + gain_ * loop);
-    pos_ = (pos_ + 1) % buf_.size();
+    if (++pos_ == buf_.size()) pos_ = 0;
     return y;
   }
 
@@ -43,7 +43,7 @@ class TAllPass {
   float Step(float x) {
     float b = buf_[pos_];
     buf_[pos_] = static_cast<float>(x + b * kAllPassFeedback);
-    pos_ = (pos_ + 1) % buf_.size();
+    if (++pos_ == buf_.size()) pos_ = 0;
     return b - x;
   }
 
