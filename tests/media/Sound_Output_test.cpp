@@ -209,6 +209,8 @@ struct REffectCase {
   double seconds;
 };
 
+void PrintTo(const REffectCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<float> Concat(std::vector<float> a, const std::vector<float>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
