@@ -57,7 +57,8 @@ void BM_Mix64VoicesAllEffects(benchmark::State& state) {
   }
   auto t0 = std::chrono::steady_clock::now();
   StartLoad();
-  double start_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  double start_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   std::vector<float> block(2 * 1024);
   for (auto _ : state)  // one second of audio
     for (int frames = 0; frames < kRate; frames += 1024) Audio_Test_Render(block.data(), 1024);
@@ -97,13 +98,15 @@ double RunnerRealTime() {
 
 // The LOVE load in its own process; 0 when LOVE is missing or fails.
 double LoveRealTime() {
-  auto dir = std::filesystem::temp_directory_path() / ("bench_audio_love_" + std::to_string(getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("bench_audio_love_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "bench_audio.lua",
                              dir / "main.lua", std::filesystem::copy_options::overwrite_existing);
   std::ofstream(dir / "conf.lua") << "function love.conf(t) t.window = false "
                                      "t.modules.window = false t.modules.graphics = false end\n";
-  std::string command = "SECONDS=" + std::to_string(kSeconds) + " love '" + dir.string() + "' 2>/dev/null";
+  std::string command =
+      "SECONDS=" + std::to_string(kSeconds) + " love '" + dir.string() + "' 2>/dev/null";
   double ms = 0;
   if (FILE* p = popen(command.c_str(), "r")) {
     char line[256];
@@ -134,8 +137,9 @@ int main(int argc, char** argv) {
     runner.push_back(RunnerRealTime());
     love.push_back(LoveRealTime());
   }
-  std::printf("real time, %d voices in %d slots, all effects: runner %.2f ms CPU per second of "
-              "audio, LOVE %.2f (medians of 3, interleaved)\n",
-              kSlots * kVoicesPerSlot, kSlots, Median(runner), Median(love));
+  std::printf(
+      "real time, %d voices in %d slots, all effects: runner %.2f ms CPU per second of "
+      "audio, LOVE %.2f (medians of 3, interleaved)\n",
+      kSlots * kVoicesPerSlot, kSlots, Median(runner), Median(love));
   return 0;
 }

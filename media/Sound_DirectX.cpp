@@ -32,10 +32,14 @@ struct REffectBit {
   TAudioEffect effect;
 };
 constexpr REffectBit kEffectBits[] = {
-    {1, TAudioEffect::Chorus},      {2, TAudioEffect::Echo},
-    {4, TAudioEffect::Flanger},     {8, TAudioEffect::Gargle},
-    {64, TAudioEffect::ParamEq},    {16, TAudioEffect::Reverb},
-    {32, TAudioEffect::Compressor}, {128, TAudioEffect::Distortion},
+    {1, TAudioEffect::Chorus},
+    {2, TAudioEffect::Echo},
+    {4, TAudioEffect::Flanger},
+    {8, TAudioEffect::Gargle},
+    {64, TAudioEffect::ParamEq},
+    {16, TAudioEffect::Reverb},
+    {32, TAudioEffect::Compressor},
+    {128, TAudioEffect::Distortion},
     {256, TAudioEffect::EnvironmentalReverb},
 };
 
@@ -113,8 +117,8 @@ void PlayFile(const RSoundSample& s, bool loop) {
     SND_MediaPlayer->Rewind();
     SND_MediaPlayer->Play();
     SND_LoopTimer->SetEnabled(false);
-    int64_t length = std::clamp<int64_t>(SND_MediaPlayer->Length(), 0,
-                                         std::numeric_limits<int>::max());
+    int64_t length =
+        std::clamp<int64_t>(SND_MediaPlayer->Length(), 0, std::numeric_limits<int>::max());
     SND_LoopTimer->SetInterval(static_cast<int>(length));
     // A window timer of interval 0 never fires.
     SND_LoopTimer->SetEnabled(loop && length > 0);
@@ -154,9 +158,8 @@ bool SND_Start(TWindow*) {
   SND_Loader.reset();
   SND_MediaPlayer = std::make_unique<TMediaPlayer>();
   SND_Dummy = std::make_unique<TDummy>();
-  SND_LoopTimer = std::make_unique<TTimer>(1000, false, [] {
-    SND_Dummy->LoopSound(SND_LoopTimer.get());
-  });
+  SND_LoopTimer =
+      std::make_unique<TTimer>(1000, false, [] { SND_Dummy->LoopSound(SND_LoopTimer.get()); });
   TAudioDevice& device = Audio_Device();
   if (!device.Open()) {
     UI_ShowMessage("No sound device detected. Sounds might not play.");
@@ -274,7 +277,8 @@ bool SND_IsPlaying(int32_t slot) {
 
 void SND_SetVolume(int32_t slot, int32_t fade_ms, double volume) {
   if (TAudioPath path = PathOf(slot))
-    SND_Performance->Path_SetVolume(path, Clamped(Round_Int64(volume * 9600), 0, 9600) - 9600, fade_ms);
+    SND_Performance->Path_SetVolume(path, Clamped(Round_Int64(volume * 9600), 0, 9600) - 9600,
+                                    fade_ms);
 }
 
 void SND_SetPan(int32_t slot, double pan) {
@@ -283,7 +287,8 @@ void SND_SetPan(int32_t slot, double pan) {
 }
 
 void SND_SetGlobalVolume(double volume) {
-  if (LazyStart()) SND_Performance->SetMasterVolume(Clamped(Round_Int64(volume * 11000 - 10000), -10000, 1000));
+  if (LazyStart())
+    SND_Performance->SetMasterVolume(Clamped(Round_Int64(volume * 11000 - 10000), -10000, 1000));
 }
 
 void SND_SetTempo(double tempo) {
@@ -303,8 +308,8 @@ void SND_SetEffects(int32_t slot, int32_t bits) {
   if (bits == 0 || !chain.empty()) SND_Performance->Path_SetEffects(path, chain);
 }
 
-void SND_Effect_Chorus(int32_t slot, double wetdry, double depth, double feedback,
-                       double frequency, int32_t waveform, double delay, int32_t phase) {
+void SND_Effect_Chorus(int32_t slot, double wetdry, double depth, double feedback, double frequency,
+                       int32_t waveform, double delay, int32_t phase) {
   SetEffect(slot, TAudioEffect::Chorus,
             TAudioModDelay{static_cast<float>(wetdry), static_cast<float>(depth),
                            static_cast<float>(feedback), static_cast<float>(frequency), waveform,

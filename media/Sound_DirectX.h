@@ -22,7 +22,7 @@ class TWindow;
 
 struct RSoundSample {
   bool inuse = false;
-  int32_t kind = 0;  // 0 normal sound, 1 background music, 2 3D sound, 3 multimedia file
+  int32_t kind = 0;           // 0 normal sound, 1 background music, 2 3D sound, 3 multimedia file
   TAudioSegment segment = 0;  // none for kind 3
   TAudioPath path = 0;        // the slot's own path; none for kind 3
   std::string fname;          // kind 3: the file the media player plays
@@ -75,8 +75,8 @@ void SND_SetTempo(double tempo);
 // equaliser, 128 distortion, 256 environmental reverb; 0 removes all, other bits are ignored.
 void SND_SetEffects(int32_t slot, int32_t bits);
 // Each sets all parameters of the slot's effect when its chain has it.
-void SND_Effect_Chorus(int32_t slot, double wetdry, double depth, double feedback,
-                       double frequency, int32_t waveform, double delay, int32_t phase);
+void SND_Effect_Chorus(int32_t slot, double wetdry, double depth, double feedback, double frequency,
+                       int32_t waveform, double delay, int32_t phase);
 void SND_Effect_Flanger(int32_t slot, double wetdry, double depth, double feedback,
                         double frequency, int32_t waveform, double delay, int32_t phase);
 void SND_Effect_Compressor(int32_t slot, double gain, double attack, double release,

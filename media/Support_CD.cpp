@@ -11,9 +11,6 @@ constexpr size_t kReplyLength = 20;  // what every reply of these commands fits 
 
 void Send(const std::string& command) { CD_Command(command); }
 
-// Milliseconds, or a track position, as the text the device reads.
-std::string Text(int64_t n) { return std::to_string(n); }
-
 }  // namespace
 
 std::string CD_Command(const std::string& command) { return MCI_SendString(command, kReplyLength); }
@@ -80,7 +77,7 @@ int32_t CD_TrackLength(int32_t track) {
   Send("set cdaudio time format milliseconds wait");
   int32_t length = 0;
   if (CD_Present())
-    length = CD_ReplyToInt(CD_Command("status cdaudio length track " + Text(track)));
+    length = CD_ReplyToInt(CD_Command("status cdaudio length track " + std::to_string(track)));
   Send("set cdaudio time format tmsf wait");
   return length;
 }
@@ -111,9 +108,10 @@ void CD_Play(int32_t first, int32_t last) {
   if (last < first) return;
   if (first < 1) first = 1;
   if (last < CD_TrackCount())
-    Send("play cdaudio from " + Text(first) + " to " + Text(static_cast<int64_t>(last) + 1));
+    Send("play cdaudio from " + std::to_string(first) + " to " +
+         std::to_string(static_cast<int64_t>(last) + 1));
   else
-    Send("play cdaudio from " + Text(first));
+    Send("play cdaudio from " + std::to_string(first));
 }
 
 void CD_Stop() {
@@ -132,9 +130,9 @@ void CD_SetPosition(int32_t ms) {
   if (!CD_Present()) return;
   Send("set cdaudio time format milliseconds wait");
   if (CD_IsPlaying())
-    Send("play cdaudio from " + Text(ms));
+    Send("play cdaudio from " + std::to_string(ms));
   else
-    Send("seek cdaudio to " + Text(ms));
+    Send("seek cdaudio to " + std::to_string(ms));
   Send("set cdaudio time format tmsf");
 }
 
@@ -142,7 +140,8 @@ void CD_SetTrackPosition(int32_t ms) {
   if (!CD_Present()) return;
   int32_t track = CD_CurrentTrack();
   if (track <= 0) return;
-  std::string position = Text(track) + ":" + Text(ms / 60000) + ":" + Text(ms % 60000 / 1000);
+  std::string position = std::to_string(track) + ":" + std::to_string(ms / 60000) + ":" +
+                         std::to_string(ms % 60000 / 1000);
   Send("set cdaudio time format tmsf wait");
   if (CD_IsPlaying())
     Send("play cdaudio from " + position);

@@ -37,7 +37,15 @@ enum class TAudioPathKind { Stereo, Sound3D };
 
 // In chain order.
 enum class TAudioEffect {
-  Chorus, Echo, Flanger, Gargle, ParamEq, Reverb, Compressor, Distortion, EnvironmentalReverb
+  Chorus,
+  Echo,
+  Flanger,
+  Gargle,
+  ParamEq,
+  Reverb,
+  Compressor,
+  Distortion,
+  EnvironmentalReverb
 };
 
 // Chorus and flanger. Ranges: wet/dry 0..100 %, depth 0..100 %, feedback -99..99 %,
@@ -74,9 +82,8 @@ struct TAudioReverb {
   float ingain, reverbmix, reverbtime, highfreqratio;
 };
 // Distortion and environmental reverb keep their defaults (std::monostate).
-using TAudioEffectParams =
-    std::variant<std::monostate, TAudioModDelay, TAudioCompressor, TAudioEcho, TAudioGargle, TAudioParamEq,
-                 TAudioReverb>;
+using TAudioEffectParams = std::variant<std::monostate, TAudioModDelay, TAudioCompressor,
+                                        TAudioEcho, TAudioGargle, TAudioParamEq, TAudioReverb>;
 
 // What a device does. Handles are the device's own; a bad handle makes a call do nothing.
 class TAudioDevice {

@@ -104,13 +104,14 @@ bool Audio_Decode(const uint8_t* data, size_t size, TAudioSamples& out, int32_t 
 bool Audio_DecodeFile(const std::string& fname, TAudioSamples& out, int32_t rate) {
   std::ifstream in(fname, std::ios::binary);
   if (!in) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return Audio_Decode(bytes.data(), bytes.size(), out, rate);
 }
 
 std::string Audio_SoundFont() {
-  for (const char* path : {"/usr/share/sounds/sf2/default-GM.sf2",
-                           "/usr/share/sounds/sf2/TimGM6mb.sf2"})
+  for (const char* path :
+       {"/usr/share/sounds/sf2/default-GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2"})
     if (std::filesystem::exists(path)) return path;
   return "";
 }

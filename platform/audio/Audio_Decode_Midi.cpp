@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kBlock = 512;
 constexpr double kMaxSeconds = 30 * 60;  // a file that never ends is cut here
-constexpr double kTailSeconds = 3;      // notes still sounding after the last event
+constexpr double kTailSeconds = 3;       // notes still sounding after the last event
 constexpr float kSilence = 1e-4f;
 
 void NoLog(int, const char*, void*) {}
@@ -87,7 +87,8 @@ bool Audio_DecodeMidi(const uint8_t* data, size_t size, int32_t rate, double tem
     rendered.channels[0].insert(rendered.channels[0].end(), left, left + kBlock);
     rendered.channels[1].insert(rendered.channels[1].end(), right, right + kBlock);
     float peak = 0;
-    for (int i = 0; i < kBlock; i++) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
+    for (int i = 0; i < kBlock; i++)
+      peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
     return peak;
   };
   const size_t max_frames = static_cast<size_t>(kMaxSeconds * rate);

@@ -11,8 +11,7 @@ bool Audio_DecodeMp3(const uint8_t* data, size_t size, TAudioSamples& out) {
                                                               mpg123_delete);
   if (!mh) return false;
   mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_FORCE_FLOAT, 0.0);
-  if (mpg123_open_feed(mh.get()) != MPG123_OK ||
-      mpg123_feed(mh.get(), data, size) != MPG123_OK)
+  if (mpg123_open_feed(mh.get()) != MPG123_OK || mpg123_feed(mh.get(), data, size) != MPG123_OK)
     return false;
   long rate = 0;
   int channels = 0, encoding = 0;

@@ -21,7 +21,8 @@ void Audio_Stage_Compressor(TAudioSamples& s, const TAudioCompressor& p) {
   double envelope = 0, gain = 1;
   for (size_t i = 0; i < s.Frames(); i++) {
     double level = 0;
-    for (const auto& ch : s.channels) level = std::max(level, static_cast<double>(std::fabs(ch[i])));
+    for (const auto& ch : s.channels)
+      level = std::max(level, static_cast<double>(std::fabs(ch[i])));
     double k = level > envelope ? attack : release;
     envelope = k * envelope + (1 - k) * level;
     if (i % kAudio_ControlFrames == 0) {

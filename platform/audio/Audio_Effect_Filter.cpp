@@ -6,12 +6,12 @@
 namespace {
 
 // The fixed settings of the distortion.
-constexpr double kDistortionGain = -18;       // dB
-constexpr double kDistortionEdge = 15;        // %
-constexpr double kDistortionCentre = 2400;    // Hz, band-pass after the shaper
+constexpr double kDistortionGain = -18;        // dB
+constexpr double kDistortionEdge = 15;         // %
+constexpr double kDistortionCentre = 2400;     // Hz, band-pass after the shaper
 constexpr double kDistortionBandwidth = 2400;  // Hz
-constexpr double kDistortionLowPass = 8000;   // Hz, before the shaper
-constexpr double kDistortionDrive = 4;        // input gain into the shaper
+constexpr double kDistortionLowPass = 8000;    // Hz, before the shaper
+constexpr double kDistortionDrive = 4;         // input gain into the shaper
 
 }  // namespace
 

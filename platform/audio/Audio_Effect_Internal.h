@@ -13,7 +13,8 @@ inline double Audio_Decibels(double db) { return std::pow(10.0, db / 20.0); }
 // A circular delay line, read a whole or fractional number of frames back (at least one).
 class TDelayLine {
  public:
-  explicit TDelayLine(size_t longest) : buf_(std::bit_ceil(longest + 3), 0.0f), mask_(buf_.size() - 1) {}
+  explicit TDelayLine(size_t longest)
+      : buf_(std::bit_ceil(longest + 3), 0.0f), mask_(buf_.size() - 1) {}
   void Write(float v) {
     buf_[pos_] = v;
     pos_ = (pos_ + 1) & mask_;

@@ -9,8 +9,8 @@ namespace {
 constexpr int kCombs[8] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 constexpr int kAllPasses[4] = {556, 441, 341, 225};
 constexpr int kSpread = 23;
-constexpr double kInput = 0.015;          // into the combs
-constexpr double kHighFrequency = 5000;   // Hz, above it the high-frequency reverb time holds
+constexpr double kInput = 0.015;         // into the combs
+constexpr double kHighFrequency = 5000;  // Hz, above it the high-frequency reverb time holds
 constexpr double kAllPassFeedback = 0.5;
 
 // A feedback comb whose loop keeps low frequencies for the reverb time and high ones for the
@@ -63,8 +63,8 @@ void Audio_Stage_Reverb(TAudioSamples& s, const TAudioReverb& p) {
   const double seconds = p.reverbtime / 1000;
   for (size_t c = 0; c < s.channels.size(); c++) {
     std::vector<TComb> combs;
-    for (int length : kCombs) combs.emplace_back(Scaled(length, s.rate, c), s.rate, seconds,
-                                                 p.highfreqratio);
+    for (int length : kCombs)
+      combs.emplace_back(Scaled(length, s.rate, c), s.rate, seconds, p.highfreqratio);
     std::vector<TAllPass> passes;
     for (int length : kAllPasses) passes.emplace_back(Scaled(length, s.rate, c));
     for (float& v : s.channels[c]) {

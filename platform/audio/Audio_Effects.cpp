@@ -38,10 +38,14 @@ double Tail(const TAudioEffectStage& stage) {
 void Process(TAudioSamples& s, const TAudioEffectStage& stage) {
   switch (stage.kind) {
     case TAudioEffect::Chorus:
-    case TAudioEffect::Flanger: Audio_Stage_ModDelay(s, std::get<TAudioModDelay>(stage.params)); break;
+    case TAudioEffect::Flanger:
+      Audio_Stage_ModDelay(s, std::get<TAudioModDelay>(stage.params));
+      break;
     case TAudioEffect::Echo: Audio_Stage_Echo(s, std::get<TAudioEcho>(stage.params)); break;
     case TAudioEffect::Gargle: Audio_Stage_Gargle(s, std::get<TAudioGargle>(stage.params)); break;
-    case TAudioEffect::ParamEq: Audio_Stage_ParamEq(s, std::get<TAudioParamEq>(stage.params)); break;
+    case TAudioEffect::ParamEq:
+      Audio_Stage_ParamEq(s, std::get<TAudioParamEq>(stage.params));
+      break;
     case TAudioEffect::Reverb: Audio_Stage_Reverb(s, std::get<TAudioReverb>(stage.params)); break;
     case TAudioEffect::Compressor:
       Audio_Stage_Compressor(s, std::get<TAudioCompressor>(stage.params));

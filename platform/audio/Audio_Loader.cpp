@@ -10,7 +10,8 @@ TAudioSegment TAudioLoader::LoadFromFile(const std::string& fname) const {
   if (path.is_relative() && !l_directory.empty()) path = std::filesystem::path(l_directory) / path;
   std::ifstream in(path, std::ios::binary);
   if (!in) return 0;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return LoadFromMemory(bytes.data(), bytes.size());
 }
 

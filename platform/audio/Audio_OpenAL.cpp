@@ -108,9 +108,17 @@ bool TAudioOpenAL::OpenLoopback(int32_t rate, int32_t channels) {
   ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
   if (!device) return false;
   const ALCint layout = channels == 4 ? ALC_QUAD_SOFT : ALC_STEREO_SOFT;
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, layout, ALC_FORMAT_TYPE_SOFT,
-                               ALC_FLOAT_SOFT, ALC_FREQUENCY, rate, ALC_MONO_SOURCES, 255,
-                               ALC_STEREO_SOURCES, 1, 0};
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                               layout,
+                               ALC_FORMAT_TYPE_SOFT,
+                               ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY,
+                               rate,
+                               ALC_MONO_SOURCES,
+                               255,
+                               ALC_STEREO_SOURCES,
+                               1,
+                               0};
   loopback_ = true;
   return StartContext(device, attributes);
 }
@@ -145,16 +153,18 @@ bool TAudioOpenAL::StartContext(ALCdevice* device, const ALCint* attributes) {
     alFilteri(half_filter_, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
     alFilterf(half_filter_, AL_LOWPASS_GAIN, 0.5f);  // the two sides of a voice add up
     alFilterf(half_filter_, AL_LOWPASS_GAINHF, 1.0f);
-    if (alGetError() != AL_NO_ERROR) {
-      alDeleteAuxiliaryEffectSlots(1, &env_slot_);
-      alDeleteEffects(1, &env_effect_);
-      alDeleteFilters(1, &half_filter_);
-      env_slot_ = env_effect_ = half_filter_ = 0;
-    }
+    if (alGetError() != AL_NO_ERROR) FreeEnvironment();
   }
   env_attached_ = false;
   fade_timer_ = std::make_unique<TTimer>(kFadeStepMs, false, [this] { StepFades(); });
   return true;
+}
+
+void TAudioOpenAL::FreeEnvironment() {
+  if (env_slot_) alDeleteAuxiliaryEffectSlots(1, &env_slot_);
+  if (env_effect_) alDeleteEffects(1, &env_effect_);
+  if (half_filter_) alDeleteFilters(1, &half_filter_);
+  env_slot_ = env_effect_ = half_filter_ = 0;
 }
 
 void TAudioOpenAL::Close() {
@@ -162,17 +172,11 @@ void TAudioOpenAL::Close() {
   for (auto& voice : voices_) StopVoice(voice);
   voices_.clear();
   Player_Close();
-  for (auto& [id, path] : paths_)
-    for (auto& render : path.renders) render.data.Free();
+  for (auto& [id, path] : paths_) FreeRenders(path);
   paths_.clear();
   for (auto& [id, segment] : segments_) segment.data.Free();
   segments_.clear();
-  if (env_slot_) {
-    alDeleteAuxiliaryEffectSlots(1, &env_slot_);
-    alDeleteEffects(1, &env_effect_);
-    alDeleteFilters(1, &half_filter_);
-    env_slot_ = env_effect_ = half_filter_ = 0;
-  }
+  FreeEnvironment();
   fade_timer_.reset();
   alcMakeContextCurrent(nullptr);
   alcDestroyContext(context_);
@@ -190,15 +194,13 @@ void TAudioOpenAL::SetMasterVolume(int32_t hundredths) {
 
 void TAudioOpenAL::SetMasterTempo(float factor) {
   if (!context_ || !std::isfinite(factor) || factor <= 0 || factor == tempo_) return;
-  const double scale = tempo_ / factor;
-  tempo_ = factor;
-  // MIDI voices go on at the same place of the music, now rendered at the new tempo.
+  // MIDI voices go on at the same place of the music, rendered again at the new tempo.
   RestartVoices(
       [this](const TALVoice& v) {
         TALSegment* s = FindSegment(v.segment);
         return s && !s->midi.empty();
       },
-      scale);
+      [this, factor] { tempo_ = factor; }, tempo_ / factor);
 }
 
 // ---- segments and voices ----
@@ -342,20 +344,26 @@ void TAudioOpenAL::Apply3D(const TALVoice& voice) {
   alSourcef(source, AL_CONE_OUTER_GAIN, Audio_Gain(path->outside_volume));
 }
 
-void TAudioOpenAL::RestartVoices(const std::function<bool(const TALVoice&)>& pick, double scale) {
+void TAudioOpenAL::StopVoices(const std::function<bool(const TALVoice&)>& pick) {
+  std::erase_if(voices_, [&](TALVoice& voice) {
+    if (!pick(voice)) return false;
+    StopVoice(voice);
+    return true;
+  });
+}
+
+void TAudioOpenAL::RestartVoices(const std::function<bool(const TALVoice&)>& pick,
+                                 const std::function<void()>& change, double scale) {
   RemoveFinishedVoices();
   std::vector<std::pair<TALVoice, int64_t>> again;
-  for (auto it = voices_.begin(); it != voices_.end();) {
-    if (!pick(*it)) {
-      ++it;
-      continue;
+  for (const auto& voice : voices_)
+    if (pick(voice)) {
+      ALint offset = 0;
+      alGetSourcei(voice.sources[0], AL_SAMPLE_OFFSET, &offset);
+      again.emplace_back(voice, std::llround(offset * scale));
     }
-    ALint offset = 0;
-    alGetSourcei(it->sources[0], AL_SAMPLE_OFFSET, &offset);
-    StopVoice(*it);
-    again.emplace_back(*it, std::llround(offset * scale));
-    it = voices_.erase(it);
-  }
+  StopVoices(pick);
+  change();
   for (auto& [voice, offset] : again) StartVoice(voice, offset);
 }
 
@@ -372,21 +380,12 @@ void TAudioOpenAL::RemoveFinishedVoices() {
 void TAudioOpenAL::Segment_Play(TAudioSegment segment, TAudioPath path, bool loop, bool primary) {
   if (!FindSegment(segment) || !FindPath(path)) return;
   RemoveFinishedVoices();
-  if (primary)
-    std::erase_if(voices_, [this](TALVoice& v) {
-      if (!v.primary) return false;
-      StopVoice(v);
-      return true;
-    });
+  if (primary) StopVoices([](const TALVoice& v) { return v.primary; });
   StartVoice({segment, path, loop, primary}, 0);
 }
 
 void TAudioOpenAL::Segment_Stop(TAudioSegment segment) {
-  std::erase_if(voices_, [this, segment](TALVoice& v) {
-    if (v.segment != segment) return false;
-    StopVoice(v);
-    return true;
-  });
+  StopVoices([segment](const TALVoice& v) { return v.segment == segment; });
 }
 
 bool TAudioOpenAL::Segment_IsPlaying(TAudioSegment segment) {

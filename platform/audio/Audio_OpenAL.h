@@ -61,8 +61,8 @@ struct TALPath {
   float min_distance = 1, max_distance = 1e9f;
   float orientation[3] = {0, 0, 1};
   int32_t inside = 360, outside = 360, outside_volume = 0;
-  bool Processed() const;     // some stage of the chain is ours
-  bool Environment() const;   // the chain ends in the environmental reverb
+  bool Processed() const;    // some stage of the chain is ours
+  bool Environment() const;  // the chain ends in the environmental reverb
 };
 
 struct TALVoice {
@@ -104,8 +104,8 @@ class TAudioOpenAL final : public TAudioDevice {
   void Path_Set3DPosition(TAudioPath path, float x, float y, float z) override;
   void Path_Set3DVelocity(TAudioPath path, float x, float y, float z) override;
   void Path_Set3DDistance(TAudioPath path, float minimum, float maximum) override;
-  void Path_Set3DCone(TAudioPath path, float x, float y, float z, int32_t inside,
-                      int32_t outside, int32_t outside_volume) override;
+  void Path_Set3DCone(TAudioPath path, float x, float y, float z, int32_t inside, int32_t outside,
+                      int32_t outside_volume) override;
 
   bool Player_Open(const std::string& fname) override;
   void Player_Close() override;
@@ -128,12 +128,16 @@ class TAudioOpenAL final : public TAudioDevice {
   void StopVoice(TALVoice& voice);
   void ApplyGains(const TALVoice& voice);
   void Apply3D(const TALVoice& voice);
-  // Starts again, at the same place, the voices for which pick is true (their data changed);
-  // scale converts an old offset in frames into a new one.
-  void RestartVoices(const std::function<bool(const TALVoice&)>& pick, double scale = 1);
+  void StopVoices(const std::function<bool(const TALVoice&)>& pick);
+  // Stops the voices for which pick is true, makes the change to what they play, and starts them
+  // again at the same place; scale converts an old offset in frames into a new one.
+  void RestartVoices(const std::function<bool(const TALVoice&)>& pick,
+                     const std::function<void()>& change, double scale = 1);
+  void FreeRenders(TALPath& path);
   void RemoveFinishedVoices();
   void StepFades();
-  void UpdateEnvironment();
+  void UpdateEnvironment();  // the environmental reverb attached while some path ends in it
+  void FreeEnvironment();
 
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;

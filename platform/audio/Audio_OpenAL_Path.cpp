@@ -14,14 +14,15 @@ TAudioPath TAudioOpenAL::Path_Create(TAudioPathKind kind) {
 void TAudioOpenAL::Path_Free(TAudioPath path) {
   TALPath* p = FindPath(path);
   if (!p) return;
-  std::erase_if(voices_, [this, path](TALVoice& v) {
-    if (v.path != path) return false;
-    StopVoice(v);
-    return true;
-  });
-  for (auto& render : p->renders) render.data.Free();
+  StopVoices([path](const TALVoice& v) { return v.path == path; });
+  FreeRenders(*p);
   paths_.erase(path);
   UpdateEnvironment();
+}
+
+void TAudioOpenAL::FreeRenders(TALPath& path) {
+  for (auto& render : path.renders) render.data.Free();
+  path.renders.clear();
 }
 
 void TAudioOpenAL::Path_SetVolume(TAudioPath path, int32_t hundredths, int32_t fade_ms) {
@@ -70,12 +71,14 @@ void TAudioOpenAL::Path_SetEffects(TAudioPath path, const std::vector<TAudioEffe
   std::vector<TAudioEffect> kinds = chain;
   std::sort(kinds.begin(), kinds.end());
   kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
-  p->chain.clear();
-  for (TAudioEffect kind : kinds) p->chain.push_back({kind, Audio_Effect_Defaults(kind)});
-  for (auto& render : p->renders) render.data.Free();
-  p->renders.clear();
-  UpdateEnvironment();
-  RestartVoices([path](const TALVoice& v) { return v.path == path; });
+  RestartVoices([path](const TALVoice& v) { return v.path == path; },
+                [&] {
+                  p->chain.clear();
+                  for (TAudioEffect kind : kinds)
+                    p->chain.push_back({kind, Audio_Effect_Defaults(kind)});
+                  FreeRenders(*p);
+                  UpdateEnvironment();
+                });
 }
 
 bool TAudioOpenAL::Path_SetEffectParams(TAudioPath path, TAudioEffect effect,
@@ -85,10 +88,11 @@ bool TAudioOpenAL::Path_SetEffectParams(TAudioPath path, TAudioEffect effect,
   auto stage = std::find_if(p->chain.begin(), p->chain.end(),
                             [effect](const TAudioEffectStage& s) { return s.kind == effect; });
   if (stage == p->chain.end() || !Audio_Effect_Valid(effect, params)) return false;
-  stage->params = params;
-  for (auto& render : p->renders) render.data.Free();
-  p->renders.clear();
-  RestartVoices([path](const TALVoice& v) { return v.path == path; });
+  RestartVoices([path](const TALVoice& v) { return v.path == path; },
+                [&] {
+                  stage->params = params;
+                  FreeRenders(*p);
+                });
   return true;
 }
 

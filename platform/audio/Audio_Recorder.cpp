@@ -94,8 +94,7 @@ void TAudioRecorder::Segment_Free(TAudioSegment segment) {
   r_playing.erase(segment);
 }
 
-void TAudioRecorder::Segment_Play(TAudioSegment segment, TAudioPath path, bool loop,
-                                  bool primary) {
+void TAudioRecorder::Segment_Play(TAudioSegment segment, TAudioPath path, bool loop, bool primary) {
   Log(Format("segment %d play path %d%s%s", segment, path, loop ? " loop" : "",
              primary ? " primary" : " secondary"));
   r_playing.insert(segment);

@@ -40,8 +40,8 @@ class TAudioRecorder : public TAudioDevice {
   void Path_Set3DPosition(TAudioPath path, float x, float y, float z) override;
   void Path_Set3DVelocity(TAudioPath path, float x, float y, float z) override;
   void Path_Set3DDistance(TAudioPath path, float minimum, float maximum) override;
-  void Path_Set3DCone(TAudioPath path, float x, float y, float z, int32_t inside,
-                      int32_t outside, int32_t outside_volume) override;
+  void Path_Set3DCone(TAudioPath path, float x, float y, float z, int32_t inside, int32_t outside,
+                      int32_t outside_volume) override;
   bool Player_Open(const std::string& fname) override;
   void Player_Close() override;
   void Player_Play() override;

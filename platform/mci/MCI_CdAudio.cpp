@@ -42,7 +42,9 @@ std::string Msf(int32_t frames) {
   return text;
 }
 
-int64_t Milliseconds(int32_t frames) { return static_cast<int64_t>(frames) * 1000 / kCD_FramesPerSecond; }
+int64_t Milliseconds(int32_t frames) {
+  return static_cast<int64_t>(frames) * 1000 / kCD_FramesPerSecond;
+}
 
 }  // namespace
 
@@ -114,9 +116,8 @@ bool TMciCdAudio::Status(const std::vector<std::string>& words, std::string& rep
     return true;
   }
   int32_t track = 0;
-  if (words.size() == 5 && words[2] == "length" && words[3] == "track" &&
-      Number(words[4], track) && track >= cd_toc.first &&
-      track < cd_toc.first + cd_toc.Tracks()) {
+  if (words.size() == 5 && words[2] == "length" && words[3] == "track" && Number(words[4], track) &&
+      track >= cd_toc.first && track < cd_toc.first + cd_toc.Tracks()) {
     size_t i = static_cast<size_t>(track - cd_toc.first);
     reply = FormatLength(cd_toc.starts[i + 1] - cd_toc.starts[i]);
     return true;
@@ -126,12 +127,18 @@ bool TMciCdAudio::Status(const std::vector<std::string>& words, std::string& rep
 
 bool TMciCdAudio::Set(const std::vector<std::string>& words) {
   const std::string what = Rest(words, 2);
-  if (what == "time format tmsf") cd_format = TFormat::Tmsf;
-  else if (what == "time format msf") cd_format = TFormat::Msf;
-  else if (what == "time format ms" || what == "time format milliseconds") cd_format = TFormat::Ms;
-  else if (what == "door open") return cd_drive->OpenTray();
-  else if (what == "door closed") return cd_drive->CloseTray();
-  else return false;
+  if (what == "time format tmsf")
+    cd_format = TFormat::Tmsf;
+  else if (what == "time format msf")
+    cd_format = TFormat::Msf;
+  else if (what == "time format ms" || what == "time format milliseconds")
+    cd_format = TFormat::Ms;
+  else if (what == "door open")
+    return cd_drive->OpenTray();
+  else if (what == "door closed")
+    return cd_drive->CloseTray();
+  else
+    return false;
   return true;
 }
 
@@ -161,9 +168,12 @@ bool TMciCdAudio::Play(const std::vector<std::string>& words) {
 bool TMciCdAudio::Seek(const std::vector<std::string>& words) {
   if (!MediaPresent() || words.size() != 4 || words[2] != "to") return false;
   int32_t target = 0;
-  if (words[3] == "start") target = cd_toc.starts.front();
-  else if (words[3] == "end") target = cd_toc.starts.back();
-  else if (!ParsePosition(words[3], target)) return false;
+  if (words[3] == "start")
+    target = cd_toc.starts.front();
+  else if (words[3] == "end")
+    target = cd_toc.starts.back();
+  else if (!ParsePosition(words[3], target))
+    return false;
   if (cd_drive->State() == TCdState::Playing || cd_drive->State() == TCdState::Paused)
     cd_drive->Stop();
   cd_position = std::clamp(target, cd_toc.starts.front(), cd_toc.starts.back());

@@ -21,8 +21,8 @@ class TCdDrive {
  public:
   virtual ~TCdDrive() = default;
   virtual TCdState State() = 0;
-  virtual bool ReadToc(TCdToc& toc) = 0;  // false without an audio disc
-  virtual int32_t Position() = 0;         // where the head is
+  virtual bool ReadToc(TCdToc& toc) = 0;            // false without an audio disc
+  virtual int32_t Position() = 0;                   // where the head is
   virtual bool Play(int32_t from, int32_t to) = 0;  // to: the first frame not played
   virtual bool Pause() = 0;
   virtual bool Resume() = 0;

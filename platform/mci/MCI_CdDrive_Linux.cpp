@@ -45,7 +45,8 @@ class TLinuxCdDrive : public TCdDrive {
     read.first = header.cdth_trk0;
     for (int track = header.cdth_trk0; track <= header.cdth_trk1 + 1; track++) {
       cdrom_tocentry entry{};
-      entry.cdte_track = static_cast<unsigned char>(track > header.cdth_trk1 ? CDROM_LEADOUT : track);
+      entry.cdte_track =
+          static_cast<unsigned char>(track > header.cdth_trk1 ? CDROM_LEADOUT : track);
       entry.cdte_format = CDROM_MSF;
       if (ioctl(fd_, CDROMREADTOCENTRY, &entry) != 0) return false;
       read.starts.push_back(Frame(entry.cdte_addr.msf));

@@ -40,9 +40,9 @@ TEST_F(SoundEngine, KindsGetTheirPathAndPlay) {
   SND_Play(0, false);
   SND_Play(1, true);
   SND_Play(2, false);
-  EXPECT_THAT(device.Take(), ElementsAre("segment 2 play path 1 secondary",
-                                         "segment 4 play path 3 loop primary",
-                                         "segment 6 play path 5 secondary"));
+  EXPECT_THAT(device.Take(),
+              ElementsAre("segment 2 play path 1 secondary", "segment 4 play path 3 loop primary",
+                          "segment 6 play path 5 secondary"));
   EXPECT_TRUE(SND_IsPlaying(1));
   SND_StopAll();
   EXPECT_FALSE(SND_IsPlaying(1));
@@ -167,7 +167,7 @@ TEST_F(SoundEngine, ThreeDimensionalSettingsOfA3DSound) {
 TEST_F(SoundEngine, SettingsGoOnlyToTheKindsThatHaveThem) {
   Start();
   auto data = Sound_Stream(Sound_Wav({Sound_Sine(440, 0.1)}));
-  SND_Sample_LoadFromStream(data, 0);  // slot 0, path 1
+  SND_Sample_LoadFromStream(data, 0);                                   // slot 0, path 1
   SND_Sample_LoadFromFile(File("music.mid", {'M', 'T', 'h', 'd'}), 3);  // slot 1
   device.Take();
   SND_3D_SetPosition(0, 1, 2, 3);
@@ -209,12 +209,12 @@ TEST_F(SoundEngine, EffectParametersGoUnchangedToEffectsInTheChain) {
   SND_Effect_Reverb(0, -3, -6, 1500, 0.5);
   SND_Effect_Compressor(0, 3, 10, 200, -20, 3, 4);
   SND_Effect_Compressor(0, 3, 10, 200, -20, 3, 400);  // out of its range: handed on all the same
-  EXPECT_THAT(device.Take(),
-              ElementsAre("path 1 chorus 50 10 25 1.1 1 16 3", "path 1 flanger 40 100 -50 0.25 0 2 2",
-                          "path 1 echo 30 50 250 500 1", "path 1 gargle 20 1",
-                          "path 1 equalizer 4000 12 -15", "path 1 reverb -3 -6 1500 0.5",
-                          "path 1 compressor 3 10 200 -20 3 4",
-                          "path 1 compressor 3 10 200 -20 3 400"));
+  EXPECT_THAT(
+      device.Take(),
+      ElementsAre("path 1 chorus 50 10 25 1.1 1 16 3", "path 1 flanger 40 100 -50 0.25 0 2 2",
+                  "path 1 echo 30 50 250 500 1", "path 1 gargle 20 1",
+                  "path 1 equalizer 4000 12 -15", "path 1 reverb -3 -6 1500 0.5",
+                  "path 1 compressor 3 10 200 -20 3 4", "path 1 compressor 3 10 200 -20 3 400"));
 }
 
 TEST_F(SoundEngine, ASoundTheDeviceRefusesFallsBackToTheMediaPlayer) {

@@ -55,9 +55,9 @@ class SoundRecorderTest : public testing::Test {
   void SetUp() override {
     Sound_Reset();
     Audio_Test_SetDevice(&device);
-    dir = fs::temp_directory_path() /
-          ("sound_test_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("sound_test_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override {
@@ -66,10 +66,12 @@ class SoundRecorderTest : public testing::Test {
     fs::remove_all(dir);
   }
   // A sound file in the test folder.
-  std::string File(const std::string& name, const std::vector<uint8_t>& bytes = Sound_Wav({Sound_Sine(440, 0.1)})) {
+  std::string File(const std::string& name,
+                   const std::vector<uint8_t>& bytes = Sound_Wav({Sound_Sine(440, 0.1)})) {
     fs::path p = dir / name;
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                             static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return p.string();
   }
   // Started engine, calls so far forgotten.
@@ -92,8 +94,8 @@ class SoundWaveTest : public testing::Test {
     static const fs::path folder = [] {
       fs::path f = fs::temp_directory_path() / ("sound_wave_" + std::to_string(getpid()));
       fs::create_directories(f);
-      std::ofstream(f / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile="
-                                       << (f / "out.wav").string() << "\n";
+      std::ofstream(f / "alsoft.conf")
+          << "[general]\ndrivers=wave\n[wave]\nfile=" << (f / "out.wav").string() << "\n";
       setenv("ALSOFT_CONF", (f / "alsoft.conf").c_str(), 1);
       setenv("ALSOFT_DRIVERS", "wave", 1);
       return f;
@@ -115,7 +117,8 @@ class SoundWaveTest : public testing::Test {
     double left = Sound_Onset(out.channels[0]), right = Sound_Onset(out.channels[1]);
     double onset = left < 0 ? right : right < 0 ? left : std::min(left, right);
     if (onset > 0)
-      for (auto& ch : out.channels) ch.erase(ch.begin(), ch.begin() + static_cast<ptrdiff_t>(onset * kRate));
+      for (auto& ch : out.channels)
+        ch.erase(ch.begin(), ch.begin() + static_cast<ptrdiff_t>(onset * kRate));
     return out;
   }
   fs::path wave;

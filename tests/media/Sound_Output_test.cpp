@@ -30,8 +30,9 @@ std::vector<uint8_t> Midi(const std::vector<uint8_t>& notes) {
     add({0x60, 0x80, note, 0});    // off 96 ticks (a beat) later
   }
   add({0x00, 0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                               'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
+  std::vector<uint8_t> file = {
+      'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
+      1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
   for (uint8_t b : track) file.push_back(b);
   return file;
 }
@@ -138,6 +139,22 @@ TEST_F(SoundOutput, AFadeLowersTheVolumeToSilenceOverItsTime) {
   EXPECT_LT(Sound_Rms(left, 0.5, 0.9), 1e-4);
 }
 
+TEST_F(SoundOutput, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
+  SND_Init(nullptr, 1);
+  int32_t s = Load({Sound_Sine(440, 1.0)});
+  SND_Play(s, false);
+  Sound_Wait(0.4);
+  SND_SetEffects(s, 8);  // gargle: the level swings between silence and full at 20 Hz
+  SND_Effect_Gargle(s, 20, 1);
+  Sound_Wait(0.9);
+  TAudioSamples out = Recorded();
+  const auto& left = out.channels[0];
+  EXPECT_NEAR(Sound_Rms(left, 0.05, 0.35), kToneRms, 0.03);
+  std::vector<double> w = Windows(left, 0.5, 0.95, 0.005);
+  EXPECT_LT(*std::min_element(w.begin(), w.end()), 0.01);
+  EXPECT_NEAR(Sound_End(left), 1.0, 0.03);  // not started again
+}
+
 // A cone aimed at the listener is heard; one aimed away leaves the sound at its outside volume
 // (silence here).
 TEST_F(SoundOutput, AConeIsHeardOnlyFromInside) {
@@ -168,7 +185,8 @@ TEST_F(SoundOutput, DistanceAttenuatesAsTheInverseDistance) {
   TAudioSamples out = Recorded();
   const auto& left = out.channels[0];
   double near = Sound_Rms(left, 0.05, 0.25);
-  double start = 0.32 + Sound_Onset(std::vector<float>(left.begin() + static_cast<ptrdiff_t>(0.32 * kRate), left.end()));
+  double start = 0.32 + Sound_Onset(std::vector<float>(
+                            left.begin() + static_cast<ptrdiff_t>(0.32 * kRate), left.end()));
   double far = Sound_Rms(left, start + 0.03, start + 0.23);
   EXPECT_NEAR(far / near, 0.25, 0.03);
 }
@@ -217,7 +235,8 @@ std::vector<float> Concat(std::vector<float> a, const std::vector<float>& b) {
 }
 
 std::vector<float> Burst(double seconds, double total) {
-  return Concat(Sound_Sine(440, seconds), std::vector<float>(static_cast<size_t>((total - seconds) * kRate)));
+  return Concat(Sound_Sine(440, seconds),
+                std::vector<float>(static_cast<size_t>((total - seconds) * kRate)));
 }
 
 // Large swings of the level over short windows: a modulated signal (a sine alone has none).
@@ -252,7 +271,7 @@ const REffectCase kEffectCases[] = {
        return low;
      },
      [](const std::vector<float>& s) {
-       EXPECT_NEAR(Sound_Tone(s, 0.1, 0.5, 500), 0.25, 0.03);  // the other band stays
+       EXPECT_NEAR(Sound_Tone(s, 0.1, 0.5, 500), 0.25, 0.03);            // the other band stays
        EXPECT_NEAR(Sound_Tone(s, 0.1, 0.5, 4000), 0.25 * 0.178, 0.015);  // -15 dB
      },
      0.8},

@@ -57,8 +57,8 @@ TEST_F(CDTest, TrackLengthOfNoTrackAsksNothingMore) {
   EXPECT_THAT(fake.commands, ElementsAre(kOpen));
   fake.commands.clear();
   EXPECT_EQ(CD_TrackLength(11), 0);
-  EXPECT_THAT(fake.commands, ElementsAre(kOpen, kOpen, kOpen, kPresent,
-                                         "status cdaudio number of tracks"));
+  EXPECT_THAT(fake.commands,
+              ElementsAre(kOpen, kOpen, kOpen, kPresent, "status cdaudio number of tracks"));
 }
 
 TEST_F(CDTest, TrackLength) {

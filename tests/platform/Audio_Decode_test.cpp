@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 // A stereo file written by libsndfile: 440 Hz left, 880 Hz right, 0.5 s; empty when libsndfile
 // cannot write the format.
 std::vector<uint8_t> Written(int format, const char* extension) {
-  fs::path path = fs::temp_directory_path() /
-                  ("audio_decode_" + std::to_string(getpid()) + extension);
+  fs::path path =
+      fs::temp_directory_path() / ("audio_decode_" + std::to_string(getpid()) + extension);
   SF_INFO info{};
   info.samplerate = kRate;
   info.channels = 2;
@@ -33,7 +33,8 @@ std::vector<uint8_t> Written(int format, const char* extension) {
   sf_writef_float(sf, frames.data(), static_cast<sf_count_t>(left.size()));
   sf_close(sf);
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   fs::remove(path);
   return bytes;
 }
@@ -79,15 +80,16 @@ TEST(AudioDecode, MoreThanTwoChannelsAreMixedDownToTwo) {
 
 TEST(AudioDecode, BytesThatAreNoSoundAreRefused) {
   TAudioSamples s;
-  std::vector<std::vector<uint8_t>> cases = {
-      {}, {'R', 'I'}, {'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6}, {'M', 'T', 'h', 'd', 0, 0},
-      {0xFF, 0xFB, 0x00, 0x00, 0x00}, std::vector<uint8_t>(1000, 0x55)};
+  std::vector<std::vector<uint8_t>> cases = {{},
+                                             {'R', 'I'},
+                                             {'R', 'I', 'F', 'F', 1, 2, 3, 4, 5, 6},
+                                             {'M', 'T', 'h', 'd', 0, 0},
+                                             {0xFF, 0xFB, 0x00, 0x00, 0x00},
+                                             std::vector<uint8_t>(1000, 0x55)};
   for (const auto& bytes : cases) EXPECT_FALSE(Audio_Decode(bytes.data(), bytes.size(), s));
   EXPECT_EQ(s.Frames(), 0u);
 }
 
-TEST(AudioDecode, MidiNeedsTheGeneralMidiSoundFont) {
-  EXPECT_FALSE(Audio_SoundFont().empty());
-}
+TEST(AudioDecode, MidiNeedsTheGeneralMidiSoundFont) { EXPECT_FALSE(Audio_SoundFont().empty()); }
 
 }  // namespace

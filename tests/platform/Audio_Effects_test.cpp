@@ -16,8 +16,7 @@ TAudioSamples LateBurst() {
   return s;
 }
 
-const std::vector<TAudioEffectStage> kEcho = {
-    {TAudioEffect::Echo, TAudioEcho{50, 0, 100, 100, 0}}};
+const std::vector<TAudioEffectStage> kEcho = {{TAudioEffect::Echo, TAudioEcho{50, 0, 100, 100, 0}}};
 
 TEST(AudioEffects, APlayOnceKeepsTheTailAndNoMore) {
   TAudioSamples out = Audio_Effects_Render(LateBurst(), kEcho, false);
@@ -37,8 +36,8 @@ TEST(AudioEffects, ALoopCarriesTheTailIntoItsStart) {
 TEST(AudioEffects, AStereoEchoWithPanDelaySwapsSides) {
   TAudioSamples in;
   in.channels = {Sound_Sine(440, 0.05), std::vector<float>(static_cast<size_t>(0.05 * kRate))};
-  TAudioSamples out = Audio_Effects_Render(
-      in, {{TAudioEffect::Echo, TAudioEcho{100, 50, 100, 100, 1}}}, false);
+  TAudioSamples out =
+      Audio_Effects_Render(in, {{TAudioEffect::Echo, TAudioEcho{100, 50, 100, 100, 1}}}, false);
   // First echo on the left, the next, fed back across, on the right.
   EXPECT_GT(Sound_Rms(out.channels[0], 0.105, 0.145), 0.3);
   EXPECT_LT(Sound_Rms(out.channels[1], 0.105, 0.145), 1e-6);

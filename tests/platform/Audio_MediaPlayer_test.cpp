@@ -20,8 +20,9 @@ TEST(MediaPlayer, PlaysOneFileThroughAndReportsItsLength) {
   ASSERT_TRUE(Audio_Device().Open());
   fs::path file = fs::temp_directory_path() / ("player_" + std::to_string(getpid()) + ".wav");
   auto bytes = Sound_Wav({Sound_Sine(440, 0.3)});
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   {
     TMediaPlayer player;
     EXPECT_EQ(player.Mode(), TMPModes::NotReady);

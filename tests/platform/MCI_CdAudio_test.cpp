@@ -25,11 +25,15 @@ struct FakeDrive : TCdDrive {
     from = f, to = t, state = TCdState::Playing;
     return true;
   }
-  bool Pause() override { state = TCdState::Paused; return true; }
-  bool Resume() override { state = TCdState::Playing; return true; }
-  bool Stop() override { state = TCdState::Stopped; return true; }
-  bool OpenTray() override { state = TCdState::TrayOpen; return true; }
-  bool CloseTray() override { state = TCdState::Stopped; return true; }
+  bool Pause() override { return Become(TCdState::Paused); }
+  bool Resume() override { return Become(TCdState::Playing); }
+  bool Stop() override { return Become(TCdState::Stopped); }
+  bool OpenTray() override { return Become(TCdState::TrayOpen); }
+  bool CloseTray() override { return Become(TCdState::Stopped); }
+  bool Become(TCdState s) {
+    state = s;
+    return true;
+  }
 };
 
 class CdAudio : public testing::Test {
@@ -67,10 +71,10 @@ TEST_F(CdAudio, PositionsAndLengthsInEachTimeFormat) {
     const char* length;
     const char* track2;
   };
-  for (const Case& c : {Case{"tmsf", "02:02:03:40", "09:58:00", "04:30:00"},
-                        Case{"msf", "05:03:40", "09:58:00", "04:30:00"},
-                        Case{"ms", "303533", "598000", "270000"},
-                        Case{"milliseconds", "303533", "598000", "270000"}}) {
+  for (const Case& c :
+       {Case{"tmsf", "02:02:03:40", "09:58:00", "04:30:00"},
+        Case{"msf", "05:03:40", "09:58:00", "04:30:00"}, Case{"ms", "303533", "598000", "270000"},
+        Case{"milliseconds", "303533", "598000", "270000"}}) {
     EXPECT_EQ(Send(std::string("set cdaudio time format ") + c.format + " wait"), "");
     EXPECT_EQ(Send("status cdaudio position"), c.position) << c.format;
     EXPECT_EQ(Send("status cdaudio length wait"), c.length) << c.format;
