@@ -93,7 +93,6 @@ class TAudioDevice {
   // Opens the output; false when no device can be opened (then every call does nothing).
   virtual bool Open() = 0;
   virtual void Close() = 0;
-  virtual bool IsOpen() const = 0;
 
   virtual void SetMasterVolume(int32_t hundredths) = 0;
   virtual void SetMasterTempo(float factor) = 0;

@@ -8,7 +8,6 @@ class TAudioLoader {
  public:
   // Where relative file names are looked up (the current directory while empty).
   void SetSearchDirectory(const std::string& directory) { l_directory = directory; }
-  const std::string& SearchDirectory() const { return l_directory; }
   // 0 when the file cannot be read or holds no sound.
   TAudioSegment LoadFromFile(const std::string& fname) const;
   TAudioSegment LoadFromMemory(const uint8_t* data, size_t size) const;

@@ -83,7 +83,6 @@ class TAudioOpenAL final : public TAudioDevice {
   bool OpenLoopback(int32_t rate, int32_t channels);
   void Render(float* interleaved, int32_t frames);
   void Close() override;
-  bool IsOpen() const override { return context_ != nullptr; }
 
   void SetMasterVolume(int32_t hundredths) override;
   void SetMasterTempo(float factor) override;

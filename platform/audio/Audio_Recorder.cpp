@@ -63,13 +63,11 @@ std::vector<std::string> TAudioRecorder::Take() {
 
 bool TAudioRecorder::Open() {
   Log(fail_open ? "open failed" : "open");
-  r_open = !fail_open;
-  return r_open;
+  return !fail_open;
 }
 
 void TAudioRecorder::Close() {
   Log("close");
-  r_open = false;
   r_playing.clear();
 }
 

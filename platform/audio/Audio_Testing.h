@@ -22,7 +22,6 @@ class TAudioRecorder : public TAudioDevice {
 
   bool Open() override;
   void Close() override;
-  bool IsOpen() const override { return r_open; }
   void SetMasterVolume(int32_t hundredths) override;
   void SetMasterTempo(float factor) override;
   TAudioSegment Segment_Create(const uint8_t* data, size_t size) override;
@@ -52,7 +51,6 @@ class TAudioRecorder : public TAudioDevice {
 
  private:
   void Log(const std::string& line) { calls.push_back(line); }
-  bool r_open = false;
   int32_t r_next = 1;
   std::set<TAudioSegment> r_playing;
   std::vector<std::pair<TAudioPath, std::vector<TAudioEffect>>> r_chains;

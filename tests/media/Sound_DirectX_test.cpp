@@ -233,6 +233,14 @@ TEST_F(SoundEngine, ASoundTheDeviceRefusesFallsBackToTheMediaPlayer) {
   EXPECT_EQ(SND_Samples[0].fname, name);
   EXPECT_EQ(SND_Sample_LoadFromFile((dir / "missing.wav").string(), 0), -1);
   EXPECT_EQ(SND_Sample_LoadFromStream(Sound_Stream({'x'}), 3), -1);  // kind 3 from memory
+  // No path for the sound: the same.
+  device.fail_segments = false;
+  device.fail_paths = true;
+  device.Take();
+  EXPECT_EQ(SND_Sample_LoadFromStream(Sound_Stream(Sound_Wav({Sound_Sine(440, 0.1)})), 2), -1);
+  EXPECT_EQ(SND_Sample_LoadFromFile(File("a.wav"), 2), 1);
+  EXPECT_EQ(SND_Samples[1].kind, 3);
+  EXPECT_THAT(device.Take(), ElementsAre("path create 3d failed", "path create 3d failed"));
 }
 
 TEST_F(SoundEngine, NoDeviceShowsOneMessageAndTheGameGoesOnSilently) {
