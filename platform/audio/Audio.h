@@ -17,15 +17,19 @@
 //   tempo); sampled sounds keep their speed.
 //
 // The effect chain of a path runs in the order of TAudioEffect, each stage mixing its wet and
-// dry signal before the next one. EFX sends run in parallel beside the dry path and return only
-// their wet signal, so EFX reproduces the chain only for its last stage:
-// - chorus, echo, flanger, gargle, parametric equaliser, reverb, compressor, distortion: our own
-//   processing of the decoded samples (Audio_Effects.h), rendered once per change of the chain
-//   or of a parameter (with the effects' tail, or, for a looping play, as the steady loop);
-// - environmental reverb: EFX (one shared EAX reverb slot with the environmental defaults),
-//   since it is always the last stage: the path's voices send their processed signal to it.
+// dry signal before the next one. An EFX effect runs on a send beside the dry path and returns
+// only its wet signal, so EFX reproduces such a chain only in its last stage. Per effect:
+// - chorus, echo, flanger: ours (EFX has them, but only as parallel sends);
+// - gargle: ours (EFX offers a ring modulator, not an amplitude swing between 0 and 1);
+// - parametric equaliser: ours (EFX's equaliser is a send of four fixed band shapes);
+// - reverb: ours (a send, and the chain goes on after it);
+// - compressor: ours (EFX's compressor is only on or off);
+// - distortion: ours (a send, while its output replaces the signal);
+// - environmental reverb: EFX, one shared EAX reverb slot with the environmental defaults: it is
+//   always the last stage, so the voices' processed signal sent to it is what it should hear.
+// Our stages (Audio_Effects.h) run over the decoded samples once per change of the chain or of
+// a parameter: with the effects' tail for a single play, as the steady loop for a looping one.
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
