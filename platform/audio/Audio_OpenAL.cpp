@@ -51,8 +51,9 @@ float Audio_Gain(double hundredths) {
 
 void TALBuffers::Upload() {
   for (size_t c = 0; c < samples.channels.size() && c < 2; c++) {
-    alGenBuffers(1, &channel[c]);
     const auto& ch = samples.channels[c];
+    if (ch.size() > INT_MAX / sizeof(float)) continue;  // too long for a buffer: plays nothing
+    alGenBuffers(1, &channel[c]);
     alBufferData(channel[c], AL_FORMAT_MONO_FLOAT32, ch.data(),
                  static_cast<ALsizei>(ch.size() * sizeof(float)), samples.rate);
   }
@@ -60,7 +61,7 @@ void TALBuffers::Upload() {
 
 ALuint TALBuffers::Mono() {
   if (samples.channels.size() < 2) return channel[0];
-  if (mono == 0) {
+  if (mono == 0 && samples.Frames() <= INT_MAX / sizeof(float)) {
     std::vector<float> mixed(samples.Frames());
     for (size_t i = 0; i < mixed.size(); i++)
       mixed[i] = 0.5f * (samples.channels[0][i] + samples.channels[1][i]);
@@ -219,7 +220,6 @@ TAudioSegment TAudioOpenAL::Segment_Create(const uint8_t* data, size_t size) {
   if (!context_) return 0;
   TALSegment segment;
   if (!Audio_Decode(data, size, segment.data.samples, rate_, tempo_)) return 0;
-  if (segment.data.samples.Frames() > INT_MAX / sizeof(float)) return 0;
   if (Audio_Format(data, size) == TAudioFormat::Midi) {
     segment.midi.assign(data, data + size);
     segment.tempo = tempo_;

@@ -4,11 +4,12 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 namespace {
 
-constexpr int32_t kMaxField = 1000000;  // larger numbers in a position are refused
+constexpr int32_t kMaxField = 100000000;  // larger numbers in a position are refused
 
 std::vector<std::string> Words(const std::string& command) {
   std::vector<std::string> words;
@@ -192,29 +193,29 @@ bool TMciCdAudio::ParsePosition(const std::string& text, int32_t& frame) {
     start = colon + 1;
   }
   auto msf = [&](size_t from) {
-    int32_t m = from < fields.size() ? fields[from] : 0;
-    int32_t s = from + 1 < fields.size() ? fields[from + 1] : 0;
-    int32_t f = from + 2 < fields.size() ? fields[from + 2] : 0;
-    return (m * 60 + s) * kCD_FramesPerSecond + f;
+    auto field = [&](size_t i) -> int64_t { return i < fields.size() ? fields[i] : 0; };
+    return (field(from) * 60 + field(from + 1)) * kCD_FramesPerSecond + field(from + 2);
   };
+  int64_t frames = 0;
   switch (cd_format) {
     case TFormat::Ms:
       if (fields.size() != 1) return false;
-      frame = static_cast<int32_t>(static_cast<int64_t>(fields[0]) * kCD_FramesPerSecond / 1000);
-      return true;
+      frames = static_cast<int64_t>(fields[0]) * kCD_FramesPerSecond / 1000;
+      break;
     case TFormat::Msf:
       if (fields.size() > 3) return false;
-      frame = msf(0);
-      return true;
-    case TFormat::Tmsf: {
+      frames = msf(0);
+      break;
+    case TFormat::Tmsf:
       if (fields.size() > 4 || fields[0] < cd_toc.first ||
           fields[0] >= cd_toc.first + cd_toc.Tracks())
         return false;
-      frame = cd_toc.starts[static_cast<size_t>(fields[0] - cd_toc.first)] + msf(1);
-      return true;
-    }
+      frames = cd_toc.starts[static_cast<size_t>(fields[0] - cd_toc.first)] + msf(1);
+      break;
   }
-  return false;
+  if (frames > std::numeric_limits<int32_t>::max()) return false;
+  frame = static_cast<int32_t>(frames);
+  return true;
 }
 
 std::string TMciCdAudio::FormatPosition(int32_t frame) const {
