@@ -83,6 +83,22 @@ class SoundRecorderTest : public testing::Test {
   fs::path dir;
 };
 
+// Points OpenAL Soft at its wave writer for the whole process; removed at exit.
+struct WaveFolder {
+  WaveFolder() : path(fs::temp_directory_path() / ("sound_wave_" + std::to_string(getpid()))) {
+    fs::create_directories(path);
+    std::ofstream(path / "alsoft.conf")
+        << "[general]\ndrivers=wave\n[wave]\nfile=" << (path / "out.wav").string() << "\n";
+    setenv("ALSOFT_CONF", (path / "alsoft.conf").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+  }
+  ~WaveFolder() {
+    std::error_code error;
+    fs::remove_all(path, error);
+  }
+  fs::path path;
+};
+
 // The engine on OpenAL Soft writing everything it plays into a WAV file. The writer is chosen
 // once per process (OpenAL Soft reads its configuration once), so every test of the process
 // shares the file; each opening of the device starts it anew.
@@ -91,16 +107,8 @@ class SoundWaveTest : public testing::Test {
   void SetUp() override {
     Sound_Reset();
     Window_Init();
-    static const fs::path folder = [] {
-      fs::path f = fs::temp_directory_path() / ("sound_wave_" + std::to_string(getpid()));
-      fs::create_directories(f);
-      std::ofstream(f / "alsoft.conf")
-          << "[general]\ndrivers=wave\n[wave]\nfile=" << (f / "out.wav").string() << "\n";
-      setenv("ALSOFT_CONF", (f / "alsoft.conf").c_str(), 1);
-      setenv("ALSOFT_DRIVERS", "wave", 1);
-      return f;
-    }();
-    wave = folder / "out.wav";
+    static const WaveFolder folder;
+    wave = folder.path / "out.wav";
   }
   void TearDown() override { Sound_Reset(); }
 
