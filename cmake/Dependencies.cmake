@@ -24,3 +24,8 @@ find_package(nlohmann_json REQUIRED)
 find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)
 # Outside-library calls: libffi builds the calls.
 pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
+# Sound: OpenAL Soft (with EFX) plays; libsndfile, libmpg123 and FluidSynth decode.
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
+pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)

@@ -1,0 +1,145 @@
+// CPU time of the sound engine: 64 voices in 16 slots, every slot with all nine effects.
+// - Offline, on OpenAL Soft's loopback device: milliseconds of CPU per second of audio mixed,
+//   and per second of sound taken through the processed part of the effect chain (which is
+//   rendered once when a slot's effects or parameters change, not while it plays).
+// - In real time on the silent device, the same load played by this process and by LOVE 11
+//   (bench_audio.lua), interleaved, as process CPU time (every thread) per second of audio.
+// Run headless: SDL_AUDIODRIVER=dummy; the real-time part sets ALSOFT_DRIVERS=null itself.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/Sound_DirectX.h"
+#include "platform/audio/Audio_Effects.h"
+#include "platform/audio/Audio_Testing.h"
+#include "platform/stream/MemoryStream.h"
+#include "tests/media/Sound_Signal.h"
+
+namespace {
+
+constexpr int kSlots = 16, kVoicesPerSlot = 4, kAllEffects = 511;
+const double kSeconds = getenv("SECONDS") ? std::max(1.0, atof(getenv("SECONDS"))) : 5;
+
+// Sixteen slots of a second of noise each, all effects, four looping voices each.
+void StartLoad() {
+  SND_Init(nullptr, kSlots);
+  for (int s = 0; s < kSlots; s++) {
+    auto bytes = Sound_Wav({Sound_Noise(1.0, 0.1, static_cast<uint32_t>(s + 1))});
+    TMemoryStream stream;
+    stream.Write(bytes.data(), bytes.size());
+    int32_t slot = SND_Sample_LoadFromStream(stream, 0);
+    SND_SetEffects(slot, kAllEffects);
+    for (int v = 0; v < kVoicesPerSlot; v++) SND_Play(slot, true);
+  }
+}
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_Mix64VoicesAllEffects(benchmark::State& state) {
+  if (!Audio_Test_OpenLoopback(kRate)) {
+    state.SkipWithError("no loopback device");
+    return;
+  }
+  auto t0 = std::chrono::steady_clock::now();
+  StartLoad();
+  double start_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::vector<float> block(2 * 1024);
+  for (auto _ : state)  // one second of audio
+    for (int frames = 0; frames < kRate; frames += 1024) Audio_Test_Render(block.data(), 1024);
+  state.counters["start_ms"] = start_ms;
+  SND_Shutdown();
+}
+
+void BM_EffectChainRender(benchmark::State& state) {
+  std::vector<TAudioEffectStage> chain;
+  for (int k = 0; k <= static_cast<int>(TAudioEffect::EnvironmentalReverb); k++) {
+    auto kind = static_cast<TAudioEffect>(k);
+    chain.push_back({kind, Audio_Effect_Defaults(kind)});
+  }
+  TAudioSamples sound;
+  sound.channels = {Sound_Noise(1.0, 0.1, 1), Sound_Noise(1.0, 0.1, 2)};
+  double rendered = 0;
+  for (auto _ : state) {
+    TAudioSamples out = Audio_Effects_Render(sound, chain, false);
+    rendered += static_cast<double>(out.Frames()) / kRate;
+    benchmark::DoNotOptimize(out.channels[0].data());
+  }
+  // Per second of stereo sound in, tail included in the work.
+  state.counters["rendered_s_per_iteration"] = rendered / static_cast<double>(state.iterations());
+}
+
+// The real-time load in this process; CPU milliseconds per second.
+double RunnerRealTime() {
+  StartLoad();
+  double cpu = ProcessCpuSeconds();
+  auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double ms = (ProcessCpuSeconds() - cpu) * 1000 / wall;
+  SND_Shutdown();
+  return ms;
+}
+
+// The LOVE load in its own process; 0 when LOVE is missing or fails.
+double LoveRealTime() {
+  auto dir =
+      std::filesystem::temp_directory_path() / ("bench_audio_love_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "bench_audio.lua",
+                             dir / "main.lua", std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(dir / "conf.lua") << "function love.conf(t) t.window = false "
+                                     "t.modules.window = false t.modules.graphics = false end\n";
+  std::string command =
+      "SECONDS=" + std::to_string(kSeconds) + " love '" + dir.string() + "' 2>/dev/null";
+  double ms = 0;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, p)) std::sscanf(line, "cpu_ms_per_s %lf", &ms);
+    pclose(p);
+  }
+  std::filesystem::remove_all(dir);
+  return ms;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+}  // namespace
+
+BENCHMARK(BM_Mix64VoicesAllEffects)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_EffectChainRender)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+int main(int argc, char** argv) {
+  setenv("ALSOFT_DRIVERS", "null", 1);  // before OpenAL Soft reads its configuration
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::vector<double> runner, love;
+  for (int round = 0; round < 3; round++) {
+    runner.push_back(RunnerRealTime());
+    love.push_back(LoveRealTime());
+  }
+  std::printf(
+      "real time, %d voices in %d slots, all effects: runner %.2f ms CPU per second of "
+      "audio, LOVE %.2f (medians of 3, interleaved)\n",
+      kSlots * kVoicesPerSlot, kSlots, Median(runner), Median(love));
+  return 0;
+}

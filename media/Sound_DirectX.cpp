@@ -1,0 +1,382 @@
+#include "media/Sound_DirectX.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include "platform/stream/MemoryStream.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/window/Window.h"
+#include "runner/Support_Round.h"
+
+std::vector<RSoundSample> SND_Samples;
+TAudioDevice* SND_Performance = nullptr;
+std::unique_ptr<TAudioLoader> SND_Loader;
+std::unique_ptr<TMediaPlayer> SND_MediaPlayer;
+std::unique_ptr<TTimer> SND_LoopTimer;
+TWindow* SND_ParentControl = nullptr;
+bool SND_Disabled = false;
+
+namespace {
+
+constexpr size_t kMaxPlayerName = 126;  // characters of a file name the media player takes
+constexpr auto kStartPause = std::chrono::milliseconds(200);
+
+std::unique_ptr<TDummy> SND_Dummy;
+
+// The effect bits in chain order.
+struct REffectBit {
+  int32_t bit;
+  TAudioEffect effect;
+};
+constexpr REffectBit kEffectBits[] = {
+    {1, TAudioEffect::Chorus},
+    {2, TAudioEffect::Echo},
+    {4, TAudioEffect::Flanger},
+    {8, TAudioEffect::Gargle},
+    {64, TAudioEffect::ParamEq},
+    {16, TAudioEffect::Reverb},
+    {32, TAudioEffect::Compressor},
+    {128, TAudioEffect::Distortion},
+    {256, TAudioEffect::EnvironmentalReverb},
+};
+
+// Starts the engine when it is not started; true when it runs.
+bool LazyStart() {
+  if (!SND_Performance) SND_Init(SND_ParentControl, 1);
+  return SND_Performance != nullptr;
+}
+
+RSoundSample* Slot(int32_t slot) {
+  if (slot < 0 || slot >= SND_SampleCount() || !SND_Samples[slot].inuse) return nullptr;
+  return &SND_Samples[slot];
+}
+
+// The path of a slot of kind 0-2 on a running engine, else 0.
+TAudioPath PathOf(int32_t slot, bool only_3d = false) {
+  if (!LazyStart()) return 0;
+  RSoundSample* s = Slot(slot);
+  if (!s || s->kind < 0 || s->kind > 2 || (only_3d && s->kind != 2)) return 0;
+  return s->path;
+}
+
+// A rounded value kept within what the device takes.
+int32_t Clamped(int64_t value, int32_t lowest, int32_t highest) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, lowest, highest));
+}
+
+size_t Utf8Length(const std::string& text) {
+  return static_cast<size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+bool FileExists(const std::string& fname) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(fname, error);
+}
+
+int32_t Allocate(int32_t kind) {
+  auto free = std::find_if(SND_Samples.begin(), SND_Samples.end(),
+                           [](const RSoundSample& s) { return !s.inuse; });
+  int32_t slot = static_cast<int32_t>(free - SND_Samples.begin());
+  if (free == SND_Samples.end()) SND_Samples.emplace_back();
+  RSoundSample& s = SND_Samples[slot];
+  s.kind = SND_Performance ? kind : 3;
+  s.inuse = true;
+  s.segment = 0;
+  s.path = 0;
+  if (SND_Disabled) return slot;
+  if (s.kind == 0 || s.kind == 1 || s.kind == 2) {
+    s.path = SND_Performance->Path_Create(s.kind == 2 ? TAudioPathKind::Sound3D
+                                                      : TAudioPathKind::Stereo);
+    if (s.path == 0) s.kind = 3;
+  }
+  return slot;
+}
+
+// A load the device refused: the slot falls back to the media player.
+void FallBackToPlayer(RSoundSample& s) {
+  if (s.path) SND_Performance->Path_Free(s.path);
+  s.segment = 0;
+  s.path = 0;
+  s.kind = 3;
+}
+
+void PlayFile(const RSoundSample& s, bool loop) {
+  if (Utf8Length(s.fname) > kMaxPlayerName) {
+    UI_ShowMessage("Music file name too long for player.");
+    return;
+  }
+  if (!FileExists(s.fname)) return;
+  try {
+    if (SND_MediaPlayer->Mode() == TMPModes::Playing) SND_MediaPlayer->Stop();
+    SND_MediaPlayer->FileName = s.fname;
+    SND_MediaPlayer->Open();
+    SND_MediaPlayer->Rewind();
+    SND_MediaPlayer->Play();
+    SND_LoopTimer->SetEnabled(false);
+    int64_t length =
+        std::clamp<int64_t>(SND_MediaPlayer->Length(), 0, std::numeric_limits<int>::max());
+    SND_LoopTimer->SetInterval(static_cast<int>(length));
+    // A window timer of interval 0 never fires.
+    SND_LoopTimer->SetEnabled(loop && length > 0);
+  } catch (const EMediaPlayerError&) {
+  }
+}
+
+void SetEffect(int32_t slot, TAudioEffect effect, const TAudioEffectParams& params) {
+  if (TAudioPath path = PathOf(slot)) SND_Performance->Path_SetEffectParams(path, effect, params);
+}
+
+}  // namespace
+
+void TDummy::LoopSound(void*) {
+  if (!SND_MediaPlayer) return;
+  try {
+    SND_MediaPlayer->Rewind();
+    SND_MediaPlayer->Play();
+  } catch (const EMediaPlayerError&) {
+  }
+}
+
+void SND_Init(TWindow* control, int32_t count) {
+  SND_ParentControl = control;
+  if (SND_Disabled || count <= 0) return;
+  SND_Start(control);
+  SND_SetGlobalVolume(1);
+}
+
+bool SND_Start(TWindow*) {
+  if (SND_Disabled) return false;
+  if (SND_Performance) SND_Performance->Close();
+  SND_MediaPlayer.reset();
+  SND_Performance = nullptr;
+  SND_Samples.clear();
+  SND_LoopTimer.reset();
+  SND_Loader.reset();
+  SND_MediaPlayer = std::make_unique<TMediaPlayer>();
+  SND_Dummy = std::make_unique<TDummy>();
+  SND_LoopTimer =
+      std::make_unique<TTimer>(1000, false, [] { SND_Dummy->LoopSound(SND_LoopTimer.get()); });
+  TAudioDevice& device = Audio_Device();
+  if (!device.Open()) {
+    UI_ShowMessage("No sound device detected. Sounds might not play.");
+    SND_Disabled = true;
+    return false;
+  }
+  SND_Performance = &device;
+  SND_Loader = std::make_unique<TAudioLoader>();
+  std::this_thread::sleep_for(kStartPause);
+  return true;
+}
+
+bool SND_Shutdown() {
+  if (!SND_Performance) return true;
+  SND_Sample_FreeAll();
+  SND_Performance->Close();
+  SND_Performance = nullptr;
+  SND_Loader.reset();
+  if (!SND_MediaPlayer) return false;
+  if (SND_MediaPlayer->Mode() == TMPModes::Playing) SND_MediaPlayer->Stop();
+  SND_MediaPlayer->Close();
+  SND_MediaPlayer.reset();
+  SND_LoopTimer->SetEnabled(false);
+  SND_LoopTimer.reset();
+  return true;
+}
+
+void SND_SetSearchDirectory(const std::string& directory) {
+  if (LazyStart() && SND_Loader) SND_Loader->SetSearchDirectory(directory);
+}
+
+int32_t SND_Sample_LoadFromFile(const std::string& fname, int32_t kind) {
+  if (SND_Disabled) return -1;
+  LazyStart();
+  if (!FileExists(fname)) return -1;
+  int32_t slot = Allocate(kind);
+  RSoundSample& s = SND_Samples[slot];
+  if (s.kind != 3) {
+    s.segment = SND_Loader->LoadFromFile(fname);
+    if (s.segment == 0) FallBackToPlayer(s);
+  }
+  if (s.kind == 3) s.fname = fname;
+  return slot;
+}
+
+int32_t SND_Sample_LoadFromStream(const TMemoryStream& stream, int32_t kind) {
+  if (SND_Disabled) return -1;
+  LazyStart();
+  if (!SND_Loader || !SND_Performance) return -1;
+  int32_t slot = Allocate(kind);
+  RSoundSample& s = SND_Samples[slot];
+  if (s.kind != 3) {
+    s.segment = SND_Loader->LoadFromMemory(stream.Memory(), static_cast<size_t>(stream.Size()));
+    if (s.segment == 0) FallBackToPlayer(s);
+  }
+  if (s.kind == 3) {
+    SND_Sample_Free(slot);
+    return -1;
+  }
+  return slot;
+}
+
+void SND_Sample_Free(int32_t slot) {
+  if (SND_Disabled || !LazyStart()) return;
+  RSoundSample* s = Slot(slot);
+  if (!s) return;
+  SND_Stop(slot);
+  if (s->segment) SND_Performance->Segment_Free(s->segment);
+  if (s->path) SND_Performance->Path_Free(s->path);
+  s->inuse = false;
+  s->segment = 0;
+  s->path = 0;
+}
+
+void SND_Sample_FreeAll() {
+  for (int32_t slot = 0; slot < SND_SampleCount(); slot++) SND_Sample_Free(slot);
+  SND_Samples.clear();
+}
+
+void SND_Play(int32_t slot, bool loop) {
+  if (SND_Disabled || !SND_MediaPlayer) return;
+  RSoundSample* s = Slot(slot);
+  if (!s) return;
+  if (s->kind == 3) {
+    PlayFile(*s, loop);
+  } else if (s->kind >= 0 && s->kind <= 2 && SND_Performance) {
+    SND_Performance->Segment_Play(s->segment, s->path, loop, s->kind == 1);
+  }
+}
+
+void SND_Stop(int32_t slot) {
+  RSoundSample* s = Slot(slot);
+  if (!SND_MediaPlayer || !s) return;
+  if (s->kind == 3) {
+    if (SND_MediaPlayer->FileName != s->fname) return;
+    if (SND_MediaPlayer->Mode() == TMPModes::Playing) SND_MediaPlayer->Stop();
+    SND_LoopTimer->SetEnabled(false);
+  } else if (s->kind >= 0 && s->kind <= 2 && SND_Performance) {
+    SND_Performance->Segment_Stop(s->segment);
+  }
+}
+
+void SND_StopAll() {
+  for (int32_t slot = 0; slot < SND_SampleCount(); slot++) SND_Stop(slot);
+}
+
+bool SND_IsPlaying(int32_t slot) {
+  RSoundSample* s = Slot(slot);
+  if (!SND_MediaPlayer || !s) return false;
+  if (s->kind == 3)
+    return SND_MediaPlayer->FileName == s->fname && SND_MediaPlayer->Mode() == TMPModes::Playing;
+  return s->kind >= 0 && s->kind <= 2 && SND_Performance &&
+         SND_Performance->Segment_IsPlaying(s->segment);
+}
+
+void SND_SetVolume(int32_t slot, int32_t fade_ms, double volume) {
+  if (TAudioPath path = PathOf(slot))
+    SND_Performance->Path_SetVolume(path, Clamped(Round_Int64(volume * 9600), 0, 9600) - 9600,
+                                    fade_ms);
+}
+
+void SND_SetPan(int32_t slot, double pan) {
+  if (TAudioPath path = PathOf(slot))
+    SND_Performance->Path_SetPan(path, Clamped(Round_Int64(pan * 10000), -10000, 10000));
+}
+
+void SND_SetGlobalVolume(double volume) {
+  if (LazyStart())
+    SND_Performance->SetMasterVolume(Clamped(Round_Int64(volume * 11000 - 10000), -10000, 1000));
+}
+
+void SND_SetTempo(double tempo) {
+  if (!LazyStart()) return;
+  float factor = static_cast<float>(tempo);
+  if (factor < 0.01f) factor = 0.01f;
+  if (factor > 100.0f) factor = 100.0f;
+  SND_Performance->SetMasterTempo(factor);
+}
+
+void SND_SetEffects(int32_t slot, int32_t bits) {
+  TAudioPath path = PathOf(slot);
+  if (!path) return;
+  std::vector<TAudioEffect> chain;
+  for (const auto& e : kEffectBits)
+    if (bits & e.bit) chain.push_back(e.effect);
+  if (bits == 0 || !chain.empty()) SND_Performance->Path_SetEffects(path, chain);
+}
+
+void SND_Effect_Chorus(int32_t slot, double wetdry, double depth, double feedback, double frequency,
+                       int32_t waveform, double delay, int32_t phase) {
+  SetEffect(slot, TAudioEffect::Chorus,
+            TAudioModDelay{static_cast<float>(wetdry), static_cast<float>(depth),
+                           static_cast<float>(feedback), static_cast<float>(frequency), waveform,
+                           static_cast<float>(delay), phase});
+}
+
+void SND_Effect_Flanger(int32_t slot, double wetdry, double depth, double feedback,
+                        double frequency, int32_t waveform, double delay, int32_t phase) {
+  SetEffect(slot, TAudioEffect::Flanger,
+            TAudioModDelay{static_cast<float>(wetdry), static_cast<float>(depth),
+                           static_cast<float>(feedback), static_cast<float>(frequency), waveform,
+                           static_cast<float>(delay), phase});
+}
+
+void SND_Effect_Compressor(int32_t slot, double gain, double attack, double release,
+                           double threshold, double ratio, double delay) {
+  SetEffect(slot, TAudioEffect::Compressor,
+            TAudioCompressor{static_cast<float>(gain), static_cast<float>(attack),
+                             static_cast<float>(release), static_cast<float>(threshold),
+                             static_cast<float>(ratio), static_cast<float>(delay)});
+}
+
+void SND_Effect_Echo(int32_t slot, double wetdry, double feedback, double leftdelay,
+                     double rightdelay, int32_t pandelay) {
+  SetEffect(slot, TAudioEffect::Echo,
+            TAudioEcho{static_cast<float>(wetdry), static_cast<float>(feedback),
+                       static_cast<float>(leftdelay), static_cast<float>(rightdelay), pandelay});
+}
+
+void SND_Effect_Gargle(int32_t slot, int32_t rate, int32_t wave) {
+  SetEffect(slot, TAudioEffect::Gargle, TAudioGargle{rate, wave});
+}
+
+void SND_Effect_Equalizer(int32_t slot, double center, double bandwidth, double gain) {
+  SetEffect(slot, TAudioEffect::ParamEq,
+            TAudioParamEq{static_cast<float>(center), static_cast<float>(bandwidth),
+                          static_cast<float>(gain)});
+}
+
+void SND_Effect_Reverb(int32_t slot, double gain, double mix, double time, double ratio) {
+  SetEffect(slot, TAudioEffect::Reverb,
+            TAudioReverb{static_cast<float>(gain), static_cast<float>(mix),
+                         static_cast<float>(time), static_cast<float>(ratio)});
+}
+
+void SND_3D_SetPosition(int32_t slot, double x, double y, double z) {
+  if (TAudioPath path = PathOf(slot, true))
+    SND_Performance->Path_Set3DPosition(path, static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>(z));
+}
+
+void SND_3D_SetVelocity(int32_t slot, double x, double y, double z) {
+  if (TAudioPath path = PathOf(slot, true))
+    SND_Performance->Path_Set3DVelocity(path, static_cast<float>(x), static_cast<float>(y),
+                                        static_cast<float>(z));
+}
+
+void SND_3D_SetDistance(int32_t slot, double minimum, double maximum) {
+  if (TAudioPath path = PathOf(slot, true))
+    SND_Performance->Path_Set3DDistance(path, static_cast<float>(std::max(minimum, 0.0)),
+                                        static_cast<float>(maximum));
+}
+
+void SND_3D_SetCone(int32_t slot, double x, double y, double z, int32_t inside, int32_t outside,
+                    double volume) {
+  if (TAudioPath path = PathOf(slot, true))
+    SND_Performance->Path_Set3DCone(path, static_cast<float>(x), static_cast<float>(y),
+                                    static_cast<float>(z), inside, outside,
+                                    Clamped(Round_Int64(volume * 10000 - 10000), -10000, 0));
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The sound engine from its state at load, on the recording device or on OpenAL Soft's wave
+// writer.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/Sound_DirectX.h"
+#include "platform/audio/Audio_Decode.h"
+#include "platform/audio/Audio_Testing.h"
+#include "platform/stream/MemoryStream.h"
+#include "platform/window/Window.h"
+#include "tests/media/Sound_Signal.h"
+
+namespace fs = std::filesystem;
+
+// Back to the state at load: not started, not disabled, no slots.
+inline void Sound_Reset() {
+  SND_Shutdown();
+  SND_Samples.clear();
+  SND_Performance = nullptr;
+  SND_Loader.reset();
+  SND_MediaPlayer.reset();
+  SND_LoopTimer.reset();
+  SND_ParentControl = nullptr;
+  SND_Disabled = false;
+}
+
+inline TMemoryStream Sound_Stream(const std::vector<uint8_t>& bytes) {
+  TMemoryStream stream;
+  stream.Write(bytes.data(), bytes.size());
+  return stream;
+}
+
+// Pumps messages (the engine's timers) for the given time.
+inline void Sound_Wait(double seconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    Window_PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+// The engine on the recording device.
+class SoundRecorderTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Sound_Reset();
+    Audio_Test_SetDevice(&device);
+    dir =
+        fs::temp_directory_path() / ("sound_test_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir);
+  }
+  void TearDown() override {
+    Sound_Reset();
+    Audio_Test_SetDevice(nullptr);
+    fs::remove_all(dir);
+  }
+  // A sound file in the test folder.
+  std::string File(const std::string& name,
+                   const std::vector<uint8_t>& bytes = Sound_Wav({Sound_Sine(440, 0.1)})) {
+    fs::path p = dir / name;
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+  }
+  // Started engine, calls so far forgotten.
+  void Start() {
+    SND_Init(nullptr, 1);
+    device.Take();
+  }
+  TAudioRecorder device;
+  fs::path dir;
+};
+
+// Points OpenAL Soft at its wave writer for the whole process; removed at exit.
+struct WaveFolder {
+  WaveFolder() : path(fs::temp_directory_path() / ("sound_wave_" + std::to_string(getpid()))) {
+    fs::create_directories(path);
+    std::ofstream(path / "alsoft.conf")
+        << "[general]\ndrivers=wave\n[wave]\nfile=" << (path / "out.wav").string() << "\n";
+    setenv("ALSOFT_CONF", (path / "alsoft.conf").c_str(), 1);
+    setenv("ALSOFT_DRIVERS", "wave", 1);
+  }
+  ~WaveFolder() {
+    std::error_code error;
+    fs::remove_all(path, error);
+  }
+  fs::path path;
+};
+
+// The engine on OpenAL Soft writing everything it plays into a WAV file. The writer is chosen
+// once per process (OpenAL Soft reads its configuration once), so every test of the process
+// shares the file; each opening of the device starts it anew.
+class SoundWaveTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Sound_Reset();
+    Window_Init();
+    static const WaveFolder folder;
+    wave = folder.path / "out.wav";
+  }
+  void TearDown() override { Sound_Reset(); }
+
+  // A sound of the engine, loaded from a WAV file in memory.
+  static int32_t Load(const std::vector<std::vector<float>>& channels, int32_t kind = 0) {
+    return SND_Sample_LoadFromStream(Sound_Stream(Sound_Wav(channels)), kind);
+  }
+  // Stops the engine and reads what the device played, from its first sound on (time 0).
+  TAudioSamples Recorded() {
+    SND_Shutdown();
+    TAudioSamples out;
+    EXPECT_TRUE(Audio_DecodeFile(wave.string(), out));
+    EXPECT_EQ(out.channels.size(), 2u);
+    double left = Sound_Onset(out.channels[0]), right = Sound_Onset(out.channels[1]);
+    double onset = left < 0 ? right : right < 0 ? left : std::min(left, right);
+    if (onset > 0)
+      for (auto& ch : out.channels)
+        ch.erase(ch.begin(), ch.begin() + static_cast<ptrdiff_t>(onset * kRate));
+    return out;
+  }
+  fs::path wave;
+};
