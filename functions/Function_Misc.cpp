@@ -35,9 +35,8 @@ constexpr int32_t kArgumentSlots = 16;
 // --- events
 
 // The running event as defined for the parent of the object that defines it (or the parent's
-// nearest ancestor). A time-line moment has no object to inherit from.
+// nearest ancestor).
 void Misc_EventInherited(CInstance* self, CInstance* other, int32_t, Args, RValue&) {
-  if (Run_EventType == Event_TimeLineType) return;
   const CObject* object = Object_List.Get(Run_EventObject);
   if (!object || !Object_List.Exists(object->o_parent)) return;
   Event_PerformObject(self, other, object->o_parent, Run_EventType, Run_EventNumber);

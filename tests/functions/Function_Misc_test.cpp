@@ -98,6 +98,13 @@ TEST_F(MiscFunctions, VariablesByName) {
   EXPECT_EQ(RunReport("return variable_global_exists('never') + variable_local_exists('never')"), "2");
 }
 
+TEST_F(MiscFunctions, DatesFarOutsideTheCalendarHaveDefinedParts) {
+  EXPECT_EQ(RunReport("d = power(10, 300); e = -d; return (date_get_year(d) > 9999) + (date_get_year(e) < 1) + "
+                      "(date_get_week(d) >= 1) + (date_get_day(date_inc_year(d, 100000000)) >= 1) + "
+                      "(date_get_second(date_inc_second(e, -100000000)) >= 0) + (date_days_in_month(e) >= 28)"),
+            "6");
+}
+
 TEST_F(MiscFunctions, ExternalDefinitionsAreCheckedThenDefined) {
   const std::string lib = scratch.Add("fixture.so");
   const std::string q = "'" + lib + "'";
