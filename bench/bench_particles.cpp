@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
@@ -77,8 +78,9 @@ Result RunInProcess(double seconds) {
     Particle_System_Update_All();
     GR_Draw_Clear(0);
     Particle_System_Draw_At_Depth(Particle_System_Max_Depth());
-    const bool last = frames > kWarmup &&
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds;
+    const bool last =
+        frames > kWarmup &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds;
     if (last) {
       GR_D3D_Get_Screen_Pixel(0, 0);
       break;
@@ -87,7 +89,8 @@ Result RunInProcess(double seconds) {
     GR_D3D_Start_Frame();
     Window_PumpMessages();
   }
-  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result = {(frames - kWarmup) / elapsed, Particle_System_Particle_Count(ps)};
   Particle_Global_Reset();
   GR_Texture_Init();
@@ -102,33 +105,38 @@ std::string GameJson(double seconds) {
   const std::string ms = std::to_string(static_cast<int>(seconds * 1000));
   const std::string create = std::string(kSceneCode) + "part_emitter_stream(ps, e, t, " +
                              std::to_string(kParticles / 100) + ") frames = 0 start = 0";
-  const std::string step = "frames += 1 if frames == " + std::to_string(kWarmup) + " start = current_time";
-  const std::string draw = "if frames > " + std::to_string(kWarmup) + " && current_time - start >= " + ms +
-                           " { c = draw_getpixel(0, 0) t = current_time - start "
-                           "f = file_text_open_write('fps.txt') file_text_write_string(f, string((frames - " +
-                           std::to_string(kWarmup) + ") * 1000 / t) + ' ' + string(part_particles_count(ps))) "
-                           "file_text_close(f) game_end() }";
+  const std::string step =
+      "frames += 1 if frames == " + std::to_string(kWarmup) + " start = current_time";
+  const std::string draw =
+      "if frames > " + std::to_string(kWarmup) + " && current_time - start >= " + ms +
+      " { c = draw_getpixel(0, 0) t = current_time - start "
+      "f = file_text_open_write('fps.txt') file_text_write_string(f, string((frames - " +
+      std::to_string(kWarmup) +
+      ") * 1000 / t) + ' ' + string(part_particles_count(ps))) "
+      "file_text_close(f) game_end() }";
   auto event = [](const char* type, const std::string& code) {
     return std::string("{\"type\": \"") + type + "\", \"actions\": [{\"code\": \"" + code + "\"}]}";
   };
   return "{\"objects\": [{\"name\": \"obj_bench\", \"events\": [" + event("create", create) + ", " +
          event("step", step) + ", " + event("draw", draw) +
-         "]}], \"rooms\": [{\"name\": \"rm_bench\", \"width\": 640, \"height\": 480, \"speed\": 9999, "
-         "\"color\": 0, \"showcolor\": true, \"instances\": [{\"object\": \"obj_bench\", \"x\": 0, \"y\": 0}]}]}";
+         "]}], \"rooms\": [{\"name\": \"rm_bench\", \"width\": 640, \"height\": 480, "
+         "\"speed\": 9999, \"color\": 0, \"showcolor\": true, "
+         "\"instances\": [{\"object\": \"obj_bench\", \"x\": 0, \"y\": 0}]}]}";
 }
 
 bool PackGame(const fs::path& bin, const fs::path& dir, double seconds) {
   fs::create_directories(dir / "game");
   std::ofstream(dir / "game" / "game.json") << GameJson(seconds);
-  const std::string cmd = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() + "' -o '" +
-                          (dir / "game.exe").string() + "'";
+  const std::string cmd = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() +
+                          "' -o '" + (dir / "game.exe").string() + "'";
   return std::system(cmd.c_str()) == 0;
 }
 
 Result RunGame(const fs::path& dir) {
   fs::remove(dir / "fps.txt");
   Result result;
-  if (std::system(("cd '" + dir.string() + "' && ./game.exe >/dev/null 2>&1").c_str()) != 0) return result;
+  if (std::system(("cd '" + dir.string() + "' && ./game.exe >/dev/null 2>&1").c_str()) != 0)
+    return result;
   std::ifstream(dir / "fps.txt") >> result.fps >> result.particles;
   return result;
 }
@@ -136,14 +144,18 @@ Result RunGame(const fs::path& dir) {
 // The LOVE scene in its own process; 0 frames per second when LOVE is missing or fails.
 Result RunLove(const fs::path& dir, double seconds) {
   fs::create_directories(dir / "love");
-  fs::copy_file(fs::path(__FILE__).parent_path() / "bench_particles.lua", dir / "love" / "main.lua",
-                fs::copy_options::overwrite_existing);
-  const std::string command = "PARTICLES=" + std::to_string(kParticles) + " SECONDS=" + std::to_string(seconds) +
-                              " love '" + (dir / "love").string() + "' 2>/dev/null";
   Result result;
+  std::error_code error;
+  fs::copy_file(BENCH_PARTICLES_LUA, dir / "love" / "main.lua",
+                fs::copy_options::overwrite_existing, error);
+  if (error) return result;
+  const std::string command = "PARTICLES=" + std::to_string(kParticles) +
+                              " SECONDS=" + std::to_string(seconds) + " love '" +
+                              (dir / "love").string() + "' 2>/dev/null";
   if (FILE* p = popen(command.c_str(), "r")) {
     char line[256];
-    while (std::fgets(line, sizeof line, p)) std::sscanf(line, "fps %lf particles %d", &result.fps, &result.particles);
+    while (std::fgets(line, sizeof line, p))
+      std::sscanf(line, "fps %lf particles %d", &result.fps, &result.particles);
     pclose(p);
   }
   return result;
@@ -164,15 +176,20 @@ int main(int argc, char** argv) {
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
   Result ours, game, love;
   for (int round = 0; round < rounds; ++round) {
-    const Result a = RunInProcess(seconds), b = packed ? RunGame(dir) : Result{}, c = RunLove(dir, seconds);
-    std::printf("round %d: in process %.2f fps (%d particles), packed game %.2f fps (%d), LOVE %.2f fps (%d)\n",
+    const Result a = RunInProcess(seconds), b = packed ? RunGame(dir) : Result{},
+                 c = RunLove(dir, seconds);
+    std::printf("round %d: in process %.2f fps (%d particles), packed game %.2f fps (%d), "
+                "LOVE %.2f fps (%d)\n",
                 round + 1, a.fps, a.particles, b.fps, b.particles, c.fps, c.particles);
+    std::fflush(stdout);
     Keep(ours, a);
     Keep(game, b);
     Keep(love, c);
   }
-  std::printf("%d particles at 640x480, best of %d: in process %.2f fps, packed game %.2f fps, LOVE %.2f fps",
-              kParticles, rounds, ours.fps, game.fps, love.fps);
+  std::printf(
+      "%d particles at 640x480, best of %d: in process %.2f fps, packed game %.2f fps, LOVE %.2f "
+      "fps",
+      kParticles, rounds, ours.fps, game.fps, love.fps);
   if (love.fps > 0) std::printf(", ratios %.2f and %.2f", ours.fps / love.fps, game.fps / love.fps);
   std::printf("\n");
   fs::remove_all(dir);

@@ -86,7 +86,7 @@ TEST_F(ParticleFunctions, ArgumentsAreRoundedTakenAsTruthsOrKeptAsReals) {
   EXPECT_EQ(t.lifemin, 2);  // halves to even
   EXPECT_EQ(t.lifemax, 4);
   Run("part_type_color3(0, 1, 2, 3) a = part_type_create() part_type_color(a, 1, 2, 3)");
-  EXPECT_EQ(Particle_Type_Get(1)->colpar, t.colpar);
+  EXPECT_EQ(Particle_Type_Get(1)->colpar, Particle_Type_Get(0)->colpar);  // the table grew
   EXPECT_EQ(Particle_Type_Get(1)->colmode, 2);
   Run("part_type_alpha(1, 0.1, 0.2, 0.3) part_type_alpha3(0, 0.1, 0.2, 0.3)");
   EXPECT_EQ(Particle_Type_Get(1)->alphamiddle, 0.2);
