@@ -12,6 +12,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
+#include "graphics/Particle_Main.h"
 #include "media/Support_DLL.h"
 #include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
@@ -162,6 +163,7 @@ void Runner_Finalize() {
   Sprite_List.Clear();
   Background_List.Clear();
   Font_List.Clear();
+  Particle_Global_Reset();
   Function_File_Finalize();
   File_RemoveTempDir();
   Display_RestoreMode();
