@@ -246,8 +246,10 @@ void TDebugForm::CommandTimerTimer() {
   const bool scripted = d_pendingScripted;
   d_pending = -1;
   if (action < 0) return;
+  d_busy = true;
   Execute(static_cast<TAction>(action));
   if (scripted) PrintWatches();
+  d_busy = false;
 }
 
 void TDebugForm::TakeScriptedCommand() {
@@ -272,8 +274,9 @@ void TDebugForm::Timer1Timer() {
   UpdateTheActions();
   Debug_ShowMouseId();
   if (d_headless) {
-    // Nothing is drawn; a command waiting for CommandTimer is carried out first.
-    if (d_pending < 0) TakeScriptedCommand();
+    // Nothing is drawn. A command waiting for CommandTimer is carried out first, and one being
+    // carried out ends first unless it is the game's loop (which a Pause or Stop must reach).
+    if (d_pending < 0 && (!d_busy || RunningNotPaused())) TakeScriptedCommand();
     return;
   }
   if (Visible()) {

@@ -71,6 +71,7 @@ class TDebugForm : public TUIDebugWindow {
   TTimer CommandTimer{0, false, [this] { CommandTimerTimer(); }};
   int d_pending = -1;              // the action CommandTimer carries out, -1 none
   bool d_pendingScripted = false;  // ... chosen by a scripted answer
+  bool d_busy = false;             // CommandTimer is carrying its action out
   bool d_headless = false;         // no one can see the window
 };
 
