@@ -18,8 +18,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int step_delay_ms = 0;  // how long each step takes beyond its work
+
 // bump(): one more global n.
 void Bump(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+  if (step_delay_ms > 0) SDL_Delay(static_cast<Uint32>(step_delay_ms));
   RValue n;
   const int32_t id = Code_Variable_GetId("n");
   Variable_GetGlobal(id, 0, n);
@@ -351,6 +354,8 @@ TEST_F(DebugForm_, ScriptedAnswersPressTheButtonsTheyName) {
   testing::internal::CaptureStderr();
   form().Timer1Timer();
   EXPECT_TRUE(Run_Paused);
+  // Steps longer than the refresh tick: the refresh inside a step takes no next command.
+  step_delay_ms = 80;
   Answers("Step,Step");
   form().Timer1Timer();
   EXPECT_EQ(N(), 0) << "the step waits for its own timer";
@@ -358,6 +363,7 @@ TEST_F(DebugForm_, ScriptedAnswersPressTheButtonsTheyName) {
   EXPECT_EQ(N(), 1);
   form().Timer1Timer();
   Window_PumpMessages();
+  step_delay_ms = 0;
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "[Debug Information] -> Pause\n[Debug Information] global.n: 0\n"
             "[Debug Information] -> Step\n[Debug Information] global.n: 1\n"
