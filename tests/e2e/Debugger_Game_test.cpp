@@ -9,11 +9,12 @@ namespace {
 
 using DebuggerGame = PackFixture;
 
-// global.n counts the steps since the game started; every game end appends "end:<n>".
+// global.n counts the steps since the game started; every game end appends "end:<n>". The game
+// writes the debug message "counting" when it starts.
 std::string CounterGame(bool debug, int end_at) {
   return R"j({"game_id": 41, "debug": )j" + std::string(debug ? "true" : "false") +
          R"j(, "objects": [{"name": "obj_counter", "events": [
-        {"type": "create", "actions": [{"code": "global.n = 0"}]},
+        {"type": "create", "actions": [{"code": "global.n = 0 show_debug_message('counting')"}]},
         {"type": "step", "actions": [{"code": "global.n += 1 if (global.n == )j" +
          std::to_string(end_at) + R"j() game_end()"}]},
         {"type": "other", "number": 3, "actions": [{"code":
@@ -74,6 +75,7 @@ TEST_F(DebuggerGame, ADebugGameThatEndsItselfEndsTheRunner) {
                          (dir / "tmp").string() + "' timeout 60 ./game.exe");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Read(dir / "log.txt"), "end:3 ");
+  EXPECT_NE(run.err.find("[Messages] counting\n"), std::string::npos) << run.err;
 }
 
 TEST_F(DebuggerGame, WithoutDebugModeNoDebuggerTakesTheAnswers) {
@@ -83,6 +85,7 @@ TEST_F(DebuggerGame, WithoutDebugModeNoDebuggerTakesTheAnswers) {
                          "' RUNNER_DIALOG_ANSWERS='Pause' timeout 60 ./game.exe");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("[Debug Information]"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("counting"), std::string::npos) << "no debugger shows the message";
   EXPECT_EQ(Read(dir / "log.txt"), "end:3 ");
 }
 
