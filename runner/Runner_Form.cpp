@@ -16,6 +16,7 @@
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Window.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
@@ -35,6 +36,7 @@
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
 #include "windows/Support_Message.h"
+#include "windows/Windows_Hooks.h"
 
 TRunnerForm* RunnerForm = nullptr;
 
@@ -55,6 +57,7 @@ void Runner_InitModules() {
   Variable_BuiltIn_Init();
   Function_RegisterAll();
   Run_InstallHooks();
+  Windows_InstallHooks();
   std::atexit(Runner_Finalize);
 }
 
@@ -194,6 +197,7 @@ int Runner_Entry(int argc, char** argv) {
 
   Window_Init();
   RunnerForm = new TRunnerForm;
+  UI_SetOwner(RunnerForm);
   HelpForm = new THelpForm;
   DebugForm = new TDebugForm;
   ScoreForm = new TScoreForm;
