@@ -50,7 +50,7 @@ int UI_HeadlessAnswer(const std::string& caption, const std::string& text,
   int answer = default_button;
   if (auto scripted = UI_NextScriptedAnswer()) {
     for (size_t i = 0; i < buttons.size(); i++)
-      if (buttons[i] == *scripted) answer = static_cast<int>(i);
+      if (!buttons[i].empty() && buttons[i] == *scripted) answer = static_cast<int>(i);
   }
   if (answer >= 0 && answer < static_cast<int>(buttons.size()))
     std::fprintf(stderr, "[%s] -> %s\n", caption.c_str(), buttons[answer].c_str());
