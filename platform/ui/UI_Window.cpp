@@ -116,7 +116,12 @@ void TUIWindow::Frame(const std::function<void()>& draw) {
   ImGui::Begin("##panel", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  // Pictures drawn to the window's edges are not cut at the panel's padding.
+  ImGui::PushClipRect(viewport->Pos,
+                      ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
+                      false);
   draw();
+  ImGui::PopClipRect();
   ImGui::End();
   ImGui::Render();
   int w = 0, h = 0;
