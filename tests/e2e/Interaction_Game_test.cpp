@@ -2,6 +2,7 @@
 // through RUNNER_DIALOG_ANSWERS, the high-score table kept in the registry across runs, and
 // joystick, mouse and close-button input that a preloaded library makes from keys the game
 // sends itself (tests/e2e/input_fixture).
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/Pack_Fixture.h"
@@ -69,6 +70,38 @@ TEST_F(InteractionGame, F1ShowsTheGameInformation) {
   PackResult run = RunWith("");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("[About] Read me"), std::string::npos) << run.err;
+}
+
+// The game information packed from a file with its window settings; the mistakes in the section
+// are refused with their JSON path.
+TEST_F(InteractionGame, TheGameInformationComesFromAFile) {
+  std::ofstream(dir / "game" / "help.rtf") << "{\\rtf1\\ansi {\\fonttbl{\\f0 Arial;}}\\f0\\fs30 "
+                                              "Caf\\'e9 {\\i rules}\\par\\pard\\qc two\\par}";
+  PackResult pack = PackGame(Create("show_info() game_end()"),
+                             R"("game_information": {"file": "help.rtf", "caption": "Rules", )"
+                             R"("width": 300, "height": 200, "modal": false, "color": 255},)");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = RunWith("");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find("[Rules] Caf\xC3\xA9 rules\ntwo"), std::string::npos) << run.err;
+
+  const struct {
+    const char* section;
+    const char* message;
+  } mistakes[] = {
+      {R"({"text": "a", "file": "help.rtf"})", "/game_information/file: give the text or a file, not both"},
+      {R"({"file": "none.rtf"})", "/game_information/file: cannot read the file"},
+      {R"({"width": 0})", "/game_information/width: expected an integer from 1 to 100000"},
+      {R"({"left": -2})", "/game_information/left: expected an integer from -1 to 100000"},
+      {R"({"colour": 1})", "/game_information/colour: not a field"},
+      {R"([])", "/game_information: expected an object"}};
+  for (const auto& m : mistakes) {
+    fs::remove(dir / "game.exe");
+    PackResult r = PackGame(Create("game_end()"), std::string(R"("game_information": )") + m.section + ",");
+    EXPECT_EQ(r.exit_code, 2) << m.section;
+    EXPECT_NE(r.err.find(m.message), std::string::npos) << m.section << "\n" << r.err;
+    EXPECT_FALSE(fs::exists(dir / "game.exe"));
+  }
 }
 
 // Each run adds its score: through the table's own name entry, or asked for by
