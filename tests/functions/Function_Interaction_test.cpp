@@ -211,6 +211,30 @@ TEST_F(InteractionFunctions, AMissingJoystickGivesTheDefaults) {
   for (const Case &c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
 }
 
+// Names typed into the dialogs keep their UTF-8 bytes; a relative file name is taken from the
+// current folder, which the dialogs leave as it was.
+TEST_F(InteractionFunctions, DialogsAnswerColoursAndUtf8Names) {
+  setenv("RUNNER_DIALOG_ANSWERS",
+         "16711935,Cancel,R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC.txt,Cancel,/tmp/Ordner \xC3\xA4,,"
+         "Bilder",
+         1);
+  const std::string here = fs::current_path().string();
+  const Case cases[] = {
+      {"return get_color(255)", "16711935"},
+      {"return get_color(255)", "-1"},
+      {"return get_open_filename('Text|*.txt', '')", nullptr},
+      {"return get_save_filename('Text|*.txt', 'a.txt')", "''"},
+      {"return get_directory('')", "'/tmp/Ordner \xC3\xA4'"},
+      {"return get_directory_alt('Where?', '/tmp')", "''"},  // an empty answer chooses none
+      {"return get_directory_alt('Where?', '')", "'Bilder'"}};
+  for (const Case& c : cases) {
+    const std::string expected =
+        c.result ? c.result : "'" + here + "/R\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC.txt'";
+    EXPECT_EQ(RunReport(c.text), expected) << c.text;
+  }
+  EXPECT_EQ(fs::current_path().string(), here);
+}
+
 TEST_F(InteractionFunctions, GameInformationFromAFile) {
   std::ofstream("help.rtf") << "{\\rtf1 Use {\\b arrows}\\par and Space}";
   EXPECT_EQ(RunReport("return load_info('help.rtf')"), "1");
