@@ -169,8 +169,9 @@ TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
       {"return mouse_check_button(0)", "1"}, {"return mouse_check_button(-1)", "0"},
       {"return mouse_check_button(4)", "0"}, {"return mouse_wheel_up()", "0"}};
   for (const Case &c : idle) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
-  IO_Callback->FormKeyDown('A', false);
-  IO_Callback->FormMouseDown(2);
+  IO::TCallback input;  // the game window's handlers
+  input.FormKeyDown('A', false);
+  input.FormMouseDown(2);
   const Case held[] = {{"return keyboard_check(0)", "0"},
                        {"return keyboard_check(1)", "1"},
                        {"return keyboard_check(ord('A'))", "1"},
@@ -191,7 +192,7 @@ TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
                       "return string(keyboard_check(ord('A'))) + "
                       "string(mouse_check_button(2))"),
             "'00'");
-  IO_Callback->FormKeyDown('C', false);
+  input.FormKeyDown('C', false);
   EXPECT_EQ(RunReport("io_clear() return keyboard_check(1)"), "0");
 }
 
