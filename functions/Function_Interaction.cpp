@@ -486,7 +486,7 @@ void KeyboardWait(CInstance*, CInstance*, int32_t, Args, RValue&) {
   WaitFor([] { return IO_GetLastKey() != 0; });
 }
 void MouseWait(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  IO_ClearMouse();  // the last button becomes none
+  IO_SetLastButton(0);
   WaitFor([] { return IO_GetLastButton() != 0; });
 }
 
