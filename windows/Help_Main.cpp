@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -115,6 +116,8 @@ void Help_SaveToStream(CStream& stream) {
 }
 
 bool Help_LoadFromFile(const std::string& file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return false;  // a folder reads as nothing
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::stringstream text;

@@ -240,6 +240,8 @@ TEST_F(InteractionFunctions, GameInformationFromAFile) {
   std::ofstream("help.rtf") << "{\\rtf1 Use {\\b arrows}\\par and Space}";
   EXPECT_EQ(RunReport("return load_info('help.rtf')"), "1");
   EXPECT_EQ(RunReport("return load_info('missing.rtf')"), "0");
+  fs::create_directory("folder.rtf");
+  EXPECT_EQ(RunReport("return load_info('folder.rtf')"), "0");
   std::string printed;
   RunPrinted("show_info()", printed);
   EXPECT_NE(printed.find("] Use arrows\nand Space"), std::string::npos) << printed;
