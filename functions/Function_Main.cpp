@@ -5,6 +5,7 @@
 #include "functions/Function_File.h"
 #include "functions/Function_Game.h"
 #include "functions/Function_Graphics.h"
+#include "functions/Function_Interaction.h"
 #include "functions/Function_Math.h"
 #include "functions/Function_Misc.h"
 #include "functions/Function_Particles.h"
@@ -19,6 +20,7 @@ void Function_RegisterAll() {
   Function_Math_Register();
   Function_Game_Register();
   Function_File_Register();
+  Function_Interaction_Register();
   Function_Data_Structures_Register();
   Function_Misc_Register();
   Function_Particles_Register();

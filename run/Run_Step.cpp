@@ -13,6 +13,7 @@
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Main.h"
+#include "run/Run_Windows.h"
 #include "runner/Option_Main.h"
 
 namespace {
@@ -54,6 +55,7 @@ bool RunEventPhases() {
 }  // namespace
 
 void Run_Step() {
+  if (Run_WindowEmbedded()) return;
   const bool active = GameWindowActive();
   if (ROptions.freezeonfocus && !active) return;
   Run_HandleFunctionKeys();

@@ -19,6 +19,7 @@
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Window.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
@@ -39,6 +40,7 @@
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
 #include "windows/Support_Message.h"
+#include "windows/Windows_Hooks.h"
 
 TRunnerForm* RunnerForm = nullptr;
 
@@ -60,6 +62,7 @@ void Runner_InitModules() {
   Function_RegisterAll();
   Run_InstallHooks();
   Debug_InstallHooks();
+  Windows_InstallHooks();
   std::atexit(Runner_Finalize);
 }
 
@@ -202,6 +205,7 @@ int Runner_Entry(int argc, char** argv) {
 
   Window_Init();
   RunnerForm = new TRunnerForm;
+  UI_SetOwner(RunnerForm);
   HelpForm = new THelpForm;
   DebugForm = new TDebugForm;
   ScoreForm = new TScoreForm;

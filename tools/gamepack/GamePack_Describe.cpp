@@ -6,6 +6,7 @@
 #include "tools/gamepack/GamePack_Compile.h"
 #include "tools/gamepack/GamePack_Fields.h"
 #include "tools/gamepack/GamePack_Fonts.h"
+#include "tools/gamepack/GamePack_Help.h"
 #include "tools/gamepack/GamePack_Json.h"
 #include "tools/gamepack/GamePack_Objects.h"
 #include "tools/gamepack/GamePack_Resources.h"
@@ -69,11 +70,7 @@ const TFieldTable<TGame> kGame(
         {"room_order", [](TAt p, TValue v, TGame&) { GamePack_ReadRoomOrder(p, v); }},
         {"included_files", Pending},
         {"extensions", Pending},
-        {"game_information",
-         [](TAt p, TValue v, TGame&) {
-           if (!v.is_object()) throw EDescription(p, "expected an object");
-           if (!v.empty()) throw EDescription(p + "/" + v.begin().key(), "cannot be written yet");
-         }},
+        {"game_information", Section<GamePack_ReadHelp>},
         {"init_code", InitCode},
     });
 
@@ -88,6 +85,7 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   GamePack_ClearObjects();
   GamePack_ClearRooms();
   GamePack_ClearCode();
+  GamePack_ClearHelp();
   GamePack_ShareNames();
   Action_LibraryInitCode.clear();
   std::random_device random;
