@@ -10,6 +10,11 @@
 
 RSurfaceState GR_Surface_State;
 
+void GR_Surface_State_Reset() {
+  GR_Surface_Free_All();
+  GR_Surface_State = RSurfaceState{};
+}
+
 namespace {
 
 // The smallest power of two that is at least 4 and at least n.

@@ -18,7 +18,7 @@ struct RSurface {
   TD3DSurface* pDepth = nullptr;  // its own depth-stencil buffer
 };
 
-// The module's state with its start values; GR_Surface_Free_All frees what the rows hold.
+// The module's state with its start values.
 struct RSurfaceState {
   std::vector<RSurface> GR_Surface_List;
   int32_t GR_Surface_Count = 0;
@@ -29,6 +29,8 @@ struct RSurfaceState {
 };
 
 extern RSurfaceState GR_Surface_State;
+// Every surface freed, then the start values: an empty table.
+void GR_Surface_State_Reset();
 
 inline constexpr auto& GR_Surface_List = GR_Surface_State.GR_Surface_List;
 inline constexpr auto& GR_Surface_Count = GR_Surface_State.GR_Surface_Count;
