@@ -16,7 +16,7 @@ class DrawingGame : public PackFixture {
   void Image(const std::string& name, int w, int h, Colour colour) {
     TBitmap32 bm(w, h);
     for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) bm.FillRect(x, y, x + 1, y + 1, colour(x, y), BM32_BLEND_COPY);
+      for (int x = 0; x < w; x++) bm.FillRect(x, y, 1, 1, colour(x, y), BM32_BLEND_COPY);  // x, y, w, h
     ASSERT_TRUE(bm.SaveToImageFile((dir / "game" / name).string()));
   }
 
