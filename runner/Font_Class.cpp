@@ -313,9 +313,6 @@ void CFont::FindInk() {
       }
     }
     if (first < 0) continue;
-    // A row more on each side inside the cell: a smoothed texture bleeds into it.
-    first = std::max(first - 1, y0);
-    last = std::min(last + 1, y1 - 1);
     s_inktop[c] = first - s_y[c];
     s_inkrows[c] = last - first + 1;
   }
@@ -390,10 +387,18 @@ void CFont::DrawLine(double x, double y, const std::string& str, double xsc, dou
                                    width)
                  : colors;
     if (!spr && !gradient) {
-      // The rows with ink only, moved down the turned line by the rows left out.
-      if (s_inkrows[p.c] == 0) return;
-      const double down = s_inktop[p.c] * ysc, turn = angle * std::numbers::pi / 180;
-      atlas.General(s_x[p.c], s_y[p.c] + s_inktop[p.c], s_w[p.c], s_inkrows[p.c],
+      // The rows with ink only, moved down the turned line by the rows left out. Scaled or
+      // turned, the texture is sampled between texels: a row more on each side takes the ink
+      // that bleeds into it.
+      int32_t top = s_inktop[p.c], rows = s_inkrows[p.c];
+      if (rows == 0) return;
+      if (xsc != 1 || ysc != 1 || angle != 0) {
+        const int32_t end = std::min(top + rows + 1, s_h[p.c]);
+        top = std::max(top - 1, 0);
+        rows = end - top;
+      }
+      const double down = top * ysc, turn = angle * std::numbers::pi / 180;
+      atlas.General(s_x[p.c], s_y[p.c] + top, s_w[p.c], rows,
                     p.x + down * std::sin(turn), p.y + down * std::cos(turn), xsc, ysc, angle,
                     k[0], k[1], k[2], k[3], alpha);
     } else if (!spr) {

@@ -1,5 +1,6 @@
 // Text with the default font: lines split at '#' and line breaks and wrapped at a width, the
 // measures, where lines are placed for each alignment, and the glyph pixels of the atlas.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -154,9 +155,9 @@ TEST_F(TextTest, AlignmentsMoveTheLines) {
   const double along = std::nearbyint(2.0 * Width("MMM") / 2);
   const int32_t offset = GR_Text_Get_Font().s_offset['M'];
   EXPECT_NEAR(c.Bottom() - l1.Bottom(), along - offset, 1e-3);
-  // round(7.5) = 8; each quad starts at the glyph's first row with ink, which lies yscale times
-  // its rows down the turned line.
-  const int32_t ink = GR_Text_Get_Font().s_inktop['M'];
+  // round(7.5) = 8; each quad starts a row above the glyph's first row with ink, which lies
+  // yscale times its rows down the turned line.
+  const int32_t ink = std::max(GR_Text_Get_Font().s_inktop['M'] - 1, 0);
   EXPECT_NEAR(c.Left() - l1.Left(), -8 + ink - 2 * ink, 1e-3);
 }
 
@@ -193,22 +194,26 @@ TEST_F(TextTest, TheAtlasDrawsGlyphPixelsOnlyWhereTheTextIs) {
 }
 
 TEST_F(TextTest, GlyphsDrawnByTheirInkRowsMatchTheirWholeCells) {
-  // One colour draws only the rows of each cell with ink (and one more each side); four equal
-  // corner colours draw the whole cells. Both must give the same pixels, turned or not.
+  // One colour draws only the rows of each cell with ink (scaled or turned, one more each side);
+  // four equal corner colours draw the whole cells. Both must give the same pixels.
   const char* text = "Hello, gyp#Wq_ |";
-  for (double angle : {0.0, 90.0, 30.0}) {
+  struct Case {
+    double yscale, angle;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 0}, Case{1, 90}, Case{2, 30}}) {
+    const double angle = c.angle;
     GR_Draw_Clear(0);
     GR_Draw_Set_Color(0xFFFFFF);
-    GR_Text_Draw_Transformed(text, -1, -1, 100, 120, 1, 2, angle);
+    GR_Text_Draw_Transformed(text, -1, -1, 100, 120, 1, c.yscale, angle);
     auto rows = GR_D3D_Grab_Screen();
     GR_Draw_Clear(0);
-    GR_Text_Draw_Transformed_Color(text, -1, -1, 100, 120, 1, 2, angle, 0xFFFFFF, 0xFFFFFF,
-                                   0xFFFFFF, 0xFFFFFF, 1);
+    GR_Text_Draw_Transformed_Color(text, -1, -1, 100, 120, 1, c.yscale, angle, 0xFFFFFF,
+                                   0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
     auto cells = GR_D3D_Grab_Screen();
     ASSERT_TRUE(rows && cells);
     int lit = 0;
     for (uint32_t p : cells->pixels) lit += (p & 0xFFFFFF) != 0;
-    EXPECT_GT(lit, 100) << angle;
+    EXPECT_GT(lit, 100) << c.yscale << " " << angle;
     // Texture positions interpolated over other spans may round a channel differently.
     int differ = 0;
     for (size_t i = 0; i < rows->pixels.size(); i++)
@@ -216,7 +221,7 @@ TEST_F(TextTest, GlyphsDrawnByTheirInkRowsMatchTheirWholeCells) {
         int a = (rows->pixels[i] >> shift) & 0xFF, b = (cells->pixels[i] >> shift) & 0xFF;
         differ += std::abs(a - b) > 2;
       }
-    EXPECT_EQ(differ, 0) << angle;
+    EXPECT_EQ(differ, 0) << c.yscale << " " << angle;
   }
   // A space has no ink and draws nothing.
   DrawRecorder recorder;
