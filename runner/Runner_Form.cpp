@@ -13,7 +13,9 @@
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Graphics_Text.h"
 #include "graphics/Particle_Form.h"
+#include "graphics/Particle_Main.h"
 #include "media/Support_DLL.h"
+#include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
@@ -163,6 +165,7 @@ void Runner_Finalize() {
   Background_List.Clear();
   Font_List.Clear();
   GR_Text_State_Reset();  // the default font
+  Particle_Global_Reset();
   Function_File_Finalize();
   File_RemoveTempDir();
   Display_RestoreMode();
@@ -180,6 +183,7 @@ void Runner_Finalize() {
 
 int Runner_Entry(int argc, char** argv) {
   Signal_Install();
+  Memory_LimitToMachine();
   Runner_InitModules();
   StackTrace_Start();
   exception_handler = new ExceptionHandler;
