@@ -2,6 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "functions/Function_Data_Structures.h"
+#include "functions/Function_Drawing.h"
 #include "functions/Function_File.h"
 #include "functions/Function_Game.h"
 #include "functions/Function_Graphics.h"
@@ -17,6 +18,10 @@ void Function_Error(RValue& result, const std::string& message) {
 
 void Function_RegisterAll() {
   Function_Graphics_Register();
+  Function_Drawing_Register();
+  Function_Drawing_Image_Register();
+  Function_Drawing_Tile_Register();
+  Function_Drawing_Surface_Register();
   Function_Math_Register();
   Function_Game_Register();
   Function_File_Register();

@@ -55,10 +55,7 @@ void Str_String(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
     Result_Text(r, a[0].str);
     return;
   }
-  double x = a[0].val;
-  if (!(std::fabs(x) < 9.2233720368547758e18)) Result_Text(r, "ERROR");  // no 64-bit rounding
-  else if (x == std::nearbyint(x)) Result_Text(r, std::to_string(Round_Int64(x)));
-  else Result_Text(r, Text_FormatFixed(x, 10, 2));
+  Result_Text(r, Function_String_Of_Real(a[0].val));
 }
 void Str_StringFormat(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (a[0].kind == 1) {
@@ -252,6 +249,12 @@ void Str_Count(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 int Function_String_Compare(const std::string& a, const std::string& b) {
   if (IsAscii(a) && IsAscii(b)) return a.compare(b);
   return Code_Utf8ToUtf16(a).compare(Code_Utf8ToUtf16(b));
+}
+
+std::string Function_String_Of_Real(double x) {
+  if (!(std::fabs(x) < 9.2233720368547758e18)) return "ERROR";  // no 64-bit rounding
+  if (x == std::nearbyint(x)) return std::to_string(Round_Int64(x));
+  return Text_FormatFixed(x, 10, 2);
 }
 
 void Function_String_Register() {

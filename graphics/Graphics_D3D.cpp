@@ -7,6 +7,7 @@
 
 #include "graphics/Graphics_3D.h"
 #include "graphics/Graphics_D3DX8.h"
+#include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Sync.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
@@ -164,6 +165,7 @@ bool GR_D3D_Init(void* window, int width, int height, bool sync) {
 
 void GR_D3D_Free() {
   if (GR_D3D_Device) {
+    GR_Surface_Free_All();
     // What the device has bound holds the device in turn: let go of it first.
     GR_D3D_Device->SetTexture(0, nullptr);
     GR_D3D_Device->SetStreamSource(0, nullptr, 0);
@@ -189,6 +191,7 @@ bool GR_D3D_Reset() {
   }
   GR_D3D_PresentParams.multisample = GR_D3D_MultiSample;
   GR_D3D_PresentParams.swap_effect = GR_D3D_SwapEffect;
+  GR_Surface_Free_All();
   if (D3D_Failed(GR_D3D_Device->Reset(GR_D3D_PresentParams))) {
     Timing_WaitMicroseconds(5000000);
     if (D3D_Failed(GR_D3D_Device->Reset(GR_D3D_PresentParams))) {
@@ -270,25 +273,17 @@ bool GR_D3D_Refresh() {
   return true;
 }
 
-std::unique_ptr<TPicture> GR_D3D_Grab_Screen_Part(int x, int y, int w, int h) {
-  if (!GR_D3D_Device) return nullptr;
-  x = std::max(x, 0);
-  y = std::max(y, 0);
-  w = std::min(w, GR_D3D_RegionWidth - x);
-  h = std::min(h, GR_D3D_RegionHeight - y);
-  if (w <= 0 || h <= 0) return nullptr;
-  // The image takes the back buffer's format, which stays 32-bit whatever the display's depth.
+std::unique_ptr<TPicture> GR_D3D_Read_Surface(TD3DSurface* source, int x, int y, int w, int h) {
+  // The image takes the source's format, which stays 32-bit whatever the display's depth.
   TD3DSurface* image = nullptr;
-  TD3DSurface* back = nullptr;
   TD3DSurfaceDesc desc{};
   std::unique_ptr<TPicture> picture;
-  if (!D3D_Failed(GR_D3D_Device->GetBackBuffer(0, 0, &back)) &&
-      !D3D_Failed(back->GetDesc(desc)) &&
+  if (GR_D3D_Device && source && !D3D_Failed(source->GetDesc(desc)) &&
       (desc.format == kFmt_X8R8G8B8 || desc.format == kFmt_A8R8G8B8) &&
       !D3D_Failed(GR_D3D_Device->CreateImageSurface(w, h, desc.format, &image))) {
     TD3DRect r{x, y, x + w, y + h};
     TD3DPoint p{0, 0};
-    bool copied = !D3D_Failed(GR_D3D_Device->CopyRects(back, &r, 1, image, &p));
+    bool copied = !D3D_Failed(GR_D3D_Device->CopyRects(source, &r, 1, image, &p));
     TD3DLockedRect locked;
     if (copied && !D3D_Failed(image->LockRect(locked, nullptr, kLock_ReadOnly))) {
       picture = std::make_unique<TPicture>();
@@ -301,8 +296,21 @@ std::unique_ptr<TPicture> GR_D3D_Grab_Screen_Part(int x, int y, int w, int h) {
       image->UnlockRect();
     }
   }
-  if (back) back->Release();
   if (image) image->Release();
+  return picture;
+}
+
+std::unique_ptr<TPicture> GR_D3D_Grab_Screen_Part(int x, int y, int w, int h) {
+  if (!GR_D3D_Device) return nullptr;
+  x = std::max(x, 0);
+  y = std::max(y, 0);
+  w = std::min(w, GR_D3D_RegionWidth - x);
+  h = std::min(h, GR_D3D_RegionHeight - y);
+  if (w <= 0 || h <= 0) return nullptr;
+  TD3DSurface* back = nullptr;
+  if (D3D_Failed(GR_D3D_Device->GetBackBuffer(0, 0, &back))) return nullptr;
+  std::unique_ptr<TPicture> picture = GR_D3D_Read_Surface(back, x, y, w, h);
+  back->Release();
   return picture;
 }
 

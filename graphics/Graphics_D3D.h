@@ -75,6 +75,9 @@ void GR_D3D_Set_Projection_Perspective(double x, double y, double w, double h, d
 bool GR_D3D_Start_Frame();
 bool GR_D3D_End_Frame();
 bool GR_D3D_Refresh();
+// The rectangle (x, y, w, h), inside a colour surface of 32-bit pixels, as a picture of
+// 0xAARRGGBB pixels; nullptr when a step fails.
+std::unique_ptr<TPicture> GR_D3D_Read_Surface(TD3DSurface* source, int x, int y, int w, int h);
 std::unique_ptr<TPicture> GR_D3D_Grab_Screen_Part(int x, int y, int w, int h);
 std::unique_ptr<TPicture> GR_D3D_Grab_Screen();
 uint32_t GR_D3D_Get_Screen_Pixel(int x, int y);  // colour value 0x00BBGGRR, 0 on failure

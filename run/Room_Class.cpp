@@ -517,7 +517,10 @@ void CRoom::DeleteTile(int32_t ind) {
 }
 
 int32_t CRoom::FindTile(int32_t id) {
-  if (r_lasttile >= 0 && r_lasttile < r_tnumb && r_tile[static_cast<size_t>(r_lasttile)].id == id) return r_lasttile;
+  // The row found last and the one after it first: code walking the tiles in order finds each
+  // at once.
+  for (int32_t i = r_lasttile; i >= 0 && i < r_tnumb && i <= r_lasttile + 1; i++)
+    if (r_tile[static_cast<size_t>(i)].id == id) return r_lasttile = i;
   for (int32_t i = 0; i < r_tnumb; i++)
     if (r_tile[static_cast<size_t>(i)].id == id) return r_lasttile = i;
   return -1;

@@ -176,5 +176,5 @@ class CRoom {
   TObjLists r_obj_recursive;  // that object or a descendant
   int32_t r_tnumb = 0;
   std::vector<RTile> r_tile;  // slots behind r_tnumb are blank
-  int32_t r_lasttile = -1;    // tried first by FindTile
+  int32_t r_lasttile = -1;    // it and the row after it are tried first by FindTile
 };

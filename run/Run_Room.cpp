@@ -7,6 +7,7 @@
 #include "code/Code_Exec.h"
 #include "code/Variable_Main.h"
 #include "graphics/Graphics_D3D.h"
+#include "graphics/Graphics_Transition.h"
 #include "graphics/Graphics_Window.h"
 #include "graphics/Particle_Effect.h"
 #include "graphics/Room_Draw.h"
@@ -105,6 +106,7 @@ void TakeOutPersistent(CRoom& room) {
 void Run_EndRoom(bool gameend) {
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
+  GR_Transition_Prepare(Run_TransitionKind);
   room->RemoveMarked();
   const int32_t saved = Run_PendingRoomChange;
   Run_PendingRoomChange = -1;
@@ -148,8 +150,11 @@ void Run_GotoRoom(int32_t index, bool first) {
   Event_PerformAll(etOther, kRoomStart);
   if (Run_PendingRoomChange == -1 && Run_AutomaticDraw) {
     GR_Screen_Redraw();
+    GR_Transition_Perform();
     GR_D3D_Start_Frame();
     Run_TransitionKind = 0;
+  } else {
+    GR_Transition_Drop();  // the screen, not a surface, takes the next drawing
   }
 }
 

@@ -20,10 +20,11 @@ bool HasPngExtension(const std::string& fname) {
 }  // namespace
 
 void Screen_SaveImage(const std::string& fname, const std::string& path,
-                      std::unique_ptr<TPicture> shot) {
+                      std::unique_ptr<TPicture> shot, bool keep_alpha) {
   if (!shot) return;
   if (HasPngExtension(fname)) {
-    for (uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
+    if (!keep_alpha)
+      for (uint32_t& pixel : shot->pixels) pixel |= 0xFF000000u;
     BM32_PNG_SaveToFile(path, shot->pixels.data(), shot->width, shot->height);
     return;
   }

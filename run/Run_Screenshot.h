@@ -9,6 +9,7 @@
 // bitmap file. An empty name is a run-time error; a failed grab or write is silent.
 void Screen_SaveSnapshot(const std::string& fname);
 // Writes a grabbed picture to the file path by the same rule (the file name's extension
-// decides); nothing for no picture, and a failed write is silent.
+// decides; keep_alpha keeps the picture's alpha in a PNG); nothing for no picture, and a failed
+// write is silent.
 void Screen_SaveImage(const std::string& fname, const std::string& path,
-                      std::unique_ptr<TPicture> shot);
+                      std::unique_ptr<TPicture> shot, bool keep_alpha = false);

@@ -296,6 +296,26 @@ void CFont::InitTexture() {
       s_bytes.size() != size_t(s_bw) * size_t(s_bh))
     return;
   s_tex = GR_Texture_Create_From_Alpha(s_bw, s_bh, s_bytes.data());
+  FindInk();
+}
+
+void CFont::FindInk() {
+  for (int32_t c = 0; c < 256; c++) {
+    s_inktop[c] = s_inkrows[c] = 0;
+    const int32_t x0 = std::max(s_x[c], 0), x1 = std::min(s_x[c] + s_w[c], s_bw);
+    const int32_t y0 = std::max(s_y[c], 0), y1 = std::min(s_y[c] + s_h[c], s_bh);
+    int32_t first = -1, last = -1;
+    for (int32_t y = y0; y < y1; y++) {
+      const uint8_t* row = &s_bytes[size_t(y) * size_t(s_bw)];
+      if (std::any_of(row + x0, row + std::max(x0, x1), [](uint8_t a) { return a != 0; })) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    if (first < 0) continue;
+    s_inktop[c] = first - s_y[c];
+    s_inkrows[c] = last - first + 1;
+  }
 }
 
 void CFont::FreeTexture() {
@@ -366,7 +386,22 @@ void CFont::DrawLine(double x, double y, const std::string& str, double xsc, dou
         gradient ? GradientCorners(colors[0], colors[1], colors[2], colors[3], p.pos, p.shift,
                                    width)
                  : colors;
-    if (!spr) {
+    if (!spr && !gradient) {
+      // The rows with ink only, moved down the turned line by the rows left out. Scaled or
+      // turned, the texture is sampled between texels: a row more on each side takes the ink
+      // that bleeds into it.
+      int32_t top = s_inktop[p.c], rows = s_inkrows[p.c];
+      if (rows == 0) return;
+      if (xsc != 1 || ysc != 1 || angle != 0) {
+        const int32_t end = std::min(top + rows + 1, s_h[p.c]);
+        top = std::max(top - 1, 0);
+        rows = end - top;
+      }
+      const double down = top * ysc, turn = angle * std::numbers::pi / 180;
+      atlas.General(s_x[p.c], s_y[p.c] + top, s_w[p.c], rows,
+                    p.x + down * std::sin(turn), p.y + down * std::cos(turn), xsc, ysc, angle,
+                    k[0], k[1], k[2], k[3], alpha);
+    } else if (!spr) {
       atlas.General(s_x[p.c], s_y[p.c], s_w[p.c], s_h[p.c], p.x, p.y, xsc, ysc, angle, k[0], k[1],
                     k[2], k[3], alpha);
     } else if (gradient) {

@@ -132,9 +132,14 @@ class CFont {
   std::vector<uint8_t> s_bytes;  // s_bw x s_bh alpha values, row by row
   int32_t s_tex = -1;
   int32_t s_FontHeight = 0;  // the height of a line
+  // Per character code, found with the texture: the first row of the cell with ink and the
+  // number of rows from it to the last (0: an empty glyph). Drawing in one colour draws those
+  // alone.
+  std::array<int32_t, 256> s_inktop{}, s_inkrows{};
 
  private:
   void CreateIt();
+  void FindInk();
   // The stored word of the first character, the character set and the anti-aliasing level.
   int32_t FirstWord() const;
   void SetFirstWord(int32_t word);

@@ -11,6 +11,7 @@
 #include "functions/Function_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
+#include "graphics/Graphics_Text.h"
 #include "graphics/Particle_Form.h"
 #include "graphics/Particle_Main.h"
 #include "media/Support_DLL.h"
@@ -168,6 +169,7 @@ void Runner_Finalize() {
   Sprite_List.Clear();
   Background_List.Clear();
   Font_List.Clear();
+  GR_Text_State_Reset();  // the default font
   Particle_Global_Reset();
   Function_File_Finalize();
   File_RemoveTempDir();

@@ -608,6 +608,9 @@ TD3DResult GLDevice::Append(TD3DPrimitive kind, uint32_t count, const uint8_t* v
                       : kind == kPrim_LineStrip    ? count + 1
                       : kind == kPrim_TriangleList ? 3 * count
                                                    : count + 2;
+  if (D3D8_Seams().record_draws)
+    D3D8_Seams().record_draws(
+        {kind, count, d_fvf, stride, std::vector<uint8_t>(v, v + size_t(vertices) * stride), d_texture});
   if (b_count && (b_mode != mode || b_fvf != d_fvf || b_stride != stride ||
                   b_count + vertices > kBatchLimit))
     Flush();

@@ -9,6 +9,7 @@
 
 #include "platform/d3d8/D3D8.h"
 #include "platform/d3d8/D3D8_GL.h"
+#include "platform/d3d8/D3D8_Testing.h"
 
 class GLDevice;
 class GLTexture;
@@ -223,5 +224,6 @@ struct TD3D8Seams {
   std::function<void(TD3DCaps& caps)> edit_caps;
   int max_samples = -1;
   uint32_t refused_depth_format = 0;
+  std::function<void(const TD3DTestDraw& draw)> record_draws;
 };
 TD3D8Seams& D3D8_Seams();

@@ -103,4 +103,7 @@ void D3D8_Test_RefuseDevice(std::function<bool(uint32_t, const TD3DPresentParams
 void D3D8_Test_EditCaps(std::function<void(TD3DCaps&)> f) { D3D8_Seams().edit_caps = std::move(f); }
 void D3D8_Test_MaxSamples(int samples) { D3D8_Seams().max_samples = samples; }
 void D3D8_Test_RefuseDepthFormat(uint32_t format) { D3D8_Seams().refused_depth_format = format; }
+void D3D8_Test_RecordDraws(std::function<void(const TD3DTestDraw&)> f) {
+  D3D8_Seams().record_draws = std::move(f);
+}
 void D3D8_Test_Restore() { D3D8_Seams() = TD3D8Seams{}; }
