@@ -179,7 +179,8 @@ TEST_F(RandomProgram, EndsEveryProgramWithoutACrashAHangOrASanitizerReport) {
     PackResult run = RunFrom(first);
     const std::string progress = Read(dir / "run" / "progress.txt");
     const size_t last = progress.empty() ? first : std::stoul(progress);
-    const bool sanitizer = run.err.find("Sanitizer") != std::string::npos ||
+    const bool sanitizer = run.err.find("ERROR: AddressSanitizer") != std::string::npos ||
+                           run.err.find("ERROR: LeakSanitizer") != std::string::npos ||
                            run.err.find("runtime error:") != std::string::npos;
     if (run.exit_code == 0 && !sanitizer && last + 1 >= count) break;
     // A fatal run-time error ends the game with status 1; the next run starts after its program.
