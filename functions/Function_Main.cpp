@@ -1,6 +1,7 @@
 #include "functions/Function_Main.h"
 
 #include "code/Code_Error.h"
+#include "functions/Function_3D.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_File.h"
 #include "functions/Function_Game.h"
@@ -18,4 +19,5 @@ void Function_RegisterAll() {
   Function_Game_Register();
   Function_File_Register();
   Function_Data_Structures_Register();
+  Function_3D_Register();
 }

@@ -71,7 +71,8 @@ CGraphicsRecorder::~CGraphicsRecorder() {
 void CGraphicsRecorder::AddPrims(int kind, int n, const RVertex3D* v) {
   auto append = [](std::unique_ptr<RVertex3D[]>& array, int32_t& space, int32_t& count,
                    const RVertex3D* from, int32_t k) {
-    std::memcpy(GR_Recorder_Grow_Array(array, space, count, k), from, sizeof(RVertex3D) * size_t(k));
+    RVertex3D* to = GR_Recorder_Grow_Array(array, space, count, k);
+    std::memcpy(to, from, sizeof(RVertex3D) * size_t(k));
   };
   auto triangle = [&](const RVertex3D& a, const RVertex3D& b, const RVertex3D& c) {
     RVertex3D* t = GR_Recorder_Grow_Array(m_pTriangleVB, m_ActTriSpace, m_NumTriVerts, 3);

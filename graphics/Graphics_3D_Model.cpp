@@ -41,7 +41,9 @@ bool Play(const REntry& e, int texture) {
     case 7:
       GR_3D_Vertex_Normal_Color(a[0], a[1], a[2], a[3], a[4], a[5], Colour(a[6]), a[7]);
       return false;
-    case 8: GR_3D_Vertex_Normal_Texture(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); return true;
+    case 8:
+      GR_3D_Vertex_Normal_Texture(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
+      return true;
     case 9:
       GR_3D_Vertex_Normal_Texture_Color(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7],
                                         Colour(a[8]), a[9]);

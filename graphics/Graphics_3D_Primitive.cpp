@@ -20,7 +20,9 @@ void Add(double x, double y, double z, double nx, double ny, double nz, double u
 }
 
 // The kind when it is one of the device's 1..6, else 0.
-uint32_t PrimitiveKind(int kind) { return kind >= 1 && kind <= 6 ? static_cast<uint32_t>(kind) : 0; }
+uint32_t PrimitiveKind(int kind) {
+  return kind >= 1 && kind <= 6 ? static_cast<uint32_t>(kind) : 0;
+}
 
 // Primitives of a kind made of n vertices; 0 for a kind outside 1..6.
 uint32_t PrimitiveCount(int kind, int n) {
