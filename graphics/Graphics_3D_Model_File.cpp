@@ -11,7 +11,8 @@
 namespace {
 
 constexpr int32_t kFormat = 100;
-// The fewest bytes an entry takes: eleven numbers of one character, each with its separator.
+// The fewest bytes an entry takes: eleven numbers of one character, each with its separator
+// (the last line may end without one).
 constexpr size_t kLeastEntryBytes = 22;
 
 // Fixed point with 4 decimals; past 10 digits before the point, 10 significant digits with an
@@ -40,8 +41,11 @@ class RNumberReader {
   bool Number(T& out) {
     std::string_view token = Next();
     if (!token.empty() && token[0] == '+') token.remove_prefix(1);
-    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), out);
-    return !token.empty() && error == std::errc() && end == token.data() + token.size();
+    T value{};
+    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (token.empty() || error != std::errc() || end != token.data() + token.size()) return false;
+    out = value;
+    return true;
   }
 
   void SkipLine() {
@@ -91,7 +95,7 @@ bool C3D_Model::LoadFromFile(const std::string& fname) {
   int32_t format = 0, n = 0;
   if (!reader.Number(format) || format != kFormat || !reader.Number(n)) return false;
   // A count the file cannot hold is refused as one that cannot be allocated.
-  if (n < 0 || size_t(n) > reader.Left() / kLeastEntryBytes + 1) return false;
+  if (n < 0 || size_t(n) > (reader.Left() + 1) / kLeastEntryBytes) return false;
   i_val.assign(static_cast<size_t>(n), REntry{});
   i_numb = n;
   for (REntry& e : i_val) {
