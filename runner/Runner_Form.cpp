@@ -13,6 +13,7 @@
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
 #include "media/Support_DLL.h"
+#include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
@@ -176,6 +177,7 @@ void Runner_Finalize() {
 }
 
 int Runner_Entry(int argc, char** argv) {
+  Signal_Install();
   Runner_InitModules();
   StackTrace_Start();
   exception_handler = new ExceptionHandler;
