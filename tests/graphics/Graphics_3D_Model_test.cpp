@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <locale>
 #include <sstream>
 #include <string>
 
@@ -88,6 +89,23 @@ TEST_F(ModelTest, TheFileHoldsEachEntryOnALineWithFourDecimals) {
   EXPECT_DOUBLE_EQ(loaded->Entry(1).arg[2], 1e10);
   EXPECT_DOUBLE_EQ(loaded->Entry(1).arg[4], 0.1235);
   EXPECT_DOUBLE_EQ(loaded->Entry(2).arg[9], 24);
+}
+
+// A locale whose decimal separator is a comma changes neither the file nor its reading.
+TEST_F(ModelTest, AFileHasAPointForDecimalsWhateverTheLocale) {
+  struct Comma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+  };
+  std::locale before = std::locale::global(std::locale(std::locale::classic(), new Comma));
+  int m = GR_Model_Create(), copy = GR_Model_Create();
+  GR_Model_Vertex(m, 2.5, -0.25, 1e11);
+  std::string path = (dir / "m.d3d").string();
+  bool saved = GR_Model_Save(m, path), loaded = GR_Model_Load(copy, path);
+  std::locale::global(before);
+  ASSERT_TRUE(saved && loaded);
+  EXPECT_EQ(Read(path), "100\r\n1\r\n2 2.5000 -0.2500 1.000000000E+11 0.0000 0.0000 0.0000 0.0000 "
+                        "0.0000 0.0000 0.0000\r\n");
+  EXPECT_DOUBLE_EQ(GR_Model_Get(copy)->Entry(0).arg[1], -0.25);
 }
 
 TEST_F(ModelTest, AFileThatCannotBeReadAnswersFalse) {
