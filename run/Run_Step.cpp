@@ -1,6 +1,7 @@
 #include "run/Run_Step.h"
 
 #include "graphics/Graphics_Window.h"
+#include "graphics/Particle_Main.h"
 #include "graphics/Room_Draw.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
@@ -60,6 +61,7 @@ void Run_Step() {
   if (!room) return;
   RememberPositions(*room);
   if (!RunEventPhases()) return;
+  Particle_System_Update_All();
   room->RemoveMarked();
   if (Run_AutomaticDraw) GR_Screen_Redraw();  // also sorts the instances by depth for the next step
   room->ScrollBackground();

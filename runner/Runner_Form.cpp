@@ -12,7 +12,9 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
+#include "graphics/Particle_Main.h"
 #include "media/Support_DLL.h"
+#include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
@@ -161,6 +163,7 @@ void Runner_Finalize() {
   Sprite_List.Clear();
   Background_List.Clear();
   Font_List.Clear();
+  Particle_Global_Reset();
   Function_File_Finalize();
   File_RemoveTempDir();
   Display_RestoreMode();
@@ -178,6 +181,7 @@ void Runner_Finalize() {
 
 int Runner_Entry(int argc, char** argv) {
   Signal_Install();
+  Memory_LimitToMachine();
   Runner_InitModules();
   StackTrace_Start();
   exception_handler = new ExceptionHandler;
