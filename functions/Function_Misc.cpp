@@ -25,6 +25,7 @@
 #include "run/Event_Main.h"
 #include "run/Run_Global.h"
 #include "runner/Object_Main.h"
+#include "windows/Debug_Main.h"
 
 namespace {
 
@@ -115,12 +116,6 @@ void Misc_WindowHandle(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Real(r, static_cast<double>(reinterpret_cast<uintptr_t>(GR_Window_Get_Handle())));
 }
 
-// Where debug messages go: standard error, until the debugger's message window takes them.
-void Misc_ShowDebugMessage(const std::string& text) {
-  std::fprintf(stderr, "%s\n", text.c_str());
-  std::fflush(stderr);
-}
-
 // A text as it is, a whole number by its digits, another number with two decimals.
 std::string DebugText(const RValue& v) {
   if (v.kind == 1) return v.str;
@@ -137,7 +132,7 @@ std::string DebugText(const RValue& v) {
 }
 
 void Misc_ShowDebugMessageHandler(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Misc_ShowDebugMessage(DebugText(a[0]));
+  Debug_ShowMessage(DebugText(a[0]));
 }
 
 void Misc_SetProgramPriority(CInstance*, CInstance*, int32_t, Args a, RValue&) {

@@ -7,6 +7,7 @@
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
+#include "run/Run_Debug.h"
 #include "run/Run_Global.h"
 #include "run/Run_Handle_Collision.h"
 #include "run/Run_Handle_Interaction.h"
@@ -67,5 +68,6 @@ void Run_Step() {
   room->ScrollBackground();
   Run_HandleAnimation();
   Run_StepCount = static_cast<int32_t>(static_cast<uint32_t>(Run_StepCount) + 1u);  // wraps
+  Run_Debug_Update();
   IO_ClearStepInput();
 }

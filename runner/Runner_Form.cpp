@@ -33,6 +33,7 @@
 #include "runner/Support_File.h"
 #include "runner/Support_Random.h"
 #include "runner/Support_Various.h"
+#include "windows/Debug_Hooks.h"
 #include "windows/Debug_Main.h"
 #include "windows/Help_Main.h"
 #include "windows/Run_Score.h"
@@ -58,6 +59,7 @@ void Runner_InitModules() {
   Variable_BuiltIn_Init();
   Function_RegisterAll();
   Run_InstallHooks();
+  Debug_InstallHooks();
   std::atexit(Runner_Finalize);
 }
 

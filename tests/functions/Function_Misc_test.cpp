@@ -11,6 +11,7 @@
 #include "media/Support_DLL.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
+#include "windows/Debug_Main.h"
 
 namespace {
 
@@ -171,11 +172,28 @@ TEST_F(MiscFunctions, FunctionAddressOfBuiltInsOnly) {
   EXPECT_EQ(RunReport("return get_function_address('scr_mine') + get_function_address('no_function')"), "-2");
 }
 
-TEST_F(MiscFunctions, DebugMessagesGoToStandardError) {
+TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
+  const char* code =
+      "show_debug_message('text'); show_debug_message(12); show_debug_message(-0); "
+      "show_debug_message(power(10, 20)); show_debug_message(2.5); show_debug_message(-1 / 3)";
   testing::internal::CaptureStderr();
-  RunReport("show_debug_message('text'); show_debug_message(12); show_debug_message(-0); "
-            "show_debug_message(power(10, 20)); show_debug_message(2.5); show_debug_message(-1 / 3)");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "text\n12\n0\n100000000000000000000\n2.50\n-0.33\n");
+  RunReport(code);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no debugger, nowhere to show them";
+
+  Runner_DebugMode = true;
+  DebugForm = new TDebugForm;
+  testing::internal::CaptureStderr();
+  RunReport(code);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(DebugForm->MessageInfoForm);
+  EXPECT_EQ(DebugForm->MessageInfoForm->ui_text,
+            "text\r\n12\r\n0\r\n100000000000000000000\r\n2.50\r\n-0.33\r\n");
+  EXPECT_EQ(err, "[Messages] text\n[Messages] 12\n[Messages] 0\n[Messages] 100000000000000000000\n"
+                 "[Messages] 2.50\n[Messages] -0.33\n")
+      << "headless, each line is printed too";
+  delete DebugForm;
+  DebugForm = nullptr;
+  Runner_DebugMode = false;
 }
 
 TEST_F(MiscFunctions, ClipboardHoldsText) {
