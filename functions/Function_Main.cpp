@@ -1,6 +1,7 @@
 #include "functions/Function_Main.h"
 
 #include "code/Code_Error.h"
+#include "functions/Function_3D.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Drawing.h"
 #include "functions/Function_File.h"
@@ -29,4 +30,5 @@ void Function_RegisterAll() {
   Function_Data_Structures_Register();
   Function_Misc_Register();
   Function_Particles_Register();
+  Function_3D_Register();
 }

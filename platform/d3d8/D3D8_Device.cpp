@@ -129,6 +129,7 @@ GLDevice::~GLDevice() {
   if (d_fbo) GLFn.DeleteFramebuffers(1, &d_fbo);
   if (d_white) glDeleteTextures(1, &d_white);
   if (d_program) GLFn.DeleteProgram(d_program);
+  d_lit.Free();
   SDL_GL_DeleteContext(d_context);
 }
 
@@ -209,51 +210,18 @@ bool GLDevice::Setup(const TD3DPresentParams& params) {
   return glGetError() == GL_NO_ERROR;
 }
 
-// The shader of the plain path: what the fixed stages compute for texture times diffuse.
+// The shaders: the plain path computes what the fixed stages do for texture times diffuse; the
+// lit one adds lighting and fog.
 void GLDevice::MakeProgram() {
-  static const char* const vertex =
-      "#version 120\n"
-      "void main() { gl_Position = ftransform(); gl_FrontColor = gl_Color;"
-      " gl_BackColor = gl_Color; gl_TexCoord[0] = gl_MultiTexCoord0; }";
-  static const char* const fragment =
-      "#version 120\n"
-      "uniform sampler2D tex; uniform vec2 modulate;"
-      "void main() { vec4 t = texture2D(tex, gl_TexCoord[0].xy);"
-      " gl_FragColor = vec4(t.rgb * mix(vec3(1.0), gl_Color.rgb, modulate.x),"
-      " t.a * mix(1.0, gl_Color.a, modulate.y)); }";
-  auto compile = [](GLenum type, const char* source) {
-    GLuint s = GLFn.CreateShader(type);
-    GLFn.ShaderSource(s, 1, &source, nullptr);
-    GLFn.CompileShader(s);
-    GLint ok = 0;
-    GLFn.GetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    return ok ? s : (GLFn.DeleteShader(s), 0u);
-  };
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-  if (vs && fs) {
-    d_program = GLFn.CreateProgram();
-    GLFn.AttachShader(d_program, vs);
-    GLFn.AttachShader(d_program, fs);
-    GLFn.LinkProgram(d_program);
-    GLint ok = 0;
-    GLFn.GetProgramiv(d_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      GLFn.DeleteProgram(d_program);
-      d_program = 0;
-    }
-  }
-  if (vs) GLFn.DeleteShader(vs);
-  if (fs) GLFn.DeleteShader(fs);
-  if (!d_program) return;
-  GLFn.UseProgram(d_program);
-  GLFn.Uniform1i(GLFn.GetUniformLocation(d_program, "tex"), 0);
-  d_program_modulate = GLFn.GetUniformLocation(d_program, "modulate");
-  GLFn.UseProgram(0);
+  d_program = GL_BuildProgram("");
+  if (d_program) d_program_modulate = GLFn.GetUniformLocation(d_program, "modulate");
+  d_lit.Make();
 }
 
-// The shader serves when lighting and fog are off and each stage half is the texture alone or
-// the texture times diffuse; anything else runs on the fixed stages.
-bool GLDevice::UseProgram(const TVertexLayout&) {
+// The shaders serve when each stage half is the texture alone or the texture times diffuse: the
+// plain one while lighting and fog are off, the lit one otherwise (unless lighting asks for
+// specular light); anything else runs on the fixed stages.
+bool GLDevice::UseProgram(const TVertexLayout& layout) {
   auto half = [&](uint32_t op, uint32_t a1, uint32_t a2, float& modulate) {
     auto is_diffuse = [](uint32_t a) { return a == kTA_Diffuse || a == kTA_Current; };
     if (op == kTOp_SelectArg1 && a1 == kTA_Texture) return modulate = 0, true;
@@ -264,21 +232,41 @@ bool GLDevice::UseProgram(const TVertexLayout&) {
     return false;
   };
   float rgb = 0, alpha = 0;
-  bool fog = d_rs[kRS_FogEnable] &&
-             (d_rs[kRS_FogTableMode] != kFog_None || d_rs[kRS_FogVertexMode] != kFog_None);
-  bool on = d_program && !d_rs[kRS_Lighting] && !fog &&
-            half(d_tss[kTSS_ColorOp], d_tss[kTSS_ColorArg1], d_tss[kTSS_ColorArg2], rgb) &&
-            half(d_tss[kTSS_AlphaOp], d_tss[kTSS_AlphaArg1], d_tss[kTSS_AlphaArg2], alpha);
-  if (on != d_program_on) {
-    GLFn.UseProgram(on ? d_program : 0);
-    d_program_on = on;
+  bool table = d_rs[kRS_FogTableMode] != kFog_None, vertex = d_rs[kRS_FogVertexMode] != kFog_None;
+  bool fog = d_rs[kRS_FogEnable] && (table || vertex);
+  bool lighting = d_rs[kRS_Lighting] != 0;
+  bool simple = half(d_tss[kTSS_ColorOp], d_tss[kTSS_ColorArg1], d_tss[kTSS_ColorArg2], rgb) &&
+                half(d_tss[kTSS_AlphaOp], d_tss[kTSS_AlphaArg1], d_tss[kTSS_AlphaArg2], alpha);
+  GLuint program = 0;
+  if (simple && !lighting && !fog) program = d_program;
+  else if (simple && !(lighting && d_rs[kRS_SpecularEnable])) program = d_lit.Name();
+  if (program != d_program_bound) {
+    GLFn.UseProgram(program);
+    d_program_bound = program;
   }
-  if (on && (rgb != d_modulate_rgb || alpha != d_modulate_alpha)) {
+  if (program && program == d_program &&
+      (rgb != d_modulate_rgb || alpha != d_modulate_alpha)) {
     GLFn.Uniform2f(d_program_modulate, rgb, alpha);
     d_modulate_rgb = rgb;
     d_modulate_alpha = alpha;
   }
-  return on;
+  if (program && program == d_lit.Name()) {
+    float start = AsFloat(d_rs[kRS_FogStart]), end = AsFloat(d_rs[kRS_FogEnd]);
+    float kind = !fog ? 0.0f : table ? 1.0f : d_rs[kRS_RangeFogEnable] ? 3.0f : 2.0f;
+    const float modulate[2] = {rgb, alpha};
+    const float lit[4] = {lighting ? 1.0f : 0.0f,
+                          d_rs[kRS_ColorVertex] && layout.diffuse >= 0 ? 1.0f : 0.0f,
+                          d_rs[kRS_NormalizeNormals] ? 1.0f : 0.0f, 0.0f};
+    // A projection gives w (eye depth) when its third row ends in 1; else table fog reads z.
+    const float fog_values[4] = {end, end > start ? 1.0f / (end - start) : 1e30f, kind,
+                                 d_proj.m[2][3] == 1.0f ? 1.0f : 0.0f};
+    d_lit.SetMode(modulate, lit, fog_values);
+    if (lighting && d_lit_lights_dirty) {
+      d_lit.SetLights(d_material, d_rs[kRS_Ambient], d_lights, d_light_on, d_view);
+      d_lit_lights_dirty = false;
+    }
+  }
+  return program != 0;
 }
 
 // The imitated device's defaults, sent to OpenGL whole.
@@ -316,8 +304,8 @@ void GLDevice::InitState() {
 
   glEnable(GL_TEXTURE_2D);
   glFrontFace(GL_CCW);
-  if (d_program) GLFn.UseProgram(0);
-  d_program_on = false;
+  if (d_program_bound) GLFn.UseProgram(0);
+  d_program_bound = 0;
   glEnableClientState(GL_VERTEX_ARRAY);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
   glFogi(GL_FOG_MODE, GL_LINEAR);
@@ -326,7 +314,8 @@ void GLDevice::InitState() {
                      kRS_SrcBlend, kRS_AlphaBlendEnable, kRS_AlphaFunc, kRS_Lighting,
                      kRS_FogEnable, kRS_Ambient, kRS_NormalizeNormals})
     ApplyRenderState(s);
-  d_transforms_dirty = d_lights_dirty = d_stage_dirty = d_target_dirty = true;
+  d_transforms_dirty = d_stage_dirty = d_target_dirty = true;
+  LightsChanged();
 }
 
 // ---- state ----
@@ -376,15 +365,16 @@ void GLDevice::ApplyRenderState(uint32_t state) {
     }
     case kRS_FogStart: glFogf(GL_FOG_START, AsFloat(v)); break;
     case kRS_FogEnd: glFogf(GL_FOG_END, AsFloat(v)); break;
-    case kRS_Lighting: enable(GL_LIGHTING, v != 0); d_lights_dirty = true; break;
+    case kRS_Lighting: enable(GL_LIGHTING, v != 0); LightsChanged(); break;
     case kRS_Ambient: {
       float c[4];
       ColorOf(v, c);
       glLightModelfv(GL_LIGHT_MODEL_AMBIENT, c);
+      LightsChanged();
       break;
     }
     case kRS_NormalizeNormals: enable(GL_NORMALIZE, v != 0); break;
-    case kRS_SpecularEnable: d_lights_dirty = true; break;
+    case kRS_SpecularEnable: LightsChanged(); break;
     default: break;
   }
 }
@@ -478,7 +468,7 @@ TD3DResult GLDevice::SetTransform(TD3DTransform state, const TD3DMatrix& matrix)
   Flush();
   *target = matrix;
   d_transforms_dirty = true;
-  if (state == kTS_View) d_lights_dirty = true;
+  if (state == kTS_View) LightsChanged();
   return kD3D_Ok;
 }
 
@@ -517,14 +507,14 @@ void GLDevice::ApplyTransforms() {
 TD3DResult GLDevice::SetMaterial(const TD3DMaterial& material) {
   Flush();
   d_material = material;
-  d_lights_dirty = true;
+  LightsChanged();
   return kD3D_Ok;
 }
 
 TD3DResult GLDevice::SetLight(uint32_t index, const TD3DLight& light) {
   Flush();
   d_lights[index] = light;
-  d_lights_dirty = true;
+  LightsChanged();
   return kD3D_Ok;
 }
 
@@ -538,7 +528,7 @@ TD3DResult GLDevice::LightEnable(uint32_t index, bool on) {
     d_lights[index] = light;
   }
   d_light_on[index] = on;
-  d_lights_dirty = true;
+  LightsChanged();
   return kD3D_Ok;
 }
 
@@ -669,10 +659,11 @@ void GLDevice::Flush() {
   if (b_count == 0) return;
   MakeCurrent();
   if (d_target_dirty) AttachTarget();
-  if (d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
-  if (d_transforms_dirty) ApplyTransforms();
   TVertexLayout l = D3D8_VertexLayout(b_fvf);
-  if (!UseProgram(l) && d_stage_dirty) ApplyStageState();
+  bool shader = UseProgram(l);
+  if (!shader && d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
+  if (d_transforms_dirty) ApplyTransforms();
+  if (!shader && d_stage_dirty) ApplyStageState();
   const uint8_t* data = b_data.data();
   if (d_texture && l.tex >= 0) {
     glBindTexture(GL_TEXTURE_2D, d_texture->t_name);
@@ -863,7 +854,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   // quad lets the next frame be prepared meanwhile.
   bool same = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
   glPushAttrib(GL_ALL_ATTRIB_BITS);
-  if (d_program_on) GLFn.UseProgram(0);
+  if (d_program_bound) GLFn.UseProgram(0);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_ALPHA_TEST);
@@ -898,7 +889,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   glDrawArrays(GL_QUADS, 0, 4);
   glPopClientAttrib();
   glPopAttrib();
-  if (d_program_on) GLFn.UseProgram(d_program);
+  if (d_program_bound) GLFn.UseProgram(d_program_bound);
   d_transforms_dirty = true;
   SDL_GL_SwapWindow(d_window);
   d_target_dirty = true;
@@ -924,12 +915,17 @@ TD3DResult GLDevice::Reset(TD3DPresentParams& params) {
 }
 
 TD3DResult GLDevice::GetDeviceCaps(TD3DCaps& caps) {
+  MakeCurrent();
   caps = {};
   caps.raster_caps = kRaster_FogTable | kRaster_FogVertex;
+  if (d_lit.Name()) caps.raster_caps |= kRaster_FogRange;
   caps.max_texture_width = caps.max_texture_height = static_cast<uint32_t>(d_max_texture);
   caps.max_primitive_count = 0xFFFFF;
   caps.max_vertex_index = 0xFFFFFF;
-  caps.max_active_lights = 8;
+  GLint fixed_lights = 8;
+  glGetIntegerv(GL_MAX_LIGHTS, &fixed_lights);
+  caps.max_active_lights =
+      d_lit.Name() ? GLLitProgram::kMaxLights : static_cast<uint32_t>(fixed_lights);
   if (D3D8_Seams().edit_caps) D3D8_Seams().edit_caps(caps);
   return kD3D_Ok;
 }

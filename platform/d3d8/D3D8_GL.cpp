@@ -28,7 +28,8 @@ bool GL_LoadEntryPoints() {
             get(GLFn.GetProgramiv, "glGetProgramiv") && get(GLFn.DeleteProgram, "glDeleteProgram") &&
             get(GLFn.UseProgram, "glUseProgram") &&
             get(GLFn.GetUniformLocation, "glGetUniformLocation") &&
-            get(GLFn.Uniform1i, "glUniform1i") && get(GLFn.Uniform2f, "glUniform2f");
+            get(GLFn.Uniform1i, "glUniform1i") && get(GLFn.Uniform2f, "glUniform2f") &&
+            get(GLFn.Uniform2fv, "glUniform2fv") && get(GLFn.Uniform4fv, "glUniform4fv");
   get(GLFn.ProvokingVertex, "glProvokingVertex");
   return ok;
 }

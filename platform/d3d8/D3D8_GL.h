@@ -19,7 +19,7 @@ struct TGLEntryPoints {
   PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC RenderbufferStorageMultisample = nullptr;
   PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
   PFNGLPROVOKINGVERTEXPROC ProvokingVertex = nullptr;  // optional
-  // Shaders for the plain textured path.
+  // Shaders for the plain textured path and for lit and fogged drawing.
   PFNGLCREATESHADERPROC CreateShader = nullptr;
   PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
   PFNGLCOMPILESHADERPROC CompileShader = nullptr;
@@ -34,6 +34,8 @@ struct TGLEntryPoints {
   PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
   PFNGLUNIFORM1IPROC Uniform1i = nullptr;
   PFNGLUNIFORM2FPROC Uniform2f = nullptr;
+  PFNGLUNIFORM2FVPROC Uniform2fv = nullptr;
+  PFNGLUNIFORM4FVPROC Uniform4fv = nullptr;
 };
 
 extern TGLEntryPoints GLFn;

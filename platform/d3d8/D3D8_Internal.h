@@ -98,6 +98,37 @@ struct TVertexLayout {
 };
 TVertexLayout D3D8_VertexLayout(uint32_t fvf);
 
+// Builds the device's shader with the given lines of defines before it ("" for the plain
+// path); 0 when OpenGL cannot (D3D8_Program.cpp).
+GLuint GL_BuildProgram(const char* defines);
+
+// The shader of lit or fogged drawing: the imitated device's vertex lighting with up to
+// kMaxLights lights on at once, each point light cut off beyond its range, and fog by eye
+// depth, by distance (range fog) or, under a projection that gives no w, by the depth buffer's z.
+class GLLitProgram {
+ public:
+  static constexpr int kMaxLights = 32;
+  bool Make();
+  void Free();
+  GLuint Name() const { return l_name; }
+  // With the program in use. lit: lighting on, colour from the vertex, normals normalized (1 or
+  // 0); fog: end, 1 / (end - start), kind (0 none, 1 table, 2 vertex, 3 vertex by range), and
+  // whether the projection gives w (1 or 0).
+  void SetMode(const float modulate[2], const float lit[4], const float fog[4]);
+  // The material, the global ambient colour (0x00RRGGBB) and the lights that are on (the first
+  // kMaxLights by index), taken into eye space through view.
+  void SetLights(const TD3DMaterial& material, uint32_t ambient,
+                 const std::map<uint32_t, TD3DLight>& lights, const std::map<uint32_t, bool>& on,
+                 const TD3DMatrix& view);
+
+ private:
+  GLuint l_name = 0;
+  GLint l_modulate = -1, l_lit = -1, l_fog = -1, l_material = -1, l_count = -1;
+  GLint l_position = -1, l_diffuse = -1, l_ambient = -1, l_attenuation = -1, l_spot = -1,
+        l_cone = -1;
+  float l_sent[10];  // modulate, lit and fog as last sent
+};
+
 // Drops the error flags earlier calls left, so that the next check sees only its own.
 inline void GL_ClearErrors() {
   while (glGetError() != GL_NO_ERROR) {
@@ -164,6 +195,7 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void ApplyStageState();
   void ApplyTransforms();
   void ApplyLights();
+  void LightsChanged() { d_lights_dirty = d_lit_lights_dirty = true; }
   void ApplySampler(GLTexture* texture);
   void AttachTarget();
   GLuint ReadableBackBuffer();
@@ -185,7 +217,9 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   // The plain textured path as a shader: texture times diffuse, per channel group or not.
   GLuint d_program = 0;
   GLint d_program_modulate = -1;
-  bool d_program_on = false;
+  GLLitProgram d_lit;  // and the same with lighting and fog
+  GLuint d_program_bound = 0;  // the program in use, 0 for the fixed stages
+  bool d_lit_lights_dirty = true;
   float d_modulate_rgb = -1, d_modulate_alpha = -1;
   GLSurface* d_back = nullptr;
   GLSurface* d_resolve = nullptr;  // single-sample copy of a multisampled back buffer
