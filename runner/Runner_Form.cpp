@@ -12,6 +12,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
+#include "media/Sound_DirectX.h"
 #include "media/Support_DLL.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
@@ -149,6 +150,7 @@ bool Runner_LoadAndRun() {
 void Runner_Shutdown() {
   GR_D3DX8_Free();
   GR_D3D_Free();
+  SND_Shutdown();
   DataFile_RemoveAll();
 }
 

@@ -12,6 +12,8 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
+#include "media/Sound_DirectX.h"
+#include "platform/audio/Audio_Testing.h"
 #include "run/IO_Main.h"
 #include "run/Run_Global.h"
 #include "runner/Background_Main.h"
@@ -20,8 +22,10 @@
 #include "runner/Option_Main.h"
 #include "runner/Runner_Form.h"
 #include "runner/Script_Main.h"
+#include "runner/Sound_Main.h"
 #include "runner/Support_Various.h"
 #include "runner/Trigger_Main.h"
+#include "tests/media/Sound_Signal.h"
 #include "tests/run/Event_Records.h"
 
 namespace {
@@ -181,4 +185,32 @@ TEST_F(RunnerPrepare, ADesktopOfAnotherDepthAsksToSwitch) {
     EXPECT_EQ(Display_GetFrequency(), frequency);
     EXPECT_EQ(GR_D3D_Device != nullptr, c.ok) << c.answer;
   }
+}
+
+TEST_F(RunnerPrepare, TheSoundEngineStartsWithTheGamesSoundsAndStopsWhenGraphicsFail) {
+  TAudioRecorder device;
+  Audio_Test_SetDevice(&device);
+  for (const char* answer : {"Yes", "No"}) {
+    TearDown();
+    SetUp();
+    CSound& s = *Sound_List.Get(Sound_List.AddEmpty());
+    s.s_kind = 0;
+    s.s_sound = std::make_unique<CStream>();
+    std::vector<uint8_t> wav = Sound_Wav({Sound_Sine(440, 0.01)});
+    s.s_sound->Write(wav.data(), wav.size());
+    ASSERT_TRUE(Display_SetColorDepth(24));
+    setenv("RUNNER_DIALOG_ANSWERS", answer, 1);
+    bool ok = false;
+    Prepare(ok);
+    const bool graphics = std::string(answer) == "Yes";
+    EXPECT_EQ(ok, graphics);
+    EXPECT_EQ(device.calls.front(), "open") << answer;
+    EXPECT_EQ(s.s_soundid, 0) << answer;
+    EXPECT_EQ(device.calls.back() == "close", !graphics) << answer;
+    EXPECT_EQ(SND_Performance != nullptr, graphics) << answer;
+    SND_Shutdown();
+    Sound_List.Clear();
+    device.Take();
+  }
+  Audio_Test_SetDevice(nullptr);
 }
