@@ -6,6 +6,7 @@
 #include "functions/Function_Game.h"
 #include "functions/Function_Graphics.h"
 #include "functions/Function_Math.h"
+#include "functions/Function_Sound.h"
 
 void Function_Error(RValue& result, const std::string& message) {
   Code_Error_Runtime(message, false);
@@ -18,4 +19,5 @@ void Function_RegisterAll() {
   Function_Game_Register();
   Function_File_Register();
   Function_Data_Structures_Register();
+  Function_Sound_Register();
 }
