@@ -33,6 +33,16 @@ void Client(int& x, int& y, int& w, int& h) {
 }
 
 // The factor of a fixed or fitted scale (s > 0 or s < 0) for the present client size.
+// What the window system and the device accept, so that every sum and difference of them fits:
+// window positions and sizes in 16 bits, the region within a texture's size.
+constexpr int kCoordLimit = 32767, kRegionLimit = 16384;
+
+int Coord(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+int Size(int v) { return std::clamp(v, 0, kCoordLimit); }
+int RegionSize(int v) { return std::min(v, kRegionLimit); }
+// A region length at a scale, as far as the window system takes it.
+int Scaled(int length, double s) { return Coord(Round_Int32(length * s)); }
+
 double Factor(int cw, int ch) {
   if (GR_Window_RegionScale > 0) return GR_Window_RegionScale;
   return std::min(static_cast<double>(cw) / std::max(1, GR_Window_RegionWidth),
@@ -47,8 +57,8 @@ void UpdateMinimumSize() {
   if (!GR_Window_Form || !GR_Window_Form->HandleAllocated()) return;
   int w = 0, h = 0;
   if (GR_Window_RegionScale > 0) {
-    w = Round_Int32(GR_Window_RegionWidth * GR_Window_RegionScale);
-    h = Round_Int32(GR_Window_RegionHeight * GR_Window_RegionScale);
+    w = Scaled(GR_Window_RegionWidth, GR_Window_RegionScale);
+    h = Scaled(GR_Window_RegionHeight, GR_Window_RegionScale);
   }
   Window_SetMinimumClientSize(GR_Window_Form->NativeHandle(), w, h);
 }
@@ -56,8 +66,8 @@ void UpdateMinimumSize() {
 // A scaled region asks for at least its own size.
 void AtLeastScaled(int& w, int& h) {
   if (GR_Window_RegionScale <= 0) return;
-  w = std::max(w, Round_Int32(GR_Window_RegionWidth * GR_Window_RegionScale));
-  h = std::max(h, Round_Int32(GR_Window_RegionHeight * GR_Window_RegionScale));
+  w = std::max(w, Scaled(GR_Window_RegionWidth, GR_Window_RegionScale));
+  h = std::max(h, Scaled(GR_Window_RegionHeight, GR_Window_RegionScale));
 }
 
 bool ValidPort(int i) { return i >= 0 && i < 32 && GR_Window_ViewPorts[i].used; }
@@ -117,10 +127,10 @@ void TWindowCallback::FormResize() {
 void TWindowCallback::FormCanResize(int& new_width, int& new_height) {
   if (GR_Window_Applying || GR_Window_RegionScale <= 0) return;
   new_width = std::max(new_width - GR_Window_FrameW,
-                       Round_Int32(GR_Window_RegionWidth * GR_Window_RegionScale)) +
+                       Scaled(GR_Window_RegionWidth, GR_Window_RegionScale)) +
               GR_Window_FrameW;
   new_height = std::max(new_height - GR_Window_FrameH,
-                        Round_Int32(GR_Window_RegionHeight * GR_Window_RegionScale)) +
+                        Scaled(GR_Window_RegionHeight, GR_Window_RegionScale)) +
                GR_Window_FrameH;
 }
 
@@ -234,17 +244,19 @@ void GR_Window_Center() {
 void GR_Window_Default() {
   int w = GR_Window_RegionWidth, h = GR_Window_RegionHeight;
   if (GR_Window_RegionScale > 0) {
-    w = Round_Int32(w * GR_Window_RegionScale);
-    h = Round_Int32(h * GR_Window_RegionScale);
+    w = Scaled(w, GR_Window_RegionScale);
+    h = Scaled(h, GR_Window_RegionScale);
   }
   GR_Window_Set_Rectangle(Div(Display_GetWidth() - w, 2), Div(Display_GetHeight() - h, 2), w, h);
 }
 
 void GR_Window_Set_Rectangle(int x, int y, int w, int h) {
   GR_Window_Save_Geometry();
+  w = Size(w);
+  h = Size(h);
   AtLeastScaled(w, h);
-  GR_Window_ClientX = x;
-  GR_Window_ClientY = y;
+  GR_Window_ClientX = Coord(x);
+  GR_Window_ClientY = Coord(y);
   GR_Window_ClientW = w;
   GR_Window_ClientH = h;
   GR_Window_Apply_Style();
@@ -252,13 +264,15 @@ void GR_Window_Set_Rectangle(int x, int y, int w, int h) {
 
 void GR_Window_Set_Position(int x, int y) {
   GR_Window_Save_Geometry();
-  GR_Window_ClientX = x;
-  GR_Window_ClientY = y;
+  GR_Window_ClientX = Coord(x);
+  GR_Window_ClientY = Coord(y);
   GR_Window_Apply_Style();
 }
 
 void GR_Window_Set_Size(int w, int h) {
   GR_Window_Save_Geometry();
+  w = Size(w);
+  h = Size(h);
   AtLeastScaled(w, h);
   GR_Window_ClientW = w;
   GR_Window_ClientH = h;
@@ -290,8 +304,8 @@ namespace {
 void FitToScale(bool adapt) {
   UpdateMinimumSize();
   if (GR_Window_RegionScale > 0) {
-    int tw = Round_Int32(GR_Window_RegionWidth * GR_Window_RegionScale);
-    int th = Round_Int32(GR_Window_RegionHeight * GR_Window_RegionScale);
+    int tw = Scaled(GR_Window_RegionWidth, GR_Window_RegionScale);
+    int th = Scaled(GR_Window_RegionHeight, GR_Window_RegionScale);
     if (adapt) {
       GR_Window_Set_Size(tw, th);
     } else if (GR_Window_Get_Width() < tw || GR_Window_Get_Height() < th) {
@@ -304,8 +318,8 @@ void FitToScale(bool adapt) {
 }  // namespace
 
 void GR_Window_Set_Region_Size(int w, int h, bool adapt) {
-  if (w > 0) GR_Window_RegionWidth = w;
-  if (h > 0) GR_Window_RegionHeight = h;
+  if (w > 0) GR_Window_RegionWidth = RegionSize(w);
+  if (h > 0) GR_Window_RegionHeight = RegionSize(h);
   FitToScale(adapt);
 }
 
@@ -313,7 +327,7 @@ int GR_Window_Get_Region_Width() { return GR_Window_RegionWidth; }
 int GR_Window_Get_Region_Height() { return GR_Window_RegionHeight; }
 
 void GR_Window_Set_Region_Scale(bool adapt, double scale) {
-  GR_Window_RegionScale = scale;
+  GR_Window_RegionScale = std::isnan(scale) ? 1.0 : scale;
   FitToScale(adapt);
 }
 
@@ -329,8 +343,8 @@ void GR_Window_Get_Draw_Rect(int& x, int& y, int& w, int& h) {
     return;
   }
   double s = Factor(cw, ch);
-  w = Round_Int32(GR_Window_RegionWidth * s);
-  h = Round_Int32(GR_Window_RegionHeight * s);
+  w = Scaled(GR_Window_RegionWidth, s);
+  h = Scaled(GR_Window_RegionHeight, s);
   x = Div(cw - w, 2);
   y = Div(ch - h, 2);
 }
@@ -372,8 +386,8 @@ void GR_Window_Screen_To_Region(int sx, int sy, int& rx, int& ry) {
     rx = ry = 0;
     return;
   }
-  int ox = Div(cw - Round_Int32(GR_Window_RegionWidth * s), 2);
-  int oy = Div(ch - Round_Int32(GR_Window_RegionHeight * s), 2);
+  int ox = Div(cw - Scaled(GR_Window_RegionWidth, s), 2);
+  int oy = Div(ch - Scaled(GR_Window_RegionHeight, s), 2);
   rx = Round_Int32((dx - ox) / s);
   ry = Round_Int32((dy - oy) / s);
 }
@@ -438,8 +452,8 @@ void GR_Window_Mouse_Set_Region(int rx, int ry) {
     y = Round_Int32(static_cast<double>(ry) * ch / std::max(1, GR_Window_RegionHeight));
   } else {
     double s = Factor(cw, ch);
-    x = (cw / 2 - Round_Int32(GR_Window_RegionWidth * s) / 2) + Round_Int32(rx * s);
-    y = (ch / 2 - Round_Int32(GR_Window_RegionHeight * s) / 2) + Round_Int32(ry * s);
+    x = Coord(cw / 2 - Scaled(GR_Window_RegionWidth, s) / 2 + Scaled(rx, s));
+    y = Coord(ch / 2 - Scaled(GR_Window_RegionHeight, s) / 2 + Scaled(ry, s));
   }
   GR_Window_Mouse_Set(x, y);  // client-relative: the client origin is the window's own
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "code/Code_Error.h"
+#include "platform/signal/Signal.h"
 #include "run/Run_Global.h"
 #include "runner/Support_File.h"
 
@@ -153,6 +154,7 @@ bool CDataFile::Prepare() {
     std::error_code ec;
     std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     s_exported = ec ? path : absolute.string();
+    if (s_removeend) Signal_RemoveOnAbort(s_exported);
   }
   if (s_freedata) Discard();
   return ok;
@@ -162,6 +164,7 @@ bool CDataFile::Remove() {
   if (!s_removeend || s_exportaction == 0) return true;
   if (s_exported.empty()) return false;  // not written by this run: not ours to delete
   bool ok = unlink(s_exported.c_str()) == 0;
+  Signal_KeepOnAbort(s_exported);
   s_exported.clear();
   return ok;
 }

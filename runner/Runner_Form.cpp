@@ -14,6 +14,7 @@
 #include "graphics/Particle_Form.h"
 #include "media/Sound_DirectX.h"
 #include "media/Support_DLL.h"
+#include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
@@ -178,6 +179,7 @@ void Runner_Finalize() {
 }
 
 int Runner_Entry(int argc, char** argv) {
+  Signal_Install();
   Runner_InitModules();
   StackTrace_Start();
   exception_handler = new ExceptionHandler;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/shell/Shell.h"
+#include "platform/signal/Signal.h"
 #include "platform/ui/MessageBox.h"
 #include "runner/Support_Menu.h"
 #include "runner/Support_Random.h"
@@ -147,6 +148,7 @@ bool File_MakeTempDirIn(const std::string& base) {
       temp_dev = st.st_dev;
       temp_ino = st.st_ino;
       temp_made = true;
+      Signal_RemoveOnAbort(temp_dir);
     }
     close(fd);
     return temp_made;
@@ -166,7 +168,9 @@ std::string File_MakeTempFileName(const std::string& extension) {
 }
 
 void File_RemoveTempDir() {
-  if (!temp_dir.empty()) File_DeleteTree(temp_dir);
+  if (temp_dir.empty()) return;
+  File_DeleteTree(temp_dir);
+  Signal_KeepOnAbort(temp_dir);
 }
 
 void File_DeleteTree(const std::string& directory) {

@@ -495,13 +495,16 @@ void GLDevice::ApplyTransforms() {
   glViewport(v.x, v.y, v.width, v.height);
   glDepthRange(v.min_z, v.max_z);
   // Clip depth 0..1 becomes -1..1; y turns over (targets are stored top row first); half a
-  // pixel moves the pixel centres onto integer coordinates.
+  // pixel moves the pixel centres onto integer coordinates. A 256th of a pixel less than
+  // half puts each centre just past a texel edge it would lie on, so that sampling there takes
+  // the texel after the edge everywhere, as the device does, whatever the rounding of each pixel.
+  constexpr float kHalfPixel = 0.5f - 1.0f / 256;
   TD3DMatrix fix = Identity();
   fix.m[1][1] = -1.0f;
   fix.m[2][2] = 2.0f;
   fix.m[3][2] = -1.0f;
-  fix.m[3][0] = 1.0f / std::max(1u, v.width);
-  fix.m[3][1] = 1.0f / std::max(1u, v.height);
+  fix.m[3][0] = 2 * kHalfPixel / std::max(1u, v.width);
+  fix.m[3][1] = 2 * kHalfPixel / std::max(1u, v.height);
   TD3DMatrix proj = Multiply(d_proj, fix);
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixf(&proj.m[0][0]);

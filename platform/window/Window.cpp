@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/signal/Signal.h"
 #include "platform/window/Window_Keys.h"
 
 namespace {
@@ -255,6 +256,8 @@ bool Window_Init() {
   if (SDL_WasInit(SDL_INIT_EVENTS)) return true;
   // Closing a window is a message to its handler, never a request to quit the application.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // Signals are platform/signal's: the pump hands its requests to quit to the quit handler.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   return SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
 }
 
@@ -282,6 +285,7 @@ void Window_PumpMessages() {
   if (!Window_Init()) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) Dispatch(e);
+  if (Signal_TakeQuitRequest() && app_quit_handler) Guarded(app_quit_handler);
   TimerQueue::FireDue();
   std::vector<void (*)()> services = PumpServices();  // a service may remove itself
   for (auto service : services) Guarded(service);

@@ -76,8 +76,8 @@ void Window_GetClientMouse(void* handle, int& x, int& y) {
   int gx = 0, gy = 0, wx = 0, wy = 0;
   SDL_GetGlobalMouseState(&gx, &gy);
   SDL_GetWindowPosition(Sdl(handle), &wx, &wy);
-  x = gx - wx;
-  y = gy - wy;
+  x = static_cast<int>(int64_t{gx} - wx);  // the window system keeps both in 16 bits
+  y = static_cast<int>(int64_t{gy} - wy);
 }
 
 void Window_SetClientMouse(void* handle, int x, int y) {

@@ -106,3 +106,16 @@ TEST_F(AbsurdArgumentsGame, SecureModeKeepsScreenshotsInTheGamesFolder) {
       << report;
   EXPECT_EQ(report.back(), '1') << report;
 }
+
+// Window geometry past what the window system takes is held to it wherever it enters: the mouse
+// mapping, present and the collision shapes then compute without overflowing.
+TEST_F(AbsurdArgumentsGame, WindowGeometryBeyondTheWindowSystem) {
+  PackAndRun(std::string("window_set_rectangle(2147483648, 100002, 32000, 0.5); s = string(mouse_x >= -1000000) + ','; "
+                         "window_set_position(2147483648, 1); s += string(window_mouse_get_x() >= -1000000) + ','; "
+                         "s += string(collision_circle(power(10, -308), 1, 2147483649, 'ab', 1000, 4294967296)) + ','; "
+                         "window_set_region_scale(9223372036854775807, 0); window_set_rectangle(0, 0, 2147483647, 0); "
+                         "screen_redraw(); s += string(window_get_width() <= 32767); ") +
+             kReport);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read(dir / "run" / "report.txt"), "1,1,-4,1");
+}

@@ -70,6 +70,32 @@ TEST_F(GraphicsTest, PointFilteredTextureIsPixelExactAtIntegerPosition) {
   EXPECT_EQ(Pixel(48, 52), kBlack);
 }
 
+// A view shown at twice its size puts the half-pixel offset of drawing on texel edges: every
+// pixel on an edge takes the texel after it, as the device does, so each texel of a sprite but
+// its first shows as the same 2 x 2 pixels and no row or column of them steps aside, wherever the
+// sprite lies on a grid of sprites.
+TEST_F(GraphicsTest, ATextureThroughAViewAtTwiceItsSizeTakesTheTexelAfterEachEdge) {
+  constexpr int kSize = 32, kViewW = 160, kViewH = 120, kShownW = 2 * kViewW, kShownH = 2 * kViewH;
+  std::vector<uint32_t> texels(kSize * kSize);
+  for (int i = 0; i < kSize * kSize; i++) texels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+  GR_D3D_Set_Texture_Interpolation(false);
+  int id = Texture(kSize, kSize, texels);
+  GR_D3D_Set_Viewport(0, 0, kShownW, kShownH);
+  GR_D3D_Set_View_Projection(0, 0, kViewW, kViewH, 0);
+  GR_Draw_Clear(0);
+  for (int y = 0; y < kViewH; y += kSize)
+    for (int x = 0; x < kViewW; x += kSize) GR_Texture_Draw_Simple(id, x, y);  // edges at -0.5
+  auto shown = GR_D3D_Grab_Screen_Part(0, 0, kShownW, kShownH);
+  ASSERT_TRUE(shown);
+  int wrong = 0;
+  for (int y = 0; y < kShownH - 1; y++)
+    for (int x = 0; x < kShownW - 1; x++) {
+      int tx = (x + 1) / 2 % kSize, ty = (y + 1) / 2 % kSize;
+      wrong += shown->pixels[y * kShownW + x] != texels[ty * kSize + tx];
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(GraphicsTest, RotationTurnsCounterClockwiseOnTheScreen) {
   GR_Draw_Clear(0);
   GR_D3D_Set_Texture_Interpolation(false);
