@@ -1,6 +1,7 @@
 #include "functions/Function_Main.h"
 
 #include "code/Code_Error.h"
+#include "functions/Function_DPlay.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_File.h"
 #include "functions/Function_Game.h"
@@ -20,4 +21,5 @@ void Function_RegisterAll() {
   Function_File_Register();
   Function_Data_Structures_Register();
   Function_Sound_Register();
+  Function_DPlay_Register();
 }
