@@ -264,8 +264,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_TcpEcho" + suffix).c_str(), BM_TcpEcho)
             ->Args({text, burst})->MinTime(0.5)->UseRealTime();
       }
+  benchmark::ConsoleReporter reporter;  // one reporter for the three runs
   for (int round = 1; round <= 3; round++) {
-    benchmark::RunSpecifiedBenchmarks("/round:" + std::to_string(round) + "/");
+    benchmark::RunSpecifiedBenchmarks(&reporter, "/round:" + std::to_string(round) + "/");
     if (!packed) continue;
     std::map<int, double> figures = GameRound(game);
     if (figures.size() != 4) std::printf("the packed game failed in round %d\n", round);

@@ -17,6 +17,7 @@ struct TGameDataDesc {
   std::string d3dx_name = "D3DX8.dll";
   std::vector<uint8_t> d3dx;
   std::string help_caption = "Game Information";
+  std::vector<std::vector<std::string>> extension_files;  // by package, each file's bytes
 };
 
 struct TGameDataChunk {

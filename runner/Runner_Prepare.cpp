@@ -12,6 +12,7 @@
 #include "run/Instance_Class.h"
 #include "runner/Background_Main.h"
 #include "runner/DataNew_Main.h"
+#include "runner/Extension_Main.h"
 #include "runner/Font_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
@@ -48,6 +49,7 @@ bool Runner_PrepareGraphics() {
 
 const TPrepareStep kSteps[] = {
     {50, "Extracting included files", DataFile_PrepareAll, nullptr},
+    {55, "Preparing extension pacakges", Extension_Prepare, "Failed to prepare extension packages."},
     {60, "Preparing constants", Code_Constant_DefineAll, "Failed to define the constants."},
     {61, "Preparing triggers", Trigger_PrepareAll, "Failed to prepare triggers."},
     {62, "Compiling scripts", Script_CompileAll, "Failed to compile the scripts."},

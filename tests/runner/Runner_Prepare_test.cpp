@@ -18,6 +18,7 @@
 #include "run/Run_Global.h"
 #include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
+#include "runner/Extension_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Form.h"
@@ -45,6 +46,7 @@ class RunnerPrepare : public testing::Test {
     Script_List.Clear();
     Object_List.Clear();
     Background_List.Clear();
+    Extension_Clear();
     GR_Texture_Init();
     GR_D3D_Free();
     GR_D3D_State_Reset();
@@ -74,6 +76,15 @@ class RunnerPrepare : public testing::Test {
     t.i_name = "tr_test";
     t.i_condition = condition;
   }
+  // A package with one script function of that code.
+  static void AddExtensionFunction(const std::string& code) {
+    CExtensionFile& file = Extension_Global.packages.emplace_back().s_includes.emplace_back();
+    file.s_kind = ekScript;
+    CExtensionFunction& f = file.s_functions.emplace_back();
+    f.s_name = f.s_extname = "ext_f";
+    f.s_script = code;
+    Extension_NumberFunctions();
+  }
   static void AddScript(const std::string& code) {
     Script_List.Get(Script_List.AddEmpty())->s_text = code;
   }
@@ -96,6 +107,12 @@ TEST_F(RunnerPrepare, TheFirstFailingStepShowsItsTextAndNothingLaterRuns) {
     const char* message;
     const char* not_reached = nullptr;
   } cases[] = {
+      {"bad extension function and bad constant",
+       [] {
+         AddExtensionFunction("x = (1");
+         AddConstant("LIMIT", "3 +");
+       },
+       "Failed to prepare extension packages.", "Failed to define the constants."},
       {"bad constant", [] { AddConstant("LIMIT", "3 +"); }, "Failed to define the constants."},
       {"bad trigger", [] { AddTrigger("return (1"); }, "Failed to prepare triggers."},
       {"bad script", [] { AddScript("x = = 2"); }, "Failed to compile the scripts."},
