@@ -9,7 +9,6 @@
 namespace {
 
 constexpr int32_t kArgTypes = 17;
-constexpr int32_t kMaxTypedArgs = 4;  // beyond this count every argument is a real
 constexpr int32_t kDataOffset = 5;    // the data block is enciphered from here on
 
 // Leading and trailing spaces and control characters removed.
@@ -191,7 +190,7 @@ bool CExtensionPackage::LoadFromExeStream(CStream& str) {
       f.s_name = Trim(f.s_name);
       f.s_extname = Trim(f.s_extname);
       if (f.s_extname.empty()) f.s_extname = f.s_name;
-      if (f.s_argcount > kMaxTypedArgs) f.s_argtype.fill(etReal);
+      if (f.s_argcount > Extension_MaxTypedArgs) f.s_argtype.fill(etReal);
     }
 
   std::unique_ptr<CStream> block = str.ReadStream();

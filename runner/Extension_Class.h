@@ -15,6 +15,8 @@ inline constexpr int32_t Extension_RecordVersion = 700;
 enum : int32_t { ekLibrary = 1, ekScript = 2, ekNoData = 3, ekOther = 4 };
 // Argument and result types.
 enum : int32_t { etString = 1, etReal = 2 };
+// A function of more than this many arguments takes reals only.
+inline constexpr int32_t Extension_MaxTypedArgs = 4;
 // The call convention of a library function that means C; every other value is the standard one.
 inline constexpr int32_t Extension_CdeclKind = 12;
 

@@ -93,12 +93,6 @@ void SleepMs(int ms) {
   }
 }
 
-bool PlainName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
-         name.find('\0') == std::string::npos;
-}
-
 // The folder of the temporary directory, made when missing; a link or a file there is refused.
 bool MakeTempFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0700) == 0) return true;
@@ -171,9 +165,15 @@ bool File_MakeTempDirIn(const std::string& base) {
 
 std::string File_GetTempDir() { return temp_dir; }
 
+bool File_IsPlainName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
 bool File_WriteTempFile(const std::string& folder, const std::string& name, const uint8_t* data,
                         size_t size) {
-  if (!PlainName(name) || (!folder.empty() && !PlainName(folder))) return false;
+  if (!File_IsPlainName(name) || (!folder.empty() && !File_IsPlainName(folder))) return false;
   std::string path = temp_dir;
   if (!folder.empty()) {
     path += "/" + folder;

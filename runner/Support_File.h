@@ -16,6 +16,8 @@ std::string File_GetTempDir();
 // An unused file name "<temp dir>/a<n><extension>"; the file is not created. Empty when none
 // could be found.
 std::string File_MakeTempFileName(const std::string& extension);
+// A name without a path separator or "..", not empty.
+bool File_IsPlainName(const std::string& name);
 // Writes a file into the run's temporary directory, or into its folder when folder is not empty
 // (the folder is made when missing), the file created exclusively. Folder and name must be plain
 // names: a path separator or ".." is refused. Nothing is left behind on failure.

@@ -6,12 +6,12 @@
 
 #include "code/Code_Constant.h"
 #include "runner/Extension_Main.h"
+#include "runner/Support_File.h"
 #include "tools/gamepack/GamePack_Compile.h"
 
 namespace {
 
 constexpr int32_t kMaxArgs = 16;
-constexpr int32_t kMaxTypedArgs = 4;  // beyond this count every argument is a real
 constexpr int32_t kStdcallKind = 11;
 
 // One of words (numbered from first on), refused with the words listed.
@@ -26,11 +26,6 @@ int32_t Word(TAt path, TValue v, const std::vector<std::pair<const char*, int32_
 
 int32_t ValueType(TAt path, TValue v) {
   return Word(path, v, {{"real", etReal}, {"string", etString}});
-}
-
-bool PlainName(const std::string& name) {
-  return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
-         name.find("..") == std::string::npos;
 }
 
 void CheckName(TAt path, const std::string& name, const char* what) {
@@ -51,7 +46,7 @@ void Arguments(TAt path, TValue v, CExtensionFunction& f) {
   f.s_argcount = static_cast<int32_t>(v.size());
   for (size_t i = 0; i < v.size(); i++) {
     f.s_argtype[i] = ValueType(GamePack_At(path, i), v[i]);
-    if (f.s_argtype[i] == etString && v.size() > kMaxTypedArgs)
+    if (f.s_argtype[i] == etString && v.size() > Extension_MaxTypedArgs)
       throw EDescription(GamePack_At(path, i),
                          "a function of more than 4 arguments takes reals only");
   }
@@ -179,7 +174,7 @@ const TFieldTable<TPackage> kPackage(
         {"folder",
          [](TAt p, TValue v, TPackage& e) {
            e.p.s_folder = GamePack_Text(p, v);
-           if (!PlainName(e.p.s_folder))
+           if (!File_IsPlainName(e.p.s_folder))
              throw EDescription(p, "expected a plain folder name (no / or \\ or ..)");
          }},
         {"files", [](TAt, TValue v, TPackage& e) { e.files = v; }},
@@ -195,7 +190,7 @@ void ReadFile(TAt at, TValue entry, const std::string& dir, CExtensionPackage& p
   kFile.Read(at, entry, e);
   if (e.file.empty()) throw EDescription(at + "/file", "a file needs a file name");
   file.s_filename = std::filesystem::path(e.file).filename().string();
-  if (!PlainName(file.s_filename)) throw EDescription(at + "/file", "expected a file's name");
+  if (!File_IsPlainName(file.s_filename)) throw EDescription(at + "/file", "expected a file's name");
   if (file.s_kind != ekNoData) content = GamePack_ReadFile(at + "/file", dir + "/" + e.file);
   const bool on_disk = file.s_kind == ekLibrary || file.s_kind == ekOther;
   if (on_disk && !written.insert({package.s_folder, file.s_filename}).second)
