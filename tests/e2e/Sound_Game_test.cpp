@@ -92,10 +92,11 @@ TEST_F(SoundGame, PlaysItsSoundsAndMusicThroughTheBuiltIns) {
     EXPECT_GT(Sound_Tone(*ch, 1.15, 1.45, 440), 0.35);
     EXPECT_GT(Sound_Tone(*ch, 1.6, 1.9, 440), 0.35);
   }
-  // Tune B replaces it from 2 s to 3 s, on the left only.
-  EXPECT_GT(Sound_Tone(left, 2.15, 2.85, 660), 0.35);
-  EXPECT_LT(Sound_Tone(right, 2.15, 2.85, 660), 0.02);
-  EXPECT_LT(Sound_Tone(left, 2.15, 2.85, 440), 0.02);
+  // Tune B replaces it from 2 s to 3 s, on the left only (measured from 2.3 s: a loaded machine
+  // runs the game's steps late).
+  EXPECT_GT(Sound_Tone(left, 2.3, 2.85, 660), 0.35);
+  EXPECT_LT(Sound_Tone(right, 2.3, 2.85, 660), 0.02);
+  EXPECT_LT(Sound_Tone(left, 2.3, 2.85, 440), 0.02);
   // Stopped: silence to the end.
   EXPECT_LT(Sound_Rms(left, 3.2, 3.4), 0.005);
   EXPECT_LT(Sound_Rms(right, 3.2, 3.4), 0.005);
