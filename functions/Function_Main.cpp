@@ -6,7 +6,10 @@
 #include "functions/Function_File.h"
 #include "functions/Function_Game.h"
 #include "functions/Function_Graphics.h"
+#include "functions/Function_Interaction.h"
 #include "functions/Function_Math.h"
+#include "functions/Function_Misc.h"
+#include "functions/Function_Particles.h"
 #include "functions/Function_Sound.h"
 
 void Function_Error(RValue& result, const std::string& message) {
@@ -19,7 +22,10 @@ void Function_RegisterAll() {
   Function_Math_Register();
   Function_Game_Register();
   Function_File_Register();
+  Function_Interaction_Register();
   Function_Data_Structures_Register();
   Function_Sound_Register();
   Function_DPlay_Register();
+  Function_Misc_Register();
+  Function_Particles_Register();
 }

@@ -4,6 +4,9 @@
 
 #include "code/Code_Main.h"
 #include "platform/window/Window.h"
+#include "run/Run_Debug.h"
+#include "run/Event_Action.h"
+#include "run/Run_Windows.h"
 #include "runner/Option_Main.h"
 
 IO::TCallback* IO_Callback = nullptr;
@@ -15,6 +18,7 @@ constexpr int32_t kButtons = 4;     // 1..3 used
 constexpr size_t kKeyboardStringMax = 1024;
 constexpr char16_t kBackspace = 8;
 constexpr int32_t kEscape = 27;
+constexpr int32_t kOtherEvent = 7, kCloseButton = 30;
 
 // Held, pressed and released flags of the codes first..count - 1.
 template <int32_t First, int32_t Count>
@@ -80,6 +84,8 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 // ---- the handlers ----
 
 void IO::TCallback::FormKeyDown(int key, bool repeat) {
+  Run_Debug_HandleKey(key);
+  if (Run_WindowEmbedded()) return;
   int32_t k = IO_GetKeyMap(key);
   if (!Keys.InRange(k)) return;
   if (!repeat || !StepFunctionKey(k)) Keys.lastkey = k;
@@ -89,6 +95,7 @@ void IO::TCallback::FormKeyDown(int key, bool repeat) {
 }
 
 void IO::TCallback::FormKeyPress(char16_t key) {
+  if (Run_WindowEmbedded()) return;
   Keys.lastchar = key;
   std::u16string& text = Keys.text;
   if (text.size() > kKeyboardStringMax) text.erase(0, text.size() - kKeyboardStringMax);
@@ -103,6 +110,11 @@ void IO::TCallback::FormKeyPress(char16_t key) {
 }
 
 void IO::TCallback::FormKeyUp(int key) {
+  if (Run_HelpEmbedded()) {
+    if (key == kEscape) Run_Windows.helpUnembed();
+    return;
+  }
+  if (Run_SplashEmbedded()) return Run_Windows.splashHandleKey(key);
   int32_t k = IO_GetKeyMap(key);
   if (!Keys.InRange(k)) return;
   if (Keys.key == k) Keys.key = 0;
@@ -111,7 +123,7 @@ void IO::TCallback::FormKeyUp(int key) {
 }
 
 void IO::TCallback::FormMouseDown(int button) {
-  if (!Mouse.InRange(button)) return;
+  if (Run_WindowEmbedded() || !Mouse.InRange(button)) return;
   Mouse.lastbutton = button;
   Mouse.button = button;
   Mouse.held[button] = true;
@@ -119,18 +131,24 @@ void IO::TCallback::FormMouseDown(int button) {
 }
 
 void IO::TCallback::FormMouseUp(int button) {
-  if (!Mouse.InRange(button)) return;
+  if (Run_WindowEmbedded() || !Mouse.InRange(button)) return;
   Mouse.button = 0;
   Mouse.held[button] = false;
   Mouse.released[button] = true;
 }
 
-void IO::TCallback::FormMouseWheelUp() { Mouse.wheelup = true; }
-void IO::TCallback::FormMouseWheelDown() { Mouse.wheeldown = true; }
+void IO::TCallback::FormMouseWheelUp() {
+  if (!Run_WindowEmbedded()) Mouse.wheelup = true;
+}
+void IO::TCallback::FormMouseWheelDown() {
+  if (!Run_WindowEmbedded()) Mouse.wheeldown = true;
+}
 
 void IO::TCallback::FormCloseQuery(bool& canclose) {
   canclose = false;
-  if (!ROptions.closeasesc) return;
+  if (Run_HelpEmbedded()) return Run_Windows.helpUnembed();
+  if (Run_SplashEmbedded()) return Run_Windows.splashHandleKey(0);
+  if (!ROptions.closeasesc) return Event_PerformAll(kOtherEvent, kCloseButton);
   // The close button stands for Escape, which the function keys act on in the next step.
   Keys.held[kEscape] = true;
   Keys.key = kEscape;

@@ -14,6 +14,7 @@
 #include "run/Run_Screenshot.h"
 #include "run/Run_Step.h"
 #include "run/Run_Timing.h"
+#include "run/Run_Windows.h"
 #include "runner/Option_Main.h"
 #include "runner/Support_Menu.h"
 #include "runner/Support_Various.h"
@@ -69,6 +70,11 @@ void SaveScreenshot() {
   }
 }
 
+void ShowHelp() {
+  if (Run_Windows.helpShow) Run_Windows.helpShow();
+  IO_Clear();
+}
+
 struct TFunctionKey {
   bool TOptions::*setting;
   int32_t key;
@@ -76,6 +82,7 @@ struct TFunctionKey {
 };
 
 const TFunctionKey kFunctionKeys[] = {
+    {&TOptions::keyf1, 112, ShowHelp},
     {&TOptions::keyesc, 27, Game_RequestEnd},
     {&TOptions::keyf4, 115, ToggleFullscreen},
     {&TOptions::keyf5f6, 116, SaveGame},

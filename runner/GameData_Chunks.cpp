@@ -16,6 +16,7 @@
 #include "runner/Support_Stream.h"
 #include "runner/TimeLine_Main.h"
 #include "runner/Trigger_Main.h"
+#include "windows/Help_Main.h"
 
 namespace {
 
@@ -27,29 +28,6 @@ void WriteKept(CStream& stream, const TGameDataDesc&) {
 
 void WriteExtensions(CStream& stream, const TGameDataDesc& desc) {
   Extension_SaveToStream(stream, desc.extension_files);
-}
-
-bool ReadHelp(CStream& stream) {
-  if (stream.ReadInteger() != GameData_ListVersion) return false;
-  stream.ReadStreamC();  // shown by the game information window
-  return true;
-}
-void WriteHelp(CStream& stream, const TGameDataDesc& desc) {
-  CStream help;
-  help.WriteInteger(0xE1FFFF);  // background colour of the text
-  help.WriteBoolean(false);     // embedded
-  help.WriteString(desc.help_caption);
-  help.WriteInteger(-1);  // left and top: centred
-  help.WriteInteger(-1);
-  help.WriteInteger(600);
-  help.WriteInteger(400);
-  help.WriteBoolean(true);   // border
-  help.WriteBoolean(true);   // sizeable
-  help.WriteBoolean(false);  // stay on top
-  help.WriteBoolean(true);   // modal
-  help.WriteStream(CStream());
-  stream.WriteInteger(GameData_ListVersion);
-  stream.WriteStreamC(help);
 }
 
 }  // namespace
@@ -68,7 +46,7 @@ const std::array<TGameDataChunk, 16> GameData_Chunks{{
     {38, "Loading objects", Object_LoadFromStream, WriteKept<Object_SaveToStream>},
     {40, "Loading rooms", Room_LoadFromStream, WriteKept<Room_SaveToStream>},
     {43, "Loading included files", DataFile_LoadFromStream, WriteKept<DataFile_SaveToStream>},
-    {45, "Loading help", ReadHelp, WriteHelp},
+    {45, "Loading help", Help_LoadFromStream, WriteKept<Help_SaveToStream>},
     {47, "Loading library init code", Action_LoadLibraryInitCode,
      WriteKept<Action_SaveLibraryInitCode>},
     {49, "Loading room order", Room_LoadOrder, WriteKept<Room_SaveOrder>},

@@ -12,12 +12,15 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
+#include "graphics/Particle_Main.h"
 #include "media/Sound_DirectX.h"
 #include "media/Support_DLL.h"
+#include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Window.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
@@ -32,11 +35,13 @@
 #include "runner/Support_File.h"
 #include "runner/Support_Random.h"
 #include "runner/Support_Various.h"
+#include "windows/Debug_Hooks.h"
 #include "windows/Debug_Main.h"
 #include "windows/Help_Main.h"
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
 #include "windows/Support_Message.h"
+#include "windows/Windows_Hooks.h"
 
 TRunnerForm* RunnerForm = nullptr;
 
@@ -57,6 +62,8 @@ void Runner_InitModules() {
   Variable_BuiltIn_Init();
   Function_RegisterAll();
   Run_InstallHooks();
+  Debug_InstallHooks();
+  Windows_InstallHooks();
   std::atexit(Runner_Finalize);
 }
 
@@ -163,6 +170,7 @@ void Runner_Finalize() {
   Sprite_List.Clear();
   Background_List.Clear();
   Font_List.Clear();
+  Particle_Global_Reset();
   Function_File_Finalize();
   File_RemoveTempDir();
   Display_RestoreMode();
@@ -180,6 +188,7 @@ void Runner_Finalize() {
 
 int Runner_Entry(int argc, char** argv) {
   Signal_Install();
+  Memory_LimitToMachine();
   Runner_InitModules();
   StackTrace_Start();
   exception_handler = new ExceptionHandler;
@@ -198,6 +207,7 @@ int Runner_Entry(int argc, char** argv) {
 
   Window_Init();
   RunnerForm = new TRunnerForm;
+  UI_SetOwner(RunnerForm);
   HelpForm = new THelpForm;
   DebugForm = new TDebugForm;
   ScoreForm = new TScoreForm;

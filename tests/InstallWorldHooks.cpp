@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "run/Run_Hooks.h"
+#include "windows/Windows_Hooks.h"
 
 namespace {
 
 class WorldHooks : public testing::Environment {
-  void SetUp() override { Run_InstallHooks(); }
+  void SetUp() override {
+    Run_InstallHooks();
+    Windows_InstallHooks();
+  }
 };
 
 const testing::Environment* const kWorldHooks = testing::AddGlobalTestEnvironment(new WorldHooks);

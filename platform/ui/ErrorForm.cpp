@@ -7,7 +7,6 @@
 
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Clipboard.h"
-#include "platform/window/Display.h"
 
 TErrorForm* ErrorForm = nullptr;
 
@@ -50,10 +49,8 @@ TErrorForm::TModalResult TErrorForm::ShowModal(const std::string& text) {
   }
   // The terminal shows the error too, for whoever started the game from one.
   std::fprintf(stderr, "[%s] %s\n", Caption().c_str(), text.c_str());
-  TDisplayMode screen;
-  if (Window_DisplayCurrent(screen))
-    SetBounds((screen.width - kClientWidth) / 2, (screen.height - kClientHeight) / 2, kClientWidth,
-              kClientHeight);
+  SetClientSize(kClientWidth, kClientHeight);
+  Centre();
   // A report made while the window is already up (from a handler the modal loop pumped) waits
   // in its own loop and then hands the window back to the report before it.
   auto outerHandler = OnMessage;

@@ -1,37 +1,10 @@
 #include "platform/ui/LoadForm.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_opengl.h>
 #include <imgui/imgui.h>
 
-#include <vector>
-
 #include "platform/ui/MessageBox.h"
-
-namespace {
-
-// RGBA bytes of a picture's 0xAARRGGBB pixels, uploaded as a texture of the current context.
-unsigned MakeTexture(const TPicture& picture) {
-  std::vector<uint8_t> rgba(picture.pixels.size() * 4);
-  for (size_t i = 0; i < picture.pixels.size(); i++) {
-    uint32_t p = picture.pixels[i];
-    rgba[i * 4 + 0] = uint8_t(p >> 16);
-    rgba[i * 4 + 1] = uint8_t(p >> 8);
-    rgba[i * 4 + 2] = uint8_t(p);
-    rgba[i * 4 + 3] = uint8_t(p >> 24);
-  }
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, rgba.data());
-  return texture;
-}
-
-}  // namespace
+#include "platform/ui/UI_Picture.h"
 
 TLoadForm::TLoadForm() {
   SetBorderless(true);
@@ -71,8 +44,8 @@ void TLoadForm::DrawShape(TShape& shape, int width) {
     return;
   }
   if (shape.texture_stale) {
-    if (shape.texture) glDeleteTextures(1, &shape.texture);
-    shape.texture = MakeTexture(*shape.picture);
+    UI_FreeTexture(shape.texture);
+    shape.texture = UI_MakeTexture(*shape.picture);
     shape.texture_stale = false;
   }
   // Unstretched, the picture keeps its size and is cut at the shape's width.

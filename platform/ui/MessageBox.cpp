@@ -27,22 +27,12 @@ std::deque<std::string> ScriptedAnswers() {
   return answers;
 }
 
-int HeadlessAnswer(const std::string& caption, const std::string& text,
-                   const std::vector<std::string>& buttons, int default_button) {
-  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
-  int answer = default_button;
-  if (auto scripted = UI_NextScriptedAnswer()) {
-    for (size_t i = 0; i < buttons.size(); i++)
-      if (buttons[i] == *scripted) answer = static_cast<int>(i);
-  }
-  if (answer >= 0 && answer < static_cast<int>(buttons.size()))
-    std::fprintf(stderr, "[%s] -> %s\n", caption.c_str(), buttons[answer].c_str());
-  return answer;
-}
-
 }  // namespace
 
-std::optional<std::string> UI_NextScriptedAnswer() {
+namespace {
+
+// The answers not yet taken.
+std::deque<std::string>& PendingAnswers() {
   // Read again whenever the variable changes, so a run can be scripted part by part.
   static std::string seen;
   static std::deque<std::string> answers;
@@ -51,10 +41,44 @@ std::optional<std::string> UI_NextScriptedAnswer() {
     seen = env ? env : "";
     answers = ScriptedAnswers();
   }
+  return answers;
+}
+
+}  // namespace
+
+std::optional<std::string> UI_NextScriptedAnswer() {
+  std::deque<std::string>& answers = PendingAnswers();
   if (answers.empty()) return std::nullopt;
   std::string next = answers.front();
   answers.pop_front();
   return next;
+}
+
+std::optional<std::string> UI_PeekScriptedAnswer() {
+  std::deque<std::string>& answers = PendingAnswers();
+  if (answers.empty()) return std::nullopt;
+  return answers.front();
+}
+
+int UI_HeadlessAnswer(const std::string& caption, const std::string& text,
+                      const std::vector<std::string>& buttons, int default_button) {
+  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+  int answer = default_button;
+  if (auto scripted = UI_NextScriptedAnswer()) {
+    for (size_t i = 0; i < buttons.size(); i++)
+      if (!buttons[i].empty() && buttons[i] == *scripted) answer = static_cast<int>(i);
+  }
+  if (answer >= 0 && answer < static_cast<int>(buttons.size()))
+    std::fprintf(stderr, "[%s] -> %s\n", caption.c_str(), buttons[answer].c_str());
+  return answer;
+}
+
+std::string UI_HeadlessText(const std::string& caption, const std::string& text,
+                            const std::string& default_text) {
+  std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+  std::string answer = UI_NextScriptedAnswer().value_or(default_text);
+  std::fprintf(stderr, "[%s] -> %s\n", caption.c_str(), answer.c_str());
+  return answer;
 }
 
 bool UI_Headless() { return Window_Headless(); }
@@ -64,7 +88,8 @@ int UI_MessageBox(const std::string& caption, const std::string& text,
   TUIWindow window;
   window.SetCaption(caption);
   window.SetClientSize(420, 160);
-  if (!window.Open()) return HeadlessAnswer(caption, text, buttons, default_button);
+  if (!window.Open()) return UI_HeadlessAnswer(caption, text, buttons, default_button);
+  window.Centre();
   int chosen = -1;
   bool closed = false;
   window.OnMessage = [&](TMessage& m) {

@@ -16,5 +16,15 @@ void UI_ShowMessage(const std::string& text);
 // True when no one can see the runner's windows.
 bool UI_Headless();
 
+// What a box does where no one can see it: prints "[caption] text" to standard error and answers
+// the button that the next scripted answer names (default_button when none is left or it names
+// no button), or the text typed (the next scripted answer, else default_text).
+int UI_HeadlessAnswer(const std::string& caption, const std::string& text,
+                      const std::vector<std::string>& buttons, int default_button);
+std::string UI_HeadlessText(const std::string& caption, const std::string& text,
+                            const std::string& default_text);
+
 // Takes the next scripted answer from RUNNER_DIALOG_ANSWERS, if any is left.
 std::optional<std::string> UI_NextScriptedAnswer();
+// The next scripted answer, left in place.
+std::optional<std::string> UI_PeekScriptedAnswer();

@@ -6,16 +6,24 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/ui/UI_Fonts_Internal.h"
+#include "platform/window/Display.h"
+#include "platform/window/Window_Frame.h"
+
 namespace {
+
+TWindow* ui_owner = nullptr;
 
 // Keeps the caller's OpenGL and ImGui contexts current again after drawing a frame of ours.
 struct ContextScope {
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   SDL_GLContext gl = SDL_GL_GetCurrentContext();
   ImGuiContext* imgui = ImGui::GetCurrentContext();
+  TUIFonts* fonts = UI_CurrentFonts;
   ~ContextScope() {
     if (gl) SDL_GL_MakeCurrent(window, gl);
     ImGui::SetCurrentContext(imgui);
+    UI_CurrentFonts = fonts;
   }
 };
 
@@ -23,48 +31,82 @@ struct ContextScope {
 
 TUIWindow::TUIWindow() { SetOpenGL(true); }
 
-TUIWindow::~TUIWindow() {
-  if (u_imgui) {
-    ContextScope keep;
-    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(NativeHandle()), u_gl);
-    ImGui::SetCurrentContext(u_imgui);
-    ImGui_ImplOpenGL2_Shutdown();
-    ImGui_ImplSDL2_Shutdown();
-    ImGui::DestroyContext(u_imgui);
-  }
-  if (u_gl) SDL_GL_DeleteContext(u_gl);
-}
+TUIWindow::~TUIWindow() { Close(); }
 
 bool TUIWindow::Open() {
   if (u_imgui) return true;
   if (Window_Headless()) return false;
-  auto* sdl = static_cast<SDL_Window*>(NativeHandle());
+  auto* sdl = static_cast<SDL_Window*>(Target().NativeHandle());
   if (!sdl) return false;
   ContextScope keep;
   u_gl = SDL_GL_CreateContext(sdl);
   if (!u_gl) return false;
   SDL_GL_MakeCurrent(sdl, u_gl);
   u_imgui = ImGui::CreateContext();
+  u_fonts = new TUIFonts;
   ImGui::SetCurrentContext(u_imgui);
   ImGui::GetIO().IniFilename = nullptr;
   ImGui::StyleColorsLight();
   ImGui_ImplSDL2_InitForOpenGL(sdl, u_gl);
   ImGui_ImplOpenGL2_Init();
-  OnNativeEvent = [this](const void* event) {
+  auto feed = [this](const void* event) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(u_imgui);
     ImGui_ImplSDL2_ProcessEvent(static_cast<const SDL_Event*>(event));
     ImGui::SetCurrentContext(previous);
   };
+  if (u_host) {
+    u_hostEvents = u_host->OnNativeEvent;
+    u_host->OnNativeEvent = [this, feed](const void* event) {
+      feed(event);
+      if (u_hostEvents) u_hostEvents(event);
+    };
+  } else {
+    OnNativeEvent = feed;
+  }
   return true;
+}
+
+bool TUIWindow::OpenOn(TWindow& host) {
+  if (u_imgui && u_host == &host) return true;
+  Close();
+  u_host = &host;
+  if (Open()) return true;
+  u_host = nullptr;
+  return false;
+}
+
+void TUIWindow::Close() {
+  if (u_imgui) {
+    ContextScope keep;
+    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(Target().NativeHandle()), u_gl);
+    ImGui::SetCurrentContext(u_imgui);
+    ImGui_ImplOpenGL2_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext(u_imgui);
+    u_imgui = nullptr;
+  }
+  if (u_gl) SDL_GL_DeleteContext(u_gl);
+  u_gl = nullptr;
+  delete u_fonts;
+  u_fonts = nullptr;
+  if (u_host) {
+    u_host->OnNativeEvent = u_hostEvents;
+    u_hostEvents = nullptr;
+    u_host = nullptr;
+  } else {
+    OnNativeEvent = nullptr;
+  }
 }
 
 void TUIWindow::Frame(const std::function<void()>& draw) {
   if (!u_imgui) return;
-  auto* sdl = static_cast<SDL_Window*>(NativeHandle());
+  auto* sdl = static_cast<SDL_Window*>(Target().NativeHandle());
   ContextScope keep;
   SDL_GL_MakeCurrent(sdl, u_gl);
   ImGui::SetCurrentContext(u_imgui);
+  UI_CurrentFonts = u_fonts;
+  u_fonts->MakeWanted();
   ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
@@ -73,8 +115,13 @@ void TUIWindow::Frame(const std::function<void()>& draw) {
   ImGui::SetNextWindowSize(viewport->Size);
   ImGui::Begin("##panel", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                   ImGuiWindowFlags_NoSavedSettings);
+                   ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  // Pictures drawn to the window's edges are not cut at the panel's padding.
+  ImGui::PushClipRect(viewport->Pos,
+                      ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
+                      false);
   draw();
+  ImGui::PopClipRect();
   ImGui::End();
   ImGui::Render();
   int w = 0, h = 0;
@@ -86,6 +133,12 @@ void TUIWindow::Frame(const std::function<void()>& draw) {
   SDL_GL_SwapWindow(sdl);
 }
 
+void TUIWindow::Centre() {
+  int left = 0, top = 0;
+  UI_CentredPosition(Width(), Height(), left, top);
+  SetBounds(left, top, Width(), Height());
+}
+
 void UI_RunModal(TUIWindow& window, const std::function<void()>& draw,
                  const std::function<bool()>& done) {
   while (!done()) {
@@ -94,4 +147,20 @@ void UI_RunModal(TUIWindow& window, const std::function<void()>& draw,
     window.Frame(draw);
     SDL_Delay(10);
   }
+}
+
+void UI_SetOwner(TWindow* owner) { ui_owner = owner; }
+
+void UI_CentredPosition(int width, int height, int& left, int& top) {
+  int x = 0, y = 0, w = 0, h = 0;
+  if (!ui_owner || !ui_owner->Visible() || !ui_owner->HandleAllocated() ||
+      !Window_GetClientRect(ui_owner->NativeHandle(), x, y, w, h)) {
+    TDisplayMode screen;
+    Window_DisplayCurrent(screen);
+    x = y = 0;
+    w = screen.width;
+    h = screen.height;
+  }
+  left = x + (w - width) / 2;
+  top = y + (h - height) / 2;
 }

@@ -51,3 +51,22 @@ int Window_VirtualKey(int key) {
     default: return 0;
   }
 }
+
+int Window_SdlKey(int vk) {
+  static const int kOthers[] = {
+      SDLK_BACKSPACE, SDLK_TAB,       SDLK_RETURN,   SDLK_LSHIFT,      SDLK_LCTRL,
+      SDLK_LALT,      SDLK_PAUSE,     SDLK_CAPSLOCK, SDLK_ESCAPE,      SDLK_SPACE,
+      SDLK_PAGEUP,    SDLK_PAGEDOWN,  SDLK_END,      SDLK_HOME,        SDLK_LEFT,
+      SDLK_UP,        SDLK_RIGHT,     SDLK_DOWN,     SDLK_PRINTSCREEN, SDLK_INSERT,
+      SDLK_DELETE,    SDLK_KP_0,      SDLK_KP_MULTIPLY, SDLK_KP_PLUS,  SDLK_KP_MINUS,
+      SDLK_KP_PERIOD, SDLK_KP_DIVIDE, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_SEMICOLON,
+      SDLK_EQUALS,    SDLK_COMMA,     SDLK_MINUS,    SDLK_PERIOD,      SDLK_SLASH,
+      SDLK_BACKQUOTE, SDLK_LEFTBRACKET, SDLK_BACKSLASH, SDLK_RIGHTBRACKET, SDLK_QUOTE};
+  if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 'a';
+  if (vk >= '0' && vk <= '9') return vk;
+  if (vk >= 0x70 && vk <= 0x7B) return SDLK_F1 + (vk - 0x70);
+  if (vk >= 0x61 && vk <= 0x69) return SDLK_KP_1 + (vk - 0x61);
+  for (int key : kOthers)
+    if (Window_VirtualKey(key) == vk) return key;
+  return 0;
+}

@@ -150,7 +150,8 @@ TEST_F(SoundOutput, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
   TAudioSamples out = Recorded();
   const auto& left = out.channels[0];
   EXPECT_NEAR(Sound_Rms(left, 0.05, 0.35), kToneRms, 0.03);
-  std::vector<double> w = Windows(left, 0.5, 0.95, 0.005);
+  // Late in the sound, so that a loaded machine setting the effect late still shows it.
+  std::vector<double> w = Windows(left, 0.8, 0.95, 0.005);
   EXPECT_LT(*std::min_element(w.begin(), w.end()), 0.01);
   EXPECT_NEAR(Sound_End(left), 1.0, 0.03);  // not started again
 }

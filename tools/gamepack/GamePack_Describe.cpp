@@ -8,6 +8,7 @@
 #include "tools/gamepack/GamePack_Extensions.h"
 #include "tools/gamepack/GamePack_Fields.h"
 #include "tools/gamepack/GamePack_Fonts.h"
+#include "tools/gamepack/GamePack_Help.h"
 #include "tools/gamepack/GamePack_Json.h"
 #include "tools/gamepack/GamePack_Objects.h"
 #include "tools/gamepack/GamePack_Resources.h"
@@ -73,11 +74,7 @@ const TFieldTable<TGame> kGame(
         {"rooms", [](TAt p, TValue v, TGame&) { GamePack_ReadRooms(p, v); }},
         {"room_order", [](TAt p, TValue v, TGame&) { GamePack_ReadRoomOrder(p, v); }},
         {"included_files", Pending},
-        {"game_information",
-         [](TAt p, TValue v, TGame&) {
-           if (!v.is_object()) throw EDescription(p, "expected an object");
-           if (!v.empty()) throw EDescription(p + "/" + v.begin().key(), "cannot be written yet");
-         }},
+        {"game_information", Section<GamePack_ReadHelp>},
         {"init_code", InitCode},
     });
 
@@ -93,6 +90,7 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   GamePack_ClearRooms();
   GamePack_ClearCode();
   Extension_Clear();
+  GamePack_ClearHelp();
   GamePack_ShareNames();
   Action_LibraryInitCode.clear();
   std::random_device random;
