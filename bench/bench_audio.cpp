@@ -2,11 +2,15 @@
 // - Offline, on OpenAL Soft's loopback device: milliseconds of CPU per second of audio mixed,
 //   and per second of sound taken through the processed part of the effect chain (which is
 //   rendered once when a slot's effects or parameters change, not while it plays).
-// - In real time on the silent device, the same load played by this process and by LOVE 11
-//   (bench_audio.lua), interleaved, as process CPU time (every thread) per second of audio.
+// - In real time on the silent device, the same load played by this process, by a packed game
+//   (gamepack beside this program; its sounds preloaded with all effects, four sound_loop calls
+//   each) and by LOVE 11 (bench_audio.lua), interleaved, as process CPU time (every thread) per
+//   second of audio. The game's figure is its CPU time less that of the same game running as
+//   long without playing (which still prepares the sounds and draws its room).
 // Run headless: SDL_AUDIODRIVER=dummy; the real-time part sets ALSOFT_DRIVERS=null itself.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,6 +121,61 @@ double LoveRealTime() {
   return ms;
 }
 
+// The packed game: the sixteen sounds with all effects, and a create event that loops each four
+// times when its first argument is "play" and ends the game after the seconds of the second.
+bool PackGame(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "game");
+  std::string sounds;
+  for (int s = 0; s < kSlots; s++) {
+    auto bytes = Sound_Wav({Sound_Noise(1.0, 0.1, static_cast<uint32_t>(s + 1))});
+    const std::string file = "noise" + std::to_string(s) + ".wav";
+    std::ofstream(dir / "game" / file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    sounds += std::string(s ? ", " : "") + "{\"file\": \"" + file + "\", \"effects\": " +
+              std::to_string(kAllEffects) + "}";
+  }
+  std::ofstream(dir / "game" / "game.json")
+      << "{\"sounds\": [" << sounds << "], \"objects\": [{\"name\": \"obj_load\", \"events\": ["
+      << "{\"type\": \"create\", \"actions\": [{\"code\": \"if (parameter_string(1) == 'play') "
+      << "for (s = 0; s < " << kSlots << "; s += 1) repeat (" << kVoicesPerSlot << ") sound_loop(s) "
+      << "alarm[0] = max(1, round(real(parameter_string(2)) * room_speed))\"}]}, "
+      << "{\"type\": \"alarm\", \"number\": 0, \"actions\": [{\"code\": \"game_end()\"}]}]}], "
+      << "\"rooms\": [{\"name\": \"rm_load\", \"speed\": 30, \"instances\": [{\"object\": "
+         "\"obj_load\", \"x\": 0, \"y\": 0}]}]}";
+  const auto bin = std::filesystem::canonical("/proc/self/exe").parent_path();
+  const std::string command = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() +
+                              "' -o '" + (dir / "game.exe").string() + "' >/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+// CPU seconds of one run of the packed game, every thread; -1 when it failed.
+double GameCpuSeconds(const std::filesystem::path& dir, const char* mode) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    std::filesystem::current_path(dir);
+    freopen("/dev/null", "w", stderr);
+    const std::string seconds = std::to_string(kSeconds);
+    execl("./game.exe", "game.exe", mode, seconds.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0)
+    return -1;
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The load in the packed game, CPU milliseconds per second above the idle game (whose own
+// figure goes to idle_ms); -1 on failure.
+double GameRealTime(const std::filesystem::path& dir, std::vector<double>& idle_ms) {
+  double idle = GameCpuSeconds(dir, "idle"), play = GameCpuSeconds(dir, "play");
+  if (idle < 0 || play < 0) return -1;
+  idle_ms.push_back(idle * 1000 / kSeconds);
+  return (play - idle) * 1000 / kSeconds;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
@@ -132,14 +191,22 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::vector<double> runner, love;
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("bench_audio_game_" + std::to_string(getpid()));
+  const bool packed = PackGame(dir);
+  if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
+  std::vector<double> runner, game, idle, love;
   for (int round = 0; round < 3; round++) {
     runner.push_back(RunnerRealTime());
+    if (packed) game.push_back(GameRealTime(dir, idle));
     love.push_back(LoveRealTime());
   }
+  std::filesystem::remove_all(dir);
   std::printf(
       "real time, %d voices in %d slots, all effects: runner %.2f ms CPU per second of "
-      "audio, LOVE %.2f (medians of 3, interleaved)\n",
-      kSlots * kVoicesPerSlot, kSlots, Median(runner), Median(love));
+      "audio, packed game %.2f (above %.2f of the idle game), LOVE %.2f (medians of 3, "
+      "interleaved)\n",
+      kSlots * kVoicesPerSlot, kSlots, Median(runner), packed ? Median(game) : -1.0,
+      idle.empty() ? -1.0 : Median(idle), Median(love));
   return 0;
 }

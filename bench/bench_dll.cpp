@@ -1,7 +1,10 @@
 // Outside-library calls: 10^6 calls of a function of 4 reals and of a (string, real) function
 // through DLL_Call, against Lua 5.4 calling the same functions through C functions it registers
-// and LOVE 11 calling them through its FFI. Rounds are interleaved; each figure is the best
-// round in nanoseconds per call. Allocations inside our calls are counted by operator new.
+// and LOVE 11 calling them through its FFI. The same calls also run from the code of a packed
+// game (gamepack beside this program) whose extension package binds the functions, with the
+// game's bare loop timed too, for the interpreter's share. Rounds are interleaved; each figure is
+// the best round in nanoseconds per call. Allocations inside our calls are counted by operator
+// new.
 #include <lua.hpp>
 
 #include <algorithm>
@@ -156,6 +159,63 @@ std::filesystem::path LoveGame() {
   return dir;
 }
 
+// ---- a packed game, in its own process ----
+const char* const kGameCode = R"(
+f = file_text_open_write(parameter_string(1))
+n = 1000000
+s = 0 t = current_time
+for (i = 1; i <= n; i += 1) s += ext_add4(i, 1, 2, 3)
+file_text_write_string(f, 'real4 ' + string(current_time - t) + ' ' + string(s)) file_text_writeln(f)
+s = 0 t = current_time
+for (i = 1; i <= n; i += 1) s += ext_length_plus('hello', i)
+file_text_write_string(f, 'string_real ' + string(current_time - t) + ' ' + string(s)) file_text_writeln(f)
+s = 0 t = current_time
+for (i = 1; i <= n; i += 1) s += i
+file_text_write_string(f, 'loop ' + string(current_time - t) + ' ' + string(s)) file_text_writeln(f)
+file_text_close(f)
+game_end()
+)";
+
+std::filesystem::path PackedGame(const std::filesystem::path& fixture) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("bench_dll_game_" + std::to_string(getpid()));
+  fs::create_directories(dir / "game");
+  fs::copy_file(fixture, dir / "game" / "fixture.dll", fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "game" / "calls.txt") << kGameCode;
+  std::ofstream(dir / "game" / "game.json") << R"json({
+    "extensions": [{"name": "bench", "files": [{"file": "fixture.dll", "kind": "library", "functions": [
+      {"name": "ext_add4", "external": "fixture_add4", "args": ["real", "real", "real", "real"]},
+      {"name": "ext_length_plus", "external": "fixture_length_plus", "args": ["string", "real"]}]}]}],
+    "scripts": [{"name": "scr_calls", "file": "calls.txt"}],
+    "objects": [{"name": "obj_bench", "events": [{"type": "create", "actions": [{"code": "scr_calls()"}]}]}],
+    "rooms": [{"name": "rm_bench", "instances": [{"object": "obj_bench", "x": 0, "y": 0}]}]})json";
+  const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+  const std::string command = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() +
+                              "' -o '" + (dir / "game.exe").string() + "'";
+  if (std::system(command.c_str()) != 0) {
+    fs::remove_all(dir);
+    return {};
+  }
+  return dir;
+}
+
+// The game's milliseconds per workload become nanoseconds per call.
+bool GameRound(const std::filesystem::path& dir, Figure& real4, Figure& string_real, Figure& loop) {
+  const std::string out = (dir / "figures.txt").string();
+  const std::string command = "cd '" + dir.string() + "' && ./game.exe '" + out + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return false;
+  std::ifstream in(out);
+  std::string name;
+  double ms, sum;
+  int seen = 0;
+  while (in >> name >> ms >> sum) {
+    Figure& figure = name == "real4" ? real4 : name == "string_real" ? string_real : loop;
+    figure.Take(ms * 1e6 / kCalls, sum);
+    seen++;
+  }
+  return seen == 3;
+}
+
 void Row(const char* name, const Figure& ours, const Figure& direct, const Figure& lua,
          const Figure& love, bool love_ran, long allocations) {
   std::printf("%-14s %10.2f %10.2f %10.2f", name, ours.best_ns, direct.best_ns, lua.best_ns);
@@ -203,8 +263,9 @@ int main() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 
-  Figure ours[2], direct[2], lua[2], love[2];
-  bool love_ran = true;
+  const std::filesystem::path packed = PackedGame(fixture);
+  Figure ours[2], direct[2], lua[2], love[2], in_game[3];
+  bool love_ran = true, game_ran = !packed.empty();
   for (int round = 0; round < kRounds; round++) {
     OursReal4(ours[0]);
     DirectReal4(direct[0]);
@@ -213,8 +274,10 @@ int main() {
     DirectStringReal(direct[1]);
     RunLua(L, kLuaStringReal, lua[1]);
     if (love_ran) love_ran = LoveRound(game, love[0], love[1]);
+    if (game_ran) game_ran = GameRound(packed, in_game[0], in_game[1], in_game[2]);
   }
   std::filesystem::remove_all(game);
+  if (!packed.empty()) std::filesystem::remove_all(packed);
   lua_close(L);
 
   std::printf("%d calls per round, best of %d interleaved rounds, ns per call\n", kCalls, kRounds);
@@ -222,6 +285,14 @@ int main() {
               "lua 5.4", "love ffi", "ours/lua", "allocs/call", "checksums ours / lua / love");
   Row("4 reals", ours[0], direct[0], lua[0], love[0], love_ran, OurAllocations[0]);
   Row("string, real", ours[1], direct[1], lua[1], love[1], love_ran, OurAllocations[1]);
+  if (game_ran) {
+    std::printf("from a packed game's code: 4 reals %.2f, string, real %.2f, the bare loop %.2f"
+                " ns per call (checksums %.0f / %.0f)\n",
+                in_game[0].best_ns, in_game[1].best_ns, in_game[2].best_ns,
+                in_game[0].checksum, in_game[1].checksum);
+  } else {
+    std::printf("the packed game did not run: no packed-game figures\n");
+  }
   DLL_Finalize();
   return OurAllocations[0] == 0 && OurAllocations[1] == 0 ? 0 : 2;
 }

@@ -3,6 +3,9 @@
 // (MP_Message_SendGuaranteed). The same payloads (the messages' wire form) go through a plain
 // TCP echo (TCP_NODELAY) in a second forked process. Round trips one at a time and in bursts of
 // 100, with a real and with a 1000-byte text; the two transports run interleaved, three rounds.
+// Each round ends with the same workloads between two processes of a packed game (gamepack
+// beside this program): one hosts and echoes with mplay_message_send_guaranteed, the other joins
+// and times its round trips from game code (current_time, to the millisecond).
 // msgs/s counts messages sent (each comes back once).
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -17,6 +20,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -133,6 +139,87 @@ void BM_TcpEcho(benchmark::State& state) {
                                                 benchmark::Counter::kIsRate);
 }
 
+// ---- the packed game ----
+namespace fs = std::filesystem;
+
+// The echo: every message straight back, until message 99 or a minute has passed.
+const char* const kGameEcho = R"(
+t = current_time + 60000
+while (!global.stop && current_time < t)
+  if (mplay_message_receive(0)) {
+    if (mplay_message_id() == 99) global.stop = true
+    else mplay_message_send_guaranteed(mplay_message_player(), mplay_message_id(), mplay_message_value())
+  }
+game_end()
+)";
+
+// The client: each workload's round trips timed, one line "<workload> <msgs/s>" each.
+const char* const kGameClient = R"(
+echo = mplay_player_id(1)
+f = file_text_open_write(parameter_string(3))
+for (w = 0; w < 4; w += 1) {
+  if (w < 2) p = 2.5 else p = string_repeat('p', 1000)
+  if (w mod 2 == 0) { b = 1 n = 5000 } else { b = 100 n = 50 }
+  t = current_time
+  repeat (n) {
+    repeat (b) mplay_message_send_guaranteed(echo, 1, p)
+    k = 0
+    while (k < b) if (mplay_message_receive(0)) k += 1
+  }
+  t = max(1, current_time - t)
+  file_text_write_string(f, string(w) + ' ' + string(n * b * 1000 / t))
+  file_text_writeln(f)
+}
+file_text_close(f)
+mplay_message_send_guaranteed(echo, 99, 0)
+game_end()
+)";
+
+bool PackGame(const fs::path& dir) {
+  fs::create_directories(dir / "game");
+  std::ofstream(dir / "game" / "echo.txt") << kGameEcho;
+  std::ofstream(dir / "game" / "client.txt") << kGameClient;
+  std::ofstream(dir / "game" / "game.json") << R"json({
+    "settings": {"uninitzero": true},
+    "scripts": [{"name": "scr_echo", "file": "echo.txt"}, {"name": "scr_client", "file": "client.txt"}],
+    "objects": [{"name": "obj_bench", "events": [
+      {"type": "create", "actions": [{"code":
+        "mplay_init_tcpip(parameter_string(2)) if (parameter_string(1) == 'echo') mplay_session_create('bench', 0, 'echo')"}]},
+      {"type": "step", "actions": [{"code":
+        "if (parameter_string(1) == 'echo') scr_echo() else if (mplay_session_status() == 2) { if (mplay_player_find() == 2) scr_client() } else if (mplay_session_find() > 0) mplay_session_join(0, 'client')"}]}]}],
+    "rooms": [{"name": "rm_bench", "instances": [{"object": "obj_bench", "x": 0, "y": 0}]}]})json";
+  const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
+  const std::string command = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() +
+                              "' -o '" + (dir / "game.exe").string() + "'";
+  return std::system(command.c_str()) == 0;
+}
+
+pid_t StartGame(const fs::path& dir, const char* role, const std::string& address) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    fs::current_path(dir);
+    const std::string out = (dir / "figures.txt").string();
+    execl("./game.exe", "game.exe", role, address.c_str(), out.c_str(), nullptr);
+    _exit(127);
+  }
+  return pid;
+}
+
+// One round of the packed game: msgs/s by workload (0 real, 1 real x100, 2 text, 3 text x100).
+std::map<int, double> GameRound(const fs::path& dir) {
+  fs::remove(dir / "figures.txt");
+  const std::string address = "127.0.0.1:" + std::to_string(FreePort());
+  pid_t echo = StartGame(dir, "echo", address);
+  pid_t client = StartGame(dir, "client", address);
+  for (pid_t pid : {client, echo}) waitpid(pid, nullptr, 0);
+  std::map<int, double> figures;
+  std::ifstream in(dir / "figures.txt");
+  int w = 0;
+  double rate = 0;
+  while (in >> w >> rate) figures[w] = rate;
+  return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -162,6 +249,11 @@ int main(int argc, char** argv) {
   }
   echo_player = MP_Player_GetId(1);
 
+  const fs::path game = fs::temp_directory_path() / ("bench_dplay_game_" + std::to_string(getpid()));
+  const bool packed = PackGame(game);
+  if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
+  std::map<int, double> best;
+
   benchmark::Initialize(&argc, argv);
   for (int round = 1; round <= 3; round++)
     for (int64_t text : {0, 1000})
@@ -172,8 +264,21 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BM_TcpEcho" + suffix).c_str(), BM_TcpEcho)
             ->Args({text, burst})->MinTime(0.5)->UseRealTime();
       }
-  benchmark::RunSpecifiedBenchmarks();
+  benchmark::ConsoleReporter reporter;  // one reporter for the three runs
+  for (int round = 1; round <= 3; round++) {
+    benchmark::RunSpecifiedBenchmarks(&reporter, "/round:" + std::to_string(round) + "/");
+    if (!packed) continue;
+    std::map<int, double> figures = GameRound(game);
+    if (figures.size() != 4) std::printf("the packed game failed in round %d\n", round);
+    for (auto [w, rate] : figures) best[w] = std::max(best[w], rate);
+  }
   benchmark::Shutdown();
+  fs::remove_all(game);
+  const char* const names[] = {"real", "real, bursts of 100", "1000-byte text",
+                               "1000-byte text, bursts of 100"};
+  for (auto [w, rate] : best)
+    std::printf("packed games, guaranteed round trips, %s: %.0f msgs/s (best of 3 rounds)\n",
+                names[w], rate);
 
   MP_End();
   close(tcp_echo);

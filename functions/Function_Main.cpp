@@ -2,6 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "functions/Function_3D.h"
+#include "functions/Function_DPlay.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Drawing.h"
 #include "functions/Function_File.h"
@@ -11,6 +12,7 @@
 #include "functions/Function_Math.h"
 #include "functions/Function_Misc.h"
 #include "functions/Function_Particles.h"
+#include "functions/Function_Sound.h"
 
 void Function_Error(RValue& result, const std::string& message) {
   Code_Error_Runtime(message, false);
@@ -28,6 +30,8 @@ void Function_RegisterAll() {
   Function_File_Register();
   Function_Interaction_Register();
   Function_Data_Structures_Register();
+  Function_Sound_Register();
+  Function_DPlay_Register();
   Function_Misc_Register();
   Function_Particles_Register();
   Function_3D_Register();

@@ -10,6 +10,7 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/Extension_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Script_Main.h"
 #include "runner/TimeLine_Main.h"
@@ -52,5 +53,6 @@ void Run_InstallHooks() {
     return Code_Execute_Quiet(&temporary, &temporary, &code, value);
   }};
   Code_Function_World.scriptExecute = Script_Execute;
+  Code_Function_World.extensionCall = Extension_CallFunction;
   Code_Error_World = {RunningEvent, IO_Clear, [] { Run_PendingRoomChange = kFatalStop; }};
 }

@@ -18,6 +18,7 @@
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/Extension_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Room_Main.h"
 #include "runner/Support_Random.h"
@@ -175,7 +176,7 @@ void Run_StartGame() {
   Run_TransitionKind = 0;
   Random_Randomize();
   Action_RunLibraryInitCode();
-  if (Stopping()) return;
+  if (Stopping() || !Extension_RunInitFunctions()) return;
   GR_Window_Set_Cursor(ROptions.showcursor ? 0 : -1);
   Run_CurrentRoom = nullptr;
   Run_RoomCopies.clear();
@@ -187,7 +188,7 @@ void Run_StartGame() {
 void Run_EndGame() {
   Run_EndRoom(true);
   Run_RoomCopies.clear();
-  GR_Window_Set_Cursor(0);
+  if (Extension_RunFinalFunctions()) GR_Window_Set_Cursor(0);
 }
 
 void Room_Goto(int32_t index, int32_t transition) {

@@ -1,10 +1,10 @@
 #include "runner/GameData_Chunks.h"
 
-#include "platform/ui/MessageBox.h"
 #include "run/Event_Library.h"
 #include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
 #include "runner/DataNew_Main.h"
+#include "runner/Extension_Main.h"
 #include "runner/Font_Main.h"
 #include "runner/GameData_Format.h"
 #include "runner/Object_Main.h"
@@ -26,24 +26,14 @@ void WriteKept(CStream& stream, const TGameDataDesc&) {
   Save(stream);
 }
 
-// A chunk of a version and no records.
-template <int32_t Version>
-void WriteNone(CStream& stream, const TGameDataDesc&) {
-  stream.WriteInteger(Version);
-  stream.WriteInteger(0);
-}
-
-bool ReadExtensions(CStream& stream) {
-  if (stream.ReadInteger() != GameData_ExtensionVersion) return false;
-  if (stream.ReadInteger() == 0) return true;
-  UI_ShowMessage("Error in loading extension packages.");
-  return false;
+void WriteExtensions(CStream& stream, const TGameDataDesc& desc) {
+  Extension_SaveToStream(stream, desc.extension_files);
 }
 
 }  // namespace
 
 const std::array<TGameDataChunk, 16> GameData_Chunks{{
-    {0, "Loading extension packages", ReadExtensions, WriteNone<GameData_ExtensionVersion>},
+    {0, "Loading extension packages", Extension_LoadFromStream, WriteExtensions},
     {5, "Loading triggers", Trigger_LoadFromStream, WriteKept<Trigger_SaveToStream>},
     {6, "Loading constants", Constant_LoadFromStream, WriteKept<Constant_SaveToStream>},
     {7, "Loading sounds", Sound_LoadFromStream, WriteKept<Sound_SaveToStream>},

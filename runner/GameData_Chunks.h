@@ -16,6 +16,7 @@ struct TGameDataDesc {
   std::array<uint8_t, 16> guid{};
   std::string d3dx_name = "D3DX8.dll";
   std::vector<uint8_t> d3dx;
+  std::vector<std::vector<std::string>> extension_files;  // by package, each file's bytes
 };
 
 struct TGameDataChunk {

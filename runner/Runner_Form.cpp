@@ -14,6 +14,7 @@
 #include "graphics/Graphics_Text.h"
 #include "graphics/Particle_Form.h"
 #include "graphics/Particle_Main.h"
+#include "media/Sound_DirectX.h"
 #include "media/Support_DLL.h"
 #include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
@@ -158,6 +159,7 @@ bool Runner_LoadAndRun() {
 void Runner_Shutdown() {
   GR_D3DX8_Free();
   GR_D3D_Free();
+  SND_Shutdown();
   DataFile_RemoveAll();
 }
 

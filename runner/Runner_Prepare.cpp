@@ -5,18 +5,21 @@
 #include "code/Code_Constant.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
+#include "media/Sound_DirectX.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "runner/Background_Main.h"
 #include "runner/DataNew_Main.h"
+#include "runner/Extension_Main.h"
 #include "runner/Font_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Form.h"
 #include "runner/Runner_Load.h"
 #include "runner/Script_Main.h"
+#include "runner/Sound_Main.h"
 #include "runner/Sprite_Main.h"
 #include "runner/Support_Various.h"
 #include "runner/TimeLine_Main.h"
@@ -31,8 +34,22 @@ struct TPrepareStep {
   const char* failure;  // nullptr: the step has shown its own message
 };
 
+// The sound engine for the game window, started when the game has sounds, then the sounds.
+bool Runner_PrepareSounds() {
+  SND_Init(RunnerForm, Sound_CountExisting());
+  return Sound_PrepareAll();
+}
+
+// A graphics start that fails stops the sound engine again.
+bool Runner_PrepareGraphics() {
+  if (Init_Graphics()) return true;
+  SND_Shutdown();
+  return false;
+}
+
 const TPrepareStep kSteps[] = {
     {50, "Extracting included files", DataFile_PrepareAll, nullptr},
+    {55, "Preparing extension pacakges", Extension_Prepare, "Failed to prepare extension packages."},
     {60, "Preparing constants", Code_Constant_DefineAll, "Failed to define the constants."},
     {61, "Preparing triggers", Trigger_PrepareAll, "Failed to prepare triggers."},
     {62, "Compiling scripts", Script_CompileAll, "Failed to compile the scripts."},
@@ -40,7 +57,8 @@ const TPrepareStep kSteps[] = {
      "Failed to compile the actions in the time lines."},
     {72, "Compiling object actions", Object_CompileAll,
      "Failed to compile the actions in the objects."},
-    {90, "Preparing graphics", Init_Graphics, nullptr},
+    {80, "Preparing sounds", Runner_PrepareSounds, "Failed to prepare the sounds."},
+    {90, "Preparing graphics", Runner_PrepareGraphics, nullptr},
 };
 
 constexpr int kKeep = 0;

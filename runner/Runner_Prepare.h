@@ -1,6 +1,7 @@
 #pragma once
-// Preparing the loaded game: priority, included files, constants, triggers, compiled code,
-// graphics with the textures, and the input handlers; the loading window closes at the end.
+// Preparing the loaded game: priority, included files, constants, triggers, compiled code, the
+// sounds with the sound engine, graphics with the textures, and the input handlers; the loading
+// window closes at the end.
 
 // False after a step failed and its message was shown.
 bool Runner_PrepareGame();

@@ -1,10 +1,8 @@
 #include "runner/Runner_ReadGame.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <memory>
 
+#include "media/DPlay_Main.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "run/Run_Global.h"
@@ -24,12 +22,6 @@ namespace {
 bool Fail(const char* message) {
   UI_ShowMessage(message);
   return false;
-}
-
-bool PlainFileName(const std::string& name) {
-  return !name.empty() && name.find('/') == std::string::npos &&
-         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
-         name.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -77,6 +69,7 @@ bool Runner_ReadResources(CStream& stream) {
   r->ReadInteger();  // flags
   Runner_GameId = r->ReadInteger();
   r->Read(Runner_GameGuid.data(), Runner_GameGuid.size());
+  MP_GameGuid = Runner_GameGuid;  // only this game's sessions are found
   for (const TGameDataChunk& chunk : GameData_Chunks) {
     LoadScreen_SetProgress(chunk.percent, chunk.text);
     if (!chunk.load(*r)) return Fail("Error: Error in resource data.");
@@ -85,22 +78,7 @@ bool Runner_ReadResources(CStream& stream) {
 }
 
 bool GameData_WriteTempFile(const std::string& name, const uint8_t* data, size_t size) {
-  if (!PlainFileName(name)) return false;
-  std::string path = File_GetTempDir() + "/" + name;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < size;) {
-    ssize_t n = write(fd, data + done, size - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else {
-      ok = false;
-    }
-  }
-  if (close(fd) != 0) ok = false;
-  if (!ok) unlink(path.c_str());
-  return ok;
+  return File_WriteTempFile("", name, data, size);
 }
 
 void GameData_WriteResources(CStream& resources, const TGameDataDesc& desc) {

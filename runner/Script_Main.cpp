@@ -17,6 +17,7 @@
 TResourceList<CScript> Script_List("");
 int32_t Script_ArgumentCount = 0;
 int32_t Script_Index = -1;
+std::string Script_CallName;
 
 namespace {
 
@@ -73,7 +74,10 @@ bool InArgumentSlots(const RValue* args, int32_t argc) {
 
 }  // namespace
 
-std::string Script_Name() { return Script_Index < 0 ? "<unknown>" : Script_List.GetName(Script_Index); }
+std::string Script_Name() {
+  if (Script_Index >= 0) return Script_List.GetName(Script_Index);
+  return Script_CallName.empty() ? "<unknown>" : Script_CallName;
+}
 
 bool Script_LoadFromStream(CStream& stream) {
   return Resource_LoadAndShareNames(Script_List, rkScript, stream);

@@ -14,7 +14,9 @@ extern TResourceList<CScript> Script_List;
 // argument_count, and the index of the running script (-1 outside scripts).
 extern int32_t Script_ArgumentCount;
 extern int32_t Script_Index;
-// The running script's name, "<unknown>" outside scripts.
+// The running extension function's name while Script_Index is -1 in one, else empty.
+extern std::string Script_CallName;
+// The running script's name (or extension function's), "<unknown>" outside scripts.
 std::string Script_Name();
 
 // The scripts chunk.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "media/Sound_DirectX.h"
 #include "runner/Support_File.h"
 
 namespace {
@@ -50,7 +51,7 @@ std::string Sound_PlainExtension(std::string_view extension) {
 }
 
 void CSound::Clear() {
-  // The engine's slot is freed here once the sound engine is there; until then there is none.
+  Discard();
   s_kind = -1;
   s_extension.clear();
   s_origname.clear();
@@ -101,7 +102,40 @@ bool CSound::LoadFromFile(const std::string& fname, int32_t kind, bool preload) 
   s_sound = std::move(data);
   s_kind = kind;
   s_preload = preload;
+  Prepare();
   return true;
+}
+
+void CSound::Prepare() {
+  if (s_preload) Restore();
+}
+
+void CSound::Restore() {
+  if (s_soundid >= 0) return;
+  if (s_kind >= 0 && s_kind <= 2) {
+    if (!s_sound) return;
+    s_soundid = SND_Sample_LoadFromStream(*s_sound, s_kind);
+    if (s_soundid == -1) s_kind = 3;
+  }
+  if (s_kind == 3) {
+    if (!WriteTempFile()) return;
+    s_soundid = SND_Sample_LoadFromFile(s_fname, 3);
+  }
+  if (s_soundid < 0) return;
+  if (s_effects > 0) SND_SetEffects(s_soundid, s_effects);
+  SND_SetVolume(s_soundid, 0, s_volume);
+  SND_SetPan(s_soundid, s_pan);
+}
+
+void CSound::Discard() {
+  // Once the engine has stopped its slots are gone: freeing one would only start it again.
+  if (s_soundid >= 0 && SND_Performance) SND_Sample_Free(s_soundid);
+  s_soundid = -1;
+}
+
+int32_t CSound::GetSoundId() {
+  if (s_soundid == -1) Restore();
+  return s_soundid;
 }
 
 bool CSound::WriteTempFile() {

@@ -1,6 +1,8 @@
 #pragma once
 // The sound resource: the bytes of a sound or music file kept in memory, its kind, effects,
-// volume and pan, and the sound engine's slot that plays it.
+// volume and pan, and the sound engine's slot that plays it. The data is handed to the engine
+// when the sound is prepared (preloaded sounds, at start-up) or first used; the slot can be given
+// up (Discard) and got back (Restore) while the data stays.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,14 +16,24 @@ class CSound {
  public:
   CSound() { Clear(); }
 
-  // Back to the defaults; the data goes, the temporary file name is forgotten (the file stays
-  // until the temporary directory is removed).
+  // Back to the defaults; the data and the engine's slot go, the temporary file name is forgotten
+  // (the file stays until the temporary directory is removed).
   void Clear();
   // The entry record; false for a wrong version. Nothing is handed to the engine.
   bool LoadFromStream(CStream& str);
   void SaveToStream(CStream& str) const;
-  // The whole file, with its extension and name; false when it cannot be read.
+  // The whole file, with its extension and name, then Prepare; false when it cannot be read.
   bool LoadFromFile(const std::string& fname, int32_t kind, bool preload);
+  // Restore when the sound is preloaded.
+  void Prepare();
+  // Makes the sound playable: a slot loaded from the data, or, when the engine cannot load it
+  // from memory, a media-player slot on a temporary file (the kind becomes 3); then the effects,
+  // volume and pan. Nothing when the sound has a slot already or no data.
+  void Restore();
+  // Gives the slot up; the data (or its file) stays for Restore.
+  void Discard();
+  // The slot, restoring the sound first when it has none; -1 when it cannot be played.
+  int32_t GetSoundId();
   // Moves the data into a new temporary file (for the media player), once; true when the sound
   // has its file.
   bool WriteTempFile();

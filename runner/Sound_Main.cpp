@@ -17,6 +17,14 @@ int32_t Sound_CountExisting() {
   return n;
 }
 
+bool Sound_PrepareAll() {
+  Sound_List.ForEach([](int32_t, CSound& s) {
+    s.Prepare();
+    return true;
+  });
+  return true;
+}
+
 int32_t Sound_AddFromFile(const std::string& fname, int32_t kind, bool preload) {
   return Sound_List.AddFrom([&](CSound& s) { return s.LoadFromFile(fname, kind, preload); });
 }

@@ -93,6 +93,13 @@ void SleepMs(int ms) {
   }
 }
 
+// The folder of the temporary directory, made when missing; a link or a file there is refused.
+bool MakeTempFolder(const std::string& path) {
+  if (mkdir(path.c_str(), 0700) == 0) return true;
+  struct stat st;
+  return errno == EEXIST && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 }  // namespace
 
 void File_InitTempDir() {
@@ -157,6 +164,37 @@ bool File_MakeTempDirIn(const std::string& base) {
 }
 
 std::string File_GetTempDir() { return temp_dir; }
+
+bool File_IsPlainName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find("..") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+bool File_WriteTempFile(const std::string& folder, const std::string& name, const uint8_t* data,
+                        size_t size) {
+  if (!File_IsPlainName(name) || (!folder.empty() && !File_IsPlainName(folder))) return false;
+  std::string path = temp_dir;
+  if (!folder.empty()) {
+    path += "/" + folder;
+    if (!MakeTempFolder(path)) return false;
+  }
+  path += "/" + name;
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < size;) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else {
+      ok = false;
+    }
+  }
+  if (close(fd) != 0) ok = false;
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
 
 std::string File_MakeTempFileName(const std::string& extension) {
   for (int tries = 0; tries < kMaxTries; tries++) {

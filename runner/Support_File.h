@@ -1,5 +1,7 @@
 #pragma once
 // The run's private temporary directory, opening documents through the shell and running programs.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Chooses the base folder and creates the run's temporary directory (at start-up).
@@ -14,6 +16,13 @@ std::string File_GetTempDir();
 // An unused file name "<temp dir>/a<n><extension>"; the file is not created. Empty when none
 // could be found.
 std::string File_MakeTempFileName(const std::string& extension);
+// A name without a path separator or "..", not empty.
+bool File_IsPlainName(const std::string& name);
+// Writes a file into the run's temporary directory, or into its folder when folder is not empty
+// (the folder is made when missing), the file created exclusively. Folder and name must be plain
+// names: a path separator or ".." is refused. Nothing is left behind on failure.
+bool File_WriteTempFile(const std::string& folder, const std::string& name, const uint8_t* data,
+                        size_t size);
 // Deletes the run's temporary directory and everything in it (at shut-down).
 void File_RemoveTempDir();
 // Deletes a directory tree. Files are deleted only inside the run's temporary directory, and

@@ -213,7 +213,7 @@ TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
       {R"({"settings": {"colour": 1}})", "/settings/colour: not a field of the settings"},
       {R"({"settings": {"loadalpha": 300}})", "/settings/loadalpha: expected an integer from 0 to 255"},
       {R"({"settings": {"loadimage": "none.png"}})", "/settings/loadimage: cannot read the picture"},
-      {R"({"extensions": [{"name": "ext"}]})", "/extensions/0: this kind cannot be written yet"},
+      {R"({"included_files": [{"name": "f"}]})", "/included_files/0: this kind cannot be written yet"},
       {R"({"room_order": ["rm_main"]})", "/room_order/0: not a room of the game"},
       {R"({"constants": [{"value": "3"}]})", "/constants/0/name: a constant needs a name"},
       {R"({"constants": [{"name": "A", "value": 3}]})", "/constants/0/value: expected a string"},

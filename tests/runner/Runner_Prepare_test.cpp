@@ -12,16 +12,21 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Texture.h"
 #include "graphics/Graphics_Window.h"
+#include "media/Sound_DirectX.h"
+#include "platform/audio/Audio_Testing.h"
 #include "run/IO_Main.h"
 #include "run/Run_Global.h"
 #include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
+#include "runner/Extension_Main.h"
 #include "runner/Object_Main.h"
 #include "runner/Option_Main.h"
 #include "runner/Runner_Form.h"
 #include "runner/Script_Main.h"
+#include "runner/Sound_Main.h"
 #include "runner/Support_Various.h"
 #include "runner/Trigger_Main.h"
+#include "tests/media/Sound_Signal.h"
 #include "tests/run/Event_Records.h"
 
 namespace {
@@ -41,6 +46,7 @@ class RunnerPrepare : public testing::Test {
     Script_List.Clear();
     Object_List.Clear();
     Background_List.Clear();
+    Extension_Clear();
     GR_Texture_Init();
     GR_D3D_Free();
     GR_D3D_State_Reset();
@@ -70,6 +76,15 @@ class RunnerPrepare : public testing::Test {
     t.i_name = "tr_test";
     t.i_condition = condition;
   }
+  // A package with one script function of that code.
+  static void AddExtensionFunction(const std::string& code) {
+    CExtensionFile& file = Extension_Global.packages.emplace_back().s_includes.emplace_back();
+    file.s_kind = ekScript;
+    CExtensionFunction& f = file.s_functions.emplace_back();
+    f.s_name = f.s_extname = "ext_f";
+    f.s_script = code;
+    Extension_NumberFunctions();
+  }
   static void AddScript(const std::string& code) {
     Script_List.Get(Script_List.AddEmpty())->s_text = code;
   }
@@ -92,6 +107,12 @@ TEST_F(RunnerPrepare, TheFirstFailingStepShowsItsTextAndNothingLaterRuns) {
     const char* message;
     const char* not_reached = nullptr;
   } cases[] = {
+      {"bad extension function and bad constant",
+       [] {
+         AddExtensionFunction("x = (1");
+         AddConstant("LIMIT", "3 +");
+       },
+       "Failed to prepare extension packages.", "Failed to define the constants."},
       {"bad constant", [] { AddConstant("LIMIT", "3 +"); }, "Failed to define the constants."},
       {"bad trigger", [] { AddTrigger("return (1"); }, "Failed to prepare triggers."},
       {"bad script", [] { AddScript("x = = 2"); }, "Failed to compile the scripts."},
@@ -181,4 +202,32 @@ TEST_F(RunnerPrepare, ADesktopOfAnotherDepthAsksToSwitch) {
     EXPECT_EQ(Display_GetFrequency(), frequency);
     EXPECT_EQ(GR_D3D_Device != nullptr, c.ok) << c.answer;
   }
+}
+
+TEST_F(RunnerPrepare, TheSoundEngineStartsWithTheGamesSoundsAndStopsWhenGraphicsFail) {
+  TAudioRecorder device;
+  Audio_Test_SetDevice(&device);
+  for (const char* answer : {"Yes", "No"}) {
+    TearDown();
+    SetUp();
+    CSound& s = *Sound_List.Get(Sound_List.AddEmpty());
+    s.s_kind = 0;
+    s.s_sound = std::make_unique<CStream>();
+    std::vector<uint8_t> wav = Sound_Wav({Sound_Sine(440, 0.01)});
+    s.s_sound->Write(wav.data(), wav.size());
+    ASSERT_TRUE(Display_SetColorDepth(24));
+    setenv("RUNNER_DIALOG_ANSWERS", answer, 1);
+    bool ok = false;
+    Prepare(ok);
+    const bool graphics = std::string(answer) == "Yes";
+    EXPECT_EQ(ok, graphics);
+    EXPECT_EQ(device.calls.front(), "open") << answer;
+    EXPECT_EQ(s.s_soundid, 0) << answer;
+    EXPECT_EQ(device.calls.back() == "close", !graphics) << answer;
+    EXPECT_EQ(SND_Performance != nullptr, graphics) << answer;
+    SND_Shutdown();
+    Sound_List.Clear();
+    device.Take();
+  }
+  Audio_Test_SetDevice(nullptr);
 }

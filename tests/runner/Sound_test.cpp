@@ -194,7 +194,7 @@ TEST_F(SoundFiles, LoadFromFileAndTheList) {
   EXPECT_TRUE(Sound_List.Delete(0));
   EXPECT_EQ(Sound_CountExisting(), 1);
   EXPECT_EQ(Sound_Count(), 2);
-  EXPECT_TRUE(Sound_ReplaceFromFile(0, file.string(), 2, true));
+  EXPECT_TRUE(Sound_ReplaceFromFile(0, file.string(), 2, false));
   EXPECT_EQ(Sound_CountExisting(), 2);
   EXPECT_EQ(Sound_List.GetName(0), "");  // a refilled slot keeps its empty name
   EXPECT_FALSE(Sound_ReplaceFromFile(5, file.string(), 2, true));

@@ -3,7 +3,9 @@
 #include <random>
 
 #include "run/Event_Library.h"
+#include "runner/Extension_Main.h"
 #include "tools/gamepack/GamePack_Compile.h"
+#include "tools/gamepack/GamePack_Extensions.h"
 #include "tools/gamepack/GamePack_Fields.h"
 #include "tools/gamepack/GamePack_Fonts.h"
 #include "tools/gamepack/GamePack_Help.h"
@@ -43,7 +45,8 @@ void InitCode(TAt path, TValue v, TGame&) {
   }
 }
 
-// Sections that refer to others come after them: fonts may refer to sprites, time lines and
+// Sections that refer to others come after them: the extensions' functions come before any code
+// that calls them, fonts may refer to sprites, time lines and
 // objects to any object, rooms to objects and backgrounds, the order to rooms.
 const TFieldTable<TGame> kGame(
     "/",
@@ -56,6 +59,8 @@ const TFieldTable<TGame> kGame(
         {"debug", [](TAt p, TValue v, TGame& g) { g.desc.debug = GamePack_Flag(p, v); }},
         {"settings",
          [](TAt p, TValue v, TGame& g) { GamePack_ReadSettings(p, v, g.options, g.dir); }},
+        {"extensions",
+         [](TAt p, TValue v, TGame& g) { GamePack_ReadExtensions(p, v, g.dir, g.desc); }},
         {"constants", Section<GamePack_ReadConstants>},
         {"triggers", Section<GamePack_ReadTriggers>},
         {"sounds", Section<GamePack_ReadSounds>},
@@ -69,7 +74,6 @@ const TFieldTable<TGame> kGame(
         {"rooms", [](TAt p, TValue v, TGame&) { GamePack_ReadRooms(p, v); }},
         {"room_order", [](TAt p, TValue v, TGame&) { GamePack_ReadRoomOrder(p, v); }},
         {"included_files", Pending},
-        {"extensions", Pending},
         {"game_information", Section<GamePack_ReadHelp>},
         {"init_code", InitCode},
     });
@@ -85,6 +89,7 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   GamePack_ClearObjects();
   GamePack_ClearRooms();
   GamePack_ClearCode();
+  Extension_Clear();
   GamePack_ClearHelp();
   GamePack_ShareNames();
   Action_LibraryInitCode.clear();

@@ -70,7 +70,8 @@ const TFieldTable<TSound> kSound(
 void ReadSound(TAt at, TValue entry, CSound& sound, std::string& name, const std::string& dir) {
   TSound s{name};
   kSound.Read(at, entry, s);
-  if (!s.file.empty() && !sound.LoadFromFile(dir + "/" + s.file, s.kind, s.preload))
+  // Not preloaded here: the writer hands no sound to the sound engine.
+  if (!s.file.empty() && !sound.LoadFromFile(dir + "/" + s.file, s.kind, false))
     throw EDescription(at + "/file", "cannot read the file " + dir + "/" + s.file);
   sound.s_kind = s.kind;
   sound.s_preload = s.preload;

@@ -1,0 +1,112 @@
+// A packed game plays its sound resources through the sound built-ins, recorded by OpenAL Soft's
+// wave writer: plays of a sound overlap, looping music goes on past its length, new music
+// replaces the playing music, pan and stop take effect. Without a sound device the game runs
+// silently after one message.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/Audio_Decode.h"
+#include "tests/e2e/Pack_Fixture.h"
+#include "tests/media/Sound_Signal.h"
+
+namespace {
+
+class SoundGame : public PackFixture {
+ protected:
+  void WriteSound(const std::string& name, const std::vector<float>& samples) {
+    std::vector<uint8_t> bytes = Sound_Wav({samples});
+    std::ofstream(dir / "game" / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+
+  // A noise hit, two tunes and an object whose alarms play them: at 0 s and 0.2 s the hit,
+  // at 1 s tune A looping, at 2 s tune B looping on the left only, at 3 s B stops, at 3.3 s the
+  // report and the end.
+  PackResult PackPlayer() {
+    WriteSound("hit.wav", Sound_Noise(0.5, 0.3));
+    WriteSound("a.wav", Sound_Sine(440, 0.5));
+    WriteSound("b.wav", Sound_Sine(660, 0.5));
+    return Pack(R"json({
+      "settings": {"showerrors": false},
+      "sounds": [{"name": "snd_hit", "file": "hit.wav"},
+                 {"name": "mus_a", "file": "a.wav", "kind": 1},
+                 {"name": "mus_b", "file": "b.wav", "kind": 1, "preload": false}],
+      "objects": [{"name": "obj_player", "events": [
+        {"type": "create", "actions": [{"code":
+          "sound_play(snd_hit) alarm[0] = 6 sound_play(99) global.missing = error_last global.none = sound_isplaying(99)"}]},
+        {"type": "alarm", "number": 0, "actions": [{"code":
+          "sound_play(snd_hit) global.hit = sound_isplaying(snd_hit) alarm[1] = 24"}]},
+        {"type": "alarm", "number": 1, "actions": [{"code": "sound_loop(mus_a) alarm[2] = 30"}]},
+        {"type": "alarm", "number": 2, "actions": [{"code":
+          "sound_pan(mus_b, -1) sound_loop(mus_b) global.a = sound_isplaying(mus_a) global.b = sound_isplaying(mus_b) alarm[3] = 30"}]},
+        {"type": "alarm", "number": 3, "actions": [{"code":
+          "sound_stop(mus_b) global.stopped = sound_isplaying(mus_b) alarm[4] = 9"}]},
+        {"type": "alarm", "number": 4, "actions": [{"code":
+          "f = file_text_open_write('report.txt') file_text_write_string(f, string(global.hit) + string(global.a) + string(global.b) + string(global.stopped) + string(global.none) + '|' + string(string_pos('Sound does not exist.', global.missing) > 0)) file_text_close(f) game_end()"}]}]}],
+      "rooms": [{"name": "rm_sound", "speed": 30,
+                 "instances": [{"object": "obj_player", "x": 0, "y": 0}]}]})json");
+  }
+
+  // Runs the packed game with OpenAL Soft's driver list (and its wave writer's file).
+  PackResult RunWith(const std::string& drivers) {
+    std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=" << drivers
+                                       << "\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
+    return Shell("cd '" + dir.string() + "' && env ALSOFT_CONF='" + (dir / "alsoft.conf").string() +
+                 "' ALSOFT_DRIVERS=" + drivers + " SDL_VIDEODRIVER=offscreen TMPDIR='" +
+                 (dir / "tmp").string() + "' ./game.exe");
+  }
+};
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(SoundGame, PlaysItsSoundsAndMusicThroughTheBuiltIns) {
+  PackResult pack = PackPlayer();
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = RunWith("wave");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  // The hit plays; A was replaced by B, B stopped; a missing sound plays nothing and says so.
+  EXPECT_EQ(Read(dir / "report.txt"), "10100|1");
+
+  TAudioSamples out;
+  ASSERT_TRUE(Audio_DecodeFile((dir / "out.wav").string(), out));
+  ASSERT_EQ(out.channels.size(), 2u);
+  std::vector<float>& left = out.channels[0];
+  std::vector<float>& right = out.channels[1];
+  const double onset = Sound_Onset(left);
+  ASSERT_GE(onset, 0) << "nothing was heard";
+  for (auto* ch : {&left, &right})
+    ch->erase(ch->begin(), ch->begin() + static_cast<ptrdiff_t>(onset * kRate));
+
+  // Two unrelated stretches of the noise add up to about sqrt(2) times one.
+  const double single = Sound_Rms(left, 0.02, 0.15);
+  EXPECT_GT(single, 0.1);
+  EXPECT_GT(Sound_Rms(left, 0.3, 0.45), 1.25 * single);
+  // Tune A, half a second long, loops from 1 s to 2 s on both sides.
+  for (auto* ch : {&left, &right}) {
+    EXPECT_GT(Sound_Tone(*ch, 1.15, 1.45, 440), 0.35);
+    EXPECT_GT(Sound_Tone(*ch, 1.6, 1.9, 440), 0.35);
+  }
+  // Tune B replaces it from 2 s to 3 s, on the left only (measured from 2.3 s: a loaded machine
+  // runs the game's steps late).
+  EXPECT_GT(Sound_Tone(left, 2.3, 2.85, 660), 0.35);
+  EXPECT_LT(Sound_Tone(right, 2.3, 2.85, 660), 0.02);
+  EXPECT_LT(Sound_Tone(left, 2.3, 2.85, 440), 0.02);
+  // Stopped: silence to the end.
+  EXPECT_LT(Sound_Rms(left, 3.2, 3.4), 0.005);
+  EXPECT_LT(Sound_Rms(right, 3.2, 3.4), 0.005);
+}
+
+TEST_F(SoundGame, WithoutASoundDeviceTheGameRunsSilentlyAfterOneMessage) {
+  PackResult pack = PackPlayer();
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = RunWith("no_such_driver");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Count(run.err, "No sound device detected. Sounds might not play."), 1u) << run.err;
+  EXPECT_EQ(Read(dir / "report.txt"), "00000|1");
+}
