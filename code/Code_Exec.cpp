@@ -52,6 +52,7 @@ class CFrames {
   };
   static void Clean(RVariable& v) {
     if (v.simplevalue.str.capacity() > kKeptText) std::string().swap(v.simplevalue.str);
+    v.Touch();
     if (!v.value.empty()) v.DropRows();
   }
   std::vector<RChunk> chunks_;

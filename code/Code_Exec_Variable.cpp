@@ -162,8 +162,10 @@ inline void BeforeAssign(RExecContext& ctx, int32_t id, const RValue& result) {
 }
 
 // The string stored in slot grows by piece. The program's value follows it without a copy.
-void Append(RExecContext& ctx, CVariableList* list, int32_t id, RValue& slot, const RValue& piece, RValue& result) {
+void Append(RExecContext& ctx, CVariableList* list, int32_t id, RVariable& v, const RValue& piece, RValue& result) {
+  RValue& slot = v.simplevalue;
   slot.str += piece.str;
+  v.Touch();
   if (&result == ctx.value) ctx.pending = {&slot, list, list ? list->Epoch() : 0, id};
   else Code_CopyValue(result, slot);
 }
@@ -202,11 +204,12 @@ bool AssignAppend(RExecContext& ctx, const XNode& node, RValue& result, int32_t&
   status = stError;
   if (!Code_Exec_Value(ctx, piece, right)) return true;
   if (right.kind == 1) {
-    Append(ctx, T::List(ctx, *node.a), node.a->id, v->simplevalue, right, result);
+    Append(ctx, T::List(ctx, *node.a), node.a->id, *v, right, result);
   } else {
     Code_CopyValue(result, v->simplevalue);
     if (!Code_Operator_Binary(ctx.code, piece.position, symPlus, result, right)) return true;
     v->simplevalue = result;
+    v->Touch();
   }
   status = stNormal;
   return true;
@@ -224,6 +227,7 @@ int32_t Code_Exec_AssignSet(RExecContext& ctx, const XNode& node, RValue& result
   RVariable* slot = T::Make(ctx, target);
   if (!slot) return Code_Exec_Fail(ctx, node.position, "Cannot assign to the variable");
   Code_CopyValue(slot->simplevalue, result);
+  slot->Touch();
   return stNormal;
 }
 
@@ -245,7 +249,7 @@ int32_t Code_Exec_AssignCombine(RExecContext& ctx, const XNode& node, RValue& re
       return stNormal;
     }
   } else if (v && Op == symPlus && v->simplevalue.kind == 1 && right.kind == 1) {
-    Append(ctx, T::List(ctx, target), target.id, v->simplevalue, right, result);
+    Append(ctx, T::List(ctx, target), target.id, *v, right, result);
     return stNormal;
   }
   if (r.state == kReal) Code_SetReal(right, r.v);
@@ -260,6 +264,7 @@ int32_t Code_Exec_AssignCombine(RExecContext& ctx, const XNode& node, RValue& re
   RVariable* slot = T::Make(ctx, target);
   if (!slot) return Code_Exec_Fail(ctx, node.position, "Cannot assign to the variable");
   Code_CopyValue(slot->simplevalue, result);
+  slot->Touch();
   return stNormal;
 }
 

@@ -67,6 +67,7 @@ void Reuse(std::vector<RElement>& row) {
 void RVariable::Set(int32_t arr_ind, const RValue& val) {
   if (arr_ind == 0) {
     Code_CopyValue(simplevalue, val);
+    Touch();
     return;
   }
   const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
@@ -189,6 +190,7 @@ bool CVariableList::Load(CStream& str) {
       if (Locate(id)) return false;  // one entry per id
       RVariable& v = Add(id);
       v.simplevalue = ReadValue(str);
+      v.Touch();
       const int32_t rows = str.ReadInteger();
       if (!Fits(str, rows, kRowBytes) || rows > Variable_RowLength) return false;
       v.value.resize(static_cast<size_t>(rows));

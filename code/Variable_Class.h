@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "code/Code_Text.h"
+
 #include "code/Code_Main.h"
 
 class CStream;
@@ -48,9 +50,11 @@ class RElement {
 struct RVariable {
   int32_t ind = 0;     // variable id
   RValue simplevalue;  // flat index 0
+  uint64_t stamp = Code_Text_NewStamp();  // changes whenever simplevalue is written
   // flat index k > 0 is element k mod 32000 of row k div 32000; element 0 of row 0 is unused
   std::vector<std::vector<RElement>> value;
 
+  void Touch() { stamp = Code_Text_NewStamp(); }
   // Index 0 writes the simple value; otherwise rows and elements grow, zero-filled.
   void Set(int32_t arr_ind, const RValue& val);
   // False when the row or column is negative or beyond what exists.
