@@ -45,12 +45,12 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
   if (p > len) p = len;
 
   // line and column of p; a line feed right after a carriage return is a column
-  int32_t line = 1, column = 0, lineStart = 0;  // lineStart: 0-based index after the last CR
+  int32_t line = 1, column = 0, lineStart = 0;  // lineStart: 0-based index after the last break
   for (int32_t i = 0; i < p; ++i) {
     char16_t ch = text[i];
     bool lineBreak = ch == u'\r' || (ch == u'\n' && (i == 0 || text[i - 1] != u'\r'));
-    if (ch == u'\r') lineStart = i + 1;
     if (lineBreak) {
+      lineStart = i + 1;
       ++line;
       column = 0;
     } else {
@@ -59,7 +59,10 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
   }
 
   if (program) {
-    size_t lineEnd = text.find(u'\r', lineStart);
+    // The line ends at the next break; the line feed of a CR LF pair is its first column.
+    const bool pairedFeed = lineStart > 0 && lineStart < len && text[lineStart] == u'\n' &&
+                            text[lineStart - 1] == u'\r';
+    size_t lineEnd = text.find_first_of(u"\r\n", lineStart + (pairedFeed ? 1 : 0));
     if (lineEnd == std::u16string::npos) lineEnd = text.size();
     std::string shown = Code_Utf16ToUtf8(std::u16string_view(text).substr(lineStart, lineEnd - lineStart));
     Code_ErrorText = "Error in code at line " + std::to_string(line) + ":\r   " + shown + "\r" +

@@ -6,6 +6,8 @@
 #include "functions/Function_Game.h"
 #include "functions/Function_Graphics.h"
 #include "functions/Function_Math.h"
+#include "functions/Function_Misc.h"
+#include "functions/Function_Particles.h"
 
 void Function_Error(RValue& result, const std::string& message) {
   Code_Error_Runtime(message, false);
@@ -18,4 +20,6 @@ void Function_RegisterAll() {
   Function_Game_Register();
   Function_File_Register();
   Function_Data_Structures_Register();
+  Function_Misc_Register();
+  Function_Particles_Register();
 }

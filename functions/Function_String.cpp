@@ -13,6 +13,7 @@
 #include "code/Code_Operator.h"
 #include "code/Code_Text.h"
 #include "functions/Function_Main.h"
+#include "runner/Support_Number.h"
 #include "runner/Support_Various.h"
 
 namespace {
@@ -20,46 +21,6 @@ namespace {
 using Args = RValue*;
 
 // --- reals and text ---
-
-// x in fixed notation with '.': rounded to prec significant digits, then to dec decimals; with
-// more than prec integer digits the exponent form. Empty when x is not finite.
-std::string FormatFixed(double x, int prec, int dec) {
-  if (!std::isfinite(x)) return {};
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", prec - 1, std::fabs(x));
-  std::string digits;
-  const char* p = buf;
-  for (; *p && *p != 'e'; ++p)
-    if (*p != '.') digits += *p;
-  int point = std::atoi(p + 1) + 1;  // integer digits
-  if (point > prec) {
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-    std::string mantissa = digits.substr(0, 1) + (digits.size() > 1 ? "." + digits.substr(1) : "");
-    return (x < 0 ? "-" : "") + mantissa + "E" + std::to_string(point - 1);
-  }
-  if (point < 1) {
-    digits.insert(0, static_cast<size_t>(1 - point), '0');
-    point = 1;
-  }
-  const size_t keep = static_cast<size_t>(point + dec);
-  if (digits.size() < keep + 1) digits.resize(keep + 1, '0');
-  bool up = digits[keep] >= '5';
-  digits.resize(keep);
-  for (size_t i = keep; up && i-- > 0;) {
-    up = digits[i] == '9';
-    digits[i] = up ? '0' : static_cast<char>(digits[i] + 1);
-  }
-  if (up) {
-    digits.insert(0, 1, '1');
-    ++point;
-  }
-  size_t lead = 0;
-  while (lead + 1 < static_cast<size_t>(point) && digits[lead] == '0') ++lead;
-  std::string text = digits.substr(lead, static_cast<size_t>(point) - lead);
-  if (dec > 0) text += "." + digits.substr(static_cast<size_t>(point));
-  bool zero = digits.find_first_not_of('0') == std::string::npos;
-  return (x < 0 && !zero ? "-" : "") + text;
-}
 
 // A decimal number with '.' whatever the locale, between characters up to the space.
 bool ParseReal(std::string_view text, double& out) {
@@ -98,7 +59,7 @@ void Str_String(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   double x = a[0].val;
   if (!(std::fabs(x) < 9.2233720368547758e18)) Result_Text(r, "ERROR");  // no 64-bit rounding
   else if (x == std::nearbyint(x)) Result_Text(r, std::to_string(Round_Int64(x)));
-  else Result_Text(r, FormatFixed(x, 10, 2));
+  else Result_Text(r, Text_FormatFixed(x, 10, 2));
 }
 void Str_StringFormat(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (a[0].kind == 1) {
@@ -106,7 +67,7 @@ void Str_StringFormat(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
     return;
   }
   int64_t dec = Round_Int64(Arg_Real(a[2]));
-  std::string text = FormatFixed(a[0].val, 18, static_cast<int>(dec < 0 ? 0 : dec > 18 ? 18 : dec));
+  std::string text = Text_FormatFixed(a[0].val, 18, static_cast<int>(dec < 0 ? 0 : dec > 18 ? 18 : dec));
   if (text.empty()) text = "ERROR";
   int64_t total = Round_Int64(Arg_Real(a[1]));
   if (TooLong(total, 1)) {

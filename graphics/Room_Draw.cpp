@@ -10,6 +10,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Window.h"
+#include "graphics/Particle_Main.h"
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Class.h"
@@ -24,6 +25,7 @@ namespace {
 
 constexpr double kDepthBackgrounds = 12000, kDepthMost = 11000, kDepthForegrounds = -12000,
                  kDepthCursor = -13000;
+constexpr double kParticlesNone = -1e8;  // particle depths at or below it are not drawn
 
 int32_t FloorIndex(double v) { return Trunc_Int32(std::floor(v)); }
 
@@ -67,10 +69,12 @@ void DrawInstance(CInstance& inst) {
   }
 }
 
-// Tiles and instances in decreasing depth; at equal depths the instance first.
+// Tiles, instances and particle systems in decreasing depth; at equal depths the particle
+// systems first, then the instance, then the tile.
 void DrawByDepth(CRoom& room, int left, int top, int right, int bottom) {
   int32_t t = 0, n = 0;
-  while (t < room.TileNumber() || n < room.Number()) {
+  double p = Particle_System_Max_Depth();
+  while (t < room.TileNumber() || n < room.Number() || p > kParticlesNone) {
     CInstance* inst = n < room.Number() ? room.GetInstance(n) : nullptr;
     if (n < room.Number() && (!inst || inst->i_marked || !inst->i_visible)) {
       n++;
@@ -80,6 +84,12 @@ void DrawByDepth(CRoom& room, int left, int top, int right, int bottom) {
     const bool has_tile = room.GetTile(t, tile);
     if (has_tile && !tile.visible) {
       t++;
+      continue;
+    }
+    if (p > kParticlesNone && (!inst || p >= inst->i_depth) && (!has_tile || p >= tile.depth)) {
+      GR_3D_Set_Depth(std::min(p, kDepthMost));
+      Particle_System_Draw_At_Depth(p);
+      p = Particle_System_Next_Depth(p);
       continue;
     }
     if (has_tile && (!inst || tile.depth > inst->i_depth)) {

@@ -4,6 +4,7 @@
 
 #include "code/Code_Main.h"
 #include "platform/window/Window.h"
+#include "run/Run_Debug.h"
 #include "runner/Option_Main.h"
 
 IO::TCallback* IO_Callback = nullptr;
@@ -80,6 +81,7 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 // ---- the handlers ----
 
 void IO::TCallback::FormKeyDown(int key, bool repeat) {
+  Run_Debug_HandleKey(key);
   int32_t k = IO_GetKeyMap(key);
   if (!Keys.InRange(k)) return;
   if (!repeat || !StepFunctionKey(k)) Keys.lastkey = k;

@@ -8,6 +8,7 @@
 #include "code/Variable_Main.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
+#include "graphics/Particle_Effect.h"
 #include "graphics/Room_Draw.h"
 #include "run/Event_Action.h"
 #include "run/Event_Library.h"
@@ -122,6 +123,7 @@ void Run_GotoRoom(int32_t index, bool first) {
   if (Stopping() || !RoomAccepted(index)) return;
   Run_PendingRoomChange = -1;
   IO_Clear();
+  Effect_Clear();
   const size_t slot = static_cast<size_t>(index);
   if (Run_RoomCopies.size() <= slot) Run_RoomCopies.resize(slot + 1);
   Run_CurrentRoomIndex = index;

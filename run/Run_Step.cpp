@@ -1,11 +1,13 @@
 #include "run/Run_Step.h"
 
 #include "graphics/Graphics_Window.h"
+#include "graphics/Particle_Main.h"
 #include "graphics/Room_Draw.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
+#include "run/Run_Debug.h"
 #include "run/Run_Global.h"
 #include "run/Run_Handle_Collision.h"
 #include "run/Run_Handle_Interaction.h"
@@ -60,10 +62,12 @@ void Run_Step() {
   if (!room) return;
   RememberPositions(*room);
   if (!RunEventPhases()) return;
+  Particle_System_Update_All();
   room->RemoveMarked();
   if (Run_AutomaticDraw) GR_Screen_Redraw();  // also sorts the instances by depth for the next step
   room->ScrollBackground();
   Run_HandleAnimation();
   Run_StepCount = static_cast<int32_t>(static_cast<uint32_t>(Run_StepCount) + 1u);  // wraps
+  Run_Debug_Update();
   IO_ClearStepInput();
 }

@@ -12,7 +12,9 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_D3DX8.h"
 #include "graphics/Particle_Form.h"
+#include "graphics/Particle_Main.h"
 #include "media/Support_DLL.h"
+#include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
@@ -31,6 +33,7 @@
 #include "runner/Support_File.h"
 #include "runner/Support_Random.h"
 #include "runner/Support_Various.h"
+#include "windows/Debug_Hooks.h"
 #include "windows/Debug_Main.h"
 #include "windows/Help_Main.h"
 #include "windows/Run_Score.h"
@@ -56,6 +59,7 @@ void Runner_InitModules() {
   Variable_BuiltIn_Init();
   Function_RegisterAll();
   Run_InstallHooks();
+  Debug_InstallHooks();
   std::atexit(Runner_Finalize);
 }
 
@@ -161,6 +165,7 @@ void Runner_Finalize() {
   Sprite_List.Clear();
   Background_List.Clear();
   Font_List.Clear();
+  Particle_Global_Reset();
   Function_File_Finalize();
   File_RemoveTempDir();
   Display_RestoreMode();
@@ -178,6 +183,7 @@ void Runner_Finalize() {
 
 int Runner_Entry(int argc, char** argv) {
   Signal_Install();
+  Memory_LimitToMachine();
   Runner_InitModules();
   StackTrace_Start();
   exception_handler = new ExceptionHandler;

@@ -42,7 +42,10 @@ int HeadlessAnswer(const std::string& caption, const std::string& text,
 
 }  // namespace
 
-std::optional<std::string> UI_NextScriptedAnswer() {
+namespace {
+
+// The answers not yet taken.
+std::deque<std::string>& PendingAnswers() {
   // Read again whenever the variable changes, so a run can be scripted part by part.
   static std::string seen;
   static std::deque<std::string> answers;
@@ -51,10 +54,23 @@ std::optional<std::string> UI_NextScriptedAnswer() {
     seen = env ? env : "";
     answers = ScriptedAnswers();
   }
+  return answers;
+}
+
+}  // namespace
+
+std::optional<std::string> UI_NextScriptedAnswer() {
+  std::deque<std::string>& answers = PendingAnswers();
   if (answers.empty()) return std::nullopt;
   std::string next = answers.front();
   answers.pop_front();
   return next;
+}
+
+std::optional<std::string> UI_PeekScriptedAnswer() {
+  std::deque<std::string>& answers = PendingAnswers();
+  if (answers.empty()) return std::nullopt;
+  return answers.front();
 }
 
 bool UI_Headless() { return Window_Headless(); }

@@ -18,3 +18,5 @@ bool UI_Headless();
 
 // Takes the next scripted answer from RUNNER_DIALOG_ANSWERS, if any is left.
 std::optional<std::string> UI_NextScriptedAnswer();
+// The next scripted answer, left in place.
+std::optional<std::string> UI_PeekScriptedAnswer();

@@ -5,7 +5,8 @@
 
 // Frame: border none (false) or shown, resizable, kept above other windows.
 void Window_SetStyle(void* handle, bool border, bool sizeable, bool stay_on_top);
-// Desktop full screen; false when the window system refuses.
+// Desktop full screen; false when the window system refuses, or when no window manager is there
+// to take the request (the caller then covers the display with the window itself).
 bool Window_SetFullscreen(void* handle, bool on);
 // Client area origin on the screen and its size; false without a window.
 bool Window_GetClientRect(void* handle, int& x, int& y, int& w, int& h);

@@ -273,4 +273,28 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   ROptions.showerrors = true;
 }
 
+// The shown line is the one holding the error whatever ends the lines: a carriage return, a
+// line feed alone (code written in JSON), or both (the feed is the line's first column).
+TEST_F(RuntimeReport, TheShownLineIsTheErrorsLineWhateverEndsTheLines) {
+  ROptions.showerrors = ROptions.logerrors = ROptions.aborterrors = false;
+  struct Case {
+    const char* code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a = 1\rb = c\rd = 2", "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c"},
+      {"a = 1\nb = c\nd = 2", "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c"},
+      {"a = 1\r\nb = c\r\nd = 2", "Error in code at line 2:\r   \nb = c\r       ^\rat position 6: Unknown variable c"},
+  };
+  for (const Case& c : cases) {
+    CCode code(c.code, false);
+    ASSERT_TRUE(code.Compile());
+    RValue result;
+    EXPECT_FALSE(Code_Execute(AsInstance(self), AsInstance(other), &code, result));
+    EXPECT_EQ(Code_ErrorText, c.text) << c.code;
+    Code_ErrorPending = false;
+  }
+  ROptions.showerrors = true;
+}
+
 }  // namespace

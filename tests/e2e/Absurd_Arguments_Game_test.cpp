@@ -31,10 +31,11 @@ class AbsurdArgumentsGame : public PackFixture {
     ASSERT_EQ(pack.exit_code, 0) << pack.err;
     fs::create_directories(dir / "config");
     fs::create_directories(dir / "run");
-    run = Shell("cd '" + (dir / "run").string() + "' && env XDG_CONFIG_HOME='" + (dir / "config").string() +
+    run = Shell("cd '" + (dir / "run").string() + "' && " + limit + "env XDG_CONFIG_HOME='" + (dir / "config").string() +
                 "' SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' timeout -s KILL 120 ../game.exe");
   }
   PackResult run{};
+  std::string limit;  // shell commands run before the game, such as a ulimit
 };
 
 // Writes s to report.txt and ends the game.
@@ -119,3 +120,15 @@ TEST_F(AbsurdArgumentsGame, WindowGeometryBeyondTheWindowSystem) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Read(dir / "run" / "report.txt"), "1,1,-4,1");
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Game code that takes more memory than the runner may have gets the error report and the
+// runner ends with status 1, not a signal. The test holds the game to 1 GB (the runner keeps
+// a lower limit than its own share of the machine); the address sanitizer maps far more.
+TEST_F(AbsurdArgumentsGame, RunningOutOfMemoryEndsInTheErrorReport) {
+  limit = "ulimit -d 1000000 && ";
+  PackAndRun("for (i = 0; i < 32000; i += 1) for (j = 0; j < 32000; j += 1) a[i, j] = 1; game_end();");
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_NE(run.err.find("Unexpected error occured when running the game."), std::string::npos) << run.err;
+}
+#endif

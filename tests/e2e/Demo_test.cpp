@@ -11,9 +11,17 @@ TEST_F(Demo, PlaysWithoutErrorsAndEndsOnTermination) {
                           RUNNER_SOURCE_DIR + "/examples/demo' -o '" +
                           (dir / "game.exe").string() + "'");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  setenv("PLLOG_TRACE", "1", 1);
   pid_t pid = Start();
+  unsetenv("PLLOG_TRACE");
   ASSERT_GT(pid, 0);
-  // Long enough for the room to be built, the enemy to walk and the first coin to appear.
+  // The trace's last line before the game starts, however long a loaded machine takes to get
+  // there; then long enough for the room to be built, the enemy to walk and the first coin to
+  // appear.
+  for (int i = 0; i < 1200 && Read(dir / "Trace.log").find("Init_Graphics :: Finished") == std::string::npos &&
+                  waitpid(pid, nullptr, WNOHANG) == 0;
+       i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::seconds(2));
   int status = 0;
   bool running = waitpid(pid, &status, WNOHANG) == 0;

@@ -39,7 +39,10 @@ class PackFixture : public testing::Test {
     fs::create_directories(dir / "game");
     fs::create_directories(dir / "tmp");
   }
-  void TearDown() override { fs::remove_all(dir); }
+  // KEEP_TEST_DIR=1 keeps the folder for a look after a failure.
+  void TearDown() override {
+    if (!std::getenv("KEEP_TEST_DIR")) fs::remove_all(dir);
+  }
 
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

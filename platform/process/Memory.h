@@ -1,0 +1,13 @@
+#pragma once
+// The memory the running program may take. Game code can ask for any amount (an array filled to
+// its last index, a grid of any size): held to a share of the machine's memory, such a request
+// fails as an allocation (std::bad_alloc) that the runner reports, before the system has to end
+// the program for taking all memory.
+#include <cstdint>
+
+// Three quarters of the machine's physical memory: the data limit Memory_LimitToMachine sets.
+uint64_t Memory_MachineShare();
+// Sets the program's data limit (heap and private mappings) to Memory_MachineShare, or keeps a
+// lower limit already set. False when the system refuses it; under the address sanitizer,
+// which maps its own shadow memory, nothing is set.
+bool Memory_LimitToMachine();

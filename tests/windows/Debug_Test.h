@@ -1,0 +1,59 @@
+#pragma once
+// The debugger over the event world: the built-in variables and functions registered as the
+// runner has them, debug mode on, a debugger window (headless: never drawn) with its hooks, and
+// scripted answers for its boxes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "code/Code_Constant.h"
+#include "code/Variable_BuiltIn.h"
+#include "functions/Function_Main.h"
+#include "run/Run_Debug.h"
+#include "run/Run_Hooks.h"
+#include "tests/run/Event_World.h"
+#include "windows/Debug_Hooks.h"
+#include "windows/Debug_Main.h"
+
+class DebugTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Variable_ClearBuiltIns();
+    Variable_BuiltIn_Init();
+    Function_RegisterAll();
+    Variable_InitGlobals();
+    Runner_DebugMode = true;
+    DebugForm = new TDebugForm;
+    Debug_InstallHooks();
+    unsetenv("RUNNER_DIALOG_ANSWERS");
+  }
+  void TearDown() override {
+    delete DebugForm;
+    DebugForm = nullptr;
+    Run_Debugger = {};
+    unsetenv("RUNNER_DIALOG_ANSWERS");
+    WorldTest::TearDown();
+    Variable_ClearBuiltIns();
+  }
+
+  // The answers the next boxes take, in order (comma-separated).
+  static void Answers(const std::string& answers) {
+    setenv("RUNNER_DIALOG_ANSWERS", answers.c_str(), 1);
+  }
+  // The value column of a watch row.
+  static const std::string& Value(int row) { return DebugForm->WatchGrid.Cells(1, row); }
+
+  // A named object with no sprite, and an instance of it.
+  CInstance* AddNamed(const std::string& name, double x = 0, double y = 0) {
+    int32_t obj = Object_List.FindByName(name);
+    if (obj < 0) {
+      obj = AddObject();
+      Object_List.SetName(obj, name);
+      Code_Constant_Resources[rkObject].Add(name);  // as the loader shares the names
+      Object_List.Get(obj)->o_spriteindex = -1;
+    }
+    return room->AddInstance(x, y, obj);
+  }
+};

@@ -1,0 +1,55 @@
+#include "windows/Debug_Info.h"
+
+#include <cstdio>
+
+#include "platform/ui/MessageBox.h"
+#include "platform/window/Window_Frame.h"
+#include "windows/Debug_File.h"
+#include "windows/Debug_Main.h"
+
+namespace {
+
+// Beside the debugger window.
+constexpr int kLeft = 296, kTop = 10, kWidth = 296, kHeight = 518;
+
+}  // namespace
+
+TDebugInfoForm::TDebugInfoForm(const std::string& caption) {
+  SetCaption(caption);
+  SetBounds(kLeft, kTop, kWidth, kHeight);
+  OnMessage = [this](TMessage& m) {
+    if (m.kind == TMessageKind::Close) CloseBtnClick();
+  };
+}
+
+void TDebugInfoForm::ShowForm() {
+  Show();
+  Open();
+  Window_SetStyle(NativeHandle(), true, true, true);
+}
+
+void TDebugInfoForm::Paint() {
+  if (!Visible()) return;
+  RUIInfoChoice choice = Draw();
+  if (choice.save) SaveBtnClick();
+  if (choice.print) PrintBtnClick();
+}
+
+void TDebugInfoForm::SaveBtnClick() {
+  if (DebugForm) Debug_SaveText(DebugForm->SaveDialog, ui_text);
+}
+
+void TDebugInfoForm::PrintBtnClick() {
+  if (DebugForm) Debug_SaveText(DebugForm->PrintDialog, ui_text);
+}
+
+void TDebugInfoForm::CloseBtnClick() { Hide(); }
+
+void Debug_SetInfoText(TDebugInfoForm& window, const std::string& text) { window.ui_text = text; }
+
+void Debug_AddInfoLine(TDebugInfoForm& window, const std::string& line) {
+  const bool follow = !window.Active() && window.AtEnd();
+  window.ui_text += line + "\r\n";
+  if (follow) window.ui_scrollToEnd = true;
+  if (UI_Headless()) std::fprintf(stderr, "[%s] %s\n", window.Caption().c_str(), line.c_str());
+}
