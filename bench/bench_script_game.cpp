@@ -9,7 +9,6 @@
 // rounds (3), a word that picks the workloads whose name contains it, the longest string of the
 // character loop (10^6).
 #include <lua.hpp>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -172,9 +171,7 @@ bool PackGame(const fs::path& bin, const fs::path& dir, const std::vector<size_t
 // One run of the packed game: the times and results it wrote, empty when it failed.
 std::vector<Timing> RunGame(const fs::path& dir, size_t expected) {
   fs::remove(dir / "times.txt");
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold="
-                          "536870912 ./game.exe >/dev/null 2>&1";
+  const std::string cmd = "cd '" + dir.string() + "' && ./game.exe >/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return {};
   std::ifstream in(dir / "times.txt");
   std::vector<Timing> times;
@@ -189,8 +186,6 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const char* only = argc > 2 ? argv[2] : "";
   const long longest = argc > 3 ? std::atol(argv[3]) : 1000000;
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 512 << 20);
   Code_Constant_Init();
   Variable_BuiltIn_Init();
   Function_RegisterAll();
