@@ -2,15 +2,12 @@
 
 #include <sys/resource.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "code/Code_Error.h"
-#include "code/Code_Function.h"
-#include "code/Code_Operator.h"
-#include "code/Code_Phase1.h"
+#include "code/Code_Exec_Node.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
 #include "runner/Option_Main.h"
@@ -18,116 +15,90 @@
 
 namespace {
 
-// Status of every statement and expression routine.
-enum : int32_t { stNormal = 0, stError = -1, stExit = -2, stBreak = -3, stContinue = -4 };
+int32_t Depth = 0;        // nested runs
+uintptr_t StackBase = 0;  // frame of the outermost run
 
-// Owner codes.
-enum : int32_t {
-  owSelf = -1,
-  owOther = -2,
-  owAll = -3,
-  owNoone = -4,
-  owGlobal = -5,
-  owUnqualified = -6,
-  owLocal = -7
-};
-
-// A string variable that an append changed in place, standing for the program's value until it is
-// copied out: at the end of the run, or before anything that could change the variable.
-struct RPendingValue {
-  CVariableList* list = nullptr;  // nullptr: nothing pending
-  int32_t id = 0;
-  uint32_t hint = 0;
-};
-
-struct RExecContext {
-  CInstance* self;
-  CInstance* other;
-  std::unique_ptr<CVariableList> locals;  // made on the first write of a var local
-  const CCode* code;
-  RValue* value;          // the program's value
-  RPendingValue pending;  // what value should hold
-};
-
-// value takes the pending variable's text.
-void Settle(RExecContext& ctx) {
-  RPendingValue& p = ctx.pending;
-  if (!p.list) return;
-  if (const RValue* v = p.list->Find(p.id, p.hint)) Code_CopyValue(*ctx.value, *v);
-  p.list = nullptr;
-}
-
-// Before a statement writes result: a pending program value that result replaces is dropped, any
-// other is settled.
-inline void Overwrite(RExecContext& ctx, const RValue& result) {
-  if (!ctx.pending.list) return;
-  if (&result == ctx.value) ctx.pending.list = nullptr;
-  else Settle(ctx);
-}
-
-int32_t Depth = 0;                 // nested runs
-uintptr_t StackBase = 0;           // frame of the outermost run
-
-// Argument arrays of the calls under way, kept off the stack and reused.
-std::vector<std::unique_ptr<std::array<RValue, 16>>> ArgumentPool;
-size_t ArgumentTop = 0;
-
-struct Arguments {
-  Arguments() {
-    if (ArgumentTop == ArgumentPool.size()) ArgumentPool.push_back(std::make_unique<std::array<RValue, 16>>());
-    values = ArgumentPool[ArgumentTop++]->data();
+// The var locals of the runs under way: slots taken and given back in order, in chunks that never
+// move. Slots keep their storage from run to run.
+class CFrames {
+ public:
+  RVariable* Take(int32_t n) {
+    const size_t need = static_cast<size_t>(n);
+    while (top_ < chunks_.size() && chunks_[top_].used + need > chunks_[top_].size) ++top_;
+    if (top_ == chunks_.size()) {
+      const size_t size = need > kChunk ? need : kChunk;
+      chunks_.push_back({std::make_unique<RVariable[]>(size), size, 0});
+    }
+    RChunk& chunk = chunks_[top_];
+    RVariable* slots = &chunk.slots[chunk.used];
+    chunk.used += need;
+    for (size_t k = 0; k < need; ++k) slots[k].simplevalue.kind = kAbsent;
+    return slots;
   }
-  ~Arguments() { --ArgumentTop; }
-  RValue* values;
+  // Gives back the last n slots taken, which start at slots.
+  void Give(RVariable* slots, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) Clean(slots[k]);
+    chunks_[top_].used -= static_cast<size_t>(n);
+    while (top_ > 0 && chunks_[top_].used == 0) --top_;
+  }
+
+ private:
+  static constexpr size_t kChunk = 4096;
+  static constexpr size_t kKeptText = 1024;  // bytes of text a free slot may keep
+  struct RChunk {
+    std::unique_ptr<RVariable[]> slots;
+    size_t size;
+    size_t used;
+  };
+  static void Clean(RVariable& v) {
+    if (v.simplevalue.str.capacity() > kKeptText) std::string().swap(v.simplevalue.str);
+    v.Touch();
+    if (!v.value.empty()) v.DropRows();
+  }
+  std::vector<RChunk> chunks_;
+  size_t top_ = 0;
+};
+CFrames Frames;
+
+struct FrameGuard {
+  FrameGuard(int32_t n) : n(n), slots(n > 0 ? Frames.Take(n) : nullptr) {}
+  ~FrameGuard() {
+    if (n > 0) Frames.Give(slots, n);
+  }
+  int32_t n;
+  RVariable* slots;
 };
 
-int32_t Fail(RExecContext& ctx, int32_t position, const std::string& message) {
-  Code_Error_Set(ctx.code, position, message);
-  return stError;
+// Bytes of stack that nested runs may use.
+uintptr_t StackBudget() {
+  static const uintptr_t budget = [] {
+    constexpr rlim_t cap = rlim_t(64) << 20;
+    rlimit limit{};
+    rlim_t size = getrlimit(RLIMIT_STACK, &limit) == 0 ? limit.rlim_cur : rlim_t(8) << 20;
+    if (size == RLIM_INFINITY || size > cap) size = cap;
+    return static_cast<uintptr_t>(size / 4 * 3);
+  }();
+  return budget;
 }
 
-// An error at the node, out of line so that the dispatching routines need no frame.
-[[gnu::noinline]] int32_t FailAt(RExecContext& ctx, const RToken& node, const char* message) {
-  return Fail(ctx, node.position, message);
-}
-
-int32_t Code_Exec_Statement(RExecContext& ctx, const RToken& node, RValue& result);
-int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& result);
-
-bool QuickReal(RExecContext& ctx, const RToken& node, double& out);
-
-// A condition: status, and its truth in truth; a string gives message at the condition.
-int32_t Condition(RExecContext& ctx, const RToken& node, const char* message, bool& truth) {
-  double quick;
-  if (QuickReal(ctx, node, quick)) {
-    truth = quick >= 0.5;
-    return stNormal;
+struct DepthGuard {
+  DepthGuard() {
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    if (Depth++ == 0) StackBase = here;
+    tooDeep = Depth > Code_Exec_MaxDepth || (StackBase > here && StackBase - here > StackBudget());
   }
-  RValue v;
-  if (Code_Exec_Expression(ctx, node, v) != stNormal) return stError;
-  if (v.kind != 0) return Fail(ctx, node.position, message);
-  truth = v.val >= 0.5;
-  return stNormal;
-}
+  ~DepthGuard() { --Depth; }
+  bool tooDeep;
+};
 
-[[gnu::noinline]] int32_t Code_Exec_Block(RExecContext& ctx, const RToken& node, RValue& result) {
-  for (const RToken& statement : node.items)
-    if (int32_t status = Code_Exec_Statement(ctx, statement, result); status != stNormal) return status;
-  return stNormal;
-}
+// --- statements ---
 
-int32_t Code_Exec_Program(RExecContext& ctx, const RToken& root, RValue& result) {
-  if (root.kind == nkEmpty) return stNormal;
-  if (root.kind == nkBlock) return Code_Exec_Block(ctx, root, result);
-  return Fail(ctx, root.position, "This is not a program.");
-}
-
-[[gnu::noinline]] int32_t Code_Exec_If(RExecContext& ctx, const RToken& node, RValue& result) {
-  bool truth;
-  if (Condition(ctx, node.items[0], "Expression expected", truth) != stNormal) return stError;
-  if (truth) return Code_Exec_Statement(ctx, node.items[1], result);
-  if (node.itemnumb > 2) return Code_Exec_Statement(ctx, node.items[2], result);
-  return stNormal;
+// A condition: 1 true, 0 false, stError; a string gives the node's message at its position.
+inline int32_t Condition(RExecContext& ctx, const XNode& node) {
+  const RNum r = node.eval(ctx, node, ctx.scratch);
+  if (r.state == kReal) return r.v >= 0.5;
+  if (r.state == kFailed) return stError;
+  return Code_Exec_Fail(ctx, node.position, node.message);
 }
 
 // After a loop body: true to go on; otherwise status is what the loop returns.
@@ -137,76 +108,120 @@ inline bool NextIteration(int32_t body, int32_t& status) {
   return false;
 }
 
-[[gnu::noinline]] int32_t Code_Exec_While(RExecContext& ctx, const RToken& node, RValue& result) {
+int32_t Code_Exec_Empty(RExecContext&, const XNode&, RValue&) { return stNormal; }
+
+int32_t Code_Exec_NotAProgram(RExecContext& ctx, const XNode& node, RValue&) {
+  return Code_Exec_Fail(ctx, node.position, "This is not a program.");
+}
+
+// A node that fails with its message: statements that cannot run, and the wrong statement kinds.
+int32_t Code_Exec_Wrong(RExecContext& ctx, const XNode& node, RValue&) {
+  return Code_Exec_Fail(ctx, node.position, node.message);
+}
+
+int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) {
+  for (const XNode* statement : node.items)
+    if (int32_t status = statement->exec(ctx, *statement, result); status != stNormal) return status;
+  return stNormal;
+}
+
+int32_t Code_Exec_If(RExecContext& ctx, const XNode& node, RValue& result) {
+  const int32_t truth = Condition(ctx, *node.a);
+  if (truth == stError) return stError;
+  if (truth) return node.b->exec(ctx, *node.b, result);
+  if (node.c) return node.c->exec(ctx, *node.c, result);
+  return stNormal;
+}
+
+int32_t Code_Exec_While(RExecContext& ctx, const XNode& node, RValue& result) {
   for (;;) {
-    bool truth;
-    if (Condition(ctx, node.items[0], "Boolean expression expected", truth) != stNormal) return stError;
-    if (!truth) return stNormal;
+    const int32_t truth = Condition(ctx, *node.a);
+    if (truth != 1) return truth == stError ? stError : stNormal;
     int32_t status;
-    if (!NextIteration(Code_Exec_Statement(ctx, node.items[1], result), status)) return status;
+    if (!NextIteration(node.b->exec(ctx, *node.b, result), status)) return status;
   }
 }
 
-[[gnu::noinline]] int32_t Code_Exec_Do(RExecContext& ctx, const RToken& node, RValue& result) {
+int32_t Code_Exec_Do(RExecContext& ctx, const XNode& node, RValue& result) {
   for (;;) {
     int32_t status;
-    if (!NextIteration(Code_Exec_Statement(ctx, node.items[0], result), status)) return status;
-    bool truth;
-    if (Condition(ctx, node.items[1], "Boolean expression expected", truth) != stNormal) return stError;
-    if (truth) return stNormal;
+    if (!NextIteration(node.a->exec(ctx, *node.a, result), status)) return status;
+    const int32_t truth = Condition(ctx, *node.b);
+    if (truth != 0) return truth == stError ? stError : stNormal;
   }
 }
 
-[[gnu::noinline]] int32_t Code_Exec_For(RExecContext& ctx, const RToken& node, RValue& result) {
+int32_t Code_Exec_For(RExecContext& ctx, const XNode& node, RValue& result) {
   RValue scratch;
-  if (int32_t status = Code_Exec_Statement(ctx, node.items[0], scratch); status != stNormal) return status;
+  if (int32_t status = node.a->exec(ctx, *node.a, scratch); status != stNormal) return status;
+  const XNode &test = *node.b, &step = *node.c, &body = *node.d;
   for (;;) {
-    bool truth;
-    if (Condition(ctx, node.items[1], "Expression expected", truth) != stNormal) return stError;
-    if (!truth) return stNormal;
+    const int32_t truth = Condition(ctx, test);
+    if (truth != 1) return truth == stError ? stError : stNormal;
     int32_t status;
-    if (!NextIteration(Code_Exec_Statement(ctx, node.items[3], result), status)) return status;
-    if (status = Code_Exec_Statement(ctx, node.items[2], scratch); status != stNormal) return status;
+    if (!NextIteration(body.exec(ctx, body, result), status)) return status;
+    if (status = step.exec(ctx, step, scratch); status != stNormal) return status;
   }
 }
 
-[[gnu::noinline]] int32_t Code_Exec_Repeat(RExecContext& ctx, const RToken& node, RValue& result) {
-  RValue count;
-  if (Code_Exec_Expression(ctx, node.items[0], count) != stNormal) return stError;
-  if (count.kind != 0) return Fail(ctx, node.items[0].position, "Repeat count must be a number");
-  const int64_t n = Round_Int64(count.val);
+int32_t Code_Exec_Repeat(RExecContext& ctx, const XNode& node, RValue& result) {
+  const RNum count = node.a->eval(ctx, *node.a, ctx.scratch);
+  if (count.state == kFailed) return stError;
+  if (count.state != kReal) return Code_Exec_Fail(ctx, node.a->position, "Repeat count must be a number");
+  const int64_t n = Round_Int64(count.v);
   for (int64_t i = 0; i < n; ++i) {
     int32_t status;
-    if (!NextIteration(Code_Exec_Statement(ctx, node.items[1], result), status)) return status;
+    if (!NextIteration(node.b->exec(ctx, *node.b, result), status)) return status;
   }
   return stNormal;
 }
 
+int32_t Code_Exec_Exit(RExecContext&, const XNode&, RValue&) { return stExit; }
+int32_t Code_Exec_Break(RExecContext&, const XNode&, RValue&) { return stBreak; }
+int32_t Code_Exec_Continue(RExecContext&, const XNode&, RValue&) { return stContinue; }
+
+int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) {
+  Code_Exec_Overwrite(ctx, result);
+  return Code_Exec_Value(ctx, *node.a, result) ? stExit : stError;
+}
+
+// The lists of self and other, when the program reaches them.
+void ReachInstances(RExecContext& ctx) {
+  if (!ctx.program->instanceVars) return;
+  ctx.selfVars = Variable_World.vars(ctx.self);
+  ctx.otherVars = Variable_World.vars(ctx.other);
+}
+
 // The body with inst as self and the previous self as other.
-int32_t Code_Exec_InInstance(RExecContext& ctx, CInstance* inst, const RToken& body, RValue& result) {
+int32_t Code_Exec_InInstance(RExecContext& ctx, CInstance* inst, const XNode& body, RValue& result) {
   CInstance* self = ctx.self;
   CInstance* other = ctx.other;
+  CVariableList* selfVars = ctx.selfVars;
+  CVariableList* otherVars = ctx.otherVars;
   ctx.self = inst;
   ctx.other = self;
-  int32_t status = Code_Exec_Statement(ctx, body, result);
+  ReachInstances(ctx);
+  int32_t status = body.exec(ctx, body, result);
   ctx.self = self;
   ctx.other = other;
+  ctx.selfVars = selfVars;
+  ctx.otherVars = otherVars;
   return status;
 }
 
-[[gnu::noinline]] int32_t Code_Exec_With(RExecContext& ctx, const RToken& node, RValue& result) {
-  RValue target;
-  if (Code_Exec_Expression(ctx, node.items[0], target) != stNormal) return stError;
-  if (target.kind != 0) return Fail(ctx, node.items[0].position, "Object id expected");
-  const int32_t owner = Round_Int32(target.val);
-  const RToken& body = node.items[1];
+int32_t Code_Exec_With(RExecContext& ctx, const XNode& node, RValue& result) {
+  const RNum target = node.a->eval(ctx, *node.a, ctx.scratch);
+  if (target.state == kFailed) return stError;
+  if (target.state != kReal) return Code_Exec_Fail(ctx, node.a->position, "Object id expected");
+  const int32_t owner = Round_Int32(target.v);
+  const XNode& body = *node.b;
   CInstance* once = nullptr;
   switch (owner) {
     case owSelf:
     case owUnqualified: once = ctx.self; break;
     case owOther: once = ctx.other; break;
-    case owGlobal: return Fail(ctx, node.position, "Cannot use global in with statement.");
-    case owLocal: return Fail(ctx, node.position, "Cannot use local in with statement.");
+    case owGlobal: return Code_Exec_Fail(ctx, node.position, "Cannot use global in with statement.");
+    case owLocal: return Code_Exec_Fail(ctx, node.position, "Cannot use local in with statement.");
     default:
       if (owner >= 100000) {
         once = Variable_FindInstance(owner);
@@ -236,439 +251,225 @@ bool SameLabel(const RValue& a, const RValue& b) {
   return a.kind == 0 ? a.val == b.val : a.str == b.str;
 }
 
-[[gnu::noinline]] int32_t Code_Exec_Switch(RExecContext& ctx, const RToken& node, RValue& result) {
-  RValue value;
-  if (Code_Exec_Expression(ctx, node.items[0], value) != stNormal) return stError;
-  size_t start = 0;
-  for (size_t i = 1; i < node.items.size() && start == 0; ++i) {
-    const RToken& label = node.items[i];
-    if (label.kind == nkDefault) {
-      start = i + 1;
-    } else if (label.kind == nkCase) {
-      RValue v;
-      if (Code_Exec_Expression(ctx, label.items[0], v) != stNormal) return stError;
-      if (SameLabel(value, v)) start = i + 1;
-    }
+// Where the body starts for value: the first matching label or the first default, -1 for none.
+// Labels are evaluated in order when they are not all constants.
+int32_t SwitchStart(RExecContext& ctx, const XNode& node, const RValue& value, bool& failed) {
+  if (const RSwitchTable* table = node.table.get()) {
+    for (size_t k = 0; k < table->labels.size(); ++k)
+      if (SameLabel(value, table->labels[k])) return table->starts[k];
+    return table->defaultStart;
   }
-  if (start == 0) return stNormal;
-  for (size_t i = start; i < node.items.size(); ++i) {
-    const RToken& statement = node.items[i];
-    if (statement.kind == nkCase || statement.kind == nkDefault) continue;
-    int32_t status = Code_Exec_Statement(ctx, statement, result);
+  // node.c holds the labels in order, node.d's items where each one's statements start
+  for (size_t k = 0; k < node.c->items.size(); ++k) {
+    const XNode* label = node.c->items[k];
+    if (!label) return node.d->items[k]->slot;  // a default
+    RValue v;
+    if (!Code_Exec_Value(ctx, *label, v)) {
+      failed = true;
+      return -1;
+    }
+    if (SameLabel(value, v)) return node.d->items[k]->slot;
+  }
+  return -1;
+}
+
+int32_t Code_Exec_Switch(RExecContext& ctx, const XNode& node, RValue& result) {
+  RValue value;
+  if (!Code_Exec_Value(ctx, *node.a, value)) return stError;
+  bool failed = false;
+  const int32_t start = SwitchStart(ctx, node, value, failed);
+  if (failed) return stError;
+  if (start < 0) return stNormal;
+  for (size_t i = static_cast<size_t>(start); i < node.items.size(); ++i) {
+    const XNode& statement = *node.items[i];
+    int32_t status = statement.exec(ctx, statement, result);
     if (status == stBreak) return stNormal;
     if (status != stNormal) return status;
   }
   return stNormal;
 }
 
-[[gnu::noinline]] int32_t Code_Exec_GlobalVar(const RToken& node) {
-  for (const RToken& name : node.items) Variable_DeclareGlobal(name.ind);
+int32_t Code_Exec_GlobalVar(RExecContext&, const XNode& node, RValue&) {
+  for (const XNode* name : node.items) Variable_DeclareGlobal(name->id);
   return stNormal;
 }
 
-struct RAddress {
-  int32_t owner = owUnqualified;
-  int32_t id = 0;
-  int32_t index = 0;  // flat index
-};
+// --- building ---
 
-int32_t IndexedAddress(RExecContext& ctx, const RToken& node, RAddress& address);
-
-inline int32_t Code_Exec_VarAddress(RExecContext& ctx, const RToken& node, RAddress& address) {
-  address.id = node.ind;
-  address.index = 0;
-  if (node.kind != nkDirectVariable) return IndexedAddress(ctx, node, address);
-  address.owner = node.ind2;
-  return stNormal;
+const XNode* BuildCondition(RBuild& build, const RToken& token, const char* message) {
+  XNode* node = Code_Exec_BuildExpression(build, token);
+  node->message = message;
+  return node;
 }
 
-// Owner and indices evaluated.
-int32_t IndexedAddress(RExecContext& ctx, const RToken& node, RAddress& address) {
-  RValue v;
-  const RToken& owner = node.items[0];
-  if (QuickReal(ctx, owner, v.val)) v.kind = 0;
-  else if (Code_Exec_Expression(ctx, owner, v) != stNormal) return stError;
-  if (v.kind != 0) return Fail(ctx, owner.position, "Wrong type of variable index");
-  address.owner = Round_Int32(v.val);
-  int64_t flat = 0;
-  for (size_t k = 1; k < node.items.size(); ++k) {
-    const RToken& index = node.items[k];
-    if (QuickReal(ctx, index, v.val)) v.kind = 0;
-    else if (Code_Exec_Expression(ctx, index, v) != stNormal) return stError;
-    if (v.kind != 0) return Fail(ctx, index.position, "Wrong type of array index");
-    const int64_t i = Round_Int64(v.val);
-    if (i < 0) return Fail(ctx, index.position, "Negative array index");
-    if (i >= Variable_RowLength) return Fail(ctx, index.position, "Array index >= 32000");
-    flat = flat * Variable_RowLength + i;
-  }
-  address.index = static_cast<int32_t>(flat);
-  return stNormal;
-}
-
-// The list that holds a variable when it is a plain one (locals, globals, self's or other's own
-// variables; not a built-in, not an object's instances), or nullptr.
-inline CVariableList* PlainList(RExecContext& ctx, int32_t owner, int32_t id) {
-  if (id <= Variable_BuiltInLimit) return nullptr;
-  switch (owner) {
-    case owLocal: return ctx.locals.get();
-    case owGlobal: return &Variable_GlobalList;
-    case owUnqualified:
-      if (Variable_IsDeclaredGlobal(id)) return &Variable_GlobalList;
-      return Variable_World.vars(ctx.self);
-    case owSelf: return Variable_World.vars(ctx.self);
-    case owOther: return Variable_World.vars(ctx.other);
-    default: return nullptr;
-  }
-}
-
-// The stored value of an existing variable at index 0 in a plain list, or nullptr; hint is the
-// variable node's remembered position.
-inline RValue* Slot(RExecContext& ctx, const RAddress& a, uint32_t& hint) {
-  if (a.index != 0) return nullptr;
-  CVariableList* list = PlainList(ctx, a.owner, a.id);
-  return list ? list->Find(a.id, hint) : nullptr;
-}
-
-// The stored value of a direct variable node as Slot finds it.
-inline RValue* DirectSlot(RExecContext& ctx, const RToken& node) {
-  return Slot(ctx, RAddress{node.ind2, node.ind, 0}, node.hint);
-}
-
-// The slot of argument0 ... argument15 read without an owner or through self or other, or nullptr.
-// Their built-in rows read these slots and nothing else, so the slot is read here directly. Out of
-// line, so that QuickOperand stays small enough to be inlined.
-[[gnu::noinline]] const RValue* ArgumentSlot(const RToken& node) {
-  const uint32_t n = static_cast<uint32_t>(node.ind - Code_Variable_Argument0Id);
-  if (n >= 16 || Code_Variable_Argument0Id < 0) return nullptr;
-  return node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther ? &Code_Arguments[n] : nullptr;
-}
-
-// The value of a real constant, or of a direct variable that holds a real; false when the node is
-// anything else (then nothing has run).
-inline bool QuickOperand(RExecContext& ctx, const RToken& node, double& out) {
-  const RValue* v = nullptr;
-  if (node.kind == nkConstant) v = &node.value;
-  else if (node.kind == nkDirectVariable)
-    v = node.ind > Variable_BuiltInLimit ? DirectSlot(ctx, node) : ArgumentSlot(node);
-  if (!v || v->kind != 0) return false;
-  out = v->val;
-  return true;
-}
-
-// A real worked out without temporary values: a quick operand, or a fast operator on two quick
-// operands. False: evaluate the node in full (nothing has run).
-bool QuickReal(RExecContext& ctx, const RToken& node, double& out) {
-  if (node.kind != nkBinary) return QuickOperand(ctx, node, out);
-  double l, r;
-  return QuickOperand(ctx, node.items[0], l) && QuickOperand(ctx, node.items[1], r) &&
-         Code_Operator_RealFast(node.ind, l, r, out);
-}
-
-bool ReadVariable(RExecContext& ctx, const RAddress& a, RValue& value) {
-  switch (a.owner) {
-    case owSelf: return Variable_GetInstanceVar(ctx.self, a.id, a.index, value);
-    case owOther: return Variable_GetInstanceVar(ctx.other, a.id, a.index, value);
-    case owUnqualified:
-      if (a.id >= Code_Variable_UserBase && Variable_IsDeclaredGlobal(a.id))
-        return Variable_GetGlobal(a.id, a.index, value);
-      return Variable_GetInstanceVar(ctx.self, a.id, a.index, value);
-    case owGlobal: return Variable_GetGlobal(a.id, a.index, value);
-    case owLocal: return ctx.locals && ctx.locals->GetVar(a.id, a.index, value);
-    case owNoone: return false;
-    default: return Variable_GetObjectVar(a.owner, a.id, a.index, value);
-  }
-}
-
-bool WriteVariable(RExecContext& ctx, const RAddress& a, const RValue& value) {
-  switch (a.owner) {
-    case owLocal:
-      if (!ctx.locals) ctx.locals = std::make_unique<CVariableList>();
-      ctx.locals->SetVar(a.id, a.index, value);
-      return true;
-    case owUnqualified:
-      if (a.id >= Code_Variable_UserBase && Variable_IsDeclaredGlobal(a.id)) {
-        Variable_SetGlobal(a.id, a.index, value);
-        return true;
-      }
-      return Variable_SetInstanceVar(ctx.self, a.id, a.index, value);
-    case owGlobal: Variable_SetGlobal(a.id, a.index, value); return true;
-    case owOther: return Variable_SetInstanceVar(ctx.other, a.id, a.index, value);
-    case owSelf: return Variable_SetInstanceVar(ctx.self, a.id, a.index, value);
-    case owNoone: return false;
-    default: return Variable_SetObjectVar(a.owner, a.id, a.index, value);
-  }
-}
-
-// A read that failed: real 0 when uninitialised reads give 0, else the unknown-variable error.
-int32_t UnknownVariable(RExecContext& ctx, const RAddress& a, int32_t position, RValue& value) {
-  if (ROptions.uninitzero) {
-    Code_SetReal(value, 0);
-    return stNormal;
-  }
-  std::string message = "Unknown variable " + Code_Variable_GetName(a.id);
-  if (a.index != 0) message += " or array index out of bounds";
-  return Fail(ctx, position, message);
-}
-
-int32_t Code_Exec_VarGet(RExecContext& ctx, const RToken& node, RValue& result) {
-  RAddress a;
-  if (Code_Exec_VarAddress(ctx, node, a) != stNormal) return stError;
-  CVariableList* list = PlainList(ctx, a.owner, a.id);
-  if (list ? list->GetVar(a.id, a.index, result, node.hint) : ReadVariable(ctx, a, result)) return stNormal;
-  return UnknownVariable(ctx, a, node.position, result);
-}
-
-// The operator that combines a compound assignment.
-int32_t CombiningOperator(int32_t assign) {
-  switch (assign) {
-    case symAddAssign: return symPlus;
-    case symSubAssign: return symMinus;
-    case symMulAssign: return symMultiply;
-    case symDivAssign: return symDivide;
-    case symOrAssign: return symBitOr;
-    case symAndAssign: return symBitAnd;
-    case symXorAssign: return symBitXor;
-    default: return 0;
-  }
-}
-
-// Whether evaluating node can neither read nor change variable id of owner: it names no variable
-// with that id and, unless the variable is a var local (which no other code reaches), calls nothing.
-bool BlindTo(const RToken& node, int32_t id, int32_t owner) {
-  if ((node.kind == nkDirectVariable || node.kind == nkVariable) && node.ind == id) return false;
-  if (node.kind == nkFunction && owner != owLocal) return false;
-  for (const RToken& child : node.items)
-    if (!BlindTo(child, id, owner)) return false;
-  return true;
-}
-
-// The e of an assignment s = s + e, or nullptr.
-const RToken* AppendOperand(const RToken& node) {
-  const RToken& target = node.items[0];
-  const RToken& value = node.items[1];
-  if (target.kind != nkDirectVariable || value.kind != nkBinary || value.ind != symPlus) return nullptr;
-  const RToken& left = value.items[0];
-  return left.kind == nkDirectVariable && left.ind == target.ind && left.ind2 == target.ind2 ? &value.items[1]
-                                                                                              : nullptr;
-}
-
-// The string stored in slot grows by piece. The program's value follows it without a copy.
-void Append(RExecContext& ctx, CVariableList* list, int32_t id, uint32_t hint, RValue& slot, const RValue& piece,
-            RValue& result) {
-  slot.str += piece.str;
-  if (&result == ctx.value) ctx.pending = {list, id, hint};
-  else Code_CopyValue(result, slot);
-}
-
-// s = s + e with a string s that e cannot see: e is appended where s is stored. False when that
-// does not apply (nothing has run then).
-bool AssignAppend(RExecContext& ctx, const RToken& node, const RAddress& a, RValue& result, int32_t& status) {
-  const RToken* piece = a.index == 0 ? AppendOperand(node) : nullptr;
-  CVariableList* list = piece ? PlainList(ctx, a.owner, a.id) : nullptr;
-  const RToken& target = node.items[0];
-  RValue* slot = list ? list->Find(a.id, target.hint) : nullptr;
-  if (!slot || slot->kind != 1 || !BlindTo(*piece, a.id, a.owner)) return false;
-  RValue right;
-  status = stError;
-  if (Code_Exec_Expression(ctx, *piece, right) != stNormal) return true;
-  if (right.kind == 1) {
-    Append(ctx, list, a.id, target.hint, *slot, right, result);
-  } else {
-    Code_CopyValue(result, *slot);
-    if (!Code_Operator_Binary(ctx.code, piece->position, symPlus, result, right)) return true;
-    list->SetVar(a.id, a.index, result, target.hint);
-  }
-  status = stNormal;
-  return true;
-}
-
-[[gnu::noinline]] int32_t Code_Exec_Assign(RExecContext& ctx, const RToken& node, RValue& result) {
-  RAddress a;
-  const RToken& target = node.items[0];
-  if (&result == ctx.value) ctx.pending.list = nullptr;  // replaced by this assignment's value
-  else if (ctx.pending.list && ctx.pending.id == target.ind) Settle(ctx);
-  if (Code_Exec_VarAddress(ctx, target, a) != stNormal) return stError;
-  const int32_t op = CombiningOperator(node.ind);
-  if (op == 0) {
-    if (int32_t status; AssignAppend(ctx, node, a, result, status)) return status;
-    if (Code_Exec_Expression(ctx, node.items[1], result) != stNormal) return stError;
-  } else {
-    RValue right;
-    double quick;
-    if (QuickReal(ctx, node.items[1], quick)) Code_SetReal(right, quick);
-    else if (Code_Exec_Expression(ctx, node.items[1], right) != stNormal) return stError;
-    // a real combined, or a string appended, in place
-    CVariableList* list = a.index == 0 ? PlainList(ctx, a.owner, a.id) : nullptr;
-    RValue* slot = list ? list->Find(a.id, target.hint) : nullptr;
-    double out;
-    if (slot && slot->kind == 0 && right.kind == 0 && Code_Operator_RealFast(op, slot->val, right.val, out)) {
-      slot->val = out;
-      Code_SetReal(result, out);
-      return stNormal;
+// The switch body: labels in order and the statements without them. Constant labels up to the
+// first default make a table.
+void BuildSwitch(RBuild& build, const RToken& token, XNode& node) {
+  node.a = Code_Exec_BuildExpression(build, token.items[0]);
+  XNode& labels = build.Add(token);
+  XNode& starts = build.Add(token);
+  bool constant = true, seenDefault = false;
+  for (size_t i = 1; i < token.items.size(); ++i) {
+    const RToken& t = token.items[i];
+    if (t.kind != nkCase && t.kind != nkDefault) {
+      node.items.push_back(Code_Exec_BuildStatement(build, t));
+      continue;
     }
-    if (slot && slot->kind == 1 && right.kind == 1 && op == symPlus) {
-      Append(ctx, list, a.id, target.hint, *slot, right, result);
-      return stNormal;
+    if (seenDefault) continue;  // the scan stops at the first default
+    XNode& start = build.Add(t);
+    start.slot = static_cast<int32_t>(node.items.size());
+    starts.items.push_back(&start);
+    if (t.kind == nkDefault) {
+      labels.items.push_back(nullptr);
+      seenDefault = true;
+    } else {
+      labels.items.push_back(Code_Exec_BuildExpression(build, t.items[0]));
+      if (t.items[0].kind != nkConstant) constant = false;
     }
-    if (!ReadVariable(ctx, a, result) && UnknownVariable(ctx, a, node.position, result) != stNormal)
-      return stError;
-    if (!Code_Operator_Binary(ctx.code, node.position, op, result, right)) return stError;
   }
-  if (CVariableList* list = PlainList(ctx, a.owner, a.id)) {
-    list->SetVar(a.id, a.index, result, target.hint);
-    return stNormal;
+  if (!constant) {
+    node.c = &labels;
+    node.d = &starts;
+    return;
   }
-  if (!WriteVariable(ctx, a, result)) return Fail(ctx, node.position, "Cannot assign to the variable");
-  return stNormal;
-}
-
-[[gnu::noinline]] int32_t Code_Exec_Call(RExecContext& ctx, const RToken& node, RValue& result) {
-  Arguments pooled;
-  RValue* args = pooled.values;
-  const int32_t argc = node.itemnumb;
-  for (int32_t i = 0; i < argc; ++i) {
-    const RToken& arg = node.items[static_cast<size_t>(i)];
-    double quick;  // an operator on quick operands without the full evaluation
-    if (arg.kind == nkBinary && QuickReal(ctx, arg, quick)) Code_SetReal(args[i], quick);
-    else if (Code_Exec_Expression(ctx, arg, args[i]) != stNormal) return stError;
-  }
-  // the routine may change any variable but this run's var locals
-  if (&result == ctx.value || ctx.pending.list != ctx.locals.get()) Overwrite(ctx, result);
-  const int32_t id = node.ind;
-  // a script reads only its argc arguments; other routines get the rest as real 0
-  if (id < Code_Function_ScriptBase || id >= Code_Function_ExtensionBase)
-    for (int32_t i = argc; i < 16; ++i) Code_SetReal(args[i], 0);
-  if (id >= Code_Function_ExtensionBase) {
-    bool ok = Code_Function_World.extensionCall(id - Code_Function_ExtensionBase, ctx.self, ctx.other, result, args, argc);
-    return ok ? stNormal : stError;
-  }
-  if (id >= Code_Function_ScriptBase) {
-    bool ok = Code_Function_World.scriptExecute(id - Code_Function_ScriptBase, ctx.self, ctx.other, argc, args, true, result);
-    return ok ? stNormal : stError;
-  }
-  Code_SetReal(result, 0);
-  Code_Function_Table[static_cast<size_t>(id)].f_routine(ctx.self, ctx.other, argc, args, result);
-  return stNormal;
-}
-
-// A string constant, out of line so that Code_Exec_Expression needs no frame.
-[[gnu::noinline]] int32_t CopyConstant(const RToken& node, RValue& result) {
-  Code_CopyValue(result, node.value);
-  return stNormal;
-}
-
-// A direct variable read: the common cases without the general path. Out of line like the
-// operators below, so that Code_Exec_Expression itself needs no frame.
-[[gnu::noinline]] int32_t Code_Exec_DirectGet(RExecContext& ctx, const RToken& node, RValue& result) {
-  if (node.ind <= Variable_BuiltInLimit && (node.ind2 == owUnqualified || node.ind2 == owSelf || node.ind2 == owOther)) {
-    if (const RValue* slot = ArgumentSlot(node)) {
-      Code_CopyValue(result, *slot);
-      return stNormal;
+  auto table = std::make_unique<RSwitchTable>();
+  for (size_t k = 0; k < labels.items.size(); ++k) {
+    if (!labels.items[k]) {
+      table->defaultStart = starts.items[k]->slot;
+      break;
     }
-    if (Variable_GetBuiltIn(node.ind2 == owOther ? ctx.other : ctx.self, node.ind, 0, result)) return stNormal;
-    return UnknownVariable(ctx, RAddress{node.ind2, node.ind, 0}, node.position, result);
+    table->labels.push_back(labels.items[k]->value);
+    table->starts.push_back(starts.items[k]->slot);
   }
-  if (const RValue* slot = DirectSlot(ctx, node)) {
-    Code_CopyValue(result, *slot);
-    return stNormal;
-  }
-  return Code_Exec_VarGet(ctx, node, result);
+  node.table = std::move(table);
 }
-
-[[gnu::noinline]] int32_t Code_Exec_Unary(RExecContext& ctx, const RToken& node, RValue& result) {
-  const RToken& operand = node.items[0];
-  if (Code_Exec_Expression(ctx, operand, result) != stNormal) return stError;
-  return Code_Operator_Unary(ctx.code, operand.position, node.ind, result) ? stNormal : stError;
-}
-
-// The right operand in full and the operator, with the left operand's value in result.
-[[gnu::noinline]] int32_t BinaryInFull(RExecContext& ctx, const RToken& node, RValue& result) {
-  const RToken& right = node.items[1];
-  double out;
-  RValue r;
-  if (Code_Exec_Expression(ctx, right, r) != stNormal) return stError;  // no short circuit
-  if (result.kind == 0 && r.kind == 0 && Code_Operator_RealFast(node.ind, result.val, r.val, out)) {
-    result.val = out;
-    return stNormal;
-  }
-  return Code_Operator_Binary(ctx.code, right.position, node.ind, result, r) ? stNormal : stError;
-}
-
-[[gnu::noinline]] int32_t Code_Exec_Binary(RExecContext& ctx, const RToken& node, RValue& result) {
-  if (Code_Exec_Expression(ctx, node.items[0], result) != stNormal) return stError;
-  double out, quick;
-  if (result.kind == 0 && QuickOperand(ctx, node.items[1], quick) &&
-      Code_Operator_RealFast(node.ind, result.val, quick, out)) {
-    result.val = out;
-    return stNormal;
-  }
-  return BinaryInFull(ctx, node, result);
-}
-
-int32_t Code_Exec_Expression(RExecContext& ctx, const RToken& node, RValue& result) {
-  switch (node.kind) {
-    case nkConstant:
-      if (node.value.kind != 0) return CopyConstant(node, result);
-      Code_SetReal(result, node.value.val);
-      return stNormal;
-    case nkFunction: return Code_Exec_Call(ctx, node, result);
-    case nkDirectVariable: return Code_Exec_DirectGet(ctx, node, result);
-    case nkVariable: return Code_Exec_VarGet(ctx, node, result);
-    case nkUnary: return Code_Exec_Unary(ctx, node, result);
-    case nkBinary: return Code_Exec_Binary(ctx, node, result);
-    default: return FailAt(ctx, node, "(Sub-)expression expected.");
-  }
-}
-
-int32_t Code_Exec_Statement(RExecContext& ctx, const RToken& node, RValue& result) {
-  switch (node.kind) {
-    case nkFunction: return Code_Exec_Call(ctx, node, result);
-    case nkIf: return Code_Exec_If(ctx, node, result);
-    case nkWhile: return Code_Exec_While(ctx, node, result);
-    case nkDo: return Code_Exec_Do(ctx, node, result);
-    case nkFor: return Code_Exec_For(ctx, node, result);
-    case nkRepeat: return Code_Exec_Repeat(ctx, node, result);
-    case nkExit: return stExit;
-    case nkBreak: return stBreak;
-    case nkContinue: return stContinue;
-    case nkWith: return Code_Exec_With(ctx, node, result);
-    case nkReturn:
-      Overwrite(ctx, result);
-      return Code_Exec_Expression(ctx, node.items[0], result) == stNormal ? stExit : stError;
-    case nkSwitch: return Code_Exec_Switch(ctx, node, result);
-    case nkCase: return FailAt(ctx, node, "Case statement only allowed inside switch statement.");
-    case nkDefault: return FailAt(ctx, node, "Default statement only allowed inside switch statement.");
-    case nkVar: return stNormal;
-    case nkGlobalVar: return Code_Exec_GlobalVar(node);
-    case nkAssign: return Code_Exec_Assign(ctx, node, result);
-    case nkBlock: return Code_Exec_Block(ctx, node, result);
-    default: return FailAt(ctx, node, "Statement expected.");
-  }
-}
-
-// Bytes of stack that nested runs may use.
-uintptr_t StackBudget() {
-  static const uintptr_t budget = [] {
-    constexpr rlim_t cap = rlim_t(64) << 20;
-    rlimit limit{};
-    rlim_t size = getrlimit(RLIMIT_STACK, &limit) == 0 ? limit.rlim_cur : rlim_t(8) << 20;
-    if (size == RLIM_INFINITY || size > cap) size = cap;
-    return static_cast<uintptr_t>(size / 4 * 3);
-  }();
-  return budget;
-}
-
-struct DepthGuard {
-  DepthGuard() {
-    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (Depth++ == 0) StackBase = here;
-    tooDeep = Depth > Code_Exec_MaxDepth || (StackBase > here && StackBase - here > StackBudget());
-  }
-  ~DepthGuard() { --Depth; }
-  bool tooDeep;
-};
 
 }  // namespace
+
+int32_t Code_Exec_Fail(RExecContext& ctx, int32_t position, const std::string& message) {
+  Code_Error_Set(ctx.code, position, message);
+  return stError;
+}
+
+RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const std::string& message) {
+  Code_Error_Set(ctx.code, position, message);
+  return {0, kFailed};
+}
+
+void Code_Exec_Settle(RExecContext& ctx) {
+  RPending& p = ctx.pending;
+  if (!p.slot) return;
+  if (!p.list || p.list->Epoch() == p.epoch) Code_CopyValue(*ctx.value, *p.slot);
+  p.slot = nullptr;
+}
+
+RNum Code_Exec_Unknown(RExecContext& ctx, int32_t id, int32_t index, int32_t position) {
+  if (ROptions.uninitzero) return {0, kReal};
+  std::string message = "Unknown variable " + Code_Variable_GetName(id);
+  if (index != 0) message += " or array index out of bounds";
+  return Code_Exec_FailNum(ctx, position, message);
+}
+
+XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& token) {
+  switch (token.kind) {
+    case nkFunction: return Code_Exec_BuildCall(build, token);
+    case nkAssign: return Code_Exec_BuildAssign(build, token);
+    default: break;
+  }
+  XNode& node = build.Add(token);
+  switch (token.kind) {
+    case nkBlock:
+      node.exec = Code_Exec_Block;
+      for (const RToken& t : token.items) node.items.push_back(Code_Exec_BuildStatement(build, t));
+      break;
+    case nkIf:
+      node.exec = Code_Exec_If;
+      node.a = BuildCondition(build, token.items[0], "Expression expected");
+      node.b = Code_Exec_BuildStatement(build, token.items[1]);
+      if (token.items.size() > 2) node.c = Code_Exec_BuildStatement(build, token.items[2]);
+      break;
+    case nkWhile:
+      node.exec = Code_Exec_While;
+      node.a = BuildCondition(build, token.items[0], "Boolean expression expected");
+      node.b = Code_Exec_BuildStatement(build, token.items[1]);
+      break;
+    case nkDo:
+      node.exec = Code_Exec_Do;
+      node.a = Code_Exec_BuildStatement(build, token.items[0]);
+      node.b = BuildCondition(build, token.items[1], "Boolean expression expected");
+      break;
+    case nkFor:
+      node.exec = Code_Exec_For;
+      node.a = Code_Exec_BuildStatement(build, token.items[0]);
+      node.b = BuildCondition(build, token.items[1], "Expression expected");
+      node.c = Code_Exec_BuildStatement(build, token.items[2]);
+      node.d = Code_Exec_BuildStatement(build, token.items[3]);
+      break;
+    case nkRepeat:
+      node.exec = Code_Exec_Repeat;
+      node.a = Code_Exec_BuildExpression(build, token.items[0]);
+      node.b = Code_Exec_BuildStatement(build, token.items[1]);
+      break;
+    case nkExit: node.exec = Code_Exec_Exit; break;
+    case nkBreak: node.exec = Code_Exec_Break; break;
+    case nkContinue: node.exec = Code_Exec_Continue; break;
+    case nkWith:
+      node.exec = Code_Exec_With;
+      node.a = Code_Exec_BuildExpression(build, token.items[0]);
+      node.b = Code_Exec_BuildStatement(build, token.items[1]);
+      break;
+    case nkReturn:
+      node.exec = Code_Exec_Return;
+      node.a = Code_Exec_BuildExpression(build, token.items[0]);
+      break;
+    case nkSwitch:
+      node.exec = Code_Exec_Switch;
+      BuildSwitch(build, token, node);
+      break;
+    case nkCase:
+      node.exec = Code_Exec_Wrong;
+      node.message = "Case statement only allowed inside switch statement.";
+      break;
+    case nkDefault:
+      node.exec = Code_Exec_Wrong;
+      node.message = "Default statement only allowed inside switch statement.";
+      break;
+    case nkVar: node.exec = Code_Exec_Empty; break;
+    case nkGlobalVar:
+      node.exec = Code_Exec_GlobalVar;
+      for (const RToken& t : token.items) {
+        XNode& name = build.Add(t);
+        name.id = t.ind;
+        node.items.push_back(&name);
+      }
+      break;
+    default:
+      node.exec = Code_Exec_Wrong;
+      node.message = "Statement expected.";
+      break;
+  }
+  return &node;
+}
+
+std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind) {
+  auto program = std::make_unique<CProgram>();
+  RBuild build{*program, {}};
+  if (kind != 1) {
+    program->root = Code_Exec_BuildExpression(build, root);
+  } else if (root.kind == nkEmpty) {
+    XNode& node = build.Add(root);
+    node.exec = Code_Exec_Empty;
+    program->root = &node;
+  } else if (root.kind == nkBlock) {
+    program->root = Code_Exec_BuildStatement(build, root);
+  } else {
+    XNode& node = build.Add(root);
+    node.exec = Code_Exec_NotAProgram;
+    program->root = &node;
+  }
+  program->locals = static_cast<int32_t>(build.localIds.size());
+  return program;
+}
 
 bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   Code_ErrorPending = false;
@@ -689,10 +490,14 @@ bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& 
     Code_Error_Set(code, 0, "Calls are nested too deeply.");
     return false;
   }
-  RExecContext ctx{self, other, nullptr, code, &result, {}};
-  int32_t status = code->Kind() == 2 ? Code_Exec_Expression(ctx, code->Token(), result)
-                                     : Code_Exec_Program(ctx, code->Token(), result);
-  Settle(ctx);
+  const CProgram& program = *code->Program();
+  FrameGuard frame(program.locals);
+  RExecContext ctx{self, other, nullptr, nullptr, frame.slots, code, &program, &result, {}, {}};
+  ReachInstances(ctx);
+  const XNode& root = *program.root;
+  int32_t status = code->Kind() == 2 ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
+                                     : root.exec(ctx, root, result);
+  Code_Exec_Settle(ctx);
   return status != stError;
 }
 
@@ -702,4 +507,3 @@ bool Code_Execute_Report(CInstance* self, CInstance* other, const CCode* code, R
   Code_ErrorPending = false;
   return false;
 }
-

@@ -26,6 +26,11 @@ void Code_Function_Add(const std::string& name, TRoutine routine, int32_t argnum
   Code_Function_Table.push_back(std::move(row));
 }
 
+void Code_Function_AddReading(const std::string& name, TRoutine routine, int32_t argnumb) {
+  Code_Function_Add(name, routine, argnumb);
+  Code_Function_Table.back().f_reading = true;
+}
+
 int32_t Code_Function_AddExtension(const std::string& name, int32_t argnumb) {
   int32_t index = static_cast<int32_t>(Code_Function_Extensions.size());
   Code_Function_Extensions.push_back({name, argnumb});

@@ -16,6 +16,7 @@ struct RFunction {
   std::string f_name;  // at most 64 characters
   TRoutine f_routine = nullptr;
   int32_t f_argnumb = 0;  // -1: any number from 0 to 16
+  bool f_reading = false;  // only reads its arguments and touches no variable or code
 };
 
 constexpr int32_t Code_Function_ScriptBase = 100000;
@@ -41,6 +42,9 @@ struct RFunctionWorld {
 extern RFunctionWorld Code_Function_World;
 
 void Code_Function_Add(const std::string& name, TRoutine routine, int32_t argnumb);
+// A routine that only reads its arguments, runs no code and touches no variable: a string held by
+// a variable may be lent to it rather than copied (see Code_Text.h).
+void Code_Function_AddReading(const std::string& name, TRoutine routine, int32_t argnumb);
 int32_t Code_Function_AddExtension(const std::string& name, int32_t argnumb);
 // Script, then extension function, then built-in; false and id -1 when unknown.
 bool Code_Function_Find(const std::string& name, int32_t& id);

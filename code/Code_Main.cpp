@@ -1,6 +1,7 @@
 #include "code/Code_Main.h"
 
 #include "code/Code_Error.h"
+#include "code/Code_Exec_Node.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Phase2.h"
 #include "code/Code_Phase3.h"
@@ -68,6 +69,7 @@ bool CCode::Compile() {
     i_value = i_token.value;
     i_kind = 3;
   }
+  if (i_kind != 3) i_program = Code_Exec_Build(i_token, i_kind);
   i_compiled = true;
   i_Args = Code_Variable_ArgMax + 1;
   i_ArgArray = Code_Variable_ArgArray;

@@ -1,6 +1,7 @@
 #pragma once
 // Script values, the compiled tree and the code object.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -80,6 +81,7 @@ enum : int32_t {
 
 struct RToken;
 using RTokenList = std::vector<RToken>;
+struct CProgram;
 
 // One node of the compiled tree; a node owns its children.
 struct RToken {
@@ -89,7 +91,6 @@ struct RToken {
   int32_t itemnumb = 0;  // number of children, always items.size()
   int32_t position = 0;  // 1-based character offset that errors of this node report
   RValue value;          // value of a constant node
-  mutable uint32_t hint = 0;  // a variable's position in the list it was last found in
   RTokenList items;
 };
 
@@ -113,6 +114,8 @@ class CCode {
   const RValue& Value() const { return i_value; }
   int32_t Args() const { return i_Args; }
   bool ArgsArray() const { return i_ArgArray; }
+  // The form the interpreter runs, made from the tree when the code compiles.
+  const CProgram* Program() const { return i_program.get(); }
 
  private:
   int32_t i_kind;  // 1 program, 2 expression, 3 constant expression
@@ -122,6 +125,7 @@ class CCode {
   RValue i_value;
   int32_t i_Args = 0;
   bool i_ArgArray = false;
+  std::shared_ptr<const CProgram> i_program;
 };
 
 // The error latch and the first recorded error of the current compilation or run.

@@ -21,12 +21,6 @@ int64_t TruncInt64(double v) {
   return static_cast<int64_t>(v);
 }
 
-// The quotient of div: L / R truncated, its low 32 bits.
-int32_t Quotient(double l, double r) {
-  const int64_t q = TruncInt64(Code_Operator_Checked(l / r, l, r));
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(q)));
-}
-
 int32_t ShiftCount(double r) { return static_cast<int8_t>(static_cast<uint8_t>(Round_Int64(r))); }
 
 inline bool Truth(double v) { return v >= 0.5; }
@@ -57,6 +51,16 @@ double Difference(const RValue& l, const RValue& r) {
 void SetReal(RValue& v, double x) { Code_SetReal(v, x); }
 
 }  // namespace
+
+int32_t Code_Operator_Quotient(double l, double r) {
+  const int64_t q = TruncInt64(Code_Operator_Checked(l / r, l, r));
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(q)));
+}
+
+double Code_Operator_Remainder(double l, double r) {
+  long double q = std::trunc(Code_Operator_Checked(l / r, l, r));  // the full quotient
+  return static_cast<double>(static_cast<long double>(l) - q * static_cast<long double>(r));
+}
 
 bool Code_Operator_Unary(const CCode* code, int32_t position, int32_t op, RValue& value) {
   if (op != symNot && op != symPlus && op != symMinus && op != symBitNot)
@@ -111,13 +115,12 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
     case symDiv:
       if (!reals) return Fail(code, position, "Wrong type of arguments to div.");
       if (r == 0) return Fail(code, position, "Division by 0.");
-      SetReal(left, Quotient(l, r));
+      SetReal(left, Code_Operator_Quotient(l, r));
       return true;
     case symMod: {
       if (!reals) return Fail(code, position, "Wrong type of arguments to mod.");
       if (r == 0) return Fail(code, position, "Modulo by 0.");
-      long double q = std::trunc(Code_Operator_Checked(l / r, l, r));  // the full quotient
-      SetReal(left, static_cast<double>(static_cast<long double>(l) - q * static_cast<long double>(r)));
+      SetReal(left, Code_Operator_Remainder(l, r));
       return true;
     }
     case symAssign:

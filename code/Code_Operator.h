@@ -36,22 +36,49 @@ inline bool Code_Operator_Compare(int32_t op, double d) {
   }
 }
 
-// The common operators on two reals without a possible error; false leaves the operation to
-// Code_Operator_Binary (other operators, and results that need its checks).
-inline bool Code_Operator_RealFast(int32_t op, double l, double r, double& out) {
-  switch (op) {
-    case symPlus: out = l + r; return std::isfinite(out);
-    case symMinus: out = l - r; return std::isfinite(out);
-    case symMultiply: out = l * r; return std::isfinite(out);
-    case symAssign:
-    case symEqual:
-    case symNotEqual:
-    case symLess:
-    case symLessEqual:
-    case symGreaterEqual:
-    case symGreater: out = Code_Operator_Compare(op, l - r) ? 1.0 : 0.0; return true;
-    case symAnd: out = l >= 0.5 && r >= 0.5 ? 1.0 : 0.0; return true;
-    case symOr: out = l >= 0.5 || r >= 0.5 ? 1.0 : 0.0; return true;
-    default: return false;
+// The quotient of div (the low 32 bits of L / R truncated) and the remainder of mod, for R not 0;
+// like the other operators they raise EMathError when finite operands give no finite quotient.
+int32_t Code_Operator_Quotient(double l, double r);
+double Code_Operator_Remainder(double l, double r);
+
+// Operator Op on two reals as Code_Operator_Binary computes it; false leaves the operation to
+// Code_Operator_Binary (other operators, and operands or results that need its checks).
+template <int32_t Op>
+inline bool Code_Operator_Real(double l, double r, double& out) {
+  if constexpr (Op == symPlus) {
+    out = l + r;
+    return std::isfinite(out);
+  } else if constexpr (Op == symMinus) {
+    out = l - r;
+    return std::isfinite(out);
+  } else if constexpr (Op == symMultiply) {
+    out = l * r;
+    return std::isfinite(out);
+  } else if constexpr (Op == symDivide) {
+    out = l / r;
+    return r != 0 && std::isfinite(out);
+  } else if constexpr (Op == symDiv) {
+    if (r == 0) return false;
+    out = Code_Operator_Quotient(l, r);
+    return true;
+  } else if constexpr (Op == symMod) {
+    if (r == 0) return false;
+    out = Code_Operator_Remainder(l, r);
+    return true;
+  } else if constexpr (Op == symAssign || Op == symEqual || Op == symNotEqual || Op == symLess ||
+                       Op == symLessEqual || Op == symGreaterEqual || Op == symGreater) {
+    out = Code_Operator_Compare(Op, l - r) ? 1.0 : 0.0;
+    return true;
+  } else if constexpr (Op == symAnd) {
+    out = l >= 0.5 && r >= 0.5 ? 1.0 : 0.0;
+    return true;
+  } else if constexpr (Op == symOr) {
+    out = l >= 0.5 || r >= 0.5 ? 1.0 : 0.0;
+    return true;
+  } else if constexpr (Op == symXor) {
+    out = (l >= 0.5) != (r >= 0.5) ? 1.0 : 0.0;
+    return true;
+  } else {
+    return false;
   }
 }

@@ -43,16 +43,14 @@ RRowPool& Pool() {
   return *pool;
 }
 
-void Recycle(std::vector<RVariable>& vars) {
+// Hands a row's storage to the pool, while the pool has room.
+void Recycle(std::vector<RElement>& row) {
   RRowPool& pool = Pool();
-  for (RVariable& v : vars)
-    for (std::vector<RElement>& row : v.value) {
-      const size_t bytes = row.capacity() * sizeof(RElement);
-      if (bytes == 0 || pool.bytes + bytes > kPoolBytes) continue;
-      row.clear();
-      pool.bytes += bytes;
-      pool.rows.push_back(std::move(row));
-    }
+  const size_t bytes = row.capacity() * sizeof(RElement);
+  if (bytes == 0 || pool.bytes + bytes > kPoolBytes) return;
+  row.clear();
+  pool.bytes += bytes;
+  pool.rows.push_back(std::move(row));
 }
 
 // A new row's storage, from the pool when it has some.
@@ -66,85 +64,96 @@ void Reuse(std::vector<RElement>& row) {
 
 }  // namespace
 
-CVariableList::~CVariableList() { Recycle(v_vars); }
+void RVariable::Set(int32_t arr_ind, const RValue& val) {
+  if (arr_ind == 0) {
+    Code_CopyValue(simplevalue, val);
+    Touch();
+    return;
+  }
+  const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
+  const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
+  if (value.size() <= row) value.resize(row + 1);
+  std::vector<RElement>& r = value[row];
+  if (r.capacity() == 0) Reuse(r);
+  if (r.size() <= column) r.resize(column + 1);  // grows geometrically
+  r[column].Set(val);
+}
 
-void CVariableList::Clear() {
-  Recycle(v_vars);
+bool RVariable::Get(int32_t arr_ind, RValue& val) const {
+  if (arr_ind == 0) {
+    Code_CopyValue(val, simplevalue);
+    return true;
+  }
+  if (arr_ind < 0) return false;
+  const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
+  const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
+  if (row >= value.size() || column >= value[row].size()) return false;
+  value[row][column].Get(val);
+  return true;
+}
+
+void RVariable::DropRows() {
+  for (std::vector<RElement>& row : value) Recycle(row);
+  value.clear();
+}
+
+uint64_t CVariableList::NewEpoch() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
+CVariableList::~CVariableList() { Drop(); }
+
+void CVariableList::Drop() {
+  for (RVariable& v : v_vars) v.DropRows();
   v_vars.clear();
   index_.clear();
+  v_epoch = NewEpoch();
 }
+
+void CVariableList::Clear() { Drop(); }
 
 void CVariableList::Assign(const CVariableList& val) {
-  Recycle(v_vars);
+  if (this == &val) return;
+  Drop();
   v_vars = val.v_vars;
-  index_ = val.index_;
+  Reindex();
 }
 
-void CVariableList::Rehash(size_t capacity) {
-  index_.assign(capacity, 0);
-  const size_t mask = capacity - 1;
-  for (size_t n = 0; n < v_vars.size(); ++n) {
-    size_t s = Slot(v_vars[n].ind, mask);
-    while (index_[s] != 0) s = (s + 1) & mask;
-    index_[s] = static_cast<int32_t>(n + 1);
+void CVariableList::Reindex() {
+  size_t capacity = 8;
+  while (capacity < v_vars.size() * 2) capacity *= 2;
+  index_.assign(v_vars.empty() ? 0 : capacity, nullptr);
+  const size_t mask = index_.size() - 1;
+  for (RVariable& v : v_vars) {
+    size_t s = Slot(v.ind, mask);
+    while (index_[s]) s = (s + 1) & mask;
+    index_[s] = &v;
   }
 }
 
 RVariable& CVariableList::Add(int32_t var_ind) {
   RVariable& v = v_vars.emplace_back();
   v.ind = var_ind;
-  if (v_vars.size() * 2 > index_.size()) Rehash(index_.empty() ? 8 : index_.size() * 2);
-  else {
+  if (v_vars.size() * 2 > index_.size()) {
+    Reindex();
+  } else {
     const size_t mask = index_.size() - 1;
     size_t s = Slot(var_ind, mask);
-    while (index_[s] != 0) s = (s + 1) & mask;
-    index_[s] = static_cast<int32_t>(v_vars.size());
+    while (index_[s]) s = (s + 1) & mask;
+    index_[s] = &v;
   }
-  return v_vars.back();
+  return v;
 }
 
-void CVariableList::SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val, uint32_t& hint) {
-  RVariable* v = Lookup(var_ind, hint);
-  if (!v) {
-    v = &Add(var_ind);
-    hint = static_cast<uint32_t>(v_vars.size() - 1);
-  }
-  if (arr_ind == 0) {
-    Code_CopyValue(v->simplevalue, val);
-    return;
-  }
-  const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
-  const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
-  if (v->value.size() <= row) v->value.resize(row + 1);
-  std::vector<RElement>& r = v->value[row];
-  if (r.capacity() == 0) Reuse(r);
-  if (r.size() <= column) r.resize(column + 1);  // grows geometrically
-  r[column].Set(val);
-}
-
-bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val, uint32_t& hint) {
-  if (RVariable* v = Lookup(var_ind, hint)) {
-    if (arr_ind == 0) {
-      Code_CopyValue(val, v->simplevalue);
-      return true;
-    }
-    if (arr_ind > 0) {
-      const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
-      const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
-      if (row < v->value.size() && column < v->value[row].size()) {
-        v->value[row][column].Get(val);
-        return true;
-      }
-    }
-  }
+bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) {
+  if (const RVariable* v = Locate(var_ind); v && v->Get(arr_ind, val)) return true;
   if (!ROptions.uninitzero) return false;
   Code_SetReal(val, 0);
   return true;
 }
 
-void CVariableList::Init(int32_t var_ind) {
-  if (!Lookup(var_ind)) Add(var_ind);
-}
+void CVariableList::Init(int32_t var_ind) { Obtain(var_ind); }
 
 void CVariableList::SaveToStream(CStream& str) const {
   str.WriteInteger(kListVersion);
@@ -178,9 +187,10 @@ bool CVariableList::Load(CStream& str) {
     if (!Fits(str, count, kVariableBytes)) return false;
     for (int32_t n = 0; n < count; ++n) {
       const int32_t id = str.ReadInteger();
-      if (Lookup(id)) return false;  // one entry per id
+      if (Locate(id)) return false;  // one entry per id
       RVariable& v = Add(id);
       v.simplevalue = ReadValue(str);
+      v.Touch();
       const int32_t rows = str.ReadInteger();
       if (!Fits(str, rows, kRowBytes) || rows > Variable_RowLength) return false;
       v.value.resize(static_cast<size_t>(rows));

@@ -2,8 +2,11 @@
 // A list of named script values with optional two-dimensional arrays: an instance's own
 // variables, the globals, or the var locals of one run.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
+
+#include "code/Code_Text.h"
 
 #include "code/Code_Main.h"
 
@@ -47,39 +50,55 @@ class RElement {
 struct RVariable {
   int32_t ind = 0;     // variable id
   RValue simplevalue;  // flat index 0
+  uint64_t stamp = Code_Text_NewStamp();  // changes whenever simplevalue is written
   // flat index k > 0 is element k mod 32000 of row k div 32000; element 0 of row 0 is unused
   std::vector<std::vector<RElement>> value;
+
+  void Touch() { stamp = Code_Text_NewStamp(); }
+  // Index 0 writes the simple value; otherwise rows and elements grow, zero-filled.
+  void Set(int32_t arr_ind, const RValue& val);
+  // False when the row or column is negative or beyond what exists.
+  bool Get(int32_t arr_ind, RValue& val) const;
+  // Hands the rows' storage back for later arrays.
+  void DropRows();
 };
 
+// Variables keep their addresses while the list only grows. A list's epoch changes whenever
+// variables may go away (Clear, Assign, loading, destruction) and no two lists ever share one, so
+// an address remembered with the epoch stays valid while the list shows that epoch.
 class CVariableList {
  public:
-  CVariableList() = default;
-  CVariableList(const CVariableList&) = default;
-  CVariableList& operator=(const CVariableList&) = default;
+  CVariableList() : v_epoch(NewEpoch()) {}
+  CVariableList(const CVariableList& o) : v_vars(o.v_vars), v_epoch(NewEpoch()) { Reindex(); }
+  CVariableList& operator=(const CVariableList& o) {
+    if (this != &o) Assign(o);
+    return *this;
+  }
   ~CVariableList();
 
   void Clear();
   void Assign(const CVariableList& val);  // deep copy
   // Creates the variable (real 0) when absent; grows its rows and elements, zero-filled.
-  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) {
-    uint32_t hint = 0;
-    SetVar(var_ind, arr_ind, val, hint);
-  }
+  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) { Obtain(var_ind).Set(arr_ind, val); }
   // False when absent or outside what exists, unless uninitialised reads give 0.
-  bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) {
-    uint32_t hint = 0;
-    return GetVar(var_ind, arr_ind, val, hint);
-  }
-  // The same, trying first the position in hint (where the id was found last, in this list or
-  // another) and leaving there where it was found.
-  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val, uint32_t& hint);
-  bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val, uint32_t& hint);
+  bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val);
   void Init(int32_t var_ind);  // creates with real 0 when absent
-  // The address of a variable's simple value, or nullptr when absent; hint as above.
-  RValue* Find(int32_t var_ind, uint32_t& hint) {
-    RVariable* v = Lookup(var_ind, hint);
-    return v ? &v->simplevalue : nullptr;
+
+  // The variable with that id, or nullptr.
+  RVariable* Locate(int32_t var_ind) {
+    if (index_.empty()) return nullptr;
+    const size_t mask = index_.size() - 1;
+    for (size_t s = Slot(var_ind, mask);; s = (s + 1) & mask) {
+      RVariable* v = index_[s];
+      if (!v || v->ind == var_ind) return v;
+    }
   }
+  // The variable with that id, made (real 0) when absent.
+  RVariable& Obtain(int32_t var_ind) {
+    RVariable* v = Locate(var_ind);
+    return v ? *v : Add(var_ind);
+  }
+  uint64_t Epoch() const { return v_epoch; }
 
   void SaveToStream(CStream& str) const;
   // Clears first; false on a bad version, a count that the stream cannot hold, or a short stream.
@@ -89,27 +108,14 @@ class CVariableList {
   const RVariable& Item(int32_t n) const { return v_vars[static_cast<size_t>(n)]; }
 
  private:
-  bool Load(CStream& str);
-  RVariable* Lookup(int32_t var_ind, uint32_t& hint) {
-    if (hint < v_vars.size() && v_vars[hint].ind == var_ind) return &v_vars[hint];
-    RVariable* v = Lookup(var_ind);
-    if (v) hint = static_cast<uint32_t>(v - v_vars.data());
-    return v;
-  }
-  RVariable* Lookup(int32_t var_ind) {
-    if (index_.empty()) return nullptr;
-    const size_t mask = index_.size() - 1;
-    for (size_t s = Slot(var_ind, mask);; s = (s + 1) & mask) {
-      const int32_t at = index_[s];
-      if (at == 0) return nullptr;
-      RVariable& v = v_vars[static_cast<size_t>(at - 1)];
-      if (v.ind == var_ind) return &v;
-    }
-  }
+  static uint64_t NewEpoch();
   static size_t Slot(int32_t id, size_t mask) { return (static_cast<uint32_t>(id) * 2654435769u >> 7) & mask; }
+  bool Load(CStream& str);
   RVariable& Add(int32_t var_ind);
-  void Rehash(size_t capacity);
+  void Reindex();  // the index anew, for the variables as they stand
+  void Drop();     // rows handed back, variables gone, a new epoch
 
-  std::vector<RVariable> v_vars;  // in creation order, which is the stream order
-  std::vector<int32_t> index_;    // open addressing on the id: position + 1, 0 empty
+  std::deque<RVariable> v_vars;  // in creation order, which is the stream order; never moved
+  std::vector<RVariable*> index_;  // open addressing on the id; nullptr empty
+  uint64_t v_epoch;
 };

@@ -11,7 +11,6 @@ namespace {
 constexpr int32_t kGlobalsVersion = 700;
 constexpr size_t kFlagsAtStart = 10000;
 
-std::vector<bool> DeclaredGlobal(kFlagsAtStart, false);  // by id - 100000
 std::unordered_map<std::string, int32_t> BuiltInIndex;   // name -> first row
 int32_t CacheFirst = -1, CacheSecond = -1;  // positions in the room's instance array
 
@@ -26,6 +25,7 @@ constexpr RVariableWorld kNoWorld = {NoVars, NoId, NotMarked, NoCount, NoInstanc
 
 }  // namespace
 
+std::vector<bool> Variable_DeclaredGlobal(kFlagsAtStart, false);
 RBuiltInVariable Variable_BuiltInTable[Variable_BuiltInMax];
 int32_t Variable_BuiltInCount = 0;
 CVariableList Variable_GlobalList;
@@ -58,20 +58,15 @@ bool CachedAt(int32_t position, int32_t id) {
 
 void Variable_InitGlobals() {
   Variable_GlobalList.Clear();
-  DeclaredGlobal.assign(kFlagsAtStart, false);
+  Variable_DeclaredGlobal.assign(kFlagsAtStart, false);
 }
 
 void Variable_DeclareGlobal(int32_t id) {
   if (id < Code_Variable_UserBase) return;
   const size_t n = static_cast<size_t>(id - Code_Variable_UserBase);
-  if (n >= DeclaredGlobal.size()) DeclaredGlobal.resize(n + 1000, false);  // id - 99000 entries
-  DeclaredGlobal[n] = true;
+  if (n >= Variable_DeclaredGlobal.size()) Variable_DeclaredGlobal.resize(n + 1000, false);  // id - 99000 entries
+  Variable_DeclaredGlobal[n] = true;
   Variable_GlobalList.Init(id);
-}
-
-bool Variable_IsDeclaredGlobal(int32_t id) {
-  const int64_t n = static_cast<int64_t>(id) - Code_Variable_UserBase;
-  return n >= 0 && n < static_cast<int64_t>(DeclaredGlobal.size()) && DeclaredGlobal[static_cast<size_t>(n)];
 }
 
 void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value) { Variable_GlobalList.SetVar(id, index, value); }
@@ -81,8 +76,8 @@ bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value) { return Varia
 void Variable_SaveGlobals(CStream& stream) {
   stream.WriteInteger(kGlobalsVersion);
   Variable_GlobalList.SaveToStream(stream);
-  stream.WriteInteger(static_cast<int32_t>(DeclaredGlobal.size()));
-  for (bool flag : DeclaredGlobal) stream.WriteBoolean(flag);
+  stream.WriteInteger(static_cast<int32_t>(Variable_DeclaredGlobal.size()));
+  for (bool flag : Variable_DeclaredGlobal) stream.WriteBoolean(flag);
 }
 
 bool Variable_LoadGlobals(CStream& stream) {
@@ -91,8 +86,8 @@ bool Variable_LoadGlobals(CStream& stream) {
     if (!Variable_GlobalList.LoadFromStream(stream)) return false;
     const int32_t n = stream.ReadInteger();
     if (n < 0 || static_cast<int64_t>(n) * 4 > stream.Size() - stream.Position()) return false;
-    DeclaredGlobal.assign(static_cast<size_t>(n), false);
-    for (int32_t i = 0; i < n; ++i) DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
+    Variable_DeclaredGlobal.assign(static_cast<size_t>(n), false);
+    for (int32_t i = 0; i < n; ++i) Variable_DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
     return true;
   };
   bool ok = false;
@@ -102,7 +97,7 @@ bool Variable_LoadGlobals(CStream& stream) {
   }
   if (!ok) {
     Variable_GlobalList.Clear();
-    DeclaredGlobal.assign(kFlagsAtStart, false);
+    Variable_DeclaredGlobal.assign(kFlagsAtStart, false);
   }
   return ok;
 }

@@ -43,9 +43,15 @@ struct RVariableWorld {
 };
 extern RVariableWorld Variable_World;
 
+// The declared-global flags, by id - 100000.
+extern std::vector<bool> Variable_DeclaredGlobal;
+
 void Variable_InitGlobals();
 void Variable_DeclareGlobal(int32_t id);
-bool Variable_IsDeclaredGlobal(int32_t id);
+inline bool Variable_IsDeclaredGlobal(int32_t id) {
+  const int64_t n = static_cast<int64_t>(id) - 100000;
+  return n >= 0 && n < static_cast<int64_t>(Variable_DeclaredGlobal.size()) && Variable_DeclaredGlobal[static_cast<size_t>(n)];
+}
 void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value);
 bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value);
 void Variable_SaveGlobals(CStream& stream);

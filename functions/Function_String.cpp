@@ -11,6 +11,7 @@
 
 #include "code/Code_Function.h"
 #include "code/Code_Operator.h"
+#include "code/Code_Text.h"
 #include "functions/Function_Main.h"
 #include "runner/Support_Number.h"
 #include "runner/Support_Various.h"
@@ -100,7 +101,7 @@ void Str_Ord(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, s.empty() ? 0 : static_cast<unsigned char>(s[0]));
 }
 void Str_Length(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Real(r, Text_UTF8Length(Arg_Text(a[0])));
+  Result_Real(r, a[0].kind == 1 ? static_cast<double>(Code_Text_Info(a, 0).chars) : 0);
 }
 void Str_ByteLength(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, static_cast<double>(Arg_Text(a[0]).size()));
@@ -146,7 +147,12 @@ void Str_Copy(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void Str_CharAt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   int64_t index = Round_Int64(Arg_Real(a[1]));
-  Result_Text(r, index < 1 ? std::string() : UnitSpan(Arg_Text(a[0]), index - 1, 1));
+  if (index < 1 || a[0].kind != 1) {
+    Result_Text(r, std::string());
+    return;
+  }
+  const RTextInfo& info = Code_Text_Info(a, 0);  // the text's units, remembered while it is lent
+  Result_Text(r, info.ascii ? Clip(a[0].str, index - 1, 1) : Code_Utf16ToUtf8(Clip(info.units, index - 1, 1)));
 }
 void Str_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& s = Arg_Text(a[0]);
@@ -263,13 +269,13 @@ void Function_String_Register() {
   Code_Function_Add("string_format", Str_StringFormat, 3);
   Code_Function_Add("chr", Str_Chr, 1);
   Code_Function_Add("ansi_char", Str_AnsiChar, 1);
-  Code_Function_Add("ord", Str_Ord, 1);
-  Code_Function_Add("string_length", Str_Length, 1);
-  Code_Function_Add("string_byte_length", Str_ByteLength, 1);
-  Code_Function_Add("string_byte_at", Str_ByteAt, 2);
+  Code_Function_AddReading("ord", Str_Ord, 1);
+  Code_Function_AddReading("string_length", Str_Length, 1);
+  Code_Function_AddReading("string_byte_length", Str_ByteLength, 1);
+  Code_Function_AddReading("string_byte_at", Str_ByteAt, 2);
   Code_Function_Add("string_pos", Str_Pos, 2);
   Code_Function_Add("string_copy", Str_Copy, 3);
-  Code_Function_Add("string_char_at", Str_CharAt, 2);
+  Code_Function_AddReading("string_char_at", Str_CharAt, 2);
   Code_Function_Add("string_delete", Str_Delete, 3);
   Code_Function_Add("string_insert", Str_Insert, 3);
   Code_Function_Add("string_lower", Str_Lower, 1);

@@ -130,4 +130,33 @@ TEST_F(StringFunctions, CharactersBeyondTheBasicPlane) {
   }
 }
 
+// Character routines remember what they worked out about a variable's text only while the
+// variable holds that text, and give the text back unchanged.
+TEST_F(StringFunctions, TextsOfVariablesReadAgainAfterEveryWrite) {
+  const Case cases[] = {
+      {"var s, a; s = 'h\xC3\xA9llo'; a = string_char_at(s, 2); s = 'hello'; "
+       "return a + string_char_at(s, 2) + string(string_length(s))",
+       "'\xC3\xA9" "e5'"},
+      {"var s, a; s = '\xC3\xA9" "a'; a = string_char_at(s, 1); s = 'a\xC3\xA9'; return a + string_char_at(s, 1)",
+       "'\xC3\xA9" "a'"},
+      {"var s, n; s = '\xC3\xA9'; n = string_length(s); s += '\xC3\xA9" "b'; "
+       "return string(n) + string(string_length(s)) + string_char_at(s, 3)",
+       "'13b'"},
+      {"var s, t; s = 'x\xC3\xA9'; t = s; string_length(t); s = 'xy\xC3\xA9'; "
+       "return string_char_at(t, 2) + string_char_at(s, 2)",
+       "'\xC3\xA9y'"},
+      {"var s, a; s = '\xC3\xA9x'; a = string_char_at(s, 2); s[0] = 'x\xC3\xA9'; return a + string_char_at(s, 2)",
+       "'x\xC3\xA9'"},
+      {"t = 'abc'; global.g = 'x\xC3\xA9'; n = string_length(t) + string_length(global.g) + ord(t); "
+       "return t + global.g + string(n)",
+       "'abcx\xC3\xA9" "102'"},
+      {"var s, i, c; s = 'a\xC3\xA9' + 'b'; c = 0; "
+       "for (i = 1; i <= string_length(s); i += 1) c += ord(string_char_at(s, i)); return c",
+       "390"},
+      {"var s; s = 'ab'; return string_byte_at(s, string_length(s)) + string_length(s)", "100"},
+      {"return string_length(nosuch)", "error@22: Unknown variable nosuch"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+}
+
 }  // namespace

@@ -1,0 +1,191 @@
+// Constants and operators. An operator reads operands that are constants, var locals, argument
+// slots or variables in place; only operands of other kinds run their own routines. Reals are
+// worked out without a temporary value; anything else takes the operators' full routines.
+#include "code/Code_Exec_Node.h"
+#include "code/Code_Operator.h"
+#include "code/Code_Phase1.h"
+
+namespace {
+
+// An operand that reads in place but holds no real: it has not been evaluated yet.
+constexpr int64_t kUnread = 2;
+
+RNum Code_Exec_Constant(RExecContext&, const XNode& node, RValue& spill) {
+  if (node.value.kind == 0) return {node.value.val, kReal};
+  Code_CopyValue(spill, node.value);
+  return {0, kOther};
+}
+
+RNum Code_Exec_NoExpression(RExecContext& ctx, const XNode& node, RValue&) {
+  return Code_Exec_FailNum(ctx, node.position, "(Sub-)expression expected.");
+}
+
+// A worked-out value: its real, or the value moved to spill.
+RNum Outcome(RValue& v, RValue& spill) {
+  if (v.kind == 0) return {v.val, kReal};
+  if (&v != &spill) spill = std::move(v);
+  return {0, kOther};
+}
+
+// The operator's full routine at the right operand's position; the result replaces left.
+[[gnu::noinline]] RNum Operate(RExecContext& ctx, const XNode& node, RValue& left, const RValue& right,
+                               RValue& spill) {
+  if (!Code_Operator_Binary(ctx.code, node.b->position, node.op, left, right)) return {0, kFailed};
+  return Outcome(left, spill);
+}
+
+// Neither operand evaluated yet: both in full, in order.
+[[gnu::noinline]] RNum BinaryInFull(RExecContext& ctx, const XNode& node, RValue& spill) {
+  if (!Code_Exec_Value(ctx, *node.a, spill)) return {0, kFailed};
+  RValue right;
+  if (!Code_Exec_Value(ctx, *node.b, right)) return {0, kFailed};
+  return Operate(ctx, node, spill, right, spill);
+}
+
+// The left operand gave no real (its value in spill, or an error).
+[[gnu::noinline]] RNum BinaryLeftOther(RExecContext& ctx, const XNode& node, RNum left, RValue& spill) {
+  if (left.state == kFailed) return left;
+  RValue right;
+  if (!Code_Exec_Value(ctx, *node.b, right)) return {0, kFailed};
+  return Operate(ctx, node, spill, right, spill);
+}
+
+// The left operand is the real l; the right one gave no real (its value in spill, or an error), or
+// is still unread.
+[[gnu::noinline]] RNum BinaryRightOther(RExecContext& ctx, const XNode& node, double l, RNum right, RValue& spill) {
+  if (right.state == kUnread && !Code_Exec_Value(ctx, *node.b, spill)) return {0, kFailed};
+  if (right.state == kFailed) return right;
+  RValue left = Code_Real(l);
+  return Operate(ctx, node, left, spill, spill);
+}
+
+// Two reals that need the full routine (another operator, an error, a result to check).
+[[gnu::noinline]] RNum BinaryReals(RExecContext& ctx, const XNode& node, double l, double r, RValue& spill) {
+  RValue left = Code_Real(l);
+  return Operate(ctx, node, left, Code_Real(r), spill);
+}
+
+template <int32_t Op, class L, class R>
+RNum Code_Exec_Binary(RExecContext& ctx, const XNode& node, RValue& spill) {
+  double l, r, out;
+  if constexpr (L::kLeaf) {
+    if (!L::Real(ctx, *node.a, l)) return BinaryInFull(ctx, node, spill);
+  } else {
+    const RNum x = node.a->eval(ctx, *node.a, spill);  // no short circuit: both operands always run
+    if (x.state != kReal) return BinaryLeftOther(ctx, node, x, spill);
+    l = x.v;
+  }
+  if constexpr (R::kLeaf) {
+    if (!R::Real(ctx, *node.b, r)) return BinaryRightOther(ctx, node, l, {0, kUnread}, spill);
+  } else {
+    const RNum y = node.b->eval(ctx, *node.b, spill);
+    if (y.state != kReal) return BinaryRightOther(ctx, node, l, y, spill);
+    r = y.v;
+  }
+  if (Code_Operator_Real<Op>(l, r, out)) return {out, kReal};
+  return BinaryReals(ctx, node, l, r, spill);
+}
+
+template <int32_t Op, class L>
+XEval PickRight(int32_t right) {
+  switch (right) {
+    case lkConst: return Code_Exec_Binary<Op, L, LConst>;
+    case lkLocal: return Code_Exec_Binary<Op, L, LLocal>;
+    case lkArgument: return Code_Exec_Binary<Op, L, LArgument>;
+    case lkVariable: return Code_Exec_Binary<Op, L, LVariable>;
+    default: return Code_Exec_Binary<Op, L, LNode>;
+  }
+}
+
+template <int32_t Op>
+XEval PickLeft(int32_t left, int32_t right) {
+  switch (left) {
+    case lkConst: return PickRight<Op, LConst>(right);
+    case lkLocal: return PickRight<Op, LLocal>(right);
+    case lkArgument: return PickRight<Op, LArgument>(right);
+    case lkVariable: return PickRight<Op, LVariable>(right);
+    default: return PickRight<Op, LNode>(right);
+  }
+}
+
+// The routine of a binary operator on operands read as left and right are.
+XEval PickBinary(int32_t op, int32_t left, int32_t right) {
+  switch (op) {
+    case symPlus: return PickLeft<symPlus>(left, right);
+    case symMinus: return PickLeft<symMinus>(left, right);
+    case symMultiply: return PickLeft<symMultiply>(left, right);
+    case symDivide: return PickLeft<symDivide>(left, right);
+    case symDiv: return PickLeft<symDiv>(left, right);
+    case symMod: return PickLeft<symMod>(left, right);
+    case symAssign:
+    case symEqual: return PickLeft<symEqual>(left, right);
+    case symNotEqual: return PickLeft<symNotEqual>(left, right);
+    case symLess: return PickLeft<symLess>(left, right);
+    case symLessEqual: return PickLeft<symLessEqual>(left, right);
+    case symGreaterEqual: return PickLeft<symGreaterEqual>(left, right);
+    case symGreater: return PickLeft<symGreater>(left, right);
+    case symAnd: return PickLeft<symAnd>(left, right);
+    case symOr: return PickLeft<symOr>(left, right);
+    case symXor: return PickLeft<symXor>(left, right);
+    default: return Code_Exec_Binary<0, LNode, LNode>;  // the rest always by the full routine
+  }
+}
+
+// The unary operator's full routine at the operand's position, on the operand in spill.
+[[gnu::noinline]] RNum UnaryInFull(RExecContext& ctx, const XNode& node, RValue& spill) {
+  if (!Code_Operator_Unary(ctx.code, node.a->position, node.op, spill)) return {0, kFailed};
+  return Outcome(spill, spill);
+}
+
+template <int32_t Op>
+RNum Code_Exec_Unary(RExecContext& ctx, const XNode& node, RValue& spill) {
+  const RNum x = node.a->eval(ctx, *node.a, spill);
+  if (x.state == kFailed) return x;
+  if (x.state == kReal) {
+    if constexpr (Op == symMinus) return {-x.v, kReal};
+    if constexpr (Op == symPlus) return x;
+    if constexpr (Op == symNot) return {x.v >= 0.5 ? 0.0 : 1.0, kReal};
+    Code_SetReal(spill, x.v);
+  }
+  return UnaryInFull(ctx, node, spill);
+}
+
+XEval PickUnary(int32_t op) {
+  switch (op) {
+    case symMinus: return Code_Exec_Unary<symMinus>;
+    case symPlus: return Code_Exec_Unary<symPlus>;
+    case symNot: return Code_Exec_Unary<symNot>;
+    default: return Code_Exec_Unary<0>;
+  }
+}
+
+}  // namespace
+
+XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& token) {
+  switch (token.kind) {
+    case nkFunction: return Code_Exec_BuildCall(build, token);
+    case nkVariable:
+    case nkDirectVariable: return Code_Exec_BuildVariable(build, token);
+    default: break;
+  }
+  XNode& node = build.Add(token);
+  node.op = token.ind;
+  switch (token.kind) {
+    case nkConstant:
+      node.eval = Code_Exec_Constant;
+      node.leaf = lkConst;
+      node.value = token.value;
+      break;
+    case nkUnary:
+      node.a = Code_Exec_BuildExpression(build, token.items[0]);
+      node.eval = PickUnary(token.ind);
+      break;
+    case nkBinary:
+      node.a = Code_Exec_BuildExpression(build, token.items[0]);
+      node.b = Code_Exec_BuildExpression(build, token.items[1]);
+      node.eval = PickBinary(token.ind, node.a->leaf, node.b->leaf);
+      break;
+    default: node.eval = Code_Exec_NoExpression; break;
+  }
+  return &node;
+}

@@ -1,0 +1,227 @@
+#pragma once
+// The form the interpreter runs: the compiled tree as records that carry the routine running
+// each node, with the operands resolved once, when the code is compiled (var locals to slots of
+// the run's frame, argument0 ... argument15 to their slots, variables to a remembered place in
+// their list, constants in place). Internal to the interpreter's files.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "code/Code_Main.h"
+#include "code/Variable_Class.h"
+#include "code/Variable_Main.h"
+
+class CInstance;
+struct RExecContext;
+struct XNode;
+
+// Status of every statement routine.
+enum : int32_t { stNormal = 0, stError = -1, stExit = -2, stBreak = -3, stContinue = -4 };
+
+// Owner codes.
+enum : int32_t {
+  owSelf = -1,
+  owOther = -2,
+  owAll = -3,
+  owNoone = -4,
+  owGlobal = -5,
+  owUnqualified = -6,
+  owLocal = -7
+};
+
+// An expression's value: a real in v (kReal), a value of another kind left in the spill the
+// caller gave (kOther), or a failure whose error has been recorded (kFailed).
+struct RNum {
+  double v;
+  int64_t state;
+};
+constexpr int64_t kReal = 0, kOther = 1, kFailed = -1;
+
+// A statement: its status. result is the program's value or a scratch value.
+using XExec = int32_t (*)(RExecContext& ctx, const XNode& node, RValue& result);
+// An expression. spill takes the value when it is not a real; it is never a variable's storage.
+using XEval = RNum (*)(RExecContext& ctx, const XNode& node, RValue& spill);
+
+// Where a variable was found last: valid while its list shows the epoch.
+struct RSlotCache {
+  uint64_t epoch = 0;
+  RVariable* var = nullptr;
+};
+
+// A switch whose labels up to the first default are all constants: the labels' values and where
+// each label's statements start.
+struct RSwitchTable {
+  std::vector<RValue> labels;
+  std::vector<int32_t> starts;  // index into the body's statements
+  int32_t defaultStart = -1;    // the first default's, -1 none
+};
+
+// How an operand is read in place by the operators (lkNone: through its routine).
+enum : int32_t { lkNone, lkConst, lkLocal, lkArgument, lkVariable };
+
+struct XNode {
+  XExec exec = nullptr;  // a statement
+  XEval eval = nullptr;  // an expression
+  int32_t leaf = lkNone;
+  int32_t position = 0;  // what errors of this node report
+  int32_t op = 0;        // operator or assignment operator code, function id
+  int32_t id = 0;        // variable id
+  int32_t owner = 0;     // a direct variable's owner
+  int32_t slot = -1;     // frame slot of a local, number of an argument slot
+  const char* message = nullptr;  // a condition's error when it is a string
+  // children: operands, owner and indices, condition and statements, by node kind
+  const XNode* a = nullptr;
+  const XNode* b = nullptr;
+  const XNode* c = nullptr;
+  const XNode* d = nullptr;
+  std::vector<const XNode*> items;  // a block's statements, a call's arguments, a switch's body
+  RValue value;                     // a constant
+  std::unique_ptr<RSwitchTable> table;
+  mutable RSlotCache cache;
+};
+
+// The nodes of one compiled code, owned together; nodes never move.
+struct CProgram {
+  std::deque<XNode> nodes;
+  const XNode* root = nullptr;
+  int32_t locals = 0;        // frame slots
+  bool instanceVars = false;  // reaches the lists of self and other
+};
+
+// Builds the program of a compiled tree (kind 1 a program, 2 an expression).
+std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind);
+
+// What building a program keeps: the nodes made so far and the frame slots of the var locals.
+struct RBuild {
+  CProgram& program;
+  std::vector<int32_t> localIds;  // by slot
+
+  XNode& Add(const RToken& token) {
+    XNode& node = program.nodes.emplace_back();
+    node.position = token.position;
+    return node;
+  }
+  int32_t LocalSlot(int32_t id) {
+    for (size_t k = 0; k < localIds.size(); ++k)
+      if (localIds[k] == id) return static_cast<int32_t>(k);
+    localIds.push_back(id);
+    return static_cast<int32_t>(localIds.size() - 1);
+  }
+};
+
+XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& node);
+XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& node);
+// A call of a built-in, a script or an extension function; it runs as a statement and in an expression.
+XNode* Code_Exec_BuildCall(RBuild& build, const RToken& node);
+// Variables read in expressions, and assignments.
+XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& node);
+XNode* Code_Exec_BuildAssign(RBuild& build, const RToken& node);
+
+// Where a program's value should come from: a string grown in place, which stands for the value
+// until it is copied out, at the end of the run or before anything could change the variable.
+struct RPending {
+  RValue* slot = nullptr;  // nullptr: nothing pending
+  CVariableList* list = nullptr;  // nullptr: a var local of this run
+  uint64_t epoch = 0;
+  int32_t id = 0;
+};
+
+struct RExecContext {
+  CInstance* self;
+  CInstance* other;
+  CVariableList* selfVars;   // the lists of self and other, when the program reaches them
+  CVariableList* otherVars;
+  RVariable* locals;         // the frame
+  const CCode* code;
+  const CProgram* program;
+  RValue* value;  // the program's value
+  RPending pending;
+  RValue scratch;  // spill of conditions and of assignments' right sides
+};
+
+// A var local that has not been written in this run.
+constexpr int32_t kAbsent = 2;
+
+// The value of node into out; false on an error.
+inline bool Code_Exec_Value(RExecContext& ctx, const XNode& node, RValue& out) {
+  const RNum r = node.eval(ctx, node, out);
+  if (r.state == kReal) Code_SetReal(out, r.v);
+  return r.state != kFailed;
+}
+
+int32_t Code_Exec_Fail(RExecContext& ctx, int32_t position, const std::string& message);
+RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const std::string& message);
+
+// The value copied out of the pending variable; nothing pending afterwards.
+void Code_Exec_Settle(RExecContext& ctx);
+// Before a statement writes result: a pending value that result replaces is dropped, any
+// other is settled.
+inline void Code_Exec_Overwrite(RExecContext& ctx, const RValue& result) {
+  if (!ctx.pending.slot) return;
+  if (&result == ctx.value) ctx.pending.slot = nullptr;
+  else Code_Exec_Settle(ctx);
+}
+
+// The list of a variable above the built-in rows for owners self, other, global and
+// unqualified; nullptr for other owners or when the instance has none.
+inline CVariableList* Code_Exec_PlainList(RExecContext& ctx, int32_t owner, int32_t id) {
+  switch (owner) {
+    case owGlobal: return &Variable_GlobalList;
+    case owUnqualified: return Variable_IsDeclaredGlobal(id) ? &Variable_GlobalList : ctx.selfVars;
+    case owSelf: return ctx.selfVars;
+    case owOther: return ctx.otherVars;
+    default: return nullptr;
+  }
+}
+
+// The variable of a direct node in list, through its cache; nullptr when absent.
+inline RVariable* Code_Exec_Locate(const XNode& node, CVariableList* list) {
+  if (list->Epoch() == node.cache.epoch) return node.cache.var;
+  RVariable* v = list->Locate(node.id);
+  if (v) node.cache = {list->Epoch(), v};
+  return v;
+}
+// The same, made when absent.
+inline RVariable& Code_Exec_Obtain(const XNode& node, CVariableList* list) {
+  if (list->Epoch() == node.cache.epoch) return *node.cache.var;
+  RVariable& v = list->Obtain(node.id);
+  node.cache = {list->Epoch(), &v};
+  return v;
+}
+
+// A read that failed: real 0 when uninitialised reads give 0, else the unknown-variable error.
+RNum Code_Exec_Unknown(RExecContext& ctx, int32_t id, int32_t index, int32_t position);
+
+// Operands read in place: the real an operand holds, or false when it holds none (then nothing
+// has run, and the operand's routine gives its value or its error).
+inline bool Code_Exec_InPlace(const RValue& v, double& out) {
+  if (v.kind != 0) return false;
+  out = v.val;
+  return true;
+}
+struct LConst {
+  static constexpr bool kLeaf = true;
+  static bool Real(RExecContext&, const XNode& n, double& out) { return Code_Exec_InPlace(n.value, out); }
+};
+struct LLocal {
+  static constexpr bool kLeaf = true;
+  static bool Real(RExecContext& ctx, const XNode& n, double& out) {
+    return Code_Exec_InPlace(ctx.locals[n.slot].simplevalue, out);
+  }
+};
+struct LArgument {
+  static constexpr bool kLeaf = true;
+  static bool Real(RExecContext&, const XNode& n, double& out) { return Code_Exec_InPlace(Code_Arguments[n.slot], out); }
+};
+struct LVariable {
+  static constexpr bool kLeaf = true;
+  static bool Real(RExecContext& ctx, const XNode& n, double& out) {
+    CVariableList* list = Code_Exec_PlainList(ctx, n.owner, n.id);
+    const RVariable* v = list ? Code_Exec_Locate(n, list) : nullptr;
+    return v && Code_Exec_InPlace(v->simplevalue, out);
+  }
+};
+struct LNode {
+  static constexpr bool kLeaf = false;
+};
