@@ -12,6 +12,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "graphics/Graphics_Text.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/Dialogs.h"
@@ -201,10 +202,18 @@ void HighscoreValue(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void HighscoreName(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Text(r, Score_GetName(Arg_Int(a[0])));
 }
-// The ranks are drawn with the current font, which the text drawing of the graphics holds; until
-// the runner draws text this says so.
-void DrawHighscore(CInstance*, CInstance*, int32_t, Args, RValue& r) {
-  Function_Error(r, "draw_highscore: this runner does not draw text yet");
+// The ten ranks with the current font: names from x1, scores ending at x2, lines spread over
+// y1 to y2.
+void DrawHighscore(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  const double x1 = Arg_Real(a[0]), y1 = Arg_Real(a[1]), x2 = Arg_Real(a[2]), y2 = Arg_Real(a[3]);
+  const int64_t left = Round_Int64(x1), right = left + Round_Int64(x2 - x1);
+  const int64_t top = Round_Int64(y1), line = Round_Int64((y2 - y1) / 10);
+  for (int32_t rank = 1; rank <= 10; rank++) {
+    const double y = static_cast<double>(top + line * (rank - 1));
+    GR_Text_Draw(Score_GetName(rank), -1, -1, static_cast<double>(left), y);
+    const std::string digits = std::to_string(Score_GetValue(rank));
+    GR_Text_Draw(digits, -1, -1, static_cast<double>(right - GR_Text_Width(digits, -1, -1)), y);
+  }
 }
 
 // ---- the message box's look and use ----
