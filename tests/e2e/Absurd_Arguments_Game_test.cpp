@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/registry/Registry.h"
 #include "runner/BM32_Bitmap.h"
 #include "tests/e2e/Pack_Fixture.h"
 
@@ -81,17 +80,7 @@ TEST_F(AbsurdArgumentsGame, IniNumbersBeyondTheRealsAndFoldersAsFiles) {
 }
 
 TEST_F(AbsurdArgumentsGame, SecureModeKeepsScreenshotsInTheGamesFolder) {
-  // The preferences that switch secure mode on, in the configuration folder the game will use.
-  fs::create_directories(dir / "config");
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = config ? config : "";
-  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-  const char* key = "\\Software\\Corvane\\Version 8.1\\Preferences";
-  const bool written = Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
-                       Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
-  if (config) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
-  ASSERT_TRUE(written);
+  ASSERT_TRUE(WriteSecureModePreferences());
   const std::string outside = (dir / "outside_abs.bmp").string();
   PackAndRun(std::string("screen_save('../outside_shot.bmp'); s = error_last + ';'; "
                          "screen_save_part('") + outside + "', 0, 0, 8, 8); s += error_last + ';'; "

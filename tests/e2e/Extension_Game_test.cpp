@@ -2,7 +2,6 @@
 // functions with an initialization and a finalization function, and a constant, all called from
 // the game's code; the same game in secure mode is stopped at its start. gamepack refuses
 // packages the runner could not load or compile.
-#include "platform/registry/Registry.h"
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {
@@ -62,19 +61,8 @@ TEST_F(ExtensionGame, CallsThePackagesFunctionsAndConstants) {
 TEST_F(ExtensionGame, SecureModeStopsTheGameAtItsStart) {
   PackResult pack = Pack(kGame);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  ASSERT_TRUE(WriteSecureModePreferences());
   const fs::path config = dir / "config";
-  fs::create_directories(config);
-  const char* saved = std::getenv("XDG_CONFIG_HOME");
-  const std::string old = saved ? saved : "";
-  setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  const char* key = "\\Software\\Corvane\\Version 8.1\\Preferences";
-  const bool written = Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
-                       Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
-  if (saved)
-    setenv("XDG_CONFIG_HOME", old.c_str(), 1);
-  else
-    unsetenv("XDG_CONFIG_HOME");
-  ASSERT_TRUE(written);
 
   PackResult run =
       Shell("cd '" + dir.string() + "' && env XDG_CONFIG_HOME='" + config.string() +

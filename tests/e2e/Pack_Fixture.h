@@ -18,6 +18,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "platform/registry/Registry.h"
 #include "runner/Runner_ReadGame.h"
 #include "runner/Support_File.h"
 #include "runner/Support_Stream.h"
@@ -113,6 +114,21 @@ class PackFixture : public testing::Test {
     if (err) *err = text;
     File_RemoveTempDir();
     return ok;
+  }
+
+  // Writes the preferences that switch secure mode on into the configuration folder "config"
+  // of the test's folder, which the game must then be given as XDG_CONFIG_HOME.
+  bool WriteSecureModePreferences() {
+    fs::create_directories(dir / "config");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = config ? config : "";
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    const char* key = "\\Software\\Corvane\\Version 8.1\\Preferences";
+    const bool written = Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
+                         Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
+    if (config) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    return written;
   }
 
   fs::path dir;

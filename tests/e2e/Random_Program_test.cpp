@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry/Registry.h"
 #include "runner/Option_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
 
@@ -107,20 +106,6 @@ std::string Quoted(const std::string& code) {
 
 class RandomProgram : public PackFixture {
  protected:
-  // The preferences that switch secure mode on, in the configuration folder the game uses.
-  void SecureMode() {
-    fs::create_directories(dir / "config");
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = config ? config : "";
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    const char* key = "\\Software\\Corvane\\Version 8.1\\Preferences";
-    const bool written = Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
-                         Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
-    if (config) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
-    ASSERT_TRUE(written);
-  }
-
   // Runs the game from program `first` on: the exit code, with progress.txt telling the last
   // program started.
   PackResult RunFrom(size_t first) {
@@ -163,7 +148,7 @@ TEST_F(RandomProgram, EndsEveryProgramWithoutACrashAHangOrASanitizerReport) {
       "repeat (20) { if (rp_next >= " + std::to_string(count) + ") { game_end(); break; } "
       "f = file_text_open_write('progress.txt'); file_text_write_real(f, rp_next); file_text_close(f); "
       "rp_run = rp_next; rp_next += 1; switch (rp_run) { " + calls + "} } rp_busy = false;";
-  SecureMode();
+  ASSERT_TRUE(WriteSecureModePreferences());
   PackResult pack = Pack(R"({"game_id": 77, "settings": {"showerrors": false},
       "scripts": [)" + scripts + R"(],
       "objects": [{"name": "obj_a"}, {"name": "obj_b", "solid": true},
