@@ -1,5 +1,8 @@
 #include "platform/ui/UI_Window.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 #include <backends/imgui_impl_opengl2.h>
@@ -161,6 +164,11 @@ void UI_CentredPosition(int width, int height, int& left, int& top) {
     w = screen.width;
     h = screen.height;
   }
-  left = x + (w - width) / 2;
-  top = y + (h - height) / 2;
+  // In 64 bits: a game may ask for any size; the result is held to what a window takes.
+  auto centre = [](int start, int room, int size) {
+    const int64_t at = start + (int64_t{room} - size) / 2;
+    return static_cast<int>(std::clamp<int64_t>(at, -32767, 32767));
+  };
+  left = centre(x, w, width);
+  top = centre(y, h, height);
 }

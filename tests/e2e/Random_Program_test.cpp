@@ -3,6 +3,7 @@
 // another in its draw event, in secure mode. A run-time error is part of the game; a crash, a
 // hang or a sanitizer report is a fault, reported with the program that caused it.
 // RANDOM_PROGRAMS and RANDOM_PROGRAM_SEED set how many programs run and from which seed.
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <set>
@@ -164,14 +165,17 @@ TEST_F(RandomProgram, EndsEveryProgramWithoutACrashAHangOrASanitizerReport) {
     PackResult run = RunFrom(first);
     const std::string progress = Read(dir / "run" / "progress.txt");
     const size_t last = progress.empty() ? first : std::stoul(progress);
-    const bool sanitizer = run.err.find("ERROR: AddressSanitizer") != std::string::npos ||
-                           run.err.find("ERROR: LeakSanitizer") != std::string::npos ||
-                           run.err.find("runtime error:") != std::string::npos;
+    size_t report = std::string::npos;
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+      report = std::min(report, run.err.find(mark));
+    const bool sanitizer = report != std::string::npos;
+    // The report when there is one, else the end of what the game printed.
+    const size_t shown = sanitizer ? report : run.err.size() - std::min<size_t>(run.err.size(), 4000);
     if (run.exit_code == 0 && !sanitizer && last + 1 >= count) break;
     // A fatal run-time error ends the game with status 1; the next run starts after its program.
     ASSERT_TRUE(run.exit_code == 1 && !sanitizer && last >= first)
         << "program " << last << " (seed " << seed << ") ended the runner with status " << run.exit_code
-        << ":\n" << programs[last] << "\n" << run.err.substr(0, 4000);
+        << ":\n" << programs[last] << "\n" << run.err.substr(shown, 6000);
     ended++;
     first = last + 1;
   }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
+
+#include "platform/ui/UI_Window.h"
+#include "platform/window/Window.h"
 
 TEST(MessageBox, HeadlessTakesScriptedAnswersThenTheDefault) {
   setenv("RUNNER_DIALOG_ANSWERS", "Ignore,Nope,Abort", 1);
@@ -16,4 +20,16 @@ TEST(MessageBox, HeadlessTakesScriptedAnswersThenTheDefault) {
   EXPECT_NE(err.find("[Error Messages] it broke"), std::string::npos);
   EXPECT_NE(err.find("-> Ignore"), std::string::npos);
   unsetenv("RUNNER_DIALOG_ANSWERS");
+}
+
+// A box of any size a game asks for is placed where a window can be, without overflowing.
+TEST(MessageBox, ABoxOfAnySizeIsCentredWithinWhatAWindowTakes) {
+  ASSERT_TRUE(Window_InitVideo());
+  int left = 0, top = 0;
+  UI_CentredPosition(INT_MIN, INT_MAX, left, top);
+  EXPECT_EQ(left, 32767);
+  EXPECT_EQ(top, -32767);
+  UI_CentredPosition(0, 0, left, top);
+  EXPECT_GE(left, 0);
+  EXPECT_GE(top, 0);
 }
