@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/Bench_Script.h"
+#include "bench/Bench_Versus.h"
 
 namespace fs = std::filesystem;
 
@@ -70,32 +71,8 @@ const Workload Workloads[] = {
 };
 constexpr size_t kWorkloads = std::size(Workloads);
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Timing {
-  double seconds;
-  double result;
-};
-
-Timing RunOurs(CCode& code) {
-  static BenchInstance self;
-  CInstance* inst = reinterpret_cast<CInstance*>(&self);
-  RValue result;
-  auto start = std::chrono::steady_clock::now();
-  if (!Code_Execute(inst, inst, &code, result)) std::printf("error: %s\n", Code_ErrorText.c_str());
-  return {Seconds(start), result.val};
-}
-
-Timing RunLua(lua_State* L, int chunk) {
-  auto start = std::chrono::steady_clock::now();
-  lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-  if (lua_pcall(L, 0, 1, 0) != LUA_OK) std::printf("lua: %s\n", lua_tostring(L, -1));
-  Timing t{Seconds(start), lua_tonumber(L, -1)};
-  lua_pop(L, 1);
-  return t;
-}
+BenchInstance Self;
+CInstance* SelfInstance() { return reinterpret_cast<CInstance*>(&Self); }
 
 // The game: one script per workload, and a create event that runs each three times and writes
 // "milliseconds result" (the best time) per line before it ends the game.
@@ -111,29 +88,6 @@ std::string GameJson() {
   return "{\"scripts\": [" + scripts + "], \"objects\": [{\"name\": \"obj_bench\", \"events\": [{\"type\": "
          "\"create\", \"actions\": [{\"code\": \"" + code + "\"}]}]}], \"rooms\": [{\"name\": \"rm_bench\", "
          "\"instances\": [{\"object\": \"obj_bench\", \"x\": 0, \"y\": 0}]}]}";
-}
-
-// Packs the game beside gamepack's runner into dir; false when that fails.
-bool PackGame(const fs::path& bin, const fs::path& dir) {
-  fs::create_directories(dir / "game");
-  std::ofstream(dir / "game" / "game.json") << GameJson();
-  const std::string cmd = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() + "' -o '" +
-                          (dir / "game.exe").string() + "'";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// One run of the packed game: the times and results it wrote, empty when it failed.
-std::vector<Timing> RunGame(const fs::path& dir) {
-  fs::remove(dir / "times.txt");
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold="
-                          "536870912 ./game.exe >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return {};
-  std::ifstream in(dir / "times.txt");
-  std::vector<Timing> times;
-  for (double ms, result; in >> ms >> result;) times.push_back({ms / 1000, result});
-  if (times.size() != kWorkloads) return {};
-  return times;
 }
 
 }  // namespace
@@ -163,21 +117,18 @@ int main(int argc, char** argv) {
   }
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
   const fs::path dir = fs::temp_directory_path() / ("bench_ds_" + std::to_string(getpid()));
-  const bool packed = PackGame(bin, dir);
+  const bool packed = PackGame(bin, dir, GameJson());
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
 
   std::vector<Timing> ours(kWorkloads, {1e30, 0}), game(kWorkloads, {1e30, 0}), lua(kWorkloads, {1e30, 0});
-  auto keep = [](Timing& best, Timing t) {
-    if (t.seconds < best.seconds) best = t;
-  };
   for (int round = 0; round < rounds; ++round) {
-    for (size_t k = 0; k < kWorkloads; ++k) keep(ours[k], RunOurs(*codes[k]));
+    for (size_t k = 0; k < kWorkloads; ++k) Keep(ours[k], RunOurs(SelfInstance(), *codes[k]));
     if (packed) {
-      std::vector<Timing> run = RunGame(dir);
+      std::vector<Timing> run = RunGame(dir, kWorkloads, "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=536870912");
       if (run.empty()) std::printf("the packed game failed in round %d\n", round + 1);
-      for (size_t k = 0; k < run.size(); ++k) keep(game[k], run[k]);
+      for (size_t k = 0; k < run.size(); ++k) Keep(game[k], run[k]);
     }
-    for (size_t k = 0; k < kWorkloads; ++k) keep(lua[k], RunLua(L, chunks[k]));
+    for (size_t k = 0; k < kWorkloads; ++k) Keep(lua[k], RunLua(L, chunks[k]));
   }
   std::printf("%-32s %10s %10s %10s %9s %9s   %s\n", "workload", "ours ms", "game ms", "lua ms", "ours/lua",
               "game/lua", "results (ours game lua)");

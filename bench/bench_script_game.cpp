@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Bench_Versus.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
@@ -92,37 +93,9 @@ const char* const kCharLoop =
     "var s, i, n, c; s = string_repeat('ab', argument0 div 2); t = s; c = 0; n = string_length(s); "
     "for (i = 1; i <= n; i += 1) c += ord(string_char_at(s, i)) + ord(string_char_at(t, i)); return c";
 
-double Seconds(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-struct Timing {
-  double seconds = 1e30;
-  double result = 0;
-};
-void Keep(Timing& best, Timing t) {
-  if (t.seconds < best.seconds) best = t;
-}
-
 CInstance* Self() {
   static CInstance self(0, 0, 0, 0);
   return &self;
-}
-
-Timing RunOurs(const CCode& code) {
-  RValue result;
-  auto start = std::chrono::steady_clock::now();
-  if (!Code_Execute(Self(), Self(), &code, result)) std::printf("error: %s\n", Code_ErrorText.c_str());
-  return {Seconds(start), result.val};
-}
-
-Timing RunLua(lua_State* L, int chunk) {
-  auto start = std::chrono::steady_clock::now();
-  lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-  if (lua_pcall(L, 0, 1, 0) != LUA_OK) std::printf("lua: %s\n", lua_tostring(L, -1));
-  Timing t{Seconds(start), lua_tonumber(L, -1)};
-  lua_pop(L, 1);
-  return t;
 }
 
 // The scripts fib, scr_w<k> (the workloads) and scr_chars (the character loop).
@@ -157,27 +130,6 @@ std::string GameJson(const std::vector<size_t>& picked, const std::vector<int>& 
   return "{\"scripts\": [" + scripts + "], \"objects\": [{\"name\": \"obj_bench\", \"events\": [{\"type\": "
          "\"create\", \"actions\": [{\"code\": \"" + code + "\"}]}]}], \"rooms\": [{\"name\": \"rm_bench\", "
          "\"instances\": [{\"object\": \"obj_bench\", \"x\": 0, \"y\": 0}]}]}";
-}
-
-bool PackGame(const fs::path& bin, const fs::path& dir, const std::vector<size_t>& picked,
-              const std::vector<int>& lengths) {
-  fs::create_directories(dir / "game");
-  std::ofstream(dir / "game" / "game.json") << GameJson(picked, lengths);
-  const std::string cmd = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() + "' -o '" +
-                          (dir / "game.exe").string() + "'";
-  return std::system(cmd.c_str()) == 0;
-}
-
-// One run of the packed game: the times and results it wrote, empty when it failed.
-std::vector<Timing> RunGame(const fs::path& dir, size_t expected) {
-  fs::remove(dir / "times.txt");
-  const std::string cmd = "cd '" + dir.string() + "' && ./game.exe >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) != 0) return {};
-  std::ifstream in(dir / "times.txt");
-  std::vector<Timing> times;
-  for (double ms, result; in >> ms >> result;) times.push_back({ms / 1000, result});
-  if (times.size() != expected) return {};
-  return times;
 }
 
 }  // namespace
@@ -220,7 +172,7 @@ int main(int argc, char** argv) {
   std::vector<int> lengths;
   for (int length : kLengths)
     if (length <= longest) lengths.push_back(length);
-  const bool packed = PackGame(bin, dir, picked, lengths);
+  const bool packed = PackGame(bin, dir, GameJson(picked, lengths));
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
 
   const size_t n = picked.size(), m = lengths.size();
@@ -228,10 +180,10 @@ int main(int argc, char** argv) {
   CCode charCall("return scr_chars(argument0)", false);
   charCall.Compile();
   for (int round = 0; round < rounds; ++round) {
-    for (size_t k = 0; k < n; ++k) Keep(ours[k], RunOurs(*codes[k]));
+    for (size_t k = 0; k < n; ++k) Keep(ours[k], RunOurs(Self(), *codes[k]));
     for (size_t k = 0; k < m; ++k) {
       Code_Arguments[0] = Code_Real(lengths[k]);
-      Keep(chars[k], RunOurs(charCall));
+      Keep(chars[k], RunOurs(Self(), charCall));
     }
     if (packed) {
       std::vector<Timing> run = RunGame(dir, n + m);
