@@ -3,6 +3,7 @@
 // origin at the top left.
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -10,7 +11,9 @@
 
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
+#include "runner/BM32_Bitmap.h"
 #include "runner/Room_Main.h"
+#include "runner/Sprite_Main.h"
 #include "runner/Support_Random.h"
 #include "runner/TimeLine_Main.h"
 #include "tests/run/Run_Step_World.h"
@@ -353,6 +356,33 @@ TEST_F(ActionFunctions, CreateWithMotionMovesBeforeTheCreateEvent) {
   const CInstance* made = room->GetInstance(room->Number() - 1);
   EXPECT_EQ(made->x(), 5);
   EXPECT_EQ(made->direction(), 180);
+}
+
+TEST_F(ActionFunctions, ReplaceSpriteTakesSpriteFilesByTheirExtensionInAnyCase) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("action_replace_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  CInstance* self = room->AddInstance(0, 0, block);
+  const int32_t ind = Sprite_List.AddEmpty();
+  // The same picture under two names: as a picture it loads, as a sprite file it cannot.
+  for (const char* name : {"pic.png", "pic.CVSPR"})
+    ASSERT_TRUE(TBitmap32(4, 2, 0xFF0000FF).SaveToImageFile((folder / name).string()));
+  Call("action_replace_sprite", self, {R(ind), S((folder / "pic.CVSPR").string()), R(1)});
+  EXPECT_EQ(Sprite_List.Get(ind)->Count(), 0);
+  Call("action_replace_sprite", self, {R(ind), S((folder / "pic.png").string()), R(1)});
+  EXPECT_EQ(Sprite_List.Get(ind)->Count(), 1);
+  Call("action_replace_sprite", self, {R(ind), S((folder / "none.png").string()), R(1)});
+  EXPECT_EQ(Reported(), "File does not exist.");
+  Sprite_List.Clear();
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ActionFunctions, SecureModeOpensNoWebPageInEitherPlace) {
+  CInstance* self = room->AddInstance(0, 0, block);
+  Run_SecureMode = true;
+  for (double where : {0.0, 1.0}) {
+    Call("action_splash_web", self, {S("http://localhost/"), R(where)});
+    EXPECT_EQ(Reported(), "In secure mode you cannot open webpages.") << where;
+  }
 }
 
 }  // namespace
