@@ -49,8 +49,12 @@ void Action_SetGravity(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   self->i_gravitydir = Action_Value(a[0], self->i_gravitydir);
   self->i_gravity = Action_Value(a[1], self->i_gravity);
 }
-void Action_ReverseXDir(CInstance* self, CInstance*, int32_t, Args, RValue&) { self->SetHSpeed(-self->hspeed()); }
-void Action_ReverseYDir(CInstance* self, CInstance*, int32_t, Args, RValue&) { self->SetVSpeed(-self->vspeed()); }
+void Action_ReverseXDir(CInstance* self, CInstance*, int32_t, Args, RValue&) {
+  self->SetHSpeed(-self->hspeed());
+}
+void Action_ReverseYDir(CInstance* self, CInstance*, int32_t, Args, RValue&) {
+  self->SetVSpeed(-self->vspeed());
+}
 void Action_SetFriction(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   self->i_friction = Action_Value(a[0], self->i_friction);
 }

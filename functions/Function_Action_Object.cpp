@@ -101,7 +101,9 @@ void Action_EndSound(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 // ---- rooms ----
 
-void Action_PreviousRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) { Room_GotoPrevious(Arg_Int(a[0])); }
+void Action_PreviousRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Room_GotoPrevious(Arg_Int(a[0]));
+}
 void Action_NextRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) { Room_GotoNext(Arg_Int(a[0])); }
 void Action_CurrentRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) { Room_Restart(Arg_Int(a[0])); }
 void Action_AnotherRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) {

@@ -23,8 +23,12 @@ bool Empty(CInstance* self, Args a) {
   const double x = Action_X(self, a[0]), y = Action_Y(self, a[1]);
   return Action_Menu(a[2]) != 0 ? Instance_PlaceEmpty(self, x, y) : Instance_PlaceFree(self, x, y);
 }
-void Action_IfEmpty(CInstance* self, CInstance*, int32_t, Args a, RValue& r) { Result_Bool(r, Empty(self, a)); }
-void Action_IfCollision(CInstance* self, CInstance*, int32_t, Args a, RValue& r) { Result_Bool(r, !Empty(self, a)); }
+void Action_IfEmpty(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Bool(r, Empty(self, a));
+}
+void Action_IfCollision(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Bool(r, !Empty(self, a));
+}
 void Action_IfObject(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
   Result_Bool(r, Instance_PlaceMeeting(self, Action_X(self, a[1]), Action_Y(self, a[2]), Arg_Int(a[0])));
 }
@@ -59,7 +63,8 @@ void Action_If(CInstance*, CInstance*, int32_t, Args a, RValue& r) { r = a[0]; }
 // button: 1 left, 2 right, 3 middle held or just released; any other: no button held.
 void Action_IfMouse(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t button = Action_Menu(a[0]);
-  if (button >= 1 && button <= 3) return Result_Bool(r, IO_CheckButton(button) || IO_CheckButtonReleased(button));
+  if (button >= 1 && button <= 3)
+    return Result_Bool(r, IO_CheckButton(button) || IO_CheckButtonReleased(button));
   Result_Bool(r, !IO_CheckButton(1) && !IO_CheckButton(2) && !IO_CheckButton(3));
 }
 

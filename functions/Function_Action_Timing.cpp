@@ -47,8 +47,12 @@ void Action_TimelineSet(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   SetTimeline(self, a[0], a[1], Action_Menu(a[2]) == 0);
   self->i_timelineloop = Action_Menu(a[3]) == 1;
 }
-void Action_TimelineStart(CInstance* self, CInstance*, int32_t, Args, RValue&) { self->i_timelinerunning = true; }
-void Action_TimelinePause(CInstance* self, CInstance*, int32_t, Args, RValue&) { self->i_timelinerunning = false; }
+void Action_TimelineStart(CInstance* self, CInstance*, int32_t, Args, RValue&) {
+  self->i_timelinerunning = true;
+}
+void Action_TimelinePause(CInstance* self, CInstance*, int32_t, Args, RValue&) {
+  self->i_timelinerunning = false;
+}
 void Action_TimelineStop(CInstance* self, CInstance*, int32_t, Args, RValue&) {
   self->i_timelinerunning = false;
   self->i_timelineposition = 0;
@@ -108,7 +112,8 @@ bool CanReplace(bool exists, const std::string& path, RValue& r) {
 bool HasExtension(const std::string& fname, const std::string& ext) {
   if (fname.size() < ext.size()) return false;
   for (size_t i = 0; i < ext.size(); i++)
-    if (std::tolower(static_cast<unsigned char>(fname[fname.size() - ext.size() + i])) != ext[i]) return false;
+    if (std::tolower(static_cast<unsigned char>(fname[fname.size() - ext.size() + i])) != ext[i])
+      return false;
   return true;
 }
 

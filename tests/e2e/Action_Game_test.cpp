@@ -61,7 +61,7 @@ TEST_F(ActionGame, MovesCreatesDestroysAsksAndChangesRoomWithActionsOnly) {
       {"name": "obj_spawn", "events": [{"type": "create", "actions": [)j" + Log("c") + R"j(]}]},
       {"name": "obj_dice", "events": [{"type": "create", "actions": [
         {"function": "random_set_seed", "args": ["7"]},
-        {"function": "action_move", "args": ["\"101000101\"", "0"]},
+        {"function": "action_move", "argtype": [1, 0], "args": ["101000101", "0"]},
         {"kind": "variable", "args": ["global.dir", "direction"]}]}]},
       {"name": "obj_controller", "events": [
         {"type": "create", "actions": [
@@ -108,4 +108,24 @@ TEST_F(ActionGame, MovesCreatesDestroysAsksAndChangesRoomWithActionsOnly) {
   // the next room is the last, after a first one.
   EXPECT_EQ(Read(dir / "report.txt"),
             "ScTK1DPL|124|" + std::to_string(static_cast<int>(ExpectedDirection(7, "101000101"))) + "|1");
+}
+
+TEST_F(ActionGame, DrawsAVariableAtItsPlaceOrRelativeToTheInstance) {
+  // The instance at (40, 40) draws 8 at (0, 0) relative and 2.5 at (100, 0); the code counts the
+  // pixels that are not the room's colour in three squares.
+  const std::string ink =
+      "ink = 0; for (i = 0; i < 16; i += 1) for (j = 0; j < 16; j += 1) "
+      "ink += draw_getpixel(argument0 + i, argument1 + j) != c_silver; return ink;";
+  PackResult pack = Pack(R"j({
+    "scripts": [{"name": "ink_at", "code": ")j" + ink + R"j("}],
+    "objects": [{"name": "obj_show", "events": [{"type": "draw", "actions": [
+      {"function": "action_draw_variable", "args": ["8", "0", "0"], "relative": true},
+      {"function": "action_draw_variable", "args": ["2.5", "100", "0"]},
+      {"code": "f = file_text_open_write('report.txt') file_text_write_string(f, string(ink_at(40, 40) > 0) + string(ink_at(0, 0) > 0) + string(ink_at(100, 0) > 0)) file_text_close(f) game_end()"}]}]}],
+    "rooms": [{"name": "rm_show", "color": 12632256, "width": 160, "height": 80,
+               "instances": [{"object": "obj_show", "x": 40, "y": 40}]}]})j");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = Run();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read(dir / "report.txt"), "101");
 }

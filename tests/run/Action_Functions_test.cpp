@@ -132,7 +132,7 @@ TEST_F(ActionFunctions, ObsoleteNamesRunAndDoNothing) {
 // Each action with the relative flag off and on: what it reads before and after.
 TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
   struct Scene {
-    CInstance* self;
+    CInstance* self;    // a block at (100, 50)
     CInstance* target;  // a block at (0, 0)
     CRoom* room;
   };
@@ -140,37 +140,51 @@ TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
   const Read x = [](const Scene& s) { return s.self->x(); };
   const Read y = [](const Scene& s) { return s.self->y(); };
   const Read made_x = [](const Scene& s) { return s.room->GetInstance(s.room->Number() - 1)->x(); };
+  const Read speed = [](const Scene& s) { return s.self->speed(); };
+  const Read direction = [](const Scene& s) { return s.self->direction(); };
+  const Read hspeed = [](const Scene& s) { return s.self->hspeed(); };
+  const Read vspeed = [](const Scene& s) { return s.self->vspeed(); };
+  const Read gravity = [](const Scene& s) { return s.self->i_gravity; };
+  const Read gravitydir = [](const Scene& s) { return s.self->i_gravitydir; };
+  const Read friction = [](const Scene& s) { return s.self->i_friction; };
+  const Read pathpos = [](const Scene& s) { return s.self->pathposition(); };
+  const Read pathspeed = [](const Scene& s) { return s.self->pathspeed(); };
+  const Read alarm0 = [](const Scene& s) { return s.self->GetAlarm(0); };
+  const Read tlpos = [](const Scene& s) { return s.self->i_timelineposition; };
+  const Read tlspeed = [](const Scene& s) { return s.self->i_timelinespeed; };
+  const Read at_goal = [](const Scene& s) { return s.self->x() == 104 && s.self->y() == 50 ? 1.0 : 0.0; };
+  const Read target_gone = [](const Scene& s) { return s.target->i_marked ? 1.0 : 0.0; };
   const struct Case {
     const char* name;
     std::vector<RValue> args;
     std::function<void(CInstance*)> before;
-    Read read;
+    Read read;  // nullptr: the result
     double off, on;
   } cases[] = {
-      {"action_move", {S("000001000"), R(3)}, [](CInstance* i) { i->SetSpeed(2); }, [](const Scene& s) { return s.self->speed(); }, 3, 5},
-      {"action_set_motion", {R(90), R(3)}, [](CInstance* i) { i->SetSpeed(4); }, [](const Scene& s) { return s.self->speed(); }, 3, 5},
-      {"action_move_point", {R(100), R(0), R(2)}, nullptr, [](const Scene& s) { return s.self->direction(); }, 90, 0},
-      {"action_set_hspeed", {R(3)}, [](CInstance* i) { i->SetHSpeed(2); }, [](const Scene& s) { return s.self->hspeed(); }, 3, 5},
-      {"action_set_vspeed", {R(3)}, [](CInstance* i) { i->SetVSpeed(-2); }, [](const Scene& s) { return s.self->vspeed(); }, 3, 1},
-      {"action_set_gravity", {R(90), R(0.5)}, [](CInstance* i) { i->i_gravity = 1; }, [](const Scene& s) { return s.self->i_gravity; }, 0.5, 1.5},
-      {"action_set_gravity", {R(90), R(0.5)}, nullptr, [](const Scene& s) { return s.self->i_gravitydir; }, 90, 360},
-      {"action_set_friction", {R(0.25)}, [](CInstance* i) { i->i_friction = 0.5; }, [](const Scene& s) { return s.self->i_friction; }, 0.25, 0.75},
+      {"action_move", {S("000001000"), R(3)}, [](CInstance* i) { i->SetSpeed(2); }, speed, 3, 5},
+      {"action_set_motion", {R(90), R(3)}, [](CInstance* i) { i->SetSpeed(4); }, speed, 3, 5},
+      {"action_move_point", {R(100), R(0), R(2)}, nullptr, direction, 90, 0},
+      {"action_set_hspeed", {R(3)}, [](CInstance* i) { i->SetHSpeed(2); }, hspeed, 3, 5},
+      {"action_set_vspeed", {R(3)}, [](CInstance* i) { i->SetVSpeed(-2); }, vspeed, 3, 1},
+      {"action_set_gravity", {R(90), R(0.5)}, [](CInstance* i) { i->i_gravity = 1; }, gravity, 0.5, 1.5},
+      {"action_set_gravity", {R(90), R(0.5)}, nullptr, gravitydir, 90, 360},
+      {"action_set_friction", {R(0.25)}, [](CInstance* i) { i->i_friction = 0.5; }, friction, 0.25, 0.75},
       {"action_move_to", {R(10), R(20)}, nullptr, x, 10, 110},
       {"action_move_to", {R(10), R(20)}, nullptr, y, 20, 70},
-      {"action_path_position", {R(0.25)}, [](CInstance* i) { i->SetPathPosition(0.5); }, [](const Scene& s) { return s.self->pathposition(); }, 0.25, 0.75},
-      {"action_path_position", {R(0.75)}, [](CInstance* i) { i->SetPathPosition(0.5); }, [](const Scene& s) { return s.self->pathposition(); }, 0.75, 1},
-      {"action_path_speed", {R(2)}, [](CInstance* i) { i->SetPathSpeed(3); }, [](const Scene& s) { return s.self->pathspeed(); }, 2, 5},
+      {"action_path_position", {R(0.25)}, [](CInstance* i) { i->SetPathPosition(0.5); }, pathpos, 0.25, 0.75},
+      {"action_path_position", {R(0.75)}, [](CInstance* i) { i->SetPathPosition(0.5); }, pathpos, 0.75, 1},
+      {"action_path_speed", {R(2)}, [](CInstance* i) { i->SetPathSpeed(3); }, pathspeed, 2, 5},
       {"action_linear_step", {R(100), R(0), R(4), R(0)}, nullptr, x, 100, 104},
       // One step from (104, 50) it lands there; the goal (204, 100) is further and aslant.
-      {"action_potential_step", {R(104), R(50), R(4), R(0)}, nullptr, [](const Scene& s) { return s.self->x() == 104 && s.self->y() == 50 ? 1.0 : 0.0; }, 1, 0},
-      {"action_set_alarm", {R(10), R(0)}, nullptr, [](const Scene& s) { return s.self->GetAlarm(0); }, 10, 10},
-      {"action_set_alarm", {R(10), R(0)}, [](CInstance* i) { i->SetAlarm(0, 5); }, [](const Scene& s) { return s.self->GetAlarm(0); }, 10, 15},
-      {"action_set_timeline_position", {R(4.5)}, [](CInstance* i) { i->i_timelineposition = 3; }, [](const Scene& s) { return s.self->i_timelineposition; }, 4, 7},
-      {"action_set_timeline_speed", {R(2)}, nullptr, [](const Scene& s) { return s.self->i_timelinespeed; }, 2, 3},
+      {"action_potential_step", {R(104), R(50), R(4), R(0)}, nullptr, at_goal, 1, 0},
+      {"action_set_alarm", {R(10), R(0)}, nullptr, alarm0, 10, 10},
+      {"action_set_alarm", {R(10), R(0)}, [](CInstance* i) { i->SetAlarm(0, 5); }, alarm0, 10, 15},
+      {"action_set_timeline_position", {R(4.5)}, [](CInstance* i) { i->i_timelineposition = 3; }, tlpos, 4, 7},
+      {"action_set_timeline_speed", {R(2)}, nullptr, tlspeed, 2, 3},
       {"action_create_object", {R(0), R(10), R(20)}, nullptr, made_x, 10, 110},
       {"action_create_object_motion", {R(0), R(10), R(20), R(1), R(0)}, nullptr, made_x, 10, 110},
       {"action_create_object_random", {R(-1), R(0), R(-1), R(-1), R(10), R(20)}, nullptr, made_x, 10, 110},
-      {"action_kill_position", {R(5), R(5)}, nullptr, [](const Scene& s) { return s.target->i_marked ? 1.0 : 0.0; }, 1, 0},
+      {"action_kill_position", {R(5), R(5)}, nullptr, target_gone, 1, 0},
       {"action_if_empty", {R(0), R(0), R(1)}, nullptr, nullptr, 0, 1},
       {"action_if_collision", {R(0), R(0), R(1)}, nullptr, nullptr, 1, 0},
       {"action_if_object", {R(0), R(0), R(0)}, nullptr, nullptr, 1, 0},
