@@ -1,5 +1,6 @@
 #include "functions/Support_DS_Index.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -31,6 +32,39 @@ uint32_t CDS_Index::Hash(const RValue& key) {
 void CDS_Index::Clear() {
   std::vector<RSlot>().swap(i_slots);
   std::vector<REntry>().swap(i_entries);
+  std::vector<RValue>().swap(i_array);
+  std::vector<bool>().swap(i_present);
+  i_numbered = 0;
+}
+
+int64_t CDS_Index::Numbered(const RValue& key) const {
+  if (key.kind != 0 || !(key.val >= 0 && key.val < static_cast<double>(i_array.size()))) return -1;
+  const auto k = static_cast<int64_t>(key.val);
+  return static_cast<double>(k) == key.val ? k : -1;
+}
+
+bool CDS_Index::Grows(const RValue& key) const {
+  const double limit = 2.0 * static_cast<double>(Size() + 16);
+  return key.kind == 0 && key.val >= 0 && key.val < limit && std::floor(key.val) == key.val;
+}
+
+// The whole numbers of the table below the new length move into the array.
+void CDS_Index::GrowArray(size_t length) {
+  i_array.resize(length);
+  i_present.resize(length);
+  std::vector<REntry> entries;
+  entries.swap(i_entries);
+  std::vector<RSlot>().swap(i_slots);
+  for (REntry& e : entries) {
+    const int64_t k = Numbered(e.key);
+    if (k >= 0) {
+      i_array[static_cast<size_t>(k)] = std::move(e.val);
+      i_present[static_cast<size_t>(k)] = true;
+      ++i_numbered;
+    } else {
+      AddHashed(std::move(e));
+    }
+  }
 }
 
 size_t CDS_Index::SlotOf(const RValue& key, uint32_t hash) const {
@@ -49,6 +83,8 @@ size_t CDS_Index::SlotOfEntry(uint32_t entry) const {
 }
 
 RValue* CDS_Index::Find(const RValue& key) {
+  if (const int64_t k = Numbered(key); k >= 0)
+    return i_present[static_cast<size_t>(k)] ? &i_array[static_cast<size_t>(k)] : nullptr;
   if (i_entries.empty()) return nullptr;
   const RSlot& slot = i_slots[SlotOf(key, Hash(key))];
   return slot.entry == kFree ? nullptr : &i_entries[slot.entry].val;
@@ -66,15 +102,35 @@ void CDS_Index::Grow() {
 }
 
 void CDS_Index::Add(const RValue& key, const RValue& val) {
-  if ((i_entries.size() + 1) * 4 > i_slots.size() * 3) Grow();
+  if (Numbered(key) < 0 && Grows(key))
+    GrowArray(std::max(static_cast<size_t>(key.val) + 1, 2 * i_array.size()));
+  if (const int64_t k = Numbered(key); k >= 0) {
+    if (i_present[static_cast<size_t>(k)]) return;
+    i_array[static_cast<size_t>(k)] = val;
+    i_present[static_cast<size_t>(k)] = true;
+    ++i_numbered;
+    return;
+  }
   const uint32_t hash = Hash(key);
-  RSlot& slot = i_slots[SlotOf(key, hash)];
-  if (slot.entry != kFree) return;
-  slot = {hash, static_cast<uint32_t>(i_entries.size())};
-  i_entries.push_back({key, val, hash});
+  if (!i_slots.empty() && i_slots[SlotOf(key, hash)].entry != kFree) return;
+  AddHashed({key, val, hash});
+}
+
+void CDS_Index::AddHashed(REntry entry) {
+  if ((i_entries.size() + 1) * 4 > i_slots.size() * 3) Grow();
+  i_slots[SlotOf(entry.key, entry.hash)] = {entry.hash, static_cast<uint32_t>(i_entries.size())};
+  i_entries.push_back(std::move(entry));
 }
 
 void CDS_Index::Remove(const RValue& key) {
+  if (const int64_t k = Numbered(key); k >= 0) {
+    if (!i_present[static_cast<size_t>(k)]) return;
+    i_array[static_cast<size_t>(k)] = RValue();
+    std::string().swap(i_array[static_cast<size_t>(k)].str);
+    i_present[static_cast<size_t>(k)] = false;
+    --i_numbered;
+    return;
+  }
   if (i_entries.empty()) return;
   size_t hole = SlotOf(key, Hash(key));
   const uint32_t entry = i_slots[hole].entry;

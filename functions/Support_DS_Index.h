@@ -1,8 +1,10 @@
 #pragma once
 // Script values by their exact value, for the hash index beside a map's ordered pairs: reals by
 // their bits (every NaN one value, -0 the same as 0, as DS_Compare has them), strings by their
-// bytes. An open-addressed table of 32-bit hashes and entry numbers over one array of entries, so
-// a lookup touches two places in memory and an addition allocates nothing but growth.
+// bytes. Whole numbers from 0 up to about twice the count of keys sit in an array by their value;
+// every other key in an open-addressed table of 32-bit hashes and entry numbers over one array of
+// entries, so a lookup touches one or two places in memory and an addition allocates nothing but
+// growth.
 #include <cstdint>
 #include <vector>
 
@@ -13,7 +15,7 @@ bool DS_Exact_Equal(const RValue& a, const RValue& b);
 
 class CDS_Index {
  public:
-  size_t Size() const { return i_entries.size(); }
+  size_t Size() const { return i_entries.size() + i_numbered; }
   void Clear();
   RValue* Find(const RValue& key);  // nullptr when key is not there
   const RValue* Find(const RValue& key) const { return const_cast<CDS_Index*>(this)->Find(key); }
@@ -33,6 +35,12 @@ class CDS_Index {
     uint32_t entry = kFree;
   };
 
+  // The array slot of key, or -1 when key is no whole number below the array's length.
+  int64_t Numbered(const RValue& key) const;
+  // Whether key is a whole number the array should grow to take.
+  bool Grows(const RValue& key) const;
+  void GrowArray(size_t length);
+  void AddHashed(REntry entry);  // an entry whose key is not in the table
   static uint32_t Hash(const RValue& key);
   // The slot of key, or the free slot where it would go.
   size_t SlotOf(const RValue& key, uint32_t hash) const;
@@ -41,4 +49,7 @@ class CDS_Index {
 
   std::vector<RSlot> i_slots;  // a power of two long, at most three quarters used
   std::vector<REntry> i_entries;
+  std::vector<RValue> i_array;   // the value of key k at k
+  std::vector<bool> i_present;   // whether key k is there
+  size_t i_numbered = 0;         // keys in the array
 };

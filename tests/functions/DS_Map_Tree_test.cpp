@@ -160,22 +160,28 @@ TEST_F(DSMapTree, ZerosAndNaNsAreOneKeyEach) {
   EXPECT_TRUE(map.Exists(Code_Real(std::numeric_limits<double>::quiet_NaN())));
 }
 
+// Whole numbers from 0 (kept in an array as the index grows) and keys spread wide (hashed).
 TEST(DSIndex, RemovingKeepsEveryOtherKeyFindable) {
-  CDS_Index index;
-  for (int k = 0; k < 5000; ++k) index.Add(Code_Real(k), Code_Real(k * 2));
-  index.Add(Code_Real(7), Code_Real(-1));  // a key that is there keeps its value
-  for (int k = 0; k < 5000; k += 3) index.Remove(Code_Real(k));
-  index.Remove(Code_Real(123456));  // not there: nothing
-  for (int k = 0; k < 5000; ++k) {
-    const RValue* v = index.Find(Code_Real(k));
-    if (k % 3 == 0) {
-      EXPECT_EQ(v, nullptr) << k;
-    } else {
-      ASSERT_NE(v, nullptr) << k;
-      EXPECT_EQ(v->val, k * 2) << k;
+  for (double spread : {1.0, 1000.5}) {
+    CDS_Index index;
+    for (int k = 4999; k >= 0; --k) index.Add(Code_Real(k * spread), Code_Real(k * 2));
+    index.Add(Code_Real(7 * spread), Code_Real(-1));  // a key that is there keeps its value
+    for (int k = 0; k < 5000; k += 3) index.Remove(Code_Real(k * spread));
+    index.Remove(Code_Real(123456789));  // not there: nothing
+    for (int k = 5000; k < 5100; ++k) index.Add(Code_Real(k * spread), Code_Real(k * 2));
+    for (int k = 0; k < 5100; ++k) {
+      const RValue* v = index.Find(Code_Real(k * spread));
+      if (k % 3 == 0 && k < 5000) {
+        EXPECT_EQ(v, nullptr) << spread << " " << k;
+      } else {
+        ASSERT_NE(v, nullptr) << spread << " " << k;
+        EXPECT_EQ(v->val, k * 2) << spread << " " << k;
+      }
     }
+    EXPECT_EQ(index.Find(Code_Real(0.5)), nullptr);
+    EXPECT_EQ(index.Find(Code_String("0")), nullptr);
+    EXPECT_EQ(index.Size(), 5100u - 1667u);
   }
-  EXPECT_EQ(index.Size(), 5000u - 1667u);
 }
 
 }  // namespace
