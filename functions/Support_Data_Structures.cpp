@@ -270,17 +270,29 @@ void CDS_List::Shuffle() {
 }
 
 // ---- CDS_Map ----
-// lower_bound is the first key not below a value, upper_bound the first key above it.
+
+void CDS_Map::Clear() {
+  i_pairs.Clear();
+  i_index.Clear();
+  i_indexing = true;
+  i_precision = DS_Precision;
+}
 
 void CDS_Map::Assign(const CDS_Map& data) {
-  if (&data != this) i_pairs = data.i_pairs;
+  if (&data == this) return;
+  i_pairs.Assign(data.i_pairs);
+  i_index = data.i_index;
+  i_indexing = data.i_indexing;
+  i_precision = data.i_precision;
 }
 
 std::string CDS_Map::WriteToString() const {
   return Write_Record(kMapHeader, [&](CStream& s) {
     s.WriteInteger(Size());
-    for (const auto& pair : i_pairs) Write_Value(s, pair.first);
-    for (const auto& pair : i_pairs) Write_Value(s, pair.second);
+    for (const CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
+      Write_Values(s, leaf->key.begin(), leaf->key.begin() + leaf->count);
+    for (const CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
+      Write_Values(s, leaf->val.begin(), leaf->val.begin() + leaf->count);
   });
 }
 
@@ -292,47 +304,104 @@ bool CDS_Map::ReadFromString(std::string_view str) {
   std::vector<RValue> keys = Read_Values(s, numb);
   std::vector<RValue> vals = Read_Values(s, numb);
   // Stored order is kept; a key out of order goes where Add would put it.
-  TPairs pairs;
-  for (int32_t k = 0; k < numb; ++k) pairs.emplace_hint(pairs.end(), std::move(keys[k]), std::move(vals[k]));
-  i_pairs.swap(pairs);
+  i_pairs.Clear();
+  for (int32_t k = 0; k < numb; ++k) i_pairs.Append(std::move(keys[k]), std::move(vals[k]));
+  Rebuild();
   return true;
 }
 
-void CDS_Map::Add(const RValue& key, const RValue& val) { i_pairs.emplace(key, val); }
+void CDS_Map::Unindex() const {
+  i_indexing = false;
+  i_index.Clear();
+}
+
+void CDS_Map::Rebuild() const {
+  i_index.Clear();
+  i_indexing = true;
+  i_precision = DS_Precision;
+  const RValue* before = nullptr;
+  for (const CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
+    for (int32_t k = 0; k < leaf->count; ++k) {
+      const RValue& key = leaf->key[static_cast<size_t>(k)];
+      if (before && DS_Compare(*before, key) == 0 && !DS_Exact_Equal(*before, key)) return Unindex();
+      i_index.Add(key, leaf->val[static_cast<size_t>(k)]);
+      before = &key;
+    }
+}
+
+bool CDS_Map::Indexing() const {
+  if (i_indexing && i_precision != DS_Precision) Rebuild();
+  return i_indexing;
+}
+
+const RValue* CDS_Map::Indexed(const RValue& key) const {
+  return Indexing() ? i_index.Find(key) : nullptr;
+}
+
+CDS_Tree::RPosition CDS_Map::FindEqual(const RValue& key) const {
+  CDS_Tree::RPosition at = i_pairs.LowerBound(key);
+  if (at.Valid() && DS_Compare(at.Key(), key) != 0) at = i_pairs.End();
+  return at;
+}
+
+void CDS_Map::Add(const RValue& key, const RValue& val) {
+  const bool indexing = Indexing();
+  const CDS_Tree::RPosition at = i_pairs.Insert(key, val);
+  if (!indexing) return;
+  // A neighbour equal to key but not the same value ends the index.
+  const auto apart = [&](const CDS_Tree::RPosition& p) {
+    return DS_Compare(p.Key(), key) == 0 && !DS_Exact_Equal(p.Key(), key);
+  };
+  CDS_Tree::RPosition before = at, behind = at;
+  if ((i_pairs.Previous(before) && apart(before)) || (i_pairs.Next(behind) && apart(behind))) return Unindex();
+  i_index.Add(key, val);  // a pair of the same key before it keeps its place
+}
 
 void CDS_Map::Replace(const RValue& key, const RValue& val) {
-  const auto at = i_pairs.lower_bound(key);
-  if (at != i_pairs.end() && DS_Compare(at->first, key) == 0) at->second = val;
+  const CDS_Tree::RPosition at = FindEqual(key);
+  if (!at.Valid()) return;
+  at.Val() = val;
+  if (!Indexing()) return;
+  if (RValue* first = i_index.Find(at.Key())) *first = val;
 }
 
 void CDS_Map::Delete(const RValue& key) {
-  const auto at = i_pairs.lower_bound(key);
-  if (at != i_pairs.end() && DS_Compare(at->first, key) == 0) i_pairs.erase(at);
+  const CDS_Tree::RPosition at = FindEqual(key);
+  if (!at.Valid()) return;
+  if (Indexing()) {
+    // The next pair of the same key, if any, becomes the first.
+    CDS_Tree::RPosition behind = at;
+    RValue* first = i_index.Find(at.Key());
+    if (first && i_pairs.Next(behind) && DS_Exact_Equal(behind.Key(), at.Key())) *first = behind.Val();
+    else i_index.Remove(at.Key());
+  }
+  i_pairs.Erase(at);
 }
 
-bool CDS_Map::Exists(const RValue& key) const {
-  const auto at = i_pairs.lower_bound(key);
-  return at != i_pairs.end() && DS_Compare(at->first, key) == 0;
-}
+bool CDS_Map::Exists(const RValue& key) const { return Indexed(key) || FindEqual(key).Valid(); }
 
 RValue CDS_Map::Find(const RValue& key) const {
-  const auto at = i_pairs.lower_bound(key);
-  return at != i_pairs.end() && DS_Compare(at->first, key) == 0 ? at->second : RValue();
+  if (const RValue* val = Indexed(key)) return *val;
+  const CDS_Tree::RPosition at = FindEqual(key);
+  return at.Valid() ? at.Val() : RValue();
 }
 
 RValue CDS_Map::FindPrevious(const RValue& key) const {
-  const auto at = i_pairs.lower_bound(key);
-  return at == i_pairs.begin() ? RValue() : std::prev(at)->first;
+  CDS_Tree::RPosition at = i_pairs.LowerBound(key);
+  return i_pairs.Previous(at) ? at.Key() : RValue();
 }
 
 RValue CDS_Map::FindNext(const RValue& key) const {
-  const auto at = i_pairs.upper_bound(key);
-  return at == i_pairs.end() ? RValue() : at->first;
+  const CDS_Tree::RPosition at = i_pairs.UpperBound(key);
+  return at.Valid() ? at.Key() : RValue();
 }
 
-RValue CDS_Map::FindFirst() const { return Empty() ? RValue() : i_pairs.begin()->first; }
+RValue CDS_Map::FindFirst() const { return Empty() ? RValue() : i_pairs.First().Key(); }
 
-RValue CDS_Map::FindLast() const { return Empty() ? RValue() : i_pairs.rbegin()->first; }
+RValue CDS_Map::FindLast() const {
+  CDS_Tree::RPosition at = i_pairs.End();
+  return i_pairs.Previous(at) ? at.Key() : RValue();
+}
 
 // ---- CDS_Priority ----
 

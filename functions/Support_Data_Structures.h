@@ -10,13 +10,14 @@
 // structure is left exactly as it was: the record is read aside and taken only when whole.
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "code/Code_Main.h"
+#include "functions/Support_DS_Index.h"
+#include "functions/Support_DS_Tree.h"
 
 // Tolerance of DS_Compare for reals; 0.00000001 at start.
 extern double DS_Precision;
@@ -118,16 +119,19 @@ class CDS_List {
 };
 
 // Keys ascending by DS_Compare; equal keys may occur more than once, in the order of adding.
-// The pairs live in one ordered tree, so every operation is logarithmic.
+// The pairs live in one B+ tree, so every operation is logarithmic. Beside it a hash index holds
+// the value of the first pair of each exact key, and answers the lookups of a key that is there,
+// as long as no two keys are equal by DS_Compare without being the same value: the first equal
+// key is then the first pair of that very key.
 class CDS_Map {
  public:
   CDS_Map() = default;
   CDS_Map(const CDS_Map&) = delete;
   CDS_Map& operator=(const CDS_Map&) = delete;
 
-  void Clear() { i_pairs.clear(); }
-  bool Empty() const { return i_pairs.empty(); }
-  int32_t Size() const { return static_cast<int32_t>(i_pairs.size()); }
+  void Clear();
+  bool Empty() const { return i_pairs.Size() == 0; }
+  int32_t Size() const { return i_pairs.Size(); }
   void Assign(const CDS_Map& data);
   std::string WriteToString() const;
   bool ReadFromString(std::string_view str);
@@ -143,12 +147,19 @@ class CDS_Map {
   RValue FindLast() const;
 
  private:
-  struct RKeyLess {
-    bool operator()(const RValue& a, const RValue& b) const { return DS_Compare(a, b) < 0; }
-  };
-  using TPairs = std::multimap<RValue, RValue, RKeyLess>;
+  // The first pair whose key is equal to key; invalid when there is none.
+  CDS_Tree::RPosition FindEqual(const RValue& key) const;
+  // The index's value for key, when the index holds key; nullptr otherwise.
+  const RValue* Indexed(const RValue& key) const;
+  // Whether the index serves, rebuilt first when the precision changed since it was made.
+  bool Indexing() const;
+  void Rebuild() const;
+  void Unindex() const;
 
-  TPairs i_pairs;
+  CDS_Tree i_pairs;
+  mutable CDS_Index i_index;
+  mutable bool i_indexing = true;           // false once two keys are equal but not the same
+  mutable double i_precision = DS_Precision;  // the precision the index was checked with
 };
 
 // Pairs of value and priority kept unsorted in array order (a removed pair's place takes the last

@@ -10,6 +10,7 @@
 #include "runner/GameData_Cipher.h"
 #include "runner/GameData_Format.h"
 #include "runner/Option_Main.h"
+#include "runner/Runner_Container.h"
 #include "runner/Runner_Form.h"
 #include "runner/Runner_Load.h"
 #include "runner/Support_File.h"
@@ -32,13 +33,20 @@ bool Runner_ReadGameFile() {
   Application_SetTitle(name.substr(0, name.rfind('.')));
   CStream stream;
   CStream::InitFastCRC();
-  if (exe.empty() || !stream.LoadFromFile(exe)) return Fail("Error: Cannot read the game file.");
+  if (exe.empty()) return Fail("Error: Cannot read the game file.");
+  // Only the container is read when it stands right behind the image; otherwise the whole file.
+  if (Runner_LoadContainer(exe, stream)) return Runner_ReadContainer(stream, 0);
+  if (!stream.LoadFromFile(exe)) return Fail("Error: Cannot read the game file.");
   return Runner_ReadGameData(stream);
 }
 
 bool Runner_ReadGameData(CStream& stream) {
   int64_t marker = GameData_FindMarker(stream.Memory(), static_cast<size_t>(stream.Size()));
   if (marker < 0) return Fail("Error: Not a valid game file.");
+  return Runner_ReadContainer(stream, marker);
+}
+
+bool Runner_ReadContainer(CStream& stream, int64_t marker) {
   // A damaged or cut container fails the check: reported like any other bad data.
   if (!GameData_Unseal(stream, marker)) return Fail("Error: Error in resource data.");
   stream.SetPosition(marker + 16);  // past the marker, the key word and the check word

@@ -13,6 +13,8 @@ struct TOptions;
 // reads it. A read past the end of a chunk raises EStreamError; every other failure shows its
 // message and gives false (a failed deciphering check among them).
 bool Runner_ReadGameData(CStream& stream);
+// The same for the container whose marker is at marker.
+bool Runner_ReadContainer(CStream& stream, int64_t marker);
 // From the header version to the end of the resource block.
 bool Runner_ReadHeader(CStream& stream);
 // The resource block: one scrambled block with the ids and every chunk.
