@@ -123,6 +123,7 @@ GLDevice::GLDevice(SDL_Window* window, SDL_GLContext context, bool headless)
 
 GLDevice::~GLDevice() {
   MakeCurrent();
+  if (d_frame_fence) GLFn.DeleteSync(d_frame_fence);
   if (d_texture) d_texture->Release();
   if (d_stream) d_stream->Release();
   ReleaseBackBuffer();
@@ -834,6 +835,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
     // No one can see the window: the frame stays in the back buffer alone, and the next one
     // is prepared while this one is still being drawn.
     SDL_GL_SwapWindow(d_window);
+    WaitPreviousFrame();
     return kD3D_Ok;
   }
   GLSurface* shown = d_back;
@@ -892,8 +894,29 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   if (d_program_bound) GLFn.UseProgram(d_program_bound);
   d_transforms_dirty = true;
   SDL_GL_SwapWindow(d_window);
+  WaitPreviousFrame();
   d_target_dirty = true;
   return kD3D_Ok;  // an OpenGL device is never lost
+}
+
+// As a swap chain does, lets the frame just presented be drawn while the next one is prepared,
+// but waits for the one before it: at most one frame stays queued, so a driver that never makes
+// a swap wait (no one sees the window) neither queues frames without bound nor counts frames
+// it has not drawn.
+void GLDevice::WaitPreviousFrame() {
+  if (!GLFn.FenceSync) {
+    glFinish();
+    return;
+  }
+  GLsync fence = GLFn.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+  if (d_frame_fence) {
+    constexpr GLuint64 kSecond = 1000000000;
+    while (GLFn.ClientWaitSync(d_frame_fence, 0, kSecond) == GL_TIMEOUT_EXPIRED) {
+    }
+    GLFn.DeleteSync(d_frame_fence);
+  }
+  d_frame_fence = fence;
 }
 
 TD3DResult GLDevice::Reset(TD3DPresentParams& params) {

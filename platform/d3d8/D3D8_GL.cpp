@@ -31,5 +31,9 @@ bool GL_LoadEntryPoints() {
             get(GLFn.Uniform1i, "glUniform1i") && get(GLFn.Uniform2f, "glUniform2f") &&
             get(GLFn.Uniform2fv, "glUniform2fv") && get(GLFn.Uniform4fv, "glUniform4fv");
   get(GLFn.ProvokingVertex, "glProvokingVertex");
+  if (!SDL_GL_ExtensionSupported("GL_ARB_sync") ||
+      !(get(GLFn.FenceSync, "glFenceSync") && get(GLFn.ClientWaitSync, "glClientWaitSync") &&
+        get(GLFn.DeleteSync, "glDeleteSync")))
+    GLFn.FenceSync = nullptr;
   return ok;
 }

@@ -200,6 +200,7 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void AttachTarget();
   GLuint ReadableBackBuffer();
   void ReleaseBackBuffer();
+  void WaitPreviousFrame();
   bool MakeBackBuffer(const TD3DPresentParams& params);
   void InitState();
   void MakeProgram();
@@ -229,6 +230,7 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   bool d_target_dirty = true;
   uint32_t d_fill = 0;
   uint64_t d_draw_calls = 0;
+  GLsync d_frame_fence = nullptr;  // passed when the last presented frame is drawn
 
   uint32_t d_rs[256] = {};
   uint32_t d_tss[32] = {};
