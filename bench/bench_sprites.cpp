@@ -9,6 +9,7 @@
 // the seconds of a span (5); SPRITES in the environment changes the count.
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,7 +55,15 @@ double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The scene in this process: prints "fps F draws D" (OpenGL draw calls a frame).
+// Processor time of the whole process (the driver's threads too).
+double CpuSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The scene in this process: prints "fps F cpu_ms C draws D" (processor milliseconds and OpenGL
+// draw calls a frame).
 int RunScene(double seconds) {
   TWindow form;
   GR_Window_Init(&form);
@@ -65,12 +74,14 @@ int RunScene(double seconds) {
   for (int k = 0; k < 4; k++) textures[k] = GR_Texture_Create_And_Fill(32, 32, Picture(k + 1).data());
   GR_D3D_Start_Frame();
   auto start = std::chrono::steady_clock::now();
+  double cpu = 0;
   uint64_t calls = 0;
   int frame = 0;
   for (;; frame++) {
     if (frame == kWarmup) {
       GR_D3D_Get_Screen_Pixel(0, 0);
       start = std::chrono::steady_clock::now();
+      cpu = CpuSeconds();
       calls = GR_D3D_Device->DrawCallCount();
     }
     if (frame > kWarmup && Since(start) >= seconds) break;
@@ -85,8 +96,8 @@ int RunScene(double seconds) {
   }
   GR_D3D_Get_Screen_Pixel(0, 0);
   const int frames = frame - kWarmup;
-  std::printf("fps %.3f draws %.1f\n", frames / Since(start),
-              static_cast<double>(GR_D3D_Device->DrawCallCount() - calls) / frames);
+  std::printf("fps %.3f cpu_ms %.3f draws %.1f\n", frames / Since(start),
+              (CpuSeconds() - cpu) * 1000 / frames, static_cast<double>(GR_D3D_Device->DrawCallCount() - calls) / frames);
   GR_Texture_Init();
   GR_D3D_Free();
   GR_Window_Form = nullptr;
@@ -133,6 +144,7 @@ bool PackGame(const fs::path& bin, const fs::path& dir, double seconds) {
 
 struct Run {
   double fps = 0;
+  double cpu_ms = 0;  // processor time a frame, all threads (not known for the packed game)
   double mib = 0;  // peak resident memory
   std::string out;
 };
@@ -165,7 +177,7 @@ Run RunChild(const std::string& command) {
 Run Ours(const fs::path& self, double seconds) {
   Run run = RunChild("exec '" + self.string() + "' --scene " + std::to_string(seconds) +
                      " 2>/dev/null");
-  std::sscanf(run.out.c_str(), "fps %lf", &run.fps);
+  std::sscanf(run.out.c_str(), "fps %lf cpu_ms %lf", &run.fps, &run.cpu_ms);
   return run;
 }
 
@@ -179,7 +191,7 @@ Run Game(const fs::path& dir) {
 Run Love(const fs::path& dir, double seconds) {
   Run run = RunChild("SPRITES=" + std::to_string(kSprites) + " SECONDS=" + std::to_string(seconds) +
                      " exec love '" + (dir / "love").string() + "' 2>/dev/null");
-  std::sscanf(run.out.c_str(), "fps %lf", &run.fps);
+  std::sscanf(run.out.c_str(), "fps %lf cpu_ms %lf", &run.fps, &run.cpu_ms);
   return run;
 }
 
@@ -206,23 +218,25 @@ int main(int argc, char** argv) {
                 fs::copy_options::overwrite_existing);
   const char* driver = getenv("SDL_VIDEODRIVER");
   std::printf("%d sprites at 640x480, video driver %s\n", kSprites, driver ? driver : "(default)");
-  Range fps[3], mib[3];
+  Range fps[3], cpu[3], mib[3];
   for (int round = 0; round < rounds; round++) {
     const Run runs[3] = {Ours(self, seconds), packed ? Game(dir) : Run{}, Love(dir, seconds)};
-    std::printf("round %d: in process %.2f fps %.0f MiB, packed game %.2f fps %.0f MiB, "
-                "LOVE %.2f fps %.0f MiB\n",
-                round + 1, runs[0].fps, runs[0].mib, runs[1].fps, runs[1].mib, runs[2].fps,
-                runs[2].mib);
+    std::printf("round %d: in process %.2f fps %.1f ms CPU %.0f MiB, packed game %.2f fps %.0f "
+                "MiB, LOVE %.2f fps %.1f ms CPU %.0f MiB\n",
+                round + 1, runs[0].fps, runs[0].cpu_ms, runs[0].mib, runs[1].fps, runs[1].mib,
+                runs[2].fps, runs[2].cpu_ms, runs[2].mib);
     std::fflush(stdout);
     for (int k = 0; k < 3; k++) {
       fps[k].Add(runs[k].fps);
+      cpu[k].Add(runs[k].cpu_ms);
       mib[k].Add(runs[k].mib);
     }
   }
   const char* names[3] = {"in process", "packed game", "LOVE"};
   for (int k = 0; k < 3; k++)
-    std::printf("%-12s %8.2f - %8.2f fps  %6.0f - %6.0f MiB peak\n", names[k], fps[k].low,
-                fps[k].high, mib[k].low, mib[k].high);
+    std::printf("%-12s %8.2f - %8.2f fps  %7.1f - %7.1f ms CPU a frame  %5.0f - %5.0f MiB peak\n",
+                names[k], fps[k].low, fps[k].high, cpu[k].low, cpu[k].high, mib[k].low,
+                mib[k].high);
   fs::remove_all(dir);
   return 0;
 }

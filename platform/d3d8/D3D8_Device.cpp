@@ -123,7 +123,8 @@ GLDevice::GLDevice(SDL_Window* window, SDL_GLContext context, bool headless)
 
 GLDevice::~GLDevice() {
   MakeCurrent();
-  if (d_frame_fence) GLFn.DeleteSync(d_frame_fence);
+  for (GLsync fence : d_frame_fences)
+    if (fence) GLFn.DeleteSync(fence);
   if (d_texture) d_texture->Release();
   if (d_stream) d_stream->Release();
   ReleaseBackBuffer();
@@ -131,6 +132,8 @@ GLDevice::~GLDevice() {
   if (d_white) glDeleteTextures(1, &d_white);
   if (d_program) GLFn.DeleteProgram(d_program);
   d_lit.Free();
+  b_vertex_buffer.Free();
+  b_index_buffer.Free();
   SDL_GL_DeleteContext(d_context);
 }
 
@@ -665,7 +668,8 @@ void GLDevice::Flush() {
   if (!shader && d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
   if (d_transforms_dirty) ApplyTransforms();
   if (!shader && d_stage_dirty) ApplyStageState();
-  const uint8_t* data = b_data.data();
+  const auto* data = static_cast<const uint8_t*>(b_vertex_buffer.Put(b_data.data(), b_data.size()));
+  const void* indices = b_index_buffer.Put(b_index.data(), b_index.size() * sizeof(uint32_t));
   if (d_texture && l.tex >= 0) {
     glBindTexture(GL_TEXTURE_2D, d_texture->t_name);
     ApplySampler(d_texture);
@@ -702,7 +706,9 @@ void GLDevice::Flush() {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
   glDrawRangeElements(b_mode, 0, b_count - 1, static_cast<GLsizei>(b_index.size()),
-                      GL_UNSIGNED_INT, b_index.data());
+                      GL_UNSIGNED_INT, indices);
+  b_vertex_buffer.Unbind();  // the frame's own quad and other contexts' drawing use memory
+  b_index_buffer.Unbind();
   d_draw_calls++;
   b_count = 0;
   b_data.clear();
@@ -899,24 +905,23 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   return kD3D_Ok;  // an OpenGL device is never lost
 }
 
-// As a swap chain does, lets the frame just presented be drawn while the next one is prepared,
-// but waits for the one before it: at most one frame stays queued, so a driver that never makes
-// a swap wait (no one sees the window) neither queues frames without bound nor counts frames
-// it has not drawn.
+// As a swap chain does, lets the frames just presented be drawn while the next one is
+// prepared, but no more than kFramesInFlight of them: a driver that never makes a swap wait (no
+// one sees the window) neither queues frames without bound nor counts frames it has not drawn.
 void GLDevice::WaitPreviousFrame() {
   if (!GLFn.FenceSync) {
     glFinish();
     return;
   }
-  GLsync fence = GLFn.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-  glFlush();
-  if (d_frame_fence) {
+  if (GLsync oldest = d_frame_fences[0]) {
     constexpr GLuint64 kSecond = 1000000000;
-    while (GLFn.ClientWaitSync(d_frame_fence, 0, kSecond) == GL_TIMEOUT_EXPIRED) {
+    while (GLFn.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) == GL_TIMEOUT_EXPIRED) {
     }
-    GLFn.DeleteSync(d_frame_fence);
+    GLFn.DeleteSync(oldest);
   }
-  d_frame_fence = fence;
+  std::copy(d_frame_fences + 1, d_frame_fences + kFramesInFlight, d_frame_fences);
+  d_frame_fences[kFramesInFlight - 1] = GLFn.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
 }
 
 TD3DResult GLDevice::Reset(TD3DPresentParams& params) {

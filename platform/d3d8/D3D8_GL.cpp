@@ -21,6 +21,9 @@ bool GL_LoadEntryPoints() {
             get(GLFn.RenderbufferStorage, "glRenderbufferStorage") &&
             get(GLFn.RenderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
             get(GLFn.BlitFramebuffer, "glBlitFramebuffer") &&
+            get(GLFn.GenBuffers, "glGenBuffers") && get(GLFn.DeleteBuffers, "glDeleteBuffers") &&
+            get(GLFn.BindBuffer, "glBindBuffer") && get(GLFn.BufferData, "glBufferData") &&
+            get(GLFn.BufferSubData, "glBufferSubData") &&
             get(GLFn.CreateShader, "glCreateShader") && get(GLFn.ShaderSource, "glShaderSource") &&
             get(GLFn.CompileShader, "glCompileShader") && get(GLFn.GetShaderiv, "glGetShaderiv") &&
             get(GLFn.DeleteShader, "glDeleteShader") && get(GLFn.CreateProgram, "glCreateProgram") &&

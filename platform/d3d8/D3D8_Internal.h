@@ -92,6 +92,24 @@ class GLVertexBuffer : public TRefCounted<TD3DVertexBuffer> {
   std::vector<uint8_t> v_data;
 };
 
+// A buffer object that takes each batch's data behind the last one and gets new storage
+// (orphaned) only when full: the driver copies no client memory at each draw and never waits for
+// a draw still in flight (D3D8_Stream.cpp).
+class GLStreamBuffer {
+ public:
+  explicit GLStreamBuffer(GLenum target) : s_target(target) {}
+  void Free();
+  // Binds the buffer and copies the bytes into it: where they landed, as OpenGL takes a pointer
+  // into a bound buffer.
+  const void* Put(const void* data, size_t bytes);
+  void Unbind() { GLFn.BindBuffer(s_target, 0); }
+
+ private:
+  GLenum s_target;
+  GLuint s_name = 0;
+  size_t s_capacity = 0, s_used = 0;
+};
+
 // Byte offsets of the parts of one vertex of a format; -1 when absent.
 struct TVertexLayout {
   int stride = 0, normal = -1, diffuse = -1, specular = -1, tex = -1;
@@ -230,7 +248,9 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   bool d_target_dirty = true;
   uint32_t d_fill = 0;
   uint64_t d_draw_calls = 0;
-  GLsync d_frame_fence = nullptr;  // passed when the last presented frame is drawn
+  // Passed when the frames presented last are drawn, the oldest first.
+  static constexpr int kFramesInFlight = 2;
+  GLsync d_frame_fences[kFramesInFlight] = {};
 
   uint32_t d_rs[256] = {};
   uint32_t d_tss[32] = {};
@@ -252,6 +272,7 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   std::vector<uint8_t> b_data;
   uint32_t b_count = 0;  // vertices
   std::vector<uint32_t> b_index;
+  GLStreamBuffer b_vertex_buffer{GL_ARRAY_BUFFER}, b_index_buffer{GL_ELEMENT_ARRAY_BUFFER};
 };
 
 // Set by the test seams.
