@@ -92,9 +92,10 @@ class GLVertexBuffer : public TRefCounted<TD3DVertexBuffer> {
   std::vector<uint8_t> v_data;
 };
 
-// A buffer object that takes each batch's data behind the last one and gets new storage
-// (orphaned) only when full: the driver copies no client memory at each draw and never waits for
-// a draw still in flight (D3D8_Stream.cpp).
+// A buffer object that takes each batch's data behind the last one and starts again at its
+// front when full, keeping its storage (new storage costs a software rasterizer a clearing of
+// it): the driver copies no client memory at each draw, and rarely finds the part written to
+// still in use by a frame in flight (D3D8_Stream.cpp).
 class GLStreamBuffer {
  public:
   explicit GLStreamBuffer(GLenum target) : s_target(target) {}

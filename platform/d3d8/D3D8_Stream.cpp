@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kStreamBytes = size_t{4} << 20;  // room for several batches before orphaning
+constexpr size_t kStreamBytes = size_t{4} << 20;  // room for the batches of a few frames
 constexpr size_t kAlign = 64;
 
 }  // namespace
@@ -19,10 +19,12 @@ void GLStreamBuffer::Free() {
 const void* GLStreamBuffer::Put(const void* data, size_t bytes) {
   if (!s_name) GLFn.GenBuffers(1, &s_name);
   GLFn.BindBuffer(s_target, s_name);
-  if (s_used + bytes > s_capacity) {
-    s_capacity = std::max(s_capacity, std::max(kStreamBytes, bytes));
+  if (bytes > s_capacity) {
+    s_capacity = std::max(kStreamBytes, bytes);
     GLFn.BufferData(s_target, static_cast<GLsizeiptr>(s_capacity), nullptr, GL_STREAM_DRAW);
     s_used = 0;
+  } else if (s_used + bytes > s_capacity) {
+    s_used = 0;  // what lies there was drawn frames ago (OpenGL waits for it if it was not)
   }
   const size_t at = s_used;
   GLFn.BufferSubData(s_target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
