@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr size_t kStreamBytes = size_t{4} << 20;  // room for the batches of a few frames
+constexpr size_t kStreamBytes = size_t{1} << 20;  // first room; grows to the largest batch
 constexpr size_t kAlign = 64;
 
 }  // namespace

@@ -9,7 +9,7 @@ uint32_t ColourOf(int pixel, int frame) {
 }
 
 TEST_F(D3D8Test, BatchesLargerThanTheStreamAndAfterItStartsAgainDrawEveryQuad) {
-  constexpr int kW = 320, kQuads = 60000;  // one batch of more vertex bytes than the stream holds
+  constexpr int kW = 320, kQuads = 60000;  // one batch of more bytes than the stream first holds
   for (int frame = 0; frame < 3; frame++) {
     device->Clear(0, nullptr, kClear_Target, 0xFF000000, 1.0f, 0);
     for (int i = 0; i < kQuads; i++)
