@@ -71,7 +71,8 @@ int RunScene(double seconds) {
   if (!GR_D3D_Init(GR_Window_Get_Handle(), 640, 480, false)) return 1;
   GR_Window_Set_Visible(true);
   int textures[4];
-  for (int k = 0; k < 4; k++) textures[k] = GR_Texture_Create_And_Fill(32, 32, Picture(k + 1).data());
+  for (int k = 0; k < 4; k++)
+    textures[k] = GR_Texture_Create_And_Fill(32, 32, Picture(k + 1).data());
   GR_D3D_Start_Frame();
   auto start = std::chrono::steady_clock::now();
   double cpu = 0;
@@ -97,21 +98,24 @@ int RunScene(double seconds) {
   GR_D3D_Get_Screen_Pixel(0, 0);
   const int frames = frame - kWarmup;
   std::printf("fps %.3f cpu_ms %.3f draws %.1f\n", frames / Since(start),
-              (CpuSeconds() - cpu) * 1000 / frames, static_cast<double>(GR_D3D_Device->DrawCallCount() - calls) / frames);
+              (CpuSeconds() - cpu) * 1000 / frames,
+              static_cast<double>(GR_D3D_Device->DrawCallCount() - calls) / frames);
   GR_Texture_Init();
   GR_D3D_Free();
   GR_Window_Form = nullptr;
   return 0;
 }
 
-// The game: four sprites filtered as the other two scenes filter them, one instance whose draw event draws the scene and, a span after its
-// tenth frame, writes the frames per second between its two read-backs.
+// The game: four sprites, filtered as the other two scenes filter them, and one instance whose
+// draw event draws the scene and, a span after its tenth frame, writes the frames per second
+// between its two read-backs.
 std::string GameJson(double seconds) {
   const std::string n = std::to_string(kSprites), ms = std::to_string(int(seconds * 1000));
   const std::string draw =
       "for (i = 0; i < " + n + "; i += 1) draw_sprite((i * 4) div " + n +
       ", 0, (i * 37 + global.n * 3) mod 608, (i * 91 + global.n * 5) mod 448) global.n += 1 "
-      "if (global.n == " + std::to_string(kWarmup) + ") { draw_getpixel(0, 0) global.t = current_time } "
+      "if (global.n == " + std::to_string(kWarmup) +
+      ") { draw_getpixel(0, 0) global.t = current_time } "
       "else if (global.n > " + std::to_string(kWarmup) + " && current_time - global.t >= " + ms +
       ") { draw_getpixel(0, 0) f = file_text_open_write('fps.txt') "
       "file_text_write_string(f, string((global.n - " + std::to_string(kWarmup) +

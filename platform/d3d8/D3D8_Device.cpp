@@ -668,7 +668,8 @@ void GLDevice::Flush() {
   if (!shader && d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
   if (d_transforms_dirty) ApplyTransforms();
   if (!shader && d_stage_dirty) ApplyStageState();
-  const auto* data = static_cast<const uint8_t*>(b_vertex_buffer.Put(b_data.data(), b_data.size()));
+  const auto* data =
+      static_cast<const uint8_t*>(b_vertex_buffer.Put(b_data.data(), b_data.size()));
   const void* indices = b_index_buffer.Put(b_index.data(), b_index.size() * sizeof(uint32_t));
   if (d_texture && l.tex >= 0) {
     glBindTexture(GL_TEXTURE_2D, d_texture->t_name);
@@ -841,7 +842,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
     // No one can see the window: the frame stays in the back buffer alone, and the next one
     // is prepared while this one is still being drawn.
     SDL_GL_SwapWindow(d_window);
-    WaitPreviousFrame();
+    LimitFramesInFlight();
     return kD3D_Ok;
   }
   GLSurface* shown = d_back;
@@ -900,7 +901,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   if (d_program_bound) GLFn.UseProgram(d_program_bound);
   d_transforms_dirty = true;
   SDL_GL_SwapWindow(d_window);
-  WaitPreviousFrame();
+  LimitFramesInFlight();
   d_target_dirty = true;
   return kD3D_Ok;  // an OpenGL device is never lost
 }
@@ -908,14 +909,15 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
 // As a swap chain does, lets the frames just presented be drawn while the next one is
 // prepared, but no more than kFramesInFlight of them: a driver that never makes a swap wait (no
 // one sees the window) neither queues frames without bound nor counts frames it has not drawn.
-void GLDevice::WaitPreviousFrame() {
+void GLDevice::LimitFramesInFlight() {
   if (!GLFn.FenceSync) {
     glFinish();
     return;
   }
   if (GLsync oldest = d_frame_fences[0]) {
     constexpr GLuint64 kSecond = 1000000000;
-    while (GLFn.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) == GL_TIMEOUT_EXPIRED) {
+    while (GLFn.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) ==
+           GL_TIMEOUT_EXPIRED) {
     }
     GLFn.DeleteSync(oldest);
   }

@@ -219,7 +219,7 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void AttachTarget();
   GLuint ReadableBackBuffer();
   void ReleaseBackBuffer();
-  void WaitPreviousFrame();
+  void LimitFramesInFlight();
   bool MakeBackBuffer(const TD3DPresentParams& params);
   void InitState();
   void MakeProgram();
