@@ -1,9 +1,11 @@
 -- The sprite benchmark's scene for LOVE: SPRITES textured 32 x 32 sprites a frame from four
--- textures, positions moving every frame; prints the frames per second after SECONDS.
+-- textures, positions moving every frame. Frames are counted between two screenshots, the first
+-- taken at the tenth frame and the second once SECONDS have passed, so every frame counted was
+-- drawn; prints "fps N cpu_ms C" (C: the process's processor milliseconds a frame).
 local count = tonumber(os.getenv("SPRITES") or "10000")
 local seconds = tonumber(os.getenv("SECONDS") or "5")
 local warmup = 10
-local textures, frames, start = {}, 0, nil
+local textures, frames, start, cpu, first, asked = {}, 0, nil, 0, 0, false
 
 function love.load()
   love.window.setMode(640, 480, {vsync = 0})
@@ -23,10 +25,19 @@ function love.draw()
 end
 
 function love.update()
+  if asked then return end
   frames = frames + 1
-  if frames == warmup then start = love.timer.getTime() end
-  if start and love.timer.getTime() - start >= seconds then
-    print(string.format("fps %.2f", (frames - warmup) / (love.timer.getTime() - start)))
-    love.event.quit()
+  if frames == warmup then
+    love.graphics.captureScreenshot(function()
+      start, cpu, first = love.timer.getTime(), os.clock(), frames
+    end)
+  elseif start and love.timer.getTime() - start >= seconds then
+    asked = true
+    love.graphics.captureScreenshot(function()
+      local n = frames - first
+      print(string.format("fps %.3f cpu_ms %.3f", n / (love.timer.getTime() - start),
+                          (os.clock() - cpu) * 1000 / n))
+      love.event.quit()
+    end)
   end
 end

@@ -123,6 +123,8 @@ GLDevice::GLDevice(SDL_Window* window, SDL_GLContext context, bool headless)
 
 GLDevice::~GLDevice() {
   MakeCurrent();
+  for (GLsync fence : d_frame_fences)
+    if (fence) GLFn.DeleteSync(fence);
   if (d_texture) d_texture->Release();
   if (d_stream) d_stream->Release();
   ReleaseBackBuffer();
@@ -130,6 +132,8 @@ GLDevice::~GLDevice() {
   if (d_white) glDeleteTextures(1, &d_white);
   if (d_program) GLFn.DeleteProgram(d_program);
   d_lit.Free();
+  b_vertex_buffer.Free();
+  b_index_buffer.Free();
   SDL_GL_DeleteContext(d_context);
 }
 
@@ -664,7 +668,9 @@ void GLDevice::Flush() {
   if (!shader && d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
   if (d_transforms_dirty) ApplyTransforms();
   if (!shader && d_stage_dirty) ApplyStageState();
-  const uint8_t* data = b_data.data();
+  const auto* data =
+      static_cast<const uint8_t*>(b_vertex_buffer.Put(b_data.data(), b_data.size()));
+  const void* indices = b_index_buffer.Put(b_index.data(), b_index.size() * sizeof(uint32_t));
   if (d_texture && l.tex >= 0) {
     glBindTexture(GL_TEXTURE_2D, d_texture->t_name);
     ApplySampler(d_texture);
@@ -701,7 +707,9 @@ void GLDevice::Flush() {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
   glDrawRangeElements(b_mode, 0, b_count - 1, static_cast<GLsizei>(b_index.size()),
-                      GL_UNSIGNED_INT, b_index.data());
+                      GL_UNSIGNED_INT, indices);
+  b_vertex_buffer.Unbind();  // the frame's own quad and other contexts' drawing use memory
+  b_index_buffer.Unbind();
   d_draw_calls++;
   b_count = 0;
   b_data.clear();
@@ -834,6 +842,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
     // No one can see the window: the frame stays in the back buffer alone, and the next one
     // is prepared while this one is still being drawn.
     SDL_GL_SwapWindow(d_window);
+    LimitFramesInFlight();
     return kD3D_Ok;
   }
   GLSurface* shown = d_back;
@@ -892,8 +901,29 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   if (d_program_bound) GLFn.UseProgram(d_program_bound);
   d_transforms_dirty = true;
   SDL_GL_SwapWindow(d_window);
+  LimitFramesInFlight();
   d_target_dirty = true;
   return kD3D_Ok;  // an OpenGL device is never lost
+}
+
+// As a swap chain does, lets the frames just presented be drawn while the next one is
+// prepared, but no more than kFramesInFlight of them: a driver that never makes a swap wait (no
+// one sees the window) neither queues frames without bound nor counts frames it has not drawn.
+void GLDevice::LimitFramesInFlight() {
+  if (!GLFn.FenceSync) {
+    glFinish();
+    return;
+  }
+  if (GLsync oldest = d_frame_fences[0]) {
+    constexpr GLuint64 kSecond = 1000000000;
+    while (GLFn.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) ==
+           GL_TIMEOUT_EXPIRED) {
+    }
+    GLFn.DeleteSync(oldest);
+  }
+  std::copy(d_frame_fences + 1, d_frame_fences + kFramesInFlight, d_frame_fences);
+  d_frame_fences[kFramesInFlight - 1] = GLFn.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
 }
 
 TD3DResult GLDevice::Reset(TD3DPresentParams& params) {

@@ -21,6 +21,9 @@ bool GL_LoadEntryPoints() {
             get(GLFn.RenderbufferStorage, "glRenderbufferStorage") &&
             get(GLFn.RenderbufferStorageMultisample, "glRenderbufferStorageMultisample") &&
             get(GLFn.BlitFramebuffer, "glBlitFramebuffer") &&
+            get(GLFn.GenBuffers, "glGenBuffers") && get(GLFn.DeleteBuffers, "glDeleteBuffers") &&
+            get(GLFn.BindBuffer, "glBindBuffer") && get(GLFn.BufferData, "glBufferData") &&
+            get(GLFn.BufferSubData, "glBufferSubData") &&
             get(GLFn.CreateShader, "glCreateShader") && get(GLFn.ShaderSource, "glShaderSource") &&
             get(GLFn.CompileShader, "glCompileShader") && get(GLFn.GetShaderiv, "glGetShaderiv") &&
             get(GLFn.DeleteShader, "glDeleteShader") && get(GLFn.CreateProgram, "glCreateProgram") &&
@@ -31,5 +34,9 @@ bool GL_LoadEntryPoints() {
             get(GLFn.Uniform1i, "glUniform1i") && get(GLFn.Uniform2f, "glUniform2f") &&
             get(GLFn.Uniform2fv, "glUniform2fv") && get(GLFn.Uniform4fv, "glUniform4fv");
   get(GLFn.ProvokingVertex, "glProvokingVertex");
+  if (!SDL_GL_ExtensionSupported("GL_ARB_sync") ||
+      !(get(GLFn.FenceSync, "glFenceSync") && get(GLFn.ClientWaitSync, "glClientWaitSync") &&
+        get(GLFn.DeleteSync, "glDeleteSync")))
+    GLFn.FenceSync = nullptr;
   return ok;
 }

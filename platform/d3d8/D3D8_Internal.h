@@ -92,6 +92,25 @@ class GLVertexBuffer : public TRefCounted<TD3DVertexBuffer> {
   std::vector<uint8_t> v_data;
 };
 
+// A buffer object that takes each batch's data behind the last one and starts again at its
+// front when full, keeping its storage (new storage costs a software rasterizer a clearing of
+// it): the driver copies no client memory at each draw, and rarely finds the part written to
+// still in use by a frame in flight (D3D8_Stream.cpp).
+class GLStreamBuffer {
+ public:
+  explicit GLStreamBuffer(GLenum target) : s_target(target) {}
+  void Free();
+  // Binds the buffer and copies the bytes into it: where they landed, as OpenGL takes a pointer
+  // into a bound buffer.
+  const void* Put(const void* data, size_t bytes);
+  void Unbind() { GLFn.BindBuffer(s_target, 0); }
+
+ private:
+  GLenum s_target;
+  GLuint s_name = 0;
+  size_t s_capacity = 0, s_used = 0;
+};
+
 // Byte offsets of the parts of one vertex of a format; -1 when absent.
 struct TVertexLayout {
   int stride = 0, normal = -1, diffuse = -1, specular = -1, tex = -1;
@@ -200,6 +219,7 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void AttachTarget();
   GLuint ReadableBackBuffer();
   void ReleaseBackBuffer();
+  void LimitFramesInFlight();
   bool MakeBackBuffer(const TD3DPresentParams& params);
   void InitState();
   void MakeProgram();
@@ -229,6 +249,9 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   bool d_target_dirty = true;
   uint32_t d_fill = 0;
   uint64_t d_draw_calls = 0;
+  // Passed when the frames presented last are drawn, the oldest first.
+  static constexpr int kFramesInFlight = 2;
+  GLsync d_frame_fences[kFramesInFlight] = {};
 
   uint32_t d_rs[256] = {};
   uint32_t d_tss[32] = {};
@@ -250,6 +273,7 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   std::vector<uint8_t> b_data;
   uint32_t b_count = 0;  // vertices
   std::vector<uint32_t> b_index;
+  GLStreamBuffer b_vertex_buffer{GL_ARRAY_BUFFER}, b_index_buffer{GL_ELEMENT_ARRAY_BUFFER};
 };
 
 // Set by the test seams.

@@ -51,6 +51,8 @@ vec4 Light(vec3 p) {
 }
 #endif
 
+uniform vec2 modulate;  // how much of the colour the texture is multiplied by (rgb, alpha)
+
 void main() {
   gl_Position = ftransform();
   vec4 c = gl_Color;
@@ -61,6 +63,9 @@ void main() {
   else if (fog.z == 1.0 && fog.w < 0.5) fog_distance = gl_Position.z / gl_Position.w * 0.5 + 0.5;
   else fog_distance = p.z;
 #endif
+  // Mixed here rather than per pixel: the mix is linear in the colour, so interpolating it
+  // gives the same factor, and flat shading still takes the first vertex's.
+  c = mix(vec4(1.0), c, modulate.xxxy);
   gl_FrontColor = c;
   gl_BackColor = c;
   gl_TexCoord[0] = gl_MultiTexCoord0;
@@ -69,16 +74,13 @@ void main() {
 
 const char* const kFragment = R"(
 uniform sampler2D tex;
-uniform vec2 modulate;
 #ifdef LIT
 uniform vec4 fog;
 varying float fog_distance;
 #endif
 
 void main() {
-  vec4 t = texture2D(tex, gl_TexCoord[0].xy);
-  vec4 c = vec4(t.rgb * mix(vec3(1.0), gl_Color.rgb, modulate.x),
-                t.a * mix(1.0, gl_Color.a, modulate.y));
+  vec4 c = texture2D(tex, gl_TexCoord[0].xy) * gl_Color;
 #ifdef LIT
   if (fog.z > 0.0)
     c.rgb = mix(gl_Fog.color.rgb, c.rgb, clamp((fog.x - fog_distance) * fog.y, 0.0, 1.0));
