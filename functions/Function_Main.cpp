@@ -2,6 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "functions/Function_3D.h"
+#include "functions/Function_Action_Score.h"
 #include "functions/Function_DPlay.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Function_Drawing.h"
@@ -35,4 +36,5 @@ void Function_RegisterAll() {
   Function_Misc_Register();
   Function_Particles_Register();
   Function_3D_Register();
+  Register_ActionFunctions_Score();
 }

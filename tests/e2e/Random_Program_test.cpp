@@ -16,8 +16,8 @@
 namespace {
 
 // Built-ins that end, restart, reload or stop the game, wait for ever, run outside programs,
-// take the driving instance away, or make as many particles as asked (2^31 of them, or a type
-// whose particles make more of themselves, take minutes a step) by design.
+// take the driving instance away, or make as many particles (or life images) as asked (2^31 of
+// them, or a type whose particles make more of themselves, take minutes a step) by design.
 const std::set<std::string> kLeftOut = {
     "game_end", "game_restart", "game_load", "sleep", "keyboard_wait", "mouse_wait",
     "execute_program", "execute_shell", "script_execute", "event_perform", "event_perform_object",
@@ -26,7 +26,8 @@ const std::set<std::string> kLeftOut = {
     "instance_deactivate_region", "room_goto", "room_goto_next", "room_goto_previous",
     "room_restart", "io_clear", "set_automatic_draw", "part_particles_create",
     "part_particles_create_color", "part_emitter_burst", "part_emitter_stream", "part_type_step",
-    "part_type_death"};
+    "part_type_death", "action_partemit_burst", "action_partemit_stream",
+    "action_parttype_secondary", "action_draw_life_images"};
 
 const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "0.5", "-0.5", "10", "255", "1000", "32000",
                                 "2147483648", "-2147483649", "4294967296", "power(10, 308)",
