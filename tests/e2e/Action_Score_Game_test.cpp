@@ -144,4 +144,32 @@ TEST_F(ActionGame, ScoreLivesHealthDrawingAndParticlesFromActionsAlone) {
   EXPECT_EQ(at(300, 220), kBlack);
 }
 
+// The particle actions' system streams until the game restarts; the restarted game starts with
+// no system of the actions, and an emitter number of the old game is not known to it.
+TEST_F(ActionGame, ARestartedGameStartsWithoutTheActionsParticleSystem) {
+  const std::string first =
+      "action_parttype_create(0, pt_shape_pixel, -1, 1, 1, 0) "
+      "action_partemit_create(0, 0, 0, 10, 0, 10) action_partemit_stream(0, 0, 1) "
+      "f = file_text_open_write('first.txt') file_text_write_string(f, "
+      "string(part_system_exists(0)) + string(part_emitter_exists(0, 0))) file_text_close(f) "
+      "game_restart()";
+  const std::string second =
+      "s = string(part_system_exists(0)) + '|' action_partemit_burst(0, 0, 1) s += error_last "
+      "f = file_text_open_write('report.txt') file_text_write_string(f, s) file_text_close(f) "
+      "game_end()";
+  PackResult pack = Pack(R"({"game_id": 53, "settings": {"showerrors": false},
+      "objects": [{"name": "obj_ctrl", "events": [{"type": "other", "number": "ev_game_start",
+        "actions": [{"code": "if (!file_exists('first.txt')) {)" + first + "} else {" + second +
+                         R"(}"}]}]}],
+      "rooms": [{"name": "rm_a", "instances": [{"object": "obj_ctrl", "x": 0, "y": 0}]}]})");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = Run();
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read(dir / "first.txt"), "11");
+  const std::string report = Read(dir / "report.txt");
+  EXPECT_EQ(report.substr(0, 2), "0|") << report;
+  EXPECT_NE(report.find("The particle emitter must first be created."), std::string::npos)
+      << report;
+}
+
 }  // namespace
