@@ -147,6 +147,7 @@ TEST_F(ActionFunctions, TheCaptionActionSetsWhatTheCaptionShows) {
 }
 
 TEST_F(ActionFunctions, TheHighScoreActionTakesItsLookFromTheArguments) {
+  Run_Score = 0;  // beats no rank: nothing is written
   testing::internal::CaptureStderr();  // the table, shown where no one sees it
   Run("action_highscore_show(2, 1, 255, 65280, '\"DejaVu Sans\",14,0,1,0,0,0')");
   EXPECT_EQ(Highscore_Background, 2);
