@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "functions/Function_Action_Families.h"
+#include "functions/Function_Action_Score.h"
 #include "functions/Function_Main.h"
 
 namespace {
@@ -33,4 +34,5 @@ void Register_ActionFunctions() {
   Action_RegisterObjects();
   Action_RegisterTiming();
   Action_RegisterQuestions();
+  Register_ActionFunctions_Score();
 }

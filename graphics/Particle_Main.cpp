@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "graphics/Particle_Action.h"
 #include "graphics/Particle_Internal.h"
 #include "runner/BM32_Color.h"
 #include "runner/Sprite_Class.h"
@@ -19,6 +20,7 @@ RParticleGlobal::~RParticleGlobal() = default;
 RParticleGlobal Particle_Global;
 
 void Particle_Global_Reset() {
+  Action_PartGlobal_Reset();
   Particle_Types.clear();
   Particle_Systems.clear();
   for (std::unique_ptr<CSprite>& shape : Particle_Shapes) shape.reset();
@@ -65,7 +67,10 @@ int32_t Particle_Type_Create() {
 }
 
 void Particle_Type_Destroy(int32_t ind) {
-  WithType(ind, [](RParticleType& t) { t = RParticleType{}; });
+  WithType(ind, [&](RParticleType& t) {
+    t = RParticleType{};
+    Action_Part_TypeGone(ind);
+  });
 }
 
 bool Particle_Type_Exists(int32_t ind) { return Particle_Type_Get(ind) != nullptr; }
@@ -232,6 +237,7 @@ void Particle_System_Destroy(int32_t ind) {
   WithSystem(ind, [&](RParticleSystem& s) {
     Particle_System_Clear(ind);
     s.created = false;
+    Action_Part_SystemGone(ind);
   });
 }
 
@@ -245,9 +251,10 @@ RParticleSystem* Particle_System_Get(int32_t ind) {
 }
 
 void Particle_System_Clear(int32_t ind) {
-  WithSystem(ind, [](RParticleSystem& s) {
+  WithSystem(ind, [&](RParticleSystem& s) {
     s = RParticleSystem{};
     s.created = true;
+    Action_Part_EmitterGone(ind, -1);
   });
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "graphics/Particle_Action.h"
 #include "graphics/Particle_Internal.h"
 #include "graphics/Particle_Main.h"
 #include "runner/Support_Random.h"
@@ -75,8 +76,15 @@ bool InShape(const T& r, int32_t shape, const RParticle& p) {
 }  // namespace
 
 int32_t Particle_Emitter_Create(int32_t ps) { return TEmitters::Create(ps); }
-void Particle_Emitter_Destroy(int32_t ps, int32_t ind) { TEmitters::Destroy(ps, ind); }
-void Particle_Emitter_Destroy_All(int32_t ps) { TEmitters::Destroy_All(ps); }
+void Particle_Emitter_Destroy(int32_t ps, int32_t ind) {
+  if (!TEmitters::Exists(ps, ind)) return;
+  TEmitters::Destroy(ps, ind);
+  Action_Part_EmitterGone(ps, ind);
+}
+void Particle_Emitter_Destroy_All(int32_t ps) {
+  TEmitters::Destroy_All(ps);
+  Action_Part_EmitterGone(ps, -1);
+}
 bool Particle_Emitter_Exists(int32_t ps, int32_t ind) { return TEmitters::Exists(ps, ind); }
 void Particle_Emitter_Clear(int32_t ps, int32_t ind) { TEmitters::Clear(ps, ind); }
 int32_t Particle_Attractor_Create(int32_t ps) { return TAttractors::Create(ps); }

@@ -9,6 +9,7 @@
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Transition.h"
 #include "graphics/Graphics_Window.h"
+#include "graphics/Particle_Action.h"
 #include "graphics/Particle_Effect.h"
 #include "graphics/Room_Draw.h"
 #include "run/Event_Action.h"
@@ -174,6 +175,7 @@ void Run_StartGame() {
   Run_CursorSprite = -1;
   Run_StepCount = 0;
   Run_TransitionKind = 0;
+  Action_Part_Release();
   Random_Randomize();
   Action_RunLibraryInitCode();
   if (Stopping() || !Extension_RunInitFunctions()) return;

@@ -16,9 +16,9 @@
 namespace {
 
 // Built-ins that end, restart, reload or stop the game, wait for ever, run outside programs,
-// take the driving instance away, or make as many particles as asked (2^31 of them, or a type
-// whose particles make more of themselves, take minutes a step) by design, and the actions that
-// do the same.
+// take the driving instance away, or make as many particles (or life images) as asked (2^31 of
+// them, or a type whose particles make more of themselves, take minutes a step) by design, and
+// the actions that do the same.
 const std::set<std::string> kLeftOut = {
     "game_end", "game_restart", "game_load", "sleep", "keyboard_wait", "mouse_wait",
     "execute_program", "execute_shell", "script_execute", "event_perform", "event_perform_object",
@@ -30,7 +30,8 @@ const std::set<std::string> kLeftOut = {
     "part_type_death", "action_end_game", "action_restart_game", "action_load_game", "action_sleep",
     "action_execute_script", "action_inherited", "action_kill_object", "action_change_object",
     "action_kill_position", "action_previous_room", "action_next_room", "action_current_room",
-    "action_another_room"};
+    "action_another_room", "action_partemit_burst", "action_partemit_stream",
+    "action_parttype_secondary", "action_draw_life_images"};
 
 const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "0.5", "-0.5", "10", "255", "1000", "32000",
                                 "2147483648", "-2147483649", "4294967296", "power(10, 308)",
