@@ -11,6 +11,7 @@ namespace {
 
 constexpr int32_t kShortest = 32;       // lists shorter than this are walked
 constexpr int64_t kWidest = 16;         // cells an instance may span before it is loose
+constexpr int64_t kMargin = 4;          // pixels around a box that its cells cover
 constexpr int64_t kFar = int64_t{1} << 40;  // beyond any box, within reach of 64-bit sums
 
 int64_t Clamp64(double v) { return static_cast<int64_t>(std::clamp(std::floor(v), -double(kFar), double(kFar))); }
@@ -119,7 +120,10 @@ void CCollisionGrid::Build() {
       g_nobox.push_back(i);
       continue;
     }
-    Cells(Grid_Region(h.box), e.cx0, e.cy0, e.cx1, e.cy1);
+    // A few pixels more, so that the small moves of a step (a solid instance put back) stay inside.
+    TGridRegion r = Grid_Region(h.box);
+    r = {r.left - kMargin, r.top - kMargin, r.right + kMargin, r.bottom + kMargin};
+    Cells(r, e.cx0, e.cy0, e.cx1, e.cy1);
     if (int64_t{e.cx1 - e.cx0 + 1} * (e.cy1 - e.cy0 + 1) > kWidest) {
       Loosen(i);
       continue;
@@ -142,16 +146,28 @@ void CCollisionGrid::Build() {
   g_seen = Collision_Watch.moved.size();
 }
 
+size_t CCollisionGrid::Slot(const CInstance* inst) const {
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(inst) >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+         (g_index.size() - 1);
+}
+
 void CCollisionGrid::Refile(const CInstance* inst) {
   if (g_index.empty()) {
-    for (size_t i = 0; i < g_entries.size(); i++)
-      if (g_entries[i].filed) g_index.emplace_back(g_entries[i].inst, static_cast<int32_t>(i));
-    std::sort(g_index.begin(), g_index.end());
+    // Open addressing, at most half full.
+    size_t size = 16;
+    while (size < 2 * g_entries.size()) size *= 2;
+    g_index.assign(size, {nullptr, -1});
+    for (size_t i = 0; i < g_entries.size(); i++) {
+      if (!g_entries[i].filed) continue;
+      size_t k = Slot(g_entries[i].inst);
+      while (g_index[k].first) k = (k + 1) & (size - 1);
+      g_index[k] = {g_entries[i].inst, static_cast<int32_t>(i)};
+    }
   }
   // A list may hold an instance twice (a parent cycle in bad data).
-  for (auto it = std::lower_bound(g_index.begin(), g_index.end(), std::make_pair(inst, int32_t{-1}));
-       it != g_index.end() && it->first == inst; ++it) {
-    const int32_t pos = it->second;
+  for (size_t k = Slot(inst); g_index[k].first; k = (k + 1) & (g_index.size() - 1)) {
+    if (g_index[k].first != inst) continue;
+    const int32_t pos = g_index[k].second;
     TEntry& e = g_entries[static_cast<size_t>(pos)];
     const TRect box = g_hot[static_cast<size_t>(pos)].box = Ordered(e.inst->bbox());
     int32_t cx0, cy0, cx1, cy1;

@@ -67,6 +67,7 @@ class CCollisionGrid {
   void Cells(const TGridRegion& region, int32_t& cx0, int32_t& cy0, int32_t& cx1, int32_t& cy1) const;
   // Loosens a filed instance that left its cells, files it again when it is back in them.
   void Refile(const CInstance* inst);
+  size_t Slot(const CInstance* inst) const;  // where the look-up of inst in g_index begins
   void Loosen(int32_t pos);
 
   bool g_patient;
@@ -85,6 +86,6 @@ class CCollisionGrid {
   std::vector<THot> g_hot;        // per position
   std::vector<int32_t> g_loose;
   std::vector<int32_t> g_nobox;  // filed instances without a box
-  std::vector<std::pair<const CInstance*, int32_t>> g_index;  // filed instances by address, made on demand
+  std::vector<std::pair<const CInstance*, int32_t>> g_index;  // filed instances by address (hashed), made on demand
   uint32_t g_stamp = 0;
 };
