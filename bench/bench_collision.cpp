@@ -1,6 +1,6 @@
-// The collision phase of one step: 2,000 instances of one object with a collision event with
-// itself, 16 x 16 rectangles spread over a 1024 x 768 room (each touches about three others).
-// Target: under 20 ms per step.
+// The collision phase of one step: instances of one object with a collision event with itself,
+// 16 x 16 rectangles. Dense: 2,000 over a 1024 x 768 room (each touches about three others),
+// target under 5 ms per step. Sparse: 10,000 over 8192 x 6144 (a few touch), target under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,7 +26,7 @@ long Events = 0;
 
 void Count(CInstance*, CInstance*, int32_t, RValue*, RValue&) { ++Events; }
 
-void Setup(CRoom& room, int count, bool solid) {
+void Setup(CRoom& room, int count, bool solid, double width, double height) {
   TBitmap32 bm(16, 16, 0xFFFFFFFF);
   Mask = std::make_unique<TMask>(&bm, MASK_BOX_FULL, TRect{}, MASK_RECTANGLE, 0);
   Instance_World.sprite = [](int32_t, int32_t, RInstanceSprite& spr) {
@@ -48,7 +48,7 @@ void Setup(CRoom& room, int count, bool solid) {
   Object_BuildCollisionPairs();
 
   std::mt19937 random(7);
-  std::uniform_real_distribution<double> x(0, 1024), y(0, 768);
+  std::uniform_real_distribution<double> x(0, width), y(0, height);
   for (int i = 0; i < count; i++) {
     CInstance* inst = room.AddInstance(x(random), y(random), obj);
     inst->i_xprevious = inst->x();
@@ -58,15 +58,41 @@ void Setup(CRoom& room, int count, bool solid) {
   Run_PendingRoomChange = -1;
 }
 
+// What the motion phase does before: each instance remembers its position and moves a pixel, to
+// the right on even steps and back on odd ones.
+void Move(CRoom& room, int64_t step) {
+  const double dx = step % 2 ? -1 : 1;
+  for (int32_t i = 0; i < room.Number(); i++) {
+    CInstance* inst = room.GetInstance(i);
+    inst->i_xprevious = inst->x();
+    inst->i_yprevious = inst->y();
+    inst->SetPosition(inst->x() + dx, inst->y());
+  }
+}
+
+// Moving: the motion phase runs (untimed) before each collision phase.
 void BM_CollisionStep(benchmark::State& state) {
   CRoom room;
-  Setup(room, static_cast<int>(state.range(0)), state.range(1) != 0);
+  const bool sparse = state.range(2) != 0, moving = state.range(3) != 0;
+  Setup(room, static_cast<int>(state.range(0)), state.range(1) != 0, sparse ? 8192 : 1024, sparse ? 6144 : 768);
   Events = 0;
-  for (auto _ : state) Run_HandleCollisions();
+  int64_t step = 0;
+  for (auto _ : state) {
+    if (moving) {
+      state.PauseTiming();
+      Move(room, step++);
+      state.ResumeTiming();
+    }
+    Run_HandleCollisions();
+  }
   state.counters["events/step"] = static_cast<double>(Events) / static_cast<double>(state.iterations());
   Run_CurrentRoom = nullptr;
 }
-BENCHMARK(BM_CollisionStep)->Args({2000, 0})->Args({2000, 1})->ArgNames({"instances", "solid"})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollisionStep)
+    ->ArgsProduct({{2000}, {0, 1}, {0}, {0, 1}})
+    ->ArgsProduct({{10000}, {0, 1}, {1}, {0, 1}})
+    ->ArgNames({"instances", "solid", "sparse", "moving"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

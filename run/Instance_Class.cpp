@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "run/Collision_Watch.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "runner/Object_Main.h"
@@ -96,6 +97,11 @@ CInstance::CInstance(double x, double y, int32_t id, int32_t objectindex) {
   Compute_BoundingBox();
 }
 
+void CInstance::Assign(const CInstance& inst) {
+  *this = inst;
+  Collision_BoxChanged(this);
+}
+
 // ---- properties
 
 int32_t CInstance::imagenumber() const {
@@ -182,6 +188,12 @@ void CInstance::SetAlarm(int32_t i, int32_t value) {
 // ---- derived state
 
 void CInstance::Compute_BoundingBox() {
+  const TRect old = i_bbox;
+  Compute_Box();
+  if (!(i_bbox == old)) Collision_BoxChanged(this);
+}
+
+void CInstance::Compute_Box() {
   RInstanceSprite spr;
   if (!Instance_World.sprite(MaskSprite(), 0, spr)) {
     i_bbox = {Instance_NoBox, Instance_NoBox, Instance_NoBox, Instance_NoBox};
@@ -440,6 +452,7 @@ void CInstance::SaveToStream(CStream& str) const {
 }
 
 bool CInstance::LoadFromStream(CStream& str) {
+  Collision_BoxChanged(this);  // the box is read below
   try {
     i_id = str.ReadInteger();
     i_spriteindex = str.ReadInteger();

@@ -36,7 +36,7 @@ class CInstance {
   CInstance(double x, double y, int32_t id, int32_t objectindex);
 
   // Every field, id and alarms included; the variables deep-copied.
-  void Assign(const CInstance& inst) { *this = inst; }
+  void Assign(const CInstance& inst);
   // The record kept by rooms and saved games; it carries no version. Loading sets every field
   // directly, the box included; false for a damaged record.
   void SaveToStream(CStream& str) const;
@@ -131,7 +131,8 @@ class CInstance {
   bool Collision_Instance(const CInstance& inst, bool prec) const;
 
  private:
-  void Compute_BoundingBox();
+  void Compute_BoundingBox();  // tells the collision watch when the box changed
+  void Compute_Box();
   void Compute_DirectionSpeed();
   void Compute_HVSpeed();
   int32_t MaskSprite() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "run/Collision_Watch.h"
 #include "run/Instance_Class.h"
 #include "runner/Background_Main.h"
 #include "runner/Object_Main.h"
@@ -85,6 +86,7 @@ void CRoom::TObjLists::Resize() {
 }
 
 void CRoom::TObjLists::Clear() {
+  Collision_ListsChanged();
   Resize();
   for (auto& list : instance) list.clear();
   std::fill(number.begin(), number.end(), 0);
@@ -145,7 +147,7 @@ void CRoom::RebuildLists() {
 // Life cycle.
 
 CRoom::CRoom() { Clear(); }
-CRoom::~CRoom() = default;
+CRoom::~CRoom() { Collision_ListsChanged(); }
 
 void CRoom::Clear() {
   r_caption.clear();
@@ -441,6 +443,7 @@ CInstance* CRoom::Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
 }
 
 void CRoom::SortInstances() {
+  Collision_ListsChanged();
   SortByDepth(r_instance, r_numb, [](const std::unique_ptr<CInstance>& i) { return i->i_depth; },
               [](const std::unique_ptr<CInstance>& i) { i->Prefetch(); });
 }

@@ -1,5 +1,9 @@
 #include "run/Run_Handle_Collision.h"
 
+#include <vector>
+
+#include "run/Collision_Grid.h"
+#include "run/Collision_Watch.h"
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Class.h"
@@ -37,19 +41,56 @@ void Collide(CInstance& a, CInstance& b) {
   }
 }
 
+CCollisionGrid Run_CollisionGrid(false);
+std::vector<int32_t> Run_CollisionFound;  // the partners of the instance being tested
+
+// The positions below limit in an object's list that may touch a, in ascending order: those the
+// grid gives for a's box, asked again whenever a box or a list changed since (an event may move,
+// create or replace instances); every position when the grid walks.
+class CPartners {
+ public:
+  CPartners(CRoom* room, int32_t obj, const CInstance& a, int32_t limit)
+      : p_room(room), p_obj(obj), p_a(a), p_limit(limit) {}
+
+  // The first position from on to test; limit when none is left.
+  int32_t Next(int32_t from) {
+    if (p_changes != Collision_Watch.changes) {
+      p_walk = !Run_CollisionGrid.Candidates(p_room, TGridList::Object, p_obj, Grid_Region(p_a.bbox()), from,
+                                              p_limit, p_found);
+      p_changes = Collision_Watch.changes;
+      p_next = 0;
+    }
+    if (p_walk) return from;
+    while (p_next < p_found.size() && p_found[p_next] < from) p_next++;
+    return p_next < p_found.size() ? p_found[p_next] : p_limit;
+  }
+
+ private:
+  CRoom* p_room;
+  int32_t p_obj;
+  const CInstance& p_a;
+  int32_t p_limit;
+  uint64_t p_changes = ~uint64_t{0};
+  bool p_walk = true;
+  size_t p_next = 0;
+  std::vector<int32_t>& p_found = Run_CollisionFound;
+};
+
 }  // namespace
 
 void Run_HandleCollisions() {
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
-  for (const TColPair& pair : Object_ColPairs) {
+  for (size_t k = 0; k < Object_ColPairs.size(); k++) {
+    const TColPair pair = Object_ColPairs[k];
     const bool same = pair.obj1 == pair.obj2;
     const int32_t na = room->Obj_Number(pair.obj1);
     for (int32_t ia = 0; ia < na; ia++) {
       CInstance* a = room->Obj_Instance(pair.obj1, ia);
       if (!a || a->i_marked) continue;
       const int32_t nb = room->Obj_Number(pair.obj2);
-      for (int32_t ib = same ? ia : 0; ib < nb; ib++) {
+      CPartners partners(room, pair.obj2, *a, nb);
+      for (int32_t ib = partners.Next(same ? ia : 0); ib < nb; ib = partners.Next(ib + 1)) {
         CInstance* b = room->Obj_Instance(pair.obj2, ib);
         if (b && a->Collision_Instance(*b, true)) Collide(*a, *b);
       }
