@@ -497,7 +497,7 @@ bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& 
   const XNode& root = *program.root;
   int32_t status = code->Kind() == 2 ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
                                      : root.exec(ctx, root, result);
-  Code_Exec_Settle(ctx);
+  if (ctx.pending.slot) Code_Exec_Settle(ctx);
   return status != stError;
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Exec_Node.h"
 #include "code/Code_Function.h"
 #include "code/Code_Text.h"
@@ -120,6 +121,14 @@ bool Invoke(RExecContext& ctx, const XNode& node, RValue* args, int32_t argc, RV
 // call's value.
 template <int32_t Kind>
 bool Call(RExecContext& ctx, const XNode& node, RValue& result) {
+  if constexpr (Kind == ckScript) {  // the arguments go straight into the call's frame
+    const int32_t argc = static_cast<int32_t>(node.items.size());
+    CArgumentFrame frame(argc);
+    RValue* args = frame.Slots();
+    for (int32_t i = 0; i < argc; ++i)
+      if (!Code_Exec_Value(ctx, *node.items[static_cast<size_t>(i)], args[i])) return false;
+    return Invoke<Kind>(ctx, node, args, argc, result);
+  }
   Arguments pooled;
   RValue* args = pooled.values;
   const int32_t argc = static_cast<int32_t>(node.items.size());

@@ -10,7 +10,6 @@
 
 bool Code_ErrorPending = false;
 std::string Code_ErrorText;
-RValue Code_Arguments[16];
 
 void Code_InitToken(RToken& node, int32_t position) {
   node.kind = nkNone;

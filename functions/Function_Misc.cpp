@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
@@ -60,9 +60,9 @@ void Misc_EventPerformObject(CInstance* self, CInstance* other, int32_t, Args a,
 // source names the text in the report of a compile error.
 void Misc_ExecuteText(CInstance* self, CInstance* other, int32_t argc, Args a, const std::string& text,
                       const char* source, RValue& r) {
-  RValue saved[kArgumentSlots];
-  std::move(std::begin(Code_Arguments), std::end(Code_Arguments), saved);
-  for (int32_t i = 0; i < kArgumentSlots; i++) Code_Arguments[i] = i + 1 < argc ? a[i + 1] : Code_Real(0);
+  CArgumentFrame frame(argc - 1);  // free: the real 0 in every slot
+  for (int32_t i = 0; i + 1 < argc && i < kArgumentSlots; i++) frame.Slots()[i] = a[i + 1];
+  frame.Enter();
   CCode code(text, false);
   if (code.Compile()) {
     Code_Execute_Report(self, other, &code, r);
@@ -70,7 +70,6 @@ void Misc_ExecuteText(CInstance* self, CInstance* other, int32_t argc, Args a, c
     Code_Error_Report(std::string("COMPILATION ERROR in ") + source + " to be executed\r" + Code_ErrorText, false);
     Code_ErrorPending = false;  // so that the caller's next error is recorded as itself
   }
-  std::move(std::begin(saved), std::end(saved), Code_Arguments);
 }
 
 void Misc_ExecuteString(CInstance* self, CInstance* other, int32_t argc, Args a, RValue& r) {

@@ -1,9 +1,9 @@
 #include "runner/Extension_Main.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
@@ -84,26 +84,22 @@ bool RunFileFunctions(const std::string CExtensionFile::*name_of) {
   return true;
 }
 
-// The argument slots, count and name of the caller, given back when the call ends.
+// The call's own argument frame, and the caller's count and name, given back when the call ends.
 struct SavedCall {
   SavedCall(const std::string& name, const RValue* args, int32_t argc)
-      : count(std::exchange(Script_ArgumentCount, argc)),
+      : frame(argc),
+        count(std::exchange(Script_ArgumentCount, argc)),
         index(std::exchange(Script_Index, -1)),
         call_name(std::exchange(Script_CallName, name)) {
-    std::array<RValue, kMaxArguments> given;
-    std::copy_n(args, argc, given.begin());  // args may be the slots themselves
-    for (int32_t i = 0; i < kMaxArguments; i++) {
-      slots[i] = std::move(Code_Arguments[i]);
-      Code_Arguments[i] = i < argc ? std::move(given[i]) : Code_Real(0);
-    }
+    std::copy_n(args, argc, frame.Slots());
+    frame.Enter();
   }
   ~SavedCall() {
-    std::move(slots.begin(), slots.end(), Code_Arguments);
     Script_ArgumentCount = count;
     Script_Index = index;
     Script_CallName = std::move(call_name);
   }
-  std::array<RValue, kMaxArguments> slots;
+  CArgumentFrame frame;
   int32_t count, index;
   std::string call_name;
 };

@@ -1,0 +1,21 @@
+#include "code/Code_Arguments.h"
+
+#include <string>
+
+namespace {
+// The frame of code that runs outside any call.
+RValue OutermostFrame[Code_ArgumentSlots];
+}  // namespace
+
+RValue* Code_Arguments = OutermostFrame;
+CArgumentStack Code_ArgumentStack;
+
+void CArgumentStack::Release(RValue& v) {
+  if (v.str.capacity() > kKeptText) std::string().swap(v.str);
+}
+
+void CArgumentStack::CleanAll(RValue* slots) {
+  for (int32_t i = 0; i < Code_ArgumentSlots; ++i) Reset(slots[i]);
+}
+
+void CArgumentStack::Grow() { frames_.push_back(std::make_unique<RFrame>()); }

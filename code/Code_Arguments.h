@@ -1,0 +1,94 @@
+#pragma once
+// The argument slots of the calls under way. Each script call (and each run that gets arguments
+// of its own) has a frame of 16 slots, taken from a reused stack; argument0 ... argument15 read and
+// write the running frame, Code_Arguments. A free frame holds the real 0 in every slot, so a call
+// writes only the arguments it was given and leaves the caller's frame as it was.
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "code/Code_Main.h"
+
+constexpr int32_t Code_ArgumentSlots = 16;
+
+class CArgumentStack {
+ public:
+  // The next free frame; frames are given back in the reverse order of taking.
+  RValue* Take() {
+    if (top_ == frames_.size()) Grow();
+    return frames_[top_++]->data();
+  }
+  // Gives back the newest frame, cleaned; its first `filled` slots were written by the caller.
+  void Give(RValue* slots, int32_t filled) {
+    for (int32_t i = 0; i < filled; ++i) Reset(slots[i]);
+    if (AnyLive(slots)) CleanAll(slots);
+    --top_;
+  }
+  // Whether slots is the newest frame taken and it is not running: filled by a caller for a call.
+  bool IsFresh(const RValue* slots) const {
+    return top_ > 0 && frames_[top_ - 1]->data() == slots && slots != Code_Arguments;
+  }
+
+ private:
+  using RFrame = std::array<RValue, Code_ArgumentSlots>;
+  static constexpr size_t kKeptText = 1024;  // bytes of text a free slot may keep
+
+  // Whether a slot holds something other than the real 0 (-0 included).
+  static bool AnyLive(const RValue* slots) {
+    uint64_t any = 0;
+#pragma GCC unroll 16
+    for (int32_t i = 0; i < Code_ArgumentSlots; ++i)
+      any |= static_cast<uint64_t>(slots[i].kind) | std::bit_cast<uint64_t>(slots[i].val);
+    return any != 0;
+  }
+  static void Reset(RValue& v) {
+    if (v.kind != 0) Release(v);
+    Code_SetReal(v, 0);
+  }
+  static void Release(RValue& v);  // text beyond what a free slot keeps
+  static void CleanAll(RValue* slots);
+  void Grow();
+
+  std::vector<std::unique_ptr<RFrame>> frames_;
+  size_t top_ = 0;
+};
+extern CArgumentStack Code_ArgumentStack;
+
+// A frame taken for one call and given back when the call ends; while entered it is the running
+// frame.
+class CArgumentFrame {
+ public:
+  // filled: how many leading slots the caller writes.
+  explicit CArgumentFrame(int32_t filled) : slots_(Code_ArgumentStack.Take()), filled_(filled) {}
+  ~CArgumentFrame() {
+    if (outer_) Code_Arguments = outer_;
+    Code_ArgumentStack.Give(slots_, filled_);
+  }
+  CArgumentFrame(const CArgumentFrame&) = delete;
+  CArgumentFrame& operator=(const CArgumentFrame&) = delete;
+
+  RValue* Slots() const { return slots_; }
+  void Enter() {
+    outer_ = Code_Arguments;
+    Code_Arguments = slots_;
+  }
+
+ private:
+  RValue* slots_;
+  int32_t filled_;
+  RValue* outer_ = nullptr;
+};
+
+// Runs with a frame that the caller took and filled, given back by the caller.
+class CArgumentEntry {
+ public:
+  explicit CArgumentEntry(RValue* slots) : outer_(Code_Arguments) { Code_Arguments = slots; }
+  ~CArgumentEntry() { Code_Arguments = outer_; }
+  CArgumentEntry(const CArgumentEntry&) = delete;
+  CArgumentEntry& operator=(const CArgumentEntry&) = delete;
+
+ private:
+  RValue* outer_;
+};
