@@ -1,5 +1,7 @@
 #include "code/Code_Main.h"
 
+#include <utility>
+
 #include "code/Code_Error.h"
 #include "code/Code_Exec_Node.h"
 #include "code/Code_Phase1.h"
@@ -80,6 +82,23 @@ int32_t RNameList::Add(const std::string& name) {
   names.push_back(name);
   first.try_emplace(name, index);
   return index;
+}
+
+void RNameList::Set(int32_t index, const std::string& name) {
+  if (index < 0) return;
+  while (Count() <= index) Add("");
+  std::string old = std::exchange(names[static_cast<size_t>(index)], name);
+  if (old == name) return;
+  if (auto it = first.find(old); it != first.end() && it->second == index) {
+    first.erase(it);
+    for (int32_t i = index + 1; i < Count(); i++)
+      if (names[static_cast<size_t>(i)] == old) {
+        first.emplace(old, i);
+        break;
+      }
+  }
+  auto [it, added] = first.try_emplace(name, index);
+  if (!added && it->second > index) it->second = index;
 }
 
 int32_t RNameList::Find(const std::string& name) const {

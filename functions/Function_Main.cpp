@@ -13,6 +13,7 @@
 #include "functions/Function_Math.h"
 #include "functions/Function_Misc.h"
 #include "functions/Function_Particles.h"
+#include "functions/Function_Resource_Media.h"
 #include "functions/Function_Sound.h"
 
 void Function_Error(RValue& result, const std::string& message) {
@@ -36,5 +37,7 @@ void Function_RegisterAll() {
   Function_Misc_Register();
   Function_Particles_Register();
   Function_3D_Register();
+  Function_Resource_Media_Register();
+  // The actions last: several of them are registered on the handler of a built-in above.
   Register_ActionFunctions();
 }

@@ -77,7 +77,9 @@ class TResourceList {
     return Exists(index) ? r_names[index] : std::string("<undefined>");
   }
   void SetName(int32_t index, std::string name) {
-    if (InRange(index) && r_named) r_names[index] = std::move(name);
+    if (!InRange(index) || !r_named) return;
+    r_names[index] = std::move(name);
+    Renamed(index);
   }
   // Lowest occupied index with exactly this name (case-sensitive); -1 when none.
   int32_t FindByName(std::string_view name) const {
@@ -94,6 +96,7 @@ class TResourceList {
       r_items[index] = std::move(entry);
       if (r_named) r_names[index] = std::move(name);
     }
+    Renamed(index);
     return index;
   }
 
@@ -101,6 +104,7 @@ class TResourceList {
     int32_t index = NewSlot();
     if (r_named) r_names[index] = r_prefix + std::to_string(index);
     r_items[index] = std::make_unique<T>();
+    Renamed(index);
     return index;
   }
 
@@ -110,6 +114,7 @@ class TResourceList {
     if (load(*r_items[index])) return index;
     r_items[index].reset();
     r_names[index].clear();
+    Renamed(index);
     r_count--;
     if (r_grow == 1) Resize(r_count);
     return -1;
@@ -118,7 +123,10 @@ class TResourceList {
   // Reloads the entry at index (an empty slot comes back to life, its name stays as it is).
   bool ReplaceFrom(int32_t index, const std::function<bool(T&)>& load) {
     if (!InRange(index)) return false;
-    if (!r_items[index]) r_items[index] = std::make_unique<T>();
+    if (!r_items[index]) {
+      r_items[index] = std::make_unique<T>();
+      Renamed(index);
+    }
     return load(*r_items[index]);
   }
 
@@ -127,6 +135,7 @@ class TResourceList {
   bool Store(int32_t index, std::unique_ptr<T> entry) {
     if (!InRange(index)) return false;
     r_items[index] = std::move(entry);
+    Renamed(index);
     return true;
   }
 
@@ -134,6 +143,7 @@ class TResourceList {
     if (!Exists(index)) return false;
     r_items[index].reset();
     if (r_named) r_names[index].clear();
+    Renamed(index);
     return true;
   }
 
@@ -148,9 +158,19 @@ class TResourceList {
   bool Assign(int32_t dest, int32_t src) {
     if (!Exists(src) || !InRange(dest)) return false;
     if (dest == src) return true;
-    if (!r_items[dest]) r_items[dest] = std::make_unique<T>();
+    if (!r_items[dest]) {
+      r_items[dest] = std::make_unique<T>();
+      Renamed(dest);
+    }
     r_items[dest]->Assign(*r_items[src]);
     return true;
+  }
+
+  // watch is told the name of a slot (empty while the slot is) whenever an addition, a deletion,
+  // a refill or SetName changes it (the script compiler keeps its own copy of the names);
+  // loading tells it nothing.
+  void WatchNames(std::function<void(int32_t, const std::string&)> watch) {
+    r_watch = std::move(watch);
   }
 
   // Visits every occupied slot in index order until visit returns false; false then.
@@ -165,6 +185,9 @@ class TResourceList {
   void Resize(int32_t length) {
     r_items.resize(static_cast<size_t>(length));
     r_names.resize(static_cast<size_t>(length));
+  }
+  void Renamed(int32_t index) const {
+    if (r_watch && r_named) r_watch(index, r_items[index] ? r_names[index] : std::string());
   }
   int32_t NewSlot() {
     if (r_grow == 1) {
@@ -181,4 +204,5 @@ class TResourceList {
   std::vector<std::unique_ptr<T>> r_items;
   std::vector<std::string> r_names;
   int32_t r_count = 0;
+  std::function<void(int32_t, const std::string&)> r_watch;
 };

@@ -17,9 +17,12 @@ bool Resource_LoadAndShareNames(TResourceList<T>& list, RNameList& names, CStrea
   return ok;
 }
 
-// The same with the list's own names.
+// The same with the list's own names, which the compiler then follows as resources are added,
+// renamed and deleted while the game runs.
 template <typename T>
 bool Resource_LoadAndShareNames(TResourceList<T>& list, RResourceKind kind, CStream& stream) {
+  list.WatchNames(
+      [kind](int32_t i, const std::string& name) { Code_Constant_Resources[kind].Set(i, name); });
   return Resource_LoadAndShareNames(list, Code_Constant_Resources[kind], stream,
                                     [&list](int32_t i, const T&) { return list.GetName(i); });
 }
