@@ -13,7 +13,7 @@
 
 namespace {
 
-using ActionGame = PackFixture;
+using ActionScoreGame = PackFixture;
 
 constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
                    kYellow = 0xFFFFFF00, kWhite = 0xFFFFFFFF;
@@ -50,7 +50,7 @@ std::string List(const std::vector<std::string>& actions) {
   return "[" + out + "]";
 }
 
-TEST_F(ActionGame, ScoreLivesHealthDrawingAndParticlesFromActionsAlone) {
+TEST_F(ActionScoreGame, ScoreLivesHealthDrawingAndParticlesFromActionsAlone) {
   ASSERT_TRUE(TBitmap32(8, 8, kGreen).SaveToImageFile((dir / "game" / "green.png").string()));
   const std::string create = List({
       Set("global.lives_events", "0"), Set("global.health_events", "0"),
@@ -146,7 +146,7 @@ TEST_F(ActionGame, ScoreLivesHealthDrawingAndParticlesFromActionsAlone) {
 
 // The particle actions' system streams until the game restarts; the restarted game starts with
 // no system of the actions, and an emitter number of the old game is not known to it.
-TEST_F(ActionGame, ARestartedGameStartsWithoutTheActionsParticleSystem) {
+TEST_F(ActionScoreGame, ARestartedGameStartsWithoutTheActionsParticleSystem) {
   const std::string first =
       "action_parttype_create(0, pt_shape_pixel, -1, 1, 1, 0) "
       "action_partemit_create(0, 0, 0, 10, 0, 10) action_partemit_stream(0, 0, 1) "
