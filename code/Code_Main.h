@@ -140,6 +140,8 @@ struct RNameList {
   std::unordered_map<std::string, int32_t> first;
 
   int32_t Add(const std::string& name);  // appends; returns the new index
+  // Names slot index (the list grows with empty names up to it); the lowest index still wins.
+  void Set(int32_t index, const std::string& name);
   int32_t Find(const std::string& name) const;  // first index, or -1
   void Clear();
   int32_t Count() const { return static_cast<int32_t>(names.size()); }

@@ -23,3 +23,10 @@ bool Resource_LoadAndShareNames(TResourceList<T>& list, RResourceKind kind, CStr
   return Resource_LoadAndShareNames(list, Code_Constant_Resources[kind], stream,
                                     [&list](int32_t i, const T&) { return list.GetName(i); });
 }
+
+// After a slot was added, deleted or renamed while the game runs: the compiler's table gets the
+// slot's current name ("" for an empty slot), so code compiled later finds it.
+template <typename T>
+void Resource_ShareName(const TResourceList<T>& list, RResourceKind kind, int32_t index) {
+  Code_Constant_Resources[kind].Set(index, list.Exists(index) ? list.GetName(index) : std::string());
+}
