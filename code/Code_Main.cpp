@@ -1,6 +1,5 @@
 #include "code/Code_Main.h"
 
-#include <initializer_list>
 #include <utility>
 
 #include "code/Code_Error.h"
@@ -89,16 +88,18 @@ int32_t RNameList::Add(const std::string& name) {
 void RNameList::Set(int32_t index, const std::string& name) {
   if (index < 0) return;
   if (index >= Count()) names.resize(static_cast<size_t>(index) + 1);
-  std::string old = std::exchange(names[static_cast<size_t>(index)], name);
+  const std::string old = std::exchange(names[static_cast<size_t>(index)], name);
   // The first slot of the old name, and of the new one, may have changed.
-  for (const std::string* n : {&old, &name}) {
-    first.erase(*n);
+  auto refresh = [this](const std::string& n) {
+    first.erase(n);
     for (int32_t i = 0; i < Count(); i++)
-      if (names[static_cast<size_t>(i)] == *n) {
-        first.emplace(*n, i);
+      if (names[static_cast<size_t>(i)] == n) {
+        first.emplace(n, i);
         break;
       }
-  }
+  };
+  refresh(old);
+  refresh(name);
 }
 
 int32_t RNameList::Find(const std::string& name) const {

@@ -12,6 +12,7 @@
 #include "functions/Function_Math.h"
 #include "functions/Function_Misc.h"
 #include "functions/Function_Particles.h"
+#include "functions/Function_Resource_World.h"
 #include "functions/Function_Sound.h"
 
 void Function_Error(RValue& result, const std::string& message) {
@@ -35,4 +36,5 @@ void Function_RegisterAll() {
   Function_Misc_Register();
   Function_Particles_Register();
   Function_3D_Register();
+  Function_Resource_World_Register();
 }

@@ -1,5 +1,6 @@
 #include "run/Event_Class.h"
 
+#include "run/Event_Retire.h"
 #include "run/Run_Global.h"
 #include "runner/Support_Stream.h"
 
@@ -9,12 +10,16 @@ constexpr uint64_t kActionMinSize = 4;  // an action record is at least its vers
 
 }  // namespace
 
+void CEvent::Clear() {
+  if (!e_actions.empty()) Event_RetireValue(std::move(e_actions));
+  e_actions.clear();
+}
+
 bool CEvent::LoadFromStream(CStream& str) {
   Clear();
   if (str.ReadInteger() != Event_RecordVersion) return false;
   int32_t count = str.ReadInteger();
   if (count < 0 || static_cast<uint64_t>(count) * kActionMinSize > str.Remaining()) return false;
-  e_actions.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; i++)
     if (!e_actions.emplace_back(akNormal).LoadFromStream(str)) return false;
   return true;

@@ -2,7 +2,7 @@
 // One event's action list, as objects and time-line moments hold it.
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <deque>
 
 #include "run/Action_Class.h"
 
@@ -10,8 +10,12 @@ inline constexpr int32_t Event_RecordVersion = 400;
 
 class CEvent {
  public:
-  void Clear() { e_actions.clear(); }
-  void AddCodeAction(const std::string& code) { e_actions.push_back(CAction::CreateCode(code)); }
+  // The actions go to the retire bin (Event_Retire.h): a walker may be running one of them.
+  void Clear();
+  // Appended; the actions already there stay where they are.
+  CAction& AddCodeAction(const std::string& code) {
+    return e_actions.emplace_back(CAction::CreateCode(code));
+  }
   // The event record; false for a wrong version, a count that cannot fit in what is left or a
   // refused action.
   bool LoadFromStream(CStream& str);
@@ -29,5 +33,6 @@ class CEvent {
   }
 
  private:
-  std::vector<CAction> e_actions;
+  // A deque: actions never move, so one that runs may add actions to its own list.
+  std::deque<CAction> e_actions;
 };

@@ -24,7 +24,7 @@ void CObject::Clear() { *this = CObject(); }
 
 CEvent* CObject::CreateEvent(int32_t etype, int32_t enumb) {
   if (etype < 0 || etype >= Event_TypeCount || enumb < 0) return nullptr;
-  std::vector<CEvent>& events = o_events[static_cast<size_t>(etype)];
+  std::deque<CEvent>& events = o_events[static_cast<size_t>(etype)];
   if (static_cast<size_t>(enumb) >= events.size()) events.resize(static_cast<size_t>(enumb) + 1);
   return &events[static_cast<size_t>(enumb)];
 }
@@ -60,7 +60,7 @@ void CObject::SaveToStream(CStream& str) const {
   str.WriteInteger(o_parent);
   str.WriteInteger(o_mask);
   str.WriteInteger(Event_TypeCount - 1);
-  for (const std::vector<CEvent>& events : o_events) {
+  for (const std::deque<CEvent>& events : o_events) {
     for (size_t n = 0; n < events.size(); n++) {
       if (events[n].Count() == 0) continue;
       str.WriteInteger(static_cast<int32_t>(n));

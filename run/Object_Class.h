@@ -4,7 +4,7 @@
 // objects list by the parent index.
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <deque>
 
 #include "run/Event_Class.h"
 #include "run/Event_Main.h"
@@ -46,7 +46,8 @@ class CObject {
   int32_t o_mask = -1;
 
  private:
-  std::array<std::vector<CEvent>, Event_TypeCount> o_events;
+  // Deques: growing a type's events moves none, so a running event may add events.
+  std::array<std::deque<CEvent>, Event_TypeCount> o_events;
 };
 
 // The search of GetEventRecursive for the object at objind (-1 for one outside the list); defobj

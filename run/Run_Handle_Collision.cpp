@@ -42,7 +42,9 @@ void Collide(CInstance& a, CInstance& b) {
 void Run_HandleCollisions() {
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
-  for (const TColPair& pair : Object_ColPairs) {
+  // By index and copied: an event that adds or removes events rebuilds the pairs.
+  for (size_t p = 0; p < Object_ColPairs.size(); p++) {
+    const TColPair pair = Object_ColPairs[p];
     const bool same = pair.obj1 == pair.obj2;
     const int32_t na = room->Obj_Number(pair.obj1);
     for (int32_t ia = 0; ia < na; ia++) {
