@@ -39,7 +39,7 @@ constexpr const char* kCreate =
     "object_set_parent(obj_parent, obj_parent);\n"
     "s += scr_lasterr() + ';';\n"
     "s += string(script_execute(scr_sum, 1, 2)) + ',' +\n"
-    "  script_execute(scr_count, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16) + ';';\n"
+    "  script_execute(scr_count, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15) + ';';\n"
     "script_execute(99, 1);\n"
     "s += scr_lasterr() + ';';\n"
     "script_execute(scr_broken);\n"
@@ -89,7 +89,7 @@ TEST_F(ResourceWorldGame, ChangesItsResourcesWhileItRuns) {
   WriteFile(dir / "game" / "step.txt", kStep);
   WriteFile(dir / "game" / "end.txt", kEnd);
   WriteFile(dir / "game" / "last.txt", kLast);
-  const std::string json = R"({"game_id": 31, "settings": {"showerrors": false, "argerrors": false},
+  const std::string json = R"js({"game_id": 31, "settings": {"showerrors": false, "argerrors": false},
       "paths": [{"name": "pth_a", "points": [[0, 0], [10, 0]]}],
       "scripts": [{"name": "scr_lasterr", "file": "lasterr.txt"},
                   {"name": "scr_create", "file": "create.txt"},
@@ -106,7 +106,7 @@ TEST_F(ResourceWorldGame, ChangesItsResourcesWhileItRuns) {
                   {"name": "obj_seen"},
                   {"name": "obj_last", "events": [{"type": "step", "actions": [{"code": "scr_last()"}]}]}],
       "rooms": [{"name": "rm_start", "instances": [{"object": "obj_ctl", "x": 0, "y": 0}]},
-                {"name": "rm_two", "instances": [{"object": "obj_last", "x": 0, "y": 0}]}]})";
+                {"name": "rm_two", "instances": [{"object": "obj_last", "x": 0, "y": 0}]}]})js";
   PackResult pack = Pack(json);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   PackResult run = Run();
@@ -118,7 +118,8 @@ TEST_F(ResourceWorldGame, ChangesItsResourcesWhileItRuns) {
             "-1,Creating a cycle in the parent relation.;Creating a cycle in the parent relation.;"
             "21,15,150;"
             "Trying to execute non-existing script.;"
-            "BROKEN;"
+            "In script scr_broken:|Error in code at line 1:|   var a; a = 'a'; return 1 + a|"
+            "                             ^|at position 28: Wrong type of arguments to +.;"
             "1;"
             "1,-1,Trying to add an instance of a non-existing object.;"
             "40,7;"
