@@ -4,7 +4,8 @@
 // objects list by the parent index.
 #include <array>
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <vector>
 
 #include "run/Event_Class.h"
 #include "run/Event_Main.h"
@@ -46,8 +47,9 @@ class CObject {
   int32_t o_mask = -1;
 
  private:
-  // Deques: growing a type's events moves none, so a running event may add events.
-  std::array<std::deque<CEvent>, Event_TypeCount> o_events;
+  // Held apart (null until made): growing a type's events moves none, so a running event may
+  // add events.
+  std::array<std::vector<std::unique_ptr<CEvent>>, Event_TypeCount> o_events;
 };
 
 // The search of GetEventRecursive for the object at objind (-1 for one outside the list); defobj
