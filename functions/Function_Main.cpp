@@ -14,6 +14,7 @@
 #include "functions/Function_Misc.h"
 #include "functions/Function_Particles.h"
 #include "functions/Function_Resource_Media.h"
+#include "functions/Function_Resource_World.h"
 #include "functions/Function_Sound.h"
 
 void Function_Error(RValue& result, const std::string& message) {
@@ -38,6 +39,7 @@ void Function_RegisterAll() {
   Function_Particles_Register();
   Function_3D_Register();
   Function_Resource_Media_Register();
+  Function_Resource_World_Register();
   // The actions last: several of them are registered on the handler of a built-in above.
   Register_ActionFunctions();
 }

@@ -7,6 +7,7 @@
 #include "code/Code_Function.h"
 #include "run/Event_Class.h"
 #include "run/Event_Main.h"
+#include "run/Event_Retire.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
@@ -98,6 +99,7 @@ void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, i
   Run_EventObject = object;
   Run_EventType = etype;
   Run_EventNumber = enumb;
+  const CEventRunGuard running;  // what the list's actions remove lives until it has finished
   for (int32_t i = 0; i < event.Count();) i = Event_ExecuteAction(self, other, event, i);
   Run_EventObject = savedObject;
   Run_EventType = savedType;

@@ -1,5 +1,6 @@
 #include "run/Event_Class.h"
 
+#include "run/Event_Retire.h"
 #include "run/Run_Global.h"
 #include "runner/Support_Stream.h"
 
@@ -9,27 +10,34 @@ constexpr uint64_t kActionMinSize = 4;  // an action record is at least its vers
 
 }  // namespace
 
+void CEvent::Clear() {
+  if (!e_actions.empty()) Event_RetireValue(std::move(e_actions));
+  e_actions.clear();
+}
+
 bool CEvent::LoadFromStream(CStream& str) {
   Clear();
   if (str.ReadInteger() != Event_RecordVersion) return false;
   int32_t count = str.ReadInteger();
   if (count < 0 || static_cast<uint64_t>(count) * kActionMinSize > str.Remaining()) return false;
   e_actions.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; i++)
-    if (!e_actions.emplace_back(akNormal).LoadFromStream(str)) return false;
+  for (int32_t i = 0; i < count; i++) {
+    CAction& action = *e_actions.emplace_back(std::make_unique<CAction>(akNormal));
+    if (!action.LoadFromStream(str)) return false;
+  }
   return true;
 }
 
 void CEvent::SaveToStream(CStream& str) const {
   str.WriteInteger(Event_RecordVersion);
   str.WriteInteger(Count());
-  for (const CAction& a : e_actions) a.SaveToStream(str);
+  for (const auto& a : e_actions) a->SaveToStream(str);
 }
 
 bool CEvent::Compile() {
   for (int32_t i = 0; i < Count(); i++) {
     Run_EventAction = i;
-    if (!e_actions[static_cast<size_t>(i)].Compile()) return false;
+    if (!e_actions[static_cast<size_t>(i)]->Compile()) return false;
   }
   return true;
 }

@@ -24,9 +24,11 @@ void CObject::Clear() { *this = CObject(); }
 
 CEvent* CObject::CreateEvent(int32_t etype, int32_t enumb) {
   if (etype < 0 || etype >= Event_TypeCount || enumb < 0) return nullptr;
-  std::vector<CEvent>& events = o_events[static_cast<size_t>(etype)];
+  auto& events = o_events[static_cast<size_t>(etype)];
   if (static_cast<size_t>(enumb) >= events.size()) events.resize(static_cast<size_t>(enumb) + 1);
-  return &events[static_cast<size_t>(enumb)];
+  std::unique_ptr<CEvent>& event = events[static_cast<size_t>(enumb)];
+  if (!event) event = std::make_unique<CEvent>();
+  return event.get();
 }
 
 bool CObject::LoadFromStream(CStream& str) {
@@ -60,11 +62,11 @@ void CObject::SaveToStream(CStream& str) const {
   str.WriteInteger(o_parent);
   str.WriteInteger(o_mask);
   str.WriteInteger(Event_TypeCount - 1);
-  for (const std::vector<CEvent>& events : o_events) {
+  for (const auto& events : o_events) {
     for (size_t n = 0; n < events.size(); n++) {
-      if (events[n].Count() == 0) continue;
+      if (!events[n] || events[n]->Count() == 0) continue;
       str.WriteInteger(static_cast<int32_t>(n));
-      events[n].SaveToStream(str);
+      events[n]->SaveToStream(str);
     }
     str.WriteInteger(-1);
   }
@@ -75,7 +77,8 @@ bool CObject::Compile() {
     Run_EventType = t;
     for (int32_t n = 0; n < EventCount(t); n++) {
       Run_EventNumber = n;
-      if (!o_events[static_cast<size_t>(t)][static_cast<size_t>(n)].Compile()) return false;
+      const auto& e = o_events[static_cast<size_t>(t)][static_cast<size_t>(n)];
+      if (e && !e->Compile()) return false;
     }
   }
   return true;
@@ -83,14 +86,14 @@ bool CObject::Compile() {
 
 CEvent* CObject::GetEventDirect(int32_t etype, int32_t enumb) {
   if (enumb < 0 || enumb >= EventCount(etype)) return nullptr;
-  CEvent& e = o_events[static_cast<size_t>(etype)][static_cast<size_t>(enumb)];
-  return e.Count() > 0 ? &e : nullptr;
+  CEvent* e = o_events[static_cast<size_t>(etype)][static_cast<size_t>(enumb)].get();
+  return e && e->Count() > 0 ? e : nullptr;
 }
 
 bool CObject::HasEventDirect(int32_t etype) const {
   if (etype < 0 || etype >= Event_TypeCount) return false;
-  for (const CEvent& e : o_events[static_cast<size_t>(etype)])
-    if (e.Count() > 0) return true;
+  for (const auto& e : o_events[static_cast<size_t>(etype)])
+    if (e && e->Count() > 0) return true;
   return false;
 }
 

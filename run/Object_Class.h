@@ -4,6 +4,7 @@
 // objects list by the parent index.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "run/Event_Class.h"
@@ -46,7 +47,9 @@ class CObject {
   int32_t o_mask = -1;
 
  private:
-  std::array<std::vector<CEvent>, Event_TypeCount> o_events;
+  // Held apart (null until made): growing a type's events moves none, so a running event may
+  // add events.
+  std::array<std::vector<std::unique_ptr<CEvent>>, Event_TypeCount> o_events;
 };
 
 // The search of GetEventRecursive for the object at objind (-1 for one outside the list); defobj

@@ -81,6 +81,7 @@ class CPartners {
 void Run_HandleCollisions() {
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
+  // By index and copied: an event that adds or removes events rebuilds the pairs.
   for (size_t k = 0; k < Object_ColPairs.size(); k++) {
     const TColPair pair = Object_ColPairs[k];
     const bool same = pair.obj1 == pair.obj2;

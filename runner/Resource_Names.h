@@ -17,12 +17,19 @@ bool Resource_LoadAndShareNames(TResourceList<T>& list, RNameList& names, CStrea
   return ok;
 }
 
-// The same with the list's own names, which the compiler then follows as resources are added,
-// renamed and deleted while the game runs.
+// From now on the compiler's names of kind follow the list as resources are added, renamed and
+// deleted while the game runs.
 template <typename T>
-bool Resource_LoadAndShareNames(TResourceList<T>& list, RResourceKind kind, CStream& stream) {
+void Resource_FollowNames(TResourceList<T>& list, RResourceKind kind) {
   list.WatchNames(
       [kind](int32_t i, const std::string& name) { Code_Constant_Resources[kind].Set(i, name); });
+}
+
+// The same with the list's own names, which the compiler then follows.
+template <typename T>
+bool Resource_LoadAndShareNames(TResourceList<T>& list, RResourceKind kind, CStream& stream) {
+  Resource_FollowNames(list, kind);
   return Resource_LoadAndShareNames(list, Code_Constant_Resources[kind], stream,
                                     [&list](int32_t i, const T&) { return list.GetName(i); });
 }
+

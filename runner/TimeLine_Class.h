@@ -1,6 +1,7 @@
 #pragma once
 // The time line resource: moments in strictly ascending order of step, each with its action list.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "run/Event_Class.h"
@@ -9,6 +10,7 @@ inline constexpr int32_t TimeLine_RecordVersion = 500;
 
 class CTimeLine {
  public:
+  // The moments go to the retire bin (run/Event_Retire.h): one of them may be running.
   void Clear();
   // The entry record; false for a wrong version, a bad count or a damaged event record.
   bool LoadFromStream(CStream& str);
@@ -28,9 +30,10 @@ class CTimeLine {
   // -1 without moments or when the first step is larger; else the last step <= step.
   int32_t FindSmaller(double step) const;
   void AddMoment(int32_t step);     // an empty moment in its place; nothing when it exists
-  void DeleteMoment(int32_t step);  // nothing when no moment has this step
+  void DeleteMoment(int32_t step);  // nothing when no moment has this step; retired as Clear
 
  private:
-  std::vector<CEvent> s_event;
+  // Held apart, so adding a moment moves no running one.
+  std::vector<std::unique_ptr<CEvent>> s_event;
   std::vector<int32_t> s_step;
 };
