@@ -8,6 +8,7 @@
 #include "functions/Function_Main.h"
 
 class CInstance;
+struct RTile;
 
 // A colour argument: rounded, its low 32 bits as 0x00BBGGRR.
 inline uint32_t Arg_Color(const RValue& v) {
@@ -22,6 +23,10 @@ std::string Function_Drawing_Text(const RValue& v);
 // The image number of a subimg argument: rounded, and when that is negative the instance's image
 // index rounded down (0 without an instance).
 int32_t Function_Drawing_Image(const CInstance* self, const RValue& subimg);
+
+// A tile from the arguments (back, left, top, width, height, x, y, depth): visible, unscaled,
+// white and opaque.
+RTile Function_Drawing_TileArgs(const RValue* a);
 
 void Function_Drawing_Register();        // colours, shapes, primitives, textures, text
 void Function_Drawing_Image_Register();  // sprites and backgrounds

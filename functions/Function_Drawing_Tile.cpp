@@ -83,16 +83,7 @@ void Tile_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
     Result_Real(r, -1);
     return;
   }
-  RTile tile;
-  tile.index = Arg_Int(a[0]);
-  tile.xo = Arg_Int(a[1]);
-  tile.yo = Arg_Int(a[2]);
-  tile.w = Arg_Int(a[3]);
-  tile.h = Arg_Int(a[4]);
-  tile.x = Arg_Real(a[5]);
-  tile.y = Arg_Real(a[6]);
-  tile.depth = Arg_Real(a[7]);
-  Result_Real(r, TileId(Run_CurrentRoom->AddTile(tile)));
+  Result_Real(r, TileId(Run_CurrentRoom->AddTile(Function_Drawing_TileArgs(a))));
 }
 
 void Tile_Find(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -133,6 +124,19 @@ void Layer_Depth(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 }
 
 }  // namespace
+
+RTile Function_Drawing_TileArgs(const RValue* a) {
+  RTile tile;
+  tile.index = Arg_Int(a[0]);
+  tile.xo = Arg_Int(a[1]);
+  tile.yo = Arg_Int(a[2]);
+  tile.w = Arg_Int(a[3]);
+  tile.h = Arg_Int(a[4]);
+  tile.x = Arg_Real(a[5]);
+  tile.y = Arg_Real(a[6]);
+  tile.depth = Arg_Real(a[7]);
+  return tile;
+}
 
 void Function_Drawing_Tile_Register() {
   Code_Function_Add("tile_get_x", Tile_Get<&RTile::x>, 1);

@@ -9,6 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "functions/Function_Drawing.h"
 #include "functions/Function_Main.h"
 #include "functions/Function_Resource_Shapes.h"
 #include "run/Event_Retire.h"
@@ -351,15 +352,7 @@ void Room_TileAdd(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
     Function_Error(r, "Background does not exist.");
     return Result_Real(r, failed);
   }
-  RTile tile;
-  tile.index = Arg_Int(a[1]);
-  tile.xo = Arg_Int(a[2]);
-  tile.yo = Arg_Int(a[3]);
-  tile.w = Arg_Int(a[4]);
-  tile.h = Arg_Int(a[5]);
-  tile.x = Arg_Real(a[6]);
-  tile.y = Arg_Real(a[7]);
-  tile.depth = Arg_Real(a[8]);
+  RTile tile = Function_Drawing_TileArgs(a + 1);
   if constexpr (Ext) {
     tile.xscale = Arg_Real(a[9]);
     tile.yscale = Arg_Real(a[10]);
