@@ -42,6 +42,17 @@ inline Timing RunLua(lua_State* L, int chunk) {
   return t;
 }
 
+// Loads the Lua text of workload name as a chunk kept in the registry and appends its reference
+// to chunks; false, with the error printed, when it does not load.
+inline bool LoadLua(lua_State* L, const char* name, const char* text, std::vector<int>& chunks) {
+  if (luaL_loadstring(L, text) != LUA_OK) {
+    std::printf("%s: %s\n", name, lua_tostring(L, -1));
+    return false;
+  }
+  chunks.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+  return true;
+}
+
 // Packs the game description json into dir/game.exe with the gamepack beside this program (in
 // bin); false when that fails.
 inline bool PackGame(const std::filesystem::path& bin, const std::filesystem::path& dir,
@@ -65,4 +76,12 @@ inline std::vector<Timing> RunGame(const std::filesystem::path& dir, size_t expe
   for (double ms, result; in >> ms >> result;) times.push_back({ms / 1000, result});
   if (times.size() != expected) return {};
   return times;
+}
+
+// One round of the packed game: each figure kept in game when better; a failed run is told.
+inline void KeepGameRound(const std::filesystem::path& dir, std::vector<Timing>& game, int round,
+                          const std::string& env = "") {
+  std::vector<Timing> run = RunGame(dir, game.size(), env);
+  if (run.empty()) std::printf("the packed game failed in round %d\n", round + 1);
+  for (size_t k = 0; k < run.size(); ++k) Keep(game[k], run[k]);
 }

@@ -108,13 +108,8 @@ int main(int argc, char** argv) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
   std::vector<int> chunks;
-  for (const Workload& w : Workloads) {
-    if (luaL_loadstring(L, w.lua) != LUA_OK) {
-      std::printf("%s: %s\n", w.name, lua_tostring(L, -1));
-      return 1;
-    }
-    chunks.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
-  }
+  for (const Workload& w : Workloads)
+    if (!LoadLua(L, w.name, w.lua, chunks)) return 1;
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
   const fs::path dir = fs::temp_directory_path() / ("bench_ds_" + std::to_string(getpid()));
   const bool packed = PackGame(bin, dir, GameJson());
@@ -123,11 +118,7 @@ int main(int argc, char** argv) {
   std::vector<Timing> ours(kWorkloads, {1e30, 0}), game(kWorkloads, {1e30, 0}), lua(kWorkloads, {1e30, 0});
   for (int round = 0; round < rounds; ++round) {
     for (size_t k = 0; k < kWorkloads; ++k) Keep(ours[k], RunOurs(SelfInstance(), *codes[k]));
-    if (packed) {
-      std::vector<Timing> run = RunGame(dir, kWorkloads, "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=536870912");
-      if (run.empty()) std::printf("the packed game failed in round %d\n", round + 1);
-      for (size_t k = 0; k < run.size(); ++k) Keep(game[k], run[k]);
-    }
+    if (packed) KeepGameRound(dir, game, round, "GLIBC_TUNABLES=glibc.malloc.mmap_threshold=268435456:glibc.malloc.trim_threshold=536870912");
     for (size_t k = 0; k < kWorkloads; ++k) Keep(lua[k], RunLua(L, chunks[k]));
   }
   std::printf("%-32s %10s %10s %10s %9s %9s   %s\n", "workload", "ours ms", "game ms", "lua ms", "ours/lua",

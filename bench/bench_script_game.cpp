@@ -161,11 +161,7 @@ int main(int argc, char** argv) {
       std::printf("%s: %s\n", Workloads[k].name, Code_ErrorText.c_str());
       return 1;
     }
-    if (luaL_loadstring(L, Workloads[k].lua) != LUA_OK) {
-      std::printf("%s: %s\n", Workloads[k].name, lua_tostring(L, -1));
-      return 1;
-    }
-    chunks.push_back(luaL_ref(L, LUA_REGISTRYINDEX));
+    if (!LoadLua(L, Workloads[k].name, Workloads[k].lua, chunks)) return 1;
   }
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
   const fs::path dir = fs::temp_directory_path() / ("bench_script_game_" + std::to_string(getpid()));
@@ -185,11 +181,7 @@ int main(int argc, char** argv) {
       Code_Arguments[0] = Code_Real(lengths[k]);
       Keep(chars[k], RunOurs(Self(), charCall));
     }
-    if (packed) {
-      std::vector<Timing> run = RunGame(dir, n + m);
-      if (run.empty()) std::printf("the packed game failed in round %d\n", round + 1);
-      for (size_t k = 0; k < run.size(); ++k) Keep(game[k], run[k]);
-    }
+    if (packed) KeepGameRound(dir, game, round);
     for (size_t k = 0; k < n; ++k) Keep(lua[k], RunLua(L, chunks[k]));
   }
   std::printf("%-28s %9s %9s %9s %9s %9s   %s\n", "workload", "ours ms", "game ms", "lua ms", "ours/lua", "game/lua",
