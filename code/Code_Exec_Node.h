@@ -114,6 +114,9 @@ XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& node);
 XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& node);
 // A call of a built-in, a script or an extension function; it runs as a statement and in an expression.
 XNode* Code_Exec_BuildCall(RBuild& build, const RToken& node);
+// A call of a script, as a statement and in an expression (in Code_Exec.cpp, beside the run).
+int32_t Code_Exec_CallScript(RExecContext& ctx, const XNode& node, RValue& result);
+RNum Code_Exec_CallScriptValue(RExecContext& ctx, const XNode& node, RValue& spill);
 // Variables read in expressions, and assignments.
 XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& node);
 XNode* Code_Exec_BuildAssign(RBuild& build, const RToken& node);
