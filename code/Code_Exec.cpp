@@ -123,7 +123,7 @@ int32_t Code_Exec_Wrong(RExecContext& ctx, const XNode& node, RValue&) {
   return Code_Exec_Fail(ctx, node.position, node.message);
 }
 
-int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) {
+[[gnu::always_inline]] inline int32_t Block(RExecContext& ctx, const XNode& node, RValue& result) {
   const size_t n = node.items.size();
   if (n == 0) return stNormal;
   const XNode* const* statements = node.items.data();
@@ -131,6 +131,8 @@ int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) {
     if (int32_t status = statements[i]->exec(ctx, *statements[i], result); status != stNormal) return status;
   return statements[n - 1]->exec(ctx, *statements[n - 1], result);  // the last one in the block's place
 }
+
+int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) { return Block(ctx, node, result); }
 
 int32_t Code_Exec_If(RExecContext& ctx, const XNode& node, RValue& result) {
   const int32_t truth = Condition(ctx, *node.a);
@@ -187,9 +189,18 @@ int32_t Code_Exec_Exit(RExecContext&, const XNode&, RValue&) { return stExit; }
 int32_t Code_Exec_Break(RExecContext&, const XNode&, RValue&) { return stBreak; }
 int32_t Code_Exec_Continue(RExecContext&, const XNode&, RValue&) { return stContinue; }
 
-int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) {
+inline int32_t Return(RExecContext& ctx, const XNode& node, RValue& result) {
   Code_Exec_Overwrite(ctx, result);
   return Code_Exec_Value(ctx, *node.a, result) ? stExit : stError;
+}
+
+int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) { return Return(ctx, node, result); }
+
+// if (c) return e; without else, the return run in place.
+int32_t Code_Exec_IfReturn(RExecContext& ctx, const XNode& node, RValue& result) {
+  const int32_t truth = Condition(ctx, *node.a);
+  if (truth != 1) return truth;  // stNormal or stError
+  return Return(ctx, *node.b, result);
 }
 
 // The lists of self and other, when the program reaches them.
@@ -363,6 +374,14 @@ RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const std::string& m
   return {0, kFailed};
 }
 
+int32_t Code_Exec_Fail(RExecContext& ctx, int32_t position, const char* message) {
+  return Code_Exec_Fail(ctx, position, std::string(message));
+}
+
+RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const char* message) {
+  return Code_Exec_FailNum(ctx, position, std::string(message));
+}
+
 void Code_Exec_Settle(RExecContext& ctx) {
   RPending& p = ctx.pending;
   if (!p.slot) return;
@@ -394,6 +413,7 @@ XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& token) {
       node.a = BuildCondition(build, token.items[0], "Expression expected");
       node.b = Code_Exec_BuildStatement(build, token.items[1]);
       if (token.items.size() > 2) node.c = Code_Exec_BuildStatement(build, token.items[2]);
+      else if (token.items[1].kind == nkReturn) node.exec = Code_Exec_IfReturn;
       break;
     case nkWhile:
       node.exec = Code_Exec_While;
@@ -480,32 +500,30 @@ std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind) {
 
 namespace {
 
+// A run refused before it starts.
+[[gnu::cold, gnu::noinline]] bool Refuse(const CCode* code, const char* message) {
+  Code_Error_Set(code, 0, message);
+  return false;
+}
+
 [[gnu::always_inline]] inline bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   Code_ErrorPending = false;
-  if (!code->Compiled()) {
-    Code_Error_Set(code, 0, "Internal Error: Executing non-compiled code.");
-    return false;
-  }
+  if (!code->Compiled()) return Refuse(code, "Internal Error: Executing non-compiled code.");
   if (code->Kind() == 3) {
     Code_CopyValue(result, code->Value());
     return true;
   }
-  if (!self || !other) {
-    Code_Error_Set(code, 0, "Internal Error: Executing code for nil instance.");
-    return false;
-  }
+  if (!self || !other) return Refuse(code, "Internal Error: Executing code for nil instance.");
   DepthGuard depth;
-  if (depth.tooDeep) {
-    Code_Error_Set(code, 0, "Calls are nested too deeply.");
-    return false;
-  }
+  if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
   const CProgram& program = *code->Program();
   FrameGuard frame(program.locals);
   RExecContext ctx{self, other, nullptr, nullptr, frame.slots, code, &program, &result, {}, {}};
   ReachInstances(ctx);
   const XNode& root = *program.root;
-  int32_t status = code->Kind() == 2 ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
-                                     : root.exec(ctx, root, result);
+  int32_t status = code->Kind() == 2         ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
+                   : root.exec == Code_Exec_Block ? Block(ctx, root, result)  // a program's usual root, in place
+                                                : root.exec(ctx, root, result);
   if (ctx.pending.slot) Code_Exec_Settle(ctx);
   return status != stError;
 }
@@ -514,11 +532,16 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   return code.ArgsArray() ? argc < code.Args() : argc != code.Args();
 }
 
-[[gnu::noinline]] bool NotCompiled(RValue& result) {
-  Code_ErrorPending = false;
-  Code_Error_Set(nullptr, 0, "Internal Error: Executing non-compiled code.");
+// The result of a script whose run failed.
+[[gnu::cold, gnu::noinline]] bool RunFailed(RValue& result) {
   result = Code_String("ERROR");
   return false;
+}
+
+[[gnu::cold, gnu::noinline]] bool NotCompiled(RValue& result) {
+  Code_ErrorPending = false;
+  Code_Error_Set(nullptr, 0, "Internal Error: Executing non-compiled code.");
+  return RunFailed(result);
 }
 
 // A script's run in a frame its caller took and filled (see Code_Execute_Script).
@@ -533,7 +556,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   if (!code) {
     ok = NotCompiled(result);
   } else if (!(ok = Execute(self, other, code, result))) {
-    result = Code_String("ERROR");
+    RunFailed(result);
   }
   if (!ok) world.failed(index);
   // Checked after the run: the script has already run with the arguments given.
@@ -550,10 +573,11 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 // here when the script list lets the interpreter reach it.
 [[gnu::always_inline]] inline bool CallScript(RExecContext& ctx, const XNode& node, RValue& result) {
   const int32_t argc = static_cast<int32_t>(node.items.size());
+  const XNode* const* items = node.items.data();
   CArgumentFrame frame(argc);
   RValue* args = frame.Slots();
   for (int32_t i = 0; i < argc; ++i)
-    if (!Code_Exec_Value(ctx, *node.items[static_cast<size_t>(i)], args[i])) return false;
+    if (!Code_Exec_Value(ctx, *items[i], args[i])) return false;
   // the script may change any variable but this run's var locals
   if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list)) Code_Exec_Overwrite(ctx, result);
   const int32_t index = node.op - Code_Function_ScriptBase;

@@ -155,6 +155,9 @@ inline bool Code_Exec_Value(RExecContext& ctx, const XNode& node, RValue& out) {
 
 int32_t Code_Exec_Fail(RExecContext& ctx, int32_t position, const std::string& message);
 RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const std::string& message);
+// The same for a fixed message, out of the way of the routines that may fail with one.
+[[gnu::cold]] int32_t Code_Exec_Fail(RExecContext& ctx, int32_t position, const char* message);
+[[gnu::cold]] RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const char* message);
 
 // The value copied out of the pending variable; nothing pending afterwards.
 void Code_Exec_Settle(RExecContext& ctx);
