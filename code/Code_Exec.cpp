@@ -584,8 +584,13 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   const RScriptWorld& scripts = Code_Script_World;
   if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
     return Code_Function_World.scriptExecute(index, ctx.self, ctx.other, argc, args, true, result);
-  const CCode* code = nullptr;
-  if (!scripts.code(index, code)) return false;
+  if (node.scriptEpoch != Code_Script_Epoch) {
+    const CCode* code = nullptr;
+    if (!scripts.code(index, code)) return false;
+    node.script = code;
+    node.scriptEpoch = Code_Script_Epoch;
+  }
+  const CCode* code = node.script;
   return RunScript(scripts, index, code, ctx.self, ctx.other, argc, args, true, result);
 }
 

@@ -79,6 +79,8 @@ struct XNode {
   RValue value;                     // a constant
   std::unique_ptr<RSwitchTable> table;
   mutable RSlotCache cache;
+  mutable uint64_t scriptEpoch = 0;  // a script call: its script's code, while Code_Script_Epoch shows this
+  mutable const CCode* script = nullptr;
 };
 
 // The nodes of one compiled code, owned together; nodes never move.

@@ -26,6 +26,10 @@ struct RScriptWorld {
 };
 extern RScriptWorld Code_Script_World;
 
+// Grows whenever a script's code may change or go away (a script compiled, cleared or destroyed):
+// a call that remembers a script's code trusts it while this stands as it was.
+extern uint64_t Code_Script_Epoch;
+
 // Runs script index, whose code is code (nullptr: never compiled), for self and other with the
 // argc arguments in args, the caller's fresh frame (see Code_Arguments.h), into result. The
 // caller's argument count and script are kept. world names the script in errors.
