@@ -91,6 +91,14 @@ TEST_F(ScriptCalls, ACallFollowsItsScriptWhenTheScriptsChange) {
   EXPECT_EQ(Again(code).rfind("error: ", 0), 0u);
 }
 
+TEST_F(ScriptCalls, DeepRecursionStopsAtTheDepthLimit) {
+  Scripts({{"scr_down", "if (argument0 <= 0) return 0; return scr_down(argument0 - 1) + 1"}});
+  EXPECT_EQ(RunReport("return scr_down(2000)"), "2000");
+  const std::string deep = RunReport("return scr_down(" + std::to_string(Code_Exec_MaxDepth + 10) + ")");
+  EXPECT_EQ(deep.rfind("error@", 0), 0u) << deep.substr(0, 80);
+  EXPECT_NE(deep.find("Calls are nested too deeply."), std::string::npos) << deep.substr(0, 80);
+}
+
 TEST_F(ScriptCalls, CallsGoThroughTheRunnerThatIsInstalled) {
   Scripts({{"scr_a", "return argument0 + 1"}});
   static int calls;
