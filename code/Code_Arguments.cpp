@@ -8,6 +8,7 @@ RValue OutermostFrame[Code_ArgumentSlots];
 }  // namespace
 
 RValue* Code_Arguments = OutermostFrame;
+uint64_t Code_ArgumentWrites = 0;
 CArgumentStack Code_ArgumentStack;
 
 void CArgumentStack::Release(RValue& v) {

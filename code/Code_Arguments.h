@@ -2,7 +2,10 @@
 // The argument slots of the calls under way. Each script call (and each run that gets arguments
 // of its own) has a frame of 16 slots, taken from a reused stack; argument0 ... argument15 read and
 // write the running frame, Code_Arguments. A free frame holds the real 0 in every slot, so a call
-// writes only the arguments it was given and leaves the caller's frame as it was.
+// writes only the arguments it was given and leaves the caller's frame as it was. Beyond the slots
+// its caller fills, a frame is written only by the argument variables' setters and by engine code
+// that the running code calls (built-ins, extension functions); both count in Code_ArgumentWrites,
+// so that a frame is scanned and cleaned as a whole only when something may have written it.
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -13,6 +16,10 @@
 
 constexpr int32_t Code_ArgumentSlots = 16;
 
+// Grows at every write of a slot of the running frame by the argument variables, and at every call
+// of engine code from script code, which may write the slots itself.
+extern uint64_t Code_ArgumentWrites;
+
 class CArgumentStack {
  public:
   // The next free frame; frames are given back in the reverse order of taking.
@@ -20,10 +27,11 @@ class CArgumentStack {
     if (top_ == frames_.size()) Grow();
     return frames_[top_++]->data();
   }
-  // Gives back the newest frame, cleaned; its first `filled` slots were written by the caller.
-  void Give(RValue* slots, int32_t filled) {
+  // Gives back the newest frame, cleaned; its first `filled` slots were written by the caller, and
+  // when written is true any slot may have been.
+  void Give(RValue* slots, int32_t filled, bool written) {
     for (int32_t i = 0; i < filled; ++i) Reset(slots[i]);
-    if (AnyLive(slots)) CleanAll(slots);
+    if (written && AnyLive(slots)) CleanAll(slots);
     --top_;
   }
   // Whether slots is the newest frame taken and it is not running: filled by a caller for a call.
@@ -61,10 +69,11 @@ extern CArgumentStack Code_ArgumentStack;
 class CArgumentFrame {
  public:
   // filled: how many leading slots the caller writes.
-  explicit CArgumentFrame(int32_t filled) : slots_(Code_ArgumentStack.Take()), filled_(filled) {}
+  explicit CArgumentFrame(int32_t filled)
+      : slots_(Code_ArgumentStack.Take()), filled_(filled), writes_(Code_ArgumentWrites) {}
   ~CArgumentFrame() {
     if (outer_) Code_Arguments = outer_;
-    Code_ArgumentStack.Give(slots_, filled_);
+    Code_ArgumentStack.Give(slots_, filled_, writes_ != Code_ArgumentWrites);
   }
   CArgumentFrame(const CArgumentFrame&) = delete;
   CArgumentFrame& operator=(const CArgumentFrame&) = delete;
@@ -78,6 +87,7 @@ class CArgumentFrame {
  private:
   RValue* slots_;
   int32_t filled_;
+  uint64_t writes_;  // Code_ArgumentWrites when the frame was taken
   RValue* outer_ = nullptr;
 };
 

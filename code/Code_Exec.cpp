@@ -4,10 +4,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Exec_Node.h"
+#include "code/Code_Function.h"
+#include "code/Code_Script.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
 #include "runner/Option_Main.h"
@@ -15,14 +19,14 @@
 
 namespace {
 
-int32_t Depth = 0;        // nested runs
-uintptr_t StackBase = 0;  // frame of the outermost run
+int32_t Depth = 0;         // nested runs
+uintptr_t StackLimit = 0;  // the lowest frame address that nested runs may reach
 
 // The var locals of the runs under way: slots taken and given back in order, in chunks that never
 // move. Slots keep their storage from run to run.
 class CFrames {
  public:
-  RVariable* Take(int32_t n) {
+  [[gnu::noinline]] RVariable* Take(int32_t n) {
     const size_t need = static_cast<size_t>(n);
     while (top_ < chunks_.size() && chunks_[top_].used + need > chunks_[top_].size) ++top_;
     if (top_ == chunks_.size()) {
@@ -36,7 +40,7 @@ class CFrames {
     return slots;
   }
   // Gives back the last n slots taken, which start at slots.
-  void Give(RVariable* slots, int32_t n) {
+  [[gnu::noinline]] void Give(RVariable* slots, int32_t n) {
     for (int32_t k = 0; k < n; ++k) Clean(slots[k]);
     chunks_[top_].used -= static_cast<size_t>(n);
     while (top_ > 0 && chunks_[top_].used == 0) --top_;
@@ -84,8 +88,8 @@ uintptr_t StackBudget() {
 struct DepthGuard {
   DepthGuard() {
     const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    if (Depth++ == 0) StackBase = here;
-    tooDeep = Depth > Code_Exec_MaxDepth || (StackBase > here && StackBase - here > StackBudget());
+    if (Depth++ == 0) StackLimit = here > StackBudget() ? here - StackBudget() : 0;
+    tooDeep = Depth > Code_Exec_MaxDepth || here < StackLimit;
   }
   ~DepthGuard() { --Depth; }
   bool tooDeep;
@@ -119,11 +123,16 @@ int32_t Code_Exec_Wrong(RExecContext& ctx, const XNode& node, RValue&) {
   return Code_Exec_Fail(ctx, node.position, node.message);
 }
 
-int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) {
-  for (const XNode* statement : node.items)
-    if (int32_t status = statement->exec(ctx, *statement, result); status != stNormal) return status;
-  return stNormal;
+[[gnu::always_inline]] inline int32_t Block(RExecContext& ctx, const XNode& node, RValue& result) {
+  const size_t n = node.items.size();
+  if (n == 0) return stNormal;
+  const XNode* const* statements = node.items.data();
+  for (size_t i = 0; i + 1 < n; ++i)
+    if (int32_t status = statements[i]->exec(ctx, *statements[i], result); status != stNormal) return status;
+  return statements[n - 1]->exec(ctx, *statements[n - 1], result);  // the last one in the block's place
 }
+
+int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) { return Block(ctx, node, result); }
 
 int32_t Code_Exec_If(RExecContext& ctx, const XNode& node, RValue& result) {
   const int32_t truth = Condition(ctx, *node.a);
@@ -180,9 +189,18 @@ int32_t Code_Exec_Exit(RExecContext&, const XNode&, RValue&) { return stExit; }
 int32_t Code_Exec_Break(RExecContext&, const XNode&, RValue&) { return stBreak; }
 int32_t Code_Exec_Continue(RExecContext&, const XNode&, RValue&) { return stContinue; }
 
-int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) {
+inline int32_t Return(RExecContext& ctx, const XNode& node, RValue& result) {
   Code_Exec_Overwrite(ctx, result);
   return Code_Exec_Value(ctx, *node.a, result) ? stExit : stError;
+}
+
+int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) { return Return(ctx, node, result); }
+
+// if (c) return e; without else, the return run in place.
+int32_t Code_Exec_IfReturn(RExecContext& ctx, const XNode& node, RValue& result) {
+  const int32_t truth = Condition(ctx, *node.a);
+  if (truth != 1) return truth;  // stNormal or stError
+  return Return(ctx, *node.b, result);
 }
 
 // The lists of self and other, when the program reaches them.
@@ -356,6 +374,14 @@ RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const std::string& m
   return {0, kFailed};
 }
 
+int32_t Code_Exec_Fail(RExecContext& ctx, int32_t position, const char* message) {
+  return Code_Exec_Fail(ctx, position, std::string(message));
+}
+
+RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const char* message) {
+  return Code_Exec_FailNum(ctx, position, std::string(message));
+}
+
 void Code_Exec_Settle(RExecContext& ctx) {
   RPending& p = ctx.pending;
   if (!p.slot) return;
@@ -387,6 +413,7 @@ XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& token) {
       node.a = BuildCondition(build, token.items[0], "Expression expected");
       node.b = Code_Exec_BuildStatement(build, token.items[1]);
       if (token.items.size() > 2) node.c = Code_Exec_BuildStatement(build, token.items[2]);
+      else if (token.items[1].kind == nkReturn) node.exec = Code_Exec_IfReturn;
       break;
     case nkWhile:
       node.exec = Code_Exec_While;
@@ -471,34 +498,120 @@ std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind) {
   return program;
 }
 
-bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+namespace {
+
+// A run refused before it starts.
+[[gnu::cold, gnu::noinline]] bool Refuse(const CCode* code, const char* message) {
+  Code_Error_Set(code, 0, message);
+  return false;
+}
+
+[[gnu::always_inline]] inline bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   Code_ErrorPending = false;
-  if (!code->Compiled()) {
-    Code_Error_Set(code, 0, "Internal Error: Executing non-compiled code.");
-    return false;
-  }
+  if (!code->Compiled()) return Refuse(code, "Internal Error: Executing non-compiled code.");
   if (code->Kind() == 3) {
     Code_CopyValue(result, code->Value());
     return true;
   }
-  if (!self || !other) {
-    Code_Error_Set(code, 0, "Internal Error: Executing code for nil instance.");
-    return false;
-  }
+  if (!self || !other) return Refuse(code, "Internal Error: Executing code for nil instance.");
   DepthGuard depth;
-  if (depth.tooDeep) {
-    Code_Error_Set(code, 0, "Calls are nested too deeply.");
-    return false;
-  }
+  if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
   const CProgram& program = *code->Program();
   FrameGuard frame(program.locals);
   RExecContext ctx{self, other, nullptr, nullptr, frame.slots, code, &program, &result, {}, {}};
   ReachInstances(ctx);
   const XNode& root = *program.root;
-  int32_t status = code->Kind() == 2 ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
-                                     : root.exec(ctx, root, result);
+  int32_t status = code->Kind() == 2         ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
+                   : root.exec == Code_Exec_Block ? Block(ctx, root, result)  // a program's usual root, in place
+                                                : root.exec(ctx, root, result);
   if (ctx.pending.slot) Code_Exec_Settle(ctx);
   return status != stError;
+}
+
+bool ArgumentCountWrong(const CCode& code, int32_t argc) {
+  return code.ArgsArray() ? argc < code.Args() : argc != code.Args();
+}
+
+// The result of a script whose run failed.
+[[gnu::cold, gnu::noinline]] bool RunFailed(RValue& result) {
+  result = Code_String("ERROR");
+  return false;
+}
+
+[[gnu::cold, gnu::noinline]] bool NotCompiled(RValue& result) {
+  Code_ErrorPending = false;
+  Code_Error_Set(nullptr, 0, "Internal Error: Executing non-compiled code.");
+  return RunFailed(result);
+}
+
+// A script's run in a frame its caller took and filled (see Code_Execute_Script).
+[[gnu::always_inline]] inline bool RunScript(const RScriptWorld& world, int32_t index, const CCode* code,
+                                             CInstance* self, CInstance* other, int32_t argc, RValue* args,
+                                             bool checkargs, RValue& result) {
+  CArgumentEntry entry(args);
+  const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
+  const int32_t saved_index = std::exchange(Script_Index, index);
+  Code_SetReal(result, 0);
+  bool ok;
+  if (!code) {
+    ok = NotCompiled(result);
+  } else if (!(ok = Execute(self, other, code, result))) {
+    RunFailed(result);
+  }
+  if (!ok) world.failed(index);
+  // Checked after the run: the script has already run with the arguments given.
+  if (checkargs && ROptions.argerrors && code && ArgumentCountWrong(*code, argc)) {
+    world.argumentError(index, *code, argc);
+    ok = false;
+  }
+  Script_ArgumentCount = saved_count;
+  Script_Index = saved_index;
+  return ok;
+}
+
+// A call of a script: the arguments straight into the call's frame, then the script's code, run
+// here when the script list lets the interpreter reach it.
+[[gnu::always_inline]] inline bool CallScript(RExecContext& ctx, const XNode& node, RValue& result) {
+  const int32_t argc = static_cast<int32_t>(node.items.size());
+  const XNode* const* items = node.items.data();
+  CArgumentFrame frame(argc);
+  RValue* args = frame.Slots();
+  for (int32_t i = 0; i < argc; ++i)
+    if (!Code_Exec_Value(ctx, *items[i], args[i])) return false;
+  // the script may change any variable but this run's var locals
+  if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list)) Code_Exec_Overwrite(ctx, result);
+  const int32_t index = node.op - Code_Function_ScriptBase;
+  const RScriptWorld& scripts = Code_Script_World;
+  if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
+    return Code_Function_World.scriptExecute(index, ctx.self, ctx.other, argc, args, true, result);
+  if (node.scriptEpoch != Code_Script_Epoch) {
+    const CCode* code = nullptr;
+    if (!scripts.code(index, code)) return false;
+    node.script = code;
+    node.scriptEpoch = Code_Script_Epoch;
+  }
+  const CCode* code = node.script;
+  return RunScript(scripts, index, code, ctx.self, ctx.other, argc, args, true, result);
+}
+
+}  // namespace
+
+int32_t Code_Exec_CallScript(RExecContext& ctx, const XNode& node, RValue& result) {
+  return CallScript(ctx, node, result) ? stNormal : stError;
+}
+
+RNum Code_Exec_CallScriptValue(RExecContext& ctx, const XNode& node, RValue& spill) {
+  if (!CallScript(ctx, node, spill)) return {0, kFailed};
+  return spill.kind == 0 ? RNum{spill.val, kReal} : RNum{0, kOther};
+}
+
+bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+  return Execute(self, other, code, result);
+}
+
+bool Code_Execute_Script(const RScriptWorld& world, int32_t index, const CCode* code, CInstance* self,
+                         CInstance* other, int32_t argc, RValue* args, bool checkargs, RValue& result) {
+  return RunScript(world, index, code, self, other, argc, args, checkargs, result);
 }
 
 bool Code_Execute_Report(CInstance* self, CInstance* other, const CCode* code, RValue& result) {

@@ -25,7 +25,7 @@ struct Arguments {
   RValue* values;
 };
 
-enum : int32_t { ckBuiltIn, ckReading, ckScript, ckExtension };
+enum : int32_t { ckBuiltIn, ckReading, ckScript, ckExtension };  // scripts: see Code_Exec.cpp
 
 // The variable whose string an argument node reads, when it holds one; nullptr otherwise.
 RVariable* Lender(RExecContext& ctx, const XNode& node) {
@@ -96,20 +96,17 @@ bool HasCall(const RToken& token) {
 }
 
 // The routine called with the arguments in place: before it the pending value settled where the
-// routine could change it, and the slots past argc made the real 0 for all but scripts.
+// routine could change it.
 template <int32_t Kind>
 bool Invoke(RExecContext& ctx, const XNode& node, RValue* args, int32_t argc, RValue& result) {
   // the routine may change any variable but this run's var locals
   if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list)) Code_Exec_Overwrite(ctx, result);
-  // a script reads only its argc arguments; other routines get the rest as real 0
-  if constexpr (Kind != ckScript)
-    for (int32_t i = argc; i < kSlots; ++i) Code_SetReal(args[i], 0);
+  // the routine gets the slots past argc as real 0, and may write the running frame's slots
+  for (int32_t i = argc; i < kSlots; ++i) Code_SetReal(args[i], 0);
+  ++Code_ArgumentWrites;
   if constexpr (Kind == ckExtension) {
     return Code_Function_World.extensionCall(node.op - Code_Function_ExtensionBase, ctx.self, ctx.other, result, args,
                                              argc);
-  } else if constexpr (Kind == ckScript) {
-    return Code_Function_World.scriptExecute(node.op - Code_Function_ScriptBase, ctx.self, ctx.other, argc, args,
-                                             true, result);
   } else {
     Code_SetReal(result, 0);
     Code_Function_Table[static_cast<size_t>(node.op)].f_routine(ctx.self, ctx.other, argc, args, result);
@@ -120,15 +117,7 @@ bool Invoke(RExecContext& ctx, const XNode& node, RValue* args, int32_t argc, RV
 // The call into result: the arguments left to right, then the routine. Afterwards result holds the
 // call's value.
 template <int32_t Kind>
-bool Call(RExecContext& ctx, const XNode& node, RValue& result) {
-  if constexpr (Kind == ckScript) {  // the arguments go straight into the call's frame
-    const int32_t argc = static_cast<int32_t>(node.items.size());
-    CArgumentFrame frame(argc);
-    RValue* args = frame.Slots();
-    for (int32_t i = 0; i < argc; ++i)
-      if (!Code_Exec_Value(ctx, *node.items[static_cast<size_t>(i)], args[i])) return false;
-    return Invoke<Kind>(ctx, node, args, argc, result);
-  }
+[[gnu::always_inline]] inline bool Call(RExecContext& ctx, const XNode& node, RValue& result) {
   Arguments pooled;
   RValue* args = pooled.values;
   const int32_t argc = static_cast<int32_t>(node.items.size());
@@ -176,8 +165,8 @@ XNode* Code_Exec_BuildCall(RBuild& build, const RToken& token) {
       node.eval = Code_Exec_CallValue<ckExtension>;
       break;
     case ckScript:
-      node.exec = Code_Exec_Call<ckScript>;
-      node.eval = Code_Exec_CallValue<ckScript>;
+      node.exec = Code_Exec_CallScript;
+      node.eval = Code_Exec_CallScriptValue;
       break;
     case ckReading:
       node.exec = Code_Exec_Call<ckReading>;

@@ -79,6 +79,8 @@ struct XNode {
   RValue value;                     // a constant
   std::unique_ptr<RSwitchTable> table;
   mutable RSlotCache cache;
+  mutable uint64_t scriptEpoch = 0;  // a script call: its script's code, while Code_Script_Epoch shows this
+  mutable const CCode* script = nullptr;
 };
 
 // The nodes of one compiled code, owned together; nodes never move.
@@ -114,6 +116,9 @@ XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& node);
 XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& node);
 // A call of a built-in, a script or an extension function; it runs as a statement and in an expression.
 XNode* Code_Exec_BuildCall(RBuild& build, const RToken& node);
+// A call of a script, as a statement and in an expression (in Code_Exec.cpp, beside the run).
+int32_t Code_Exec_CallScript(RExecContext& ctx, const XNode& node, RValue& result);
+RNum Code_Exec_CallScriptValue(RExecContext& ctx, const XNode& node, RValue& spill);
 // Variables read in expressions, and assignments.
 XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& node);
 XNode* Code_Exec_BuildAssign(RBuild& build, const RToken& node);
@@ -152,6 +157,9 @@ inline bool Code_Exec_Value(RExecContext& ctx, const XNode& node, RValue& out) {
 
 int32_t Code_Exec_Fail(RExecContext& ctx, int32_t position, const std::string& message);
 RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const std::string& message);
+// The same for a fixed message, out of the way of the routines that may fail with one.
+[[gnu::cold]] int32_t Code_Exec_Fail(RExecContext& ctx, int32_t position, const char* message);
+[[gnu::cold]] RNum Code_Exec_FailNum(RExecContext& ctx, int32_t position, const char* message);
 
 // The value copied out of the pending variable; nothing pending afterwards.
 void Code_Exec_Settle(RExecContext& ctx);

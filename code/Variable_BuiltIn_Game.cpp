@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Variable_BuiltIn.h"
 #include "code/Variable_BuiltIn_Rows.h"
@@ -32,6 +33,7 @@ bool var_get_argumentN(CInstance*, int32_t, RValue& val) {
 
 template <int32_t N>
 bool var_set_argumentN(CInstance*, int32_t, const RValue& val) {
+  ++Code_ArgumentWrites;
   Code_CopyValue(Code_Arguments[N], val);
   return true;
 }
@@ -55,6 +57,7 @@ bool var_get_argument(CInstance*, int32_t index, RValue& val) {
 }
 
 bool var_set_argument(CInstance*, int32_t index, const RValue& val) {
+  ++Code_ArgumentWrites;
   Code_CopyValue(Code_Arguments[Variable_BuiltIn_Index(index, kArgumentCount)], val);
   return true;
 }

@@ -1,10 +1,16 @@
 #include "runner/Script_Class.h"
 
+#include "code/Code_Script.h"
 #include "runner/Support_Stream.h"
+
+// The interpreter remembers scripts' code while Code_Script_Epoch stands: every change of s_code
+// moves it on.
+CScript::~CScript() { ++Code_Script_Epoch; }
 
 void CScript::Clear() {
   s_text.clear();
   s_code.reset();
+  ++Code_Script_Epoch;
 }
 
 bool CScript::LoadFromStream(CStream& str) {
@@ -21,5 +27,6 @@ void CScript::SaveToStream(CStream& str) const {
 
 bool CScript::Compile() {
   s_code = std::make_unique<CCode>(s_text, false);
+  ++Code_Script_Epoch;
   return s_code->Compile();
 }

@@ -12,6 +12,11 @@ inline constexpr int32_t Script_RecordVersion = 800;
 
 class CScript {
  public:
+  CScript() = default;
+  CScript(const CScript&) = delete;
+  CScript& operator=(const CScript&) = delete;
+  ~CScript();
+
   void Clear();  // frees the code, empties the text
   // The entry record; false for a wrong version.
   bool LoadFromStream(CStream& str);
@@ -20,5 +25,5 @@ class CScript {
   bool Compile();
 
   std::string s_text;
-  std::unique_ptr<CCode> s_code;  // null until compiled
+  std::unique_ptr<CCode> s_code;  // null until compiled; changed only by Compile and Clear
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "code/Code_Script.h"  // Script_ArgumentCount, Script_Index
 #include "runner/Resource_List.h"
 #include "runner/Script_Class.h"
 
@@ -11,9 +12,6 @@ class CInstance;
 
 extern TResourceList<CScript> Script_List;
 
-// argument_count, and the index of the running script (-1 outside scripts).
-extern int32_t Script_ArgumentCount;
-extern int32_t Script_Index;
 // The running extension function's name while Script_Index is -1 in one, else empty.
 extern std::string Script_CallName;
 // The running script's name (or extension function's), "<unknown>" outside scripts.

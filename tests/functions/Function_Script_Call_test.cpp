@@ -1,0 +1,115 @@
+// Scripts called from code through the game's own script runner: the argument frames that calls
+// share come back clean whatever wrote them, and a call follows its script's code when the
+// scripts change.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "code/Code_Arguments.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Function.h"
+#include "code/Variable_BuiltIn.h"
+#include "code/Variable_Main.h"
+#include "runner/Resource_Names.h"
+#include "runner/Script_Main.h"
+#include "tests/functions/Function_Test.h"
+
+namespace {
+
+class ScriptCalls : public FunctionTest {
+ protected:
+  void SetUp() override {
+    FunctionTest::SetUp();
+    // the game's own rows for argument0 ... argument15 and argument[], which write the running frame
+    Variable_ClearBuiltIns();
+    Variable_BuiltIn_Init();
+    Code_Function_World.scriptExecute = Script_Execute;
+    ROptions.argerrors = false;
+    Script_List.Clear();
+    Code_Constant_ClearResources();
+  }
+  void TearDown() override {
+    ROptions.argerrors = true;
+    Script_List.Clear();
+    Code_Constant_ClearResources();
+    FunctionTest::TearDown();
+  }
+  // Scripts in index order, compiled as a game's are.
+  void Scripts(std::initializer_list<std::pair<const char*, const char*>> scripts) {
+    Script_List.Clear();
+    for (auto& [name, text] : scripts) {
+      auto s = std::make_unique<CScript>();
+      s->s_text = text;
+      Script_List.Append(std::move(s), name);
+      if (Code_Constant_Resources[rkScript].Find(name) < 0) Code_Constant_Resources[rkScript].Add(name);
+    }
+    ASSERT_TRUE(Script_CompileAll());
+  }
+  // Runs code compiled once, as a game runs an action's code again and again.
+  std::string Again(const CCode& code) {
+    RValue result;
+    if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result)) return "error: " + Code_ErrorText;
+    return result.kind == 0 ? Num(result.val) : "'" + result.str + "'";
+  }
+};
+
+TEST_F(ScriptCalls, FramesComeBackCleanWhateverWroteThem) {
+  Code_Function_Add("poke_frame", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+    Code_Arguments[6] = Code_String("poked");  // engine code writing the running frame itself
+  }, 0);
+  Scripts({{"scr_set", "argument5 = 'five'; argument[7] = 7; argument0 = 'zero'; return 1"},
+           {"scr_poke", "poke_frame(); return 2"},
+           {"scr_read", "return string(argument0) + string(argument5) + string(argument6) + string(argument7)"},
+           {"scr_nest", "var a; a = scr_set(1) + scr_poke(); return scr_read()"}});
+  // each call takes the frame that the call before it gave back
+  const Case cases[] = {
+      {"return string(scr_set(1)) + scr_read()", "'10000'"},
+      {"return string(scr_poke()) + scr_read()", "'20000'"},
+      {"return string(scr_set(1) + scr_poke()) + scr_read(9)", "'39000'"},
+      {"return scr_nest() + scr_read()", "'00000000'"},
+      {"return scr_read(1, 2, 3, 4, 5, 6, 7, 8)", "'1678'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+}
+
+TEST_F(ScriptCalls, ACallFollowsItsScriptWhenTheScriptsChange) {
+  Scripts({{"scr_a", "return 1"}});
+  CCode code("return scr_a()", false);
+  ASSERT_TRUE(code.Compile());
+  EXPECT_EQ(Again(code), "1");
+  Scripts({{"scr_a", "return 2"}});  // the list loaded and compiled anew
+  EXPECT_EQ(Again(code), "2");
+  Script_List.Get(0)->s_text = "return 3";
+  ASSERT_TRUE(Script_List.Get(0)->Compile());  // compiled again in place
+  EXPECT_EQ(Again(code), "3");
+  Script_List.Get(0)->Clear();  // its code gone
+  const std::string cleared = Again(code);
+  EXPECT_EQ(cleared.rfind("error: In script scr_a:\r", 0), 0u) << cleared;
+  EXPECT_NE(cleared.find("Internal Error: Executing non-compiled code."), std::string::npos) << cleared;
+  Script_List.Clear();  // no such script any more
+  EXPECT_EQ(Again(code).rfind("error: ", 0), 0u);
+}
+
+TEST_F(ScriptCalls, DeepRecursionStopsAtTheDepthLimit) {
+  Scripts({{"scr_down", "if (argument0 <= 0) return 0; return scr_down(argument0 - 1) + 1"}});
+  EXPECT_EQ(RunReport("return scr_down(2000)"), "2000");
+  const std::string deep = RunReport("return scr_down(" + std::to_string(Code_Exec_MaxDepth + 10) + ")");
+  EXPECT_EQ(deep.rfind("error@", 0), 0u) << deep.substr(0, 80);
+  EXPECT_NE(deep.find("Calls are nested too deeply."), std::string::npos) << deep.substr(0, 80);
+}
+
+TEST_F(ScriptCalls, CallsGoThroughTheRunnerThatIsInstalled) {
+  Scripts({{"scr_a", "return argument0 + 1"}});
+  static int calls;
+  calls = 0;
+  Code_Function_World.scriptExecute = [](int32_t index, CInstance* self, CInstance* other, int32_t argc,
+                                         RValue* args, bool checkargs, RValue& result) {
+    ++calls;
+    return Script_Execute(index, self, other, argc, args, checkargs, result);
+  };
+  EXPECT_EQ(RunReport("return scr_a(1) + scr_a(scr_a(2))"), "6");
+  EXPECT_EQ(calls, 3);
+}
+
+}  // namespace
