@@ -51,18 +51,26 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& r
   }
 }
 
-// A code action's run with the arguments in the argument slots, which get their values back
-// afterwards, like Action_Relative; false when the action has no code to run.
-bool RunCode(CInstance* self, CInstance* other, const CAction& a, RValue& result) {
-  if (a.act_exetype != aeCode || !a.act_codecode) return false;
-  const int32_t argc = ArgumentCount(a);
+// The code with the action's arguments in the argument slots, which get their values back
+// afterwards.
+void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, int32_t argc, RValue& result) {
   RValue saved[Action_MaxArguments];
   std::copy_n(Code_Arguments, argc, saved);
-  const bool relative = Action_Relative;
-  Action_Relative = a.act_userelative && a.act_relative;
   for (int32_t i = 0; i < argc; i++) EvaluateArgument(self, other, a, i, Code_Arguments[i]);
   Code_Execute_Report(self, other, a.act_codecode.get(), result);
   std::copy_n(saved, argc, Code_Arguments);
+}
+
+// A code action's run with the arguments in the argument slots, which get their values back
+// afterwards, like Action_Relative; false when the action has no code to run. Most code actions
+// take no arguments: they save and evaluate nothing.
+bool RunCode(CInstance* self, CInstance* other, const CAction& a, RValue& result) {
+  if (a.act_exetype != aeCode || !a.act_codecode) return false;
+  const int32_t argc = ArgumentCount(a);
+  const bool relative = Action_Relative;
+  Action_Relative = a.act_userelative && a.act_relative;
+  if (argc == 0) Code_Execute_Report(self, other, a.act_codecode.get(), result);
+  else RunCodeWithArguments(self, other, a, argc, result);
   Action_Relative = relative;
   return true;
 }
