@@ -114,6 +114,17 @@ void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, i
   Run_EventNumber = savedNumber;
 }
 
+// A normal action at i, found and with no change pending.
+int32_t ExecuteNormal(CInstance* self, CInstance* other, const CAction& a, int32_t i) {
+  Run_EventAction = i;
+  if (a.act_kind == akExit) return Event_EndMarker;
+  const bool going = ForTargets(self, other, a, [&a](CInstance* s, CInstance* o) {
+    Action_Execute(s, o, a);
+    return true;
+  });
+  return going ? i + 1 : Event_EndMarker;
+}
+
 }  // namespace
 
 void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb) {
@@ -151,20 +162,14 @@ int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, in
   if (a->act_kind == akBeginBlock) r = Event_ExecuteBlock(self, other, event, i);
   else if (a->act_kind == akRepeat) r = Event_ExecuteRepeat(self, other, event, i);
   else if (a->act_isquestion) r = Event_ExecuteQuestion(self, other, event, i);
-  else r = Event_ExecuteNormal(self, other, event, i);
+  else r = ExecuteNormal(self, other, *a, i);  // a is the action at i, and nothing is pending
   return Pending() ? Event_EndMarker : r;
 }
 
 int32_t Event_ExecuteNormal(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
   const CAction* a = event.GetAction(i);
   if (!a || Pending()) return Event_EndMarker;
-  Run_EventAction = i;
-  if (a->act_kind == akExit) return Event_EndMarker;
-  const bool going = ForTargets(self, other, *a, [a](CInstance* s, CInstance* o) {
-    Action_Execute(s, o, *a);
-    return true;
-  });
-  return going ? i + 1 : Event_EndMarker;
+  return ExecuteNormal(self, other, *a, i);
 }
 
 int32_t Event_ExecuteQuestion(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
