@@ -134,20 +134,25 @@ CEvent* FindInChain(CObject* obj, int32_t index, int32_t etype, int32_t number, 
   return nullptr;
 }
 
+// The collision event of obj against the ancestors of object other, nearest first, each against
+// obj's own chain. Apart from the plain search, which every event takes.
+[[gnu::noinline]] CEvent* FindForOtherAncestors(CObject& obj, int32_t objind, const CObject& other,
+                                                int32_t& defobj) {
+  CEvent* found = nullptr;
+  int32_t first = other.o_parent;
+  WalkChain(Object_List.Get(first), first, [&](CObject&, int32_t q) {
+    found = FindInChain(&obj, objind, etCollision, q, defobj);
+    return found != nullptr;
+  });
+  return found;
+}
+
 }  // namespace
 
 CEvent* Object_FindEvent(CObject& obj, int32_t objind, int32_t etype, int32_t enumb,
                          int32_t& defobj) {
   defobj = objind;
   if (CEvent* found = FindInChain(&obj, objind, etype, enumb, defobj)) return found;
-  CObject* other = etype == etCollision ? Object_List.Get(enumb) : nullptr;
-  if (!other) return nullptr;
-  // Then the other object's ancestors, nearest first, each against the own chain.
-  CEvent* found = nullptr;
-  int32_t first = other->o_parent;
-  WalkChain(Object_List.Get(first), first, [&](CObject&, int32_t q) {
-    found = FindInChain(&obj, objind, etype, q, defobj);
-    return found != nullptr;
-  });
-  return found;
+  const CObject* other = etype == etCollision ? Object_List.Get(enumb) : nullptr;
+  return other ? FindForOtherAncestors(obj, objind, *other, defobj) : nullptr;
 }
