@@ -3,16 +3,19 @@
 // its kind's method, every frame (bench_step_game.lua). The same world runs in this process (the
 // room stepped without drawing), in a packed game (gamepack beside this program; a controller
 // creates the instances, counts the steps and writes the rate) and in LOVE, interleaved, in one
-// run. Each counts the steps of a span after 100 steps. Best of the rounds; the ratios are ours /
-// LOVE's. Run headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null.
-// Arguments: the rounds (3) and the seconds of a span (5); INSTANCES in the environment changes
-// the count.
+// run. Each counts the steps of a span after 100 steps. The range and the best of the rounds; the
+// ratios are ours / LOVE's (best against best). The packed game and LOVE are killed when they run
+// far past their span. Run headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+// ALSOFT_DRIVERS=null. Arguments: the rounds (3) and the seconds of a span (5); INSTANCES in the
+// environment changes the count, KEEP_GAME=1 keeps the packed game (its folder is printed) for
+// profiling.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -93,9 +96,15 @@ std::string GameJson(double seconds) {
          "\"instances\": [{\"object\": \"obj_control\", \"x\": 0, \"y\": 0}]}]}";
 }
 
-double RunPacked(const fs::path& dir) {
+// The command under a time-out: killed after the warm-up's allowance and three spans.
+std::string Limited(const std::string& command, double seconds) {
+  return "timeout -s KILL " + std::to_string(static_cast<int>(60 + 3 * seconds)) + " " + command;
+}
+
+double RunPacked(const fs::path& dir, double seconds) {
   fs::remove(dir / "fps.txt");
-  if (std::system(("cd '" + dir.string() + "' && ./game.exe >/dev/null 2>&1").c_str()) != 0) return 0;
+  const std::string command = "cd '" + dir.string() + "' && " + Limited("./game.exe", seconds) + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return 0;
   double fps = 0;
   std::ifstream(dir / "fps.txt") >> fps;
   return fps;
@@ -108,15 +117,27 @@ double RunLove(const fs::path& dir, double seconds) {
   fs::copy_file(BENCH_STEP_GAME_LUA, dir / "love" / "main.lua", fs::copy_options::overwrite_existing, error);
   if (error) return 0;
   const std::string command = "INSTANCES=" + std::to_string(kInstances) + " SECONDS=" + std::to_string(seconds) +
-                              " love '" + (dir / "love").string() + "' 2>/dev/null";
+                              " " + Limited("love '" + (dir / "love").string() + "'", seconds) + " 2>/dev/null";
   double fps = 0;
   if (FILE* p = popen(command.c_str(), "r")) {
     char line[256];
-    while (std::fgets(line, sizeof line, p)) std::sscanf(line, "fps %lf", &fps);
+    while (std::fgets(line, sizeof line, p)) {
+      if (std::sscanf(line, "fps %lf", &fps) == 1) continue;
+      if (std::strncmp(line, "error ", 6) == 0) std::printf("LOVE: %s", line);
+    }
     pclose(p);
   }
   return fps;
 }
+
+// The lowest and highest figure of the rounds.
+struct TRange {
+  double low = 1e30, high = 0;
+  void Add(double v) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+};
 
 }  // namespace
 
@@ -127,19 +148,20 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("bench_step_game_" + std::to_string(getpid()));
   const bool packed = PackGame(bin, dir, GameJson(seconds));
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
-  double ours = 0, game = 0, love = 0;
+  TRange ours, game, love;
   for (int round = 0; round < rounds; ++round) {
-    const double a = RunInProcess(seconds), b = packed ? RunPacked(dir) : 0, c = RunLove(dir, seconds);
+    const double a = RunInProcess(seconds), b = packed ? RunPacked(dir, seconds) : 0, c = RunLove(dir, seconds);
     std::printf("round %d: in process %.1f steps/s, packed game %.1f, LOVE %.1f\n", round + 1, a, b, c);
     std::fflush(stdout);
-    ours = std::max(ours, a);
-    game = std::max(game, b);
-    love = std::max(love, c);
+    ours.Add(a);
+    game.Add(b);
+    love.Add(c);
   }
-  std::printf("%d instances, best of %d: in process %.1f steps/s, packed game %.1f, LOVE %.1f", kInstances,
-              rounds, ours, game, love);
-  if (love > 0) std::printf(", ratios %.2f and %.2f", ours / love, game / love);
+  std::printf("%d instances, %d rounds: in process %.1f-%.1f steps/s, packed game %.1f-%.1f, LOVE %.1f-%.1f",
+              kInstances, rounds, ours.low, ours.high, game.low, game.high, love.low, love.high);
+  if (love.high > 0) std::printf(", ratios of the best %.2f and %.2f", ours.high / love.high, game.high / love.high);
   std::printf("\n");
-  fs::remove_all(dir);
+  if (getenv("KEEP_GAME")) std::printf("packed game kept in %s\n", dir.c_str());
+  else fs::remove_all(dir);
   return 0;
 }

@@ -1,6 +1,7 @@
 -- The step benchmark's world for LOVE: INSTANCES tables of 20 kinds, each updated once a frame by
 -- its kind's method with the same arithmetic as the game's step event; nothing is drawn. After
--- 100 frames, frames are counted for SECONDS. Prints "fps N".
+-- 100 frames, frames are counted for SECONDS. Prints "fps N"; an error is printed and ends the run
+-- (LOVE would otherwise wait on its error screen). LuaJIT's Lua 5.1 has no integer division.
 local count = tonumber(os.getenv("INSTANCES") or "10000")
 local seconds = tonumber(os.getenv("SECONDS") or "5")
 local warmup = 100
@@ -21,7 +22,7 @@ function love.load()
   local kinds = {}
   for k = 1, 20 do kinds[k] = kind() end
   for i = 0, count - 1 do
-    things[#things + 1] = setmetatable({x = i % 640, y = (i // 640) * 8, v = 0, w = 0}, kinds[i % 20 + 1])
+    things[#things + 1] = setmetatable({x = i % 640, y = math.floor(i / 640) * 8, v = 0, w = 0}, kinds[i % 20 + 1])
   end
 end
 
@@ -36,3 +37,7 @@ function love.update()
 end
 
 function love.draw() end
+
+function love.errorhandler(message)
+  print("error " .. tostring(message))
+end

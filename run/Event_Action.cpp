@@ -51,18 +51,26 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& r
   }
 }
 
-// A code action's run with the arguments in the argument slots, which get their values back
-// afterwards, like Action_Relative; false when the action has no code to run.
-bool RunCode(CInstance* self, CInstance* other, const CAction& a, RValue& result) {
-  if (a.act_exetype != aeCode || !a.act_codecode) return false;
-  const int32_t argc = ArgumentCount(a);
+// The code with the action's arguments in the argument slots, which get their values back
+// afterwards.
+void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, int32_t argc, RValue& result) {
   RValue saved[Action_MaxArguments];
   std::copy_n(Code_Arguments, argc, saved);
-  const bool relative = Action_Relative;
-  Action_Relative = a.act_userelative && a.act_relative;
   for (int32_t i = 0; i < argc; i++) EvaluateArgument(self, other, a, i, Code_Arguments[i]);
   Code_Execute_Report(self, other, a.act_codecode.get(), result);
   std::copy_n(saved, argc, Code_Arguments);
+}
+
+// A code action's run with the arguments in the argument slots, which get their values back
+// afterwards, like Action_Relative; false when the action has no code to run. Most code actions
+// take no arguments: they save and evaluate nothing.
+bool RunCode(CInstance* self, CInstance* other, const CAction& a, RValue& result) {
+  if (a.act_exetype != aeCode || !a.act_codecode) return false;
+  const int32_t argc = ArgumentCount(a);
+  const bool relative = Action_Relative;
+  Action_Relative = a.act_userelative && a.act_relative;
+  if (argc == 0) Code_Execute_Report(self, other, a.act_codecode.get(), result);
+  else RunCodeWithArguments(self, other, a, argc, result);
   Action_Relative = relative;
   return true;
 }
@@ -106,6 +114,17 @@ void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, i
   Run_EventNumber = savedNumber;
 }
 
+// A normal action at i, found and with no change pending.
+int32_t ExecuteNormal(CInstance* self, CInstance* other, const CAction& a, int32_t i) {
+  Run_EventAction = i;
+  if (a.act_kind == akExit) return Event_EndMarker;
+  const bool going = ForTargets(self, other, a, [&a](CInstance* s, CInstance* o) {
+    Action_Execute(s, o, a);
+    return true;
+  });
+  return going ? i + 1 : Event_EndMarker;
+}
+
 }  // namespace
 
 void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb) {
@@ -143,20 +162,14 @@ int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, in
   if (a->act_kind == akBeginBlock) r = Event_ExecuteBlock(self, other, event, i);
   else if (a->act_kind == akRepeat) r = Event_ExecuteRepeat(self, other, event, i);
   else if (a->act_isquestion) r = Event_ExecuteQuestion(self, other, event, i);
-  else r = Event_ExecuteNormal(self, other, event, i);
+  else r = ExecuteNormal(self, other, *a, i);  // a is the action at i, and nothing is pending
   return Pending() ? Event_EndMarker : r;
 }
 
 int32_t Event_ExecuteNormal(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
   const CAction* a = event.GetAction(i);
   if (!a || Pending()) return Event_EndMarker;
-  Run_EventAction = i;
-  if (a->act_kind == akExit) return Event_EndMarker;
-  const bool going = ForTargets(self, other, *a, [a](CInstance* s, CInstance* o) {
-    Action_Execute(s, o, *a);
-    return true;
-  });
-  return going ? i + 1 : Event_EndMarker;
+  return ExecuteNormal(self, other, *a, i);
 }
 
 int32_t Event_ExecuteQuestion(CInstance* self, CInstance* other, CEvent& event, int32_t i) {

@@ -116,24 +116,43 @@ int32_t CObject::EventCount(int32_t etype) const {
   return static_cast<int32_t>(o_events[static_cast<size_t>(etype)].size());
 }
 
+namespace {
+
+// The event (etype, number) of obj, at index, or of its nearest ancestor that has it, with defobj
+// set to the object found; nullptr (defobj untouched) when none. Bounded by the list's count like
+// WalkChain. Every event dispatched to an instance comes through here, so it is kept plain.
+CEvent* FindInChain(CObject* obj, int32_t index, int32_t etype, int32_t number, int32_t& defobj) {
+  const int32_t count = Object_List.Count();
+  for (int32_t steps = 0; obj && steps <= count; steps++) {
+    if (CEvent* e = obj->GetEventDirect(etype, number)) {
+      defobj = index;
+      return e;
+    }
+    index = obj->o_parent;
+    obj = Object_List.Get(index);
+  }
+  return nullptr;
+}
+
+// The collision event of obj against the ancestors of object other, nearest first, each against
+// obj's own chain. Apart from the plain search, which every event takes.
+[[gnu::noinline]] CEvent* FindForOtherAncestors(CObject& obj, int32_t objind, const CObject& other,
+                                                int32_t& defobj) {
+  CEvent* found = nullptr;
+  int32_t first = other.o_parent;
+  WalkChain(Object_List.Get(first), first, [&](CObject&, int32_t q) {
+    found = FindInChain(&obj, objind, etCollision, q, defobj);
+    return found != nullptr;
+  });
+  return found;
+}
+
+}  // namespace
+
 CEvent* Object_FindEvent(CObject& obj, int32_t objind, int32_t etype, int32_t enumb,
                          int32_t& defobj) {
-  CEvent* found = nullptr;
-  auto search = [&](int32_t number) {
-    return WalkChain(&obj, objind, [&](CObject& o, int32_t index) {
-      found = o.GetEventDirect(etype, number);
-      defobj = index;
-      return found != nullptr;
-    });
-  };
-  if (search(enumb)) return found;
   defobj = objind;
-  CObject* other = Object_List.Get(enumb);
-  if (etype != etCollision || !other) return nullptr;
-  // Then the other object's ancestors, nearest first, each against the own chain.
-  int32_t first = other->o_parent;
-  if (WalkChain(Object_List.Get(first), first, [&](CObject&, int32_t q) { return search(q); }))
-    return found;
-  defobj = objind;
-  return nullptr;
+  if (CEvent* found = FindInChain(&obj, objind, etype, enumb, defobj)) return found;
+  const CObject* other = etype == etCollision ? Object_List.Get(enumb) : nullptr;
+  return other ? FindForOtherAncestors(obj, objind, *other, defobj) : nullptr;
 }

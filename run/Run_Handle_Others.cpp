@@ -1,7 +1,5 @@
 #include "run/Run_Handle_Others.h"
 
-#include <cmath>
-
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "run/Run_Dispatch.h"
@@ -149,7 +147,7 @@ void Run_HandleAnimation() {
   ForEachActive(false, [](CInstance* inst) {
     inst->i_imageindex += inst->i_imagespeed;
     const int32_t count = inst->imagenumber();
-    if (std::floor(inst->i_imageindex) < count) return;
+    if (inst->i_imageindex < count) return;  // the same as floor(imageindex) < count, count whole
     inst->i_imageindex -= count;
     Event_Perform(inst, inst, etOther, kAnimationEnd);
   });

@@ -226,6 +226,25 @@ TEST_F(EventActionTest, ArgumentsAndTheRelativeFlag) {
   Code_Arguments[0] = Code_Real(0);
 }
 
+// A code action without arguments reads the slots as its caller left them and leaves them so;
+// Action_Relative is its own while it runs and the caller's again afterwards.
+TEST_F(EventActionTest, CodeWithoutArgumentsKeepsTheSlotsAndTheRelativeFlag) {
+  const int32_t obj = AddObject();
+  CAction code = CAction::CreateCode("tag(argument0); relative()");
+  ASSERT_TRUE(code.Compile());
+  code.act_userelative = true;
+  code.act_relative = false;
+  AddActions(obj, etStep, 0, std::move(code));
+  CInstance* inst = room->AddInstance(0, 0, obj);
+  Code_Arguments[0] = Code_String("outer");
+  Action_Relative = true;
+  Event_Perform(inst, inst, etStep, 0);
+  EXPECT_EQ(World_Log, "outerr");
+  EXPECT_EQ(Code_Arguments[0].str, "outer");
+  EXPECT_TRUE(Action_Relative);
+  Code_Arguments[0] = Code_Real(0);
+}
+
 // A script called by a function action that fails is reported as a run-time error of the action.
 TEST_F(EventActionTest, AFailingScriptIsReported) {
   const int32_t obj = AddObject();

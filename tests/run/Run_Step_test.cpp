@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -306,6 +307,30 @@ TEST_F(RunStepTest, AnimationEndWhenTheImagePassesTheLastSubImage) {
   EXPECT_EQ(World_Log, "N" + std::to_string(b->i_id) + " N" + std::to_string(a->i_id) + " N" +
                            std::to_string(b->i_id) + " ");
   EXPECT_EQ(a->i_imageindex, 0);
+}
+
+// Without a sprite the image number is 0: the event comes when floor(imageindex) >= 0, also for
+// an index just below 0 (no), one that is not a number or infinite (yes).
+TEST_F(RunStepTest, AnimationEndAtTheEdgesOfTheImageIndex) {
+  const int32_t none = AddSpriteObject(false);
+  AddActions(none, etOther, 7, MarkAction("N"));
+  Object_BuildEventLists();
+  const struct {
+    double index;
+    bool fires;
+  } cases[] = {{-0.5, false}, {-1e-300, false}, {0, true}, {0.99, true}, {std::nan(""), true},
+               {HUGE_VAL, true}, {-HUGE_VAL, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    CInstance* inst = room->AddInstance(0, 0, none);
+    inst->i_imageindex = c.index;
+    inst->i_imagespeed = 0;
+    World_Log.clear();
+    Run_HandleAnimation();
+    EXPECT_EQ(World_Log, c.fires ? "N" + std::to_string(inst->i_id) + " " : "");
+    inst->i_marked = true;
+    room->RemoveMarked();
+  }
 }
 
 TEST_F(RunStepTest, TriggersOfTheMomentFireWhereTheirConditionHolds) {
