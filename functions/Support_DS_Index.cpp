@@ -112,12 +112,20 @@ void CDS_Index::Add(const RValue& key, const RValue& val) {
     return;
   }
   const uint32_t hash = Hash(key);
-  if (!i_slots.empty() && i_slots[SlotOf(key, hash)].entry != kFree) return;
-  AddHashed({key, val, hash});
+  size_t slot = i_slots.empty() ? 0 : SlotOf(key, hash);
+  if (!i_slots.empty() && i_slots[slot].entry != kFree) return;
+  if (Full()) {
+    Grow();
+    slot = SlotOf(key, hash);
+  }
+  i_slots[slot] = {hash, static_cast<uint32_t>(i_entries.size())};
+  i_entries.push_back({key, val, hash});
 }
 
+bool CDS_Index::Full() const { return (i_entries.size() + 1) * 4 > i_slots.size() * 3; }
+
 void CDS_Index::AddHashed(REntry entry) {
-  if ((i_entries.size() + 1) * 4 > i_slots.size() * 3) Grow();
+  if (Full()) Grow();
   i_slots[SlotOf(entry.key, entry.hash)] = {entry.hash, static_cast<uint32_t>(i_entries.size())};
   i_entries.push_back(std::move(entry));
 }

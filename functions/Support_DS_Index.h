@@ -40,6 +40,7 @@ class CDS_Index {
   // Whether key is a whole number the array should grow to take.
   bool Grows(const RValue& key) const;
   void GrowArray(size_t length);
+  bool Full() const;  // whether the table must grow to take one more entry
   void AddHashed(REntry entry);  // an entry whose key is not in the table
   static uint32_t Hash(const RValue& key);
   // The slot of key, or the free slot where it would go.
