@@ -41,12 +41,12 @@ class CDS_Index {
   bool Grows(const RValue& key) const;
   void GrowArray(size_t length);
   bool Full() const;  // whether the table must grow to take one more entry
-  void AddHashed(REntry entry);  // an entry whose key is not in the table
   static uint32_t Hash(const RValue& key);
   // The slot of key, or the free slot where it would go.
   size_t SlotOf(const RValue& key, uint32_t hash) const;
   size_t SlotOfEntry(uint32_t entry) const;
-  void Grow();
+  // The table laid anew with length slots (a power of two, or 0 when there are no entries).
+  void Rehash(size_t length);
 
   std::vector<RSlot> i_slots;  // a power of two long, at most three quarters used
   std::vector<REntry> i_entries;

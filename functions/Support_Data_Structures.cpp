@@ -404,7 +404,7 @@ void CDS_Map::Add(const RValue& key, const RValue& val) {
   const bool indexing = Indexing();
   if (indexing && i_plain && Plain_Key(key)) {
     i_index.Add(key, val);  // a pair of the same key before it keeps its place
-    i_pending.push_back({key, val});
+    i_pending.emplace_back(key, val);
     return;
   }
   i_plain = false;  // or not read before the index is rebuilt
