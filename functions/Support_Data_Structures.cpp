@@ -224,14 +224,8 @@ bool CDS_List::ReadFromString(std::string_view str) {
   return true;
 }
 
-void CDS_List::Add(const RValue& val) { i_val.push_back(val); }
-
 void CDS_List::Insert(int32_t ind, const RValue& val) {
   if (ind >= 0 && ind <= Size()) i_val.insert(i_val.begin() + ind, val);
-}
-
-void CDS_List::Replace(int32_t ind, const RValue& val) {
-  if (ind >= 0 && ind < Size()) i_val[static_cast<size_t>(ind)] = val;
 }
 
 void CDS_List::Delete(int32_t ind) {
@@ -242,10 +236,6 @@ int32_t CDS_List::Find(const RValue& val) const {
   for (size_t k = 0; k < i_val.size(); ++k)
     if (DS_Compare(i_val[k], val) == 0) return static_cast<int32_t>(k);
   return -1;
-}
-
-RValue CDS_List::GetValue(int32_t ind) const {
-  return ind >= 0 && ind < Size() ? i_val[static_cast<size_t>(ind)] : RValue();
 }
 
 void CDS_List::Sort(bool ascend) {

@@ -103,13 +103,18 @@ class CDS_List {
   std::string WriteToString() const;
   bool ReadFromString(std::string_view str);
 
-  // Positions outside the list are ignored (Insert takes 0..count).
-  void Add(const RValue& val);
+  // Positions outside the list are ignored (Insert takes 0..count). The calls that games make
+  // most often are written here, to be inlined.
+  void Add(const RValue& val) { i_val.push_back(val); }
   void Insert(int32_t ind, const RValue& val);
-  void Replace(int32_t ind, const RValue& val);
+  void Replace(int32_t ind, const RValue& val) {
+    if (ind >= 0 && ind < Size()) i_val[static_cast<size_t>(ind)] = val;
+  }
   void Delete(int32_t ind);
   int32_t Find(const RValue& val) const;  // lowest equal position, or -1
-  RValue GetValue(int32_t ind) const;     // the real 0 outside the list
+  RValue GetValue(int32_t ind) const {    // the real 0 outside the list
+    return ind >= 0 && ind < Size() ? i_val[static_cast<size_t>(ind)] : RValue();
+  }
   // Stable when ascending; descending puts equal values in the reverse of their order.
   void Sort(bool ascend);
   void Shuffle();  // 8 x count swaps drawn from the shared random generator
