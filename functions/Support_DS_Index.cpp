@@ -7,22 +7,8 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-uint64_t Exact_Bits(double x) {
-  if (std::isnan(x)) return 0x7FF8000000000000u;
-  return std::bit_cast<uint64_t>(x == 0 ? 0.0 : x);
-}
-
-}  // namespace
-
-bool DS_Exact_Equal(const RValue& a, const RValue& b) {
-  if (a.kind != b.kind) return false;
-  return a.kind == 1 ? a.str == b.str : Exact_Bits(a.val) == Exact_Bits(b.val);
-}
-
 uint32_t CDS_Index::Hash(const RValue& key) {
-  uint64_t h = key.kind == 1 ? std::hash<std::string>{}(key.str) : Exact_Bits(key.val);
+  uint64_t h = key.kind == 1 ? std::hash<std::string>{}(key.str) : DS_Exact_Bits(key.val);
   // A full mix: the bits of whole numbers are all in the upper half.
   h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
   h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;

@@ -5,13 +5,24 @@
 // every other key in an open-addressed table of 32-bit hashes and entry numbers over one array of
 // entries, so a lookup touches one or two places in memory and an addition allocates nothing but
 // growth.
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "code/Code_Main.h"
 
+// A real's bits as the index sees them.
+inline uint64_t DS_Exact_Bits(double x) {
+  if (std::isnan(x)) return 0x7FF8000000000000u;
+  return std::bit_cast<uint64_t>(x == 0 ? 0.0 : x);
+}
+
 // Whether a and b are the same value as the index sees them.
-bool DS_Exact_Equal(const RValue& a, const RValue& b);
+inline bool DS_Exact_Equal(const RValue& a, const RValue& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind == 1 ? a.str == b.str : DS_Exact_Bits(a.val) == DS_Exact_Bits(b.val);
+}
 
 class CDS_Index {
  public:
