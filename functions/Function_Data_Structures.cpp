@@ -66,11 +66,14 @@ TDS_Table<CDS_Priority>& DS_Table() { return DS_Priorities; }
 template <>
 TDS_Table<CDS_Grid>& DS_Table() { return DS_Grids; }
 
+// Kept out of the built-ins' own code, which it would only make longer.
+[[gnu::cold, gnu::noinline]] void DS_Missing(RValue& r) { Function_Error(r, kNoStructure); }
+
 // The structure whose id is the argument; nullptr after the error when there is none.
 template <class T>
-T* DS_Find(const RValue& id, RValue& r) {
+[[gnu::always_inline]] inline T* DS_Find(const RValue& id, RValue& r) {
   T* ds = DS_Table<T>().Get(Arg_Int(id));
-  if (!ds) Function_Error(r, kNoStructure);
+  if (!ds) [[unlikely]] DS_Missing(r);
   return ds;
 }
 
@@ -81,7 +84,7 @@ std::pair<T*, T*> DS_Find_Pair(Args a, RValue& r) {
   T* ds = DS_Table<T>().Get(Arg_Int(a[0]));
   T* source = DS_Table<T>().Get(Arg_Int(a[1]));
   if (ds && source) return {ds, source};
-  Function_Error(r, kNoStructure);
+  DS_Missing(r);
   return {nullptr, nullptr};
 }
 

@@ -7,22 +7,8 @@
 #include <string>
 #include <utility>
 
-namespace {
-
-uint64_t Exact_Bits(double x) {
-  if (std::isnan(x)) return 0x7FF8000000000000u;
-  return std::bit_cast<uint64_t>(x == 0 ? 0.0 : x);
-}
-
-}  // namespace
-
-bool DS_Exact_Equal(const RValue& a, const RValue& b) {
-  if (a.kind != b.kind) return false;
-  return a.kind == 1 ? a.str == b.str : Exact_Bits(a.val) == Exact_Bits(b.val);
-}
-
 uint32_t CDS_Index::Hash(const RValue& key) {
-  uint64_t h = key.kind == 1 ? std::hash<std::string>{}(key.str) : Exact_Bits(key.val);
+  uint64_t h = key.kind == 1 ? std::hash<std::string>{}(key.str) : DS_Exact_Bits(key.val);
   // A full mix: the bits of whole numbers are all in the upper half.
   h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9u;
   h = (h ^ (h >> 27)) * 0x94D049BB133111EBu;
@@ -48,23 +34,24 @@ bool CDS_Index::Grows(const RValue& key) const {
   return key.kind == 0 && key.val >= 0 && key.val < limit && std::floor(key.val) == key.val;
 }
 
-// The whole numbers of the table below the new length move into the array.
+// The whole numbers of the table below the new length move into the array; the other entries
+// close up in their order, and the table is laid anew at its size.
 void CDS_Index::GrowArray(size_t length) {
   i_array.resize(length);
   i_present.resize(length);
-  std::vector<REntry> entries;
-  entries.swap(i_entries);
-  std::vector<RSlot>().swap(i_slots);
-  for (REntry& e : entries) {
-    const int64_t k = Numbered(e.key);
-    if (k >= 0) {
+  size_t kept = 0;
+  for (REntry& e : i_entries) {
+    if (const int64_t k = Numbered(e.key); k >= 0) {
       i_array[static_cast<size_t>(k)] = std::move(e.val);
       i_present[static_cast<size_t>(k)] = true;
       ++i_numbered;
     } else {
-      AddHashed(std::move(e));
+      if (&e != &i_entries[kept]) i_entries[kept] = std::move(e);
+      ++kept;
     }
   }
+  i_entries.resize(kept);
+  Rehash(i_slots.size());
 }
 
 size_t CDS_Index::SlotOf(const RValue& key, uint32_t hash) const {
@@ -90,9 +77,9 @@ RValue* CDS_Index::Find(const RValue& key) {
   return slot.entry == kFree ? nullptr : &i_entries[slot.entry].val;
 }
 
-void CDS_Index::Grow() {
-  std::vector<RSlot> slots(i_slots.empty() ? 16 : i_slots.size() * 2);
-  const size_t mask = slots.size() - 1;
+void CDS_Index::Rehash(size_t length) {
+  std::vector<RSlot> slots(length);
+  const size_t mask = length - 1;
   for (uint32_t e = 0; e < i_entries.size(); ++e) {
     size_t s = i_entries[e].hash & mask;
     while (slots[s].entry != kFree) s = (s + 1) & mask;
@@ -112,15 +99,17 @@ void CDS_Index::Add(const RValue& key, const RValue& val) {
     return;
   }
   const uint32_t hash = Hash(key);
-  if (!i_slots.empty() && i_slots[SlotOf(key, hash)].entry != kFree) return;
-  AddHashed({key, val, hash});
+  size_t slot = i_slots.empty() ? 0 : SlotOf(key, hash);
+  if (!i_slots.empty() && i_slots[slot].entry != kFree) return;
+  if (Full()) {
+    Rehash(i_slots.empty() ? 16 : 2 * i_slots.size());
+    slot = SlotOf(key, hash);
+  }
+  i_slots[slot] = {hash, static_cast<uint32_t>(i_entries.size())};
+  i_entries.emplace_back(key, val, hash);
 }
 
-void CDS_Index::AddHashed(REntry entry) {
-  if ((i_entries.size() + 1) * 4 > i_slots.size() * 3) Grow();
-  i_slots[SlotOf(entry.key, entry.hash)] = {entry.hash, static_cast<uint32_t>(i_entries.size())};
-  i_entries.push_back(std::move(entry));
-}
+bool CDS_Index::Full() const { return (i_entries.size() + 1) * 4 > i_slots.size() * 3; }
 
 void CDS_Index::Remove(const RValue& key) {
   if (const int64_t k = Numbered(key); k >= 0) {

@@ -5,13 +5,24 @@
 // every other key in an open-addressed table of 32-bit hashes and entry numbers over one array of
 // entries, so a lookup touches one or two places in memory and an addition allocates nothing but
 // growth.
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "code/Code_Main.h"
 
+// A real's bits as the index sees them.
+inline uint64_t DS_Exact_Bits(double x) {
+  if (std::isnan(x)) return 0x7FF8000000000000u;
+  return std::bit_cast<uint64_t>(x == 0 ? 0.0 : x);
+}
+
 // Whether a and b are the same value as the index sees them.
-bool DS_Exact_Equal(const RValue& a, const RValue& b);
+inline bool DS_Exact_Equal(const RValue& a, const RValue& b) {
+  if (a.kind != b.kind) return false;
+  return a.kind == 1 ? a.str == b.str : DS_Exact_Bits(a.val) == DS_Exact_Bits(b.val);
+}
 
 class CDS_Index {
  public:
@@ -40,12 +51,13 @@ class CDS_Index {
   // Whether key is a whole number the array should grow to take.
   bool Grows(const RValue& key) const;
   void GrowArray(size_t length);
-  void AddHashed(REntry entry);  // an entry whose key is not in the table
+  bool Full() const;  // whether the table must grow to take one more entry
   static uint32_t Hash(const RValue& key);
   // The slot of key, or the free slot where it would go.
   size_t SlotOf(const RValue& key, uint32_t hash) const;
   size_t SlotOfEntry(uint32_t entry) const;
-  void Grow();
+  // The table laid anew with length slots (a power of two, or 0 when there are no entries).
+  void Rehash(size_t length);
 
   std::vector<RSlot> i_slots;  // a power of two long, at most three quarters used
   std::vector<REntry> i_entries;

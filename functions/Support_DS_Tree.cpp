@@ -111,8 +111,9 @@ bool CDS_Tree::Next(RPosition& at) const {
   return true;
 }
 
-CDS_Tree::RPosition CDS_Tree::Insert(const RValue& key, const RValue& val) {
-  return InsertAt(Descend<true>(key), key, val);
+CDS_Tree::RPosition CDS_Tree::Insert(RValue key, RValue val) {
+  const RPosition at = Descend<true>(key);
+  return InsertAt(at, std::move(key), std::move(val));
 }
 
 void CDS_Tree::Append(RValue key, RValue val) {

@@ -51,7 +51,7 @@ class CDS_Tree {
   void Clear();
   void Assign(const CDS_Tree& data);  // a copy of data's pairs in their order
 
-  RPosition Insert(const RValue& key, const RValue& val);  // behind the keys equal to key; where it went
+  RPosition Insert(RValue key, RValue val);  // behind the keys equal to key; where it went
   // Behind the last pair when key is not below its key, else as Insert.
   void Append(RValue key, RValue val);
   void Erase(RPosition at);  // at must be valid
@@ -65,6 +65,7 @@ class CDS_Tree {
   bool Previous(RPosition& at) const;
   bool Next(RPosition& at) const;
   const RLeaf* FirstLeaf() const { return i_first; }
+  RLeaf* FirstLeaf() { return i_first; }
 
  private:
   template <bool upper>

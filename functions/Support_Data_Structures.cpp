@@ -224,14 +224,8 @@ bool CDS_List::ReadFromString(std::string_view str) {
   return true;
 }
 
-void CDS_List::Add(const RValue& val) { i_val.push_back(val); }
-
 void CDS_List::Insert(int32_t ind, const RValue& val) {
   if (ind >= 0 && ind <= Size()) i_val.insert(i_val.begin() + ind, val);
-}
-
-void CDS_List::Replace(int32_t ind, const RValue& val) {
-  if (ind >= 0 && ind < Size()) i_val[static_cast<size_t>(ind)] = val;
 }
 
 void CDS_List::Delete(int32_t ind) {
@@ -242,10 +236,6 @@ int32_t CDS_List::Find(const RValue& val) const {
   for (size_t k = 0; k < i_val.size(); ++k)
     if (DS_Compare(i_val[k], val) == 0) return static_cast<int32_t>(k);
   return -1;
-}
-
-RValue CDS_List::GetValue(int32_t ind) const {
-  return ind >= 0 && ind < Size() ? i_val[static_cast<size_t>(ind)] : RValue();
 }
 
 void CDS_List::Sort(bool ascend) {
@@ -271,22 +261,44 @@ void CDS_List::Shuffle() {
 
 // ---- CDS_Map ----
 
+namespace {
+
+// See CDS_Map.
+bool Plain_Key(const RValue& key) {
+  if (key.kind == 1)
+    return std::all_of(key.str.begin(), key.str.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return DS_Precision < 1 && std::fabs(key.val) < 1e9 && std::trunc(key.val) == key.val;
+}
+
+// The order of DS_Compare among plain keys, whatever the tolerance.
+bool Plain_Less(const RValue& a, const RValue& b) {
+  if (a.kind != b.kind) return a.kind == 0;
+  return a.kind == 0 ? a.val < b.val : a.str < b.str;
+}
+
+}  // namespace
+
 void CDS_Map::Clear() {
   i_pairs.Clear();
+  std::vector<RPair>().swap(i_pending);
   i_index.Clear();
   i_indexing = true;
+  i_plain = true;
   i_precision = DS_Precision;
 }
 
 void CDS_Map::Assign(const CDS_Map& data) {
   if (&data == this) return;
   i_pairs.Assign(data.i_pairs);
+  i_pending = data.i_pending;
   i_index = data.i_index;
   i_indexing = data.i_indexing;
+  i_plain = data.i_plain;
   i_precision = data.i_precision;
 }
 
 std::string CDS_Map::WriteToString() const {
+  Settle();
   return Write_Record(kMapHeader, [&](CStream& s) {
     s.WriteInteger(Size());
     for (const CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
@@ -305,9 +317,35 @@ bool CDS_Map::ReadFromString(std::string_view str) {
   std::vector<RValue> vals = Read_Values(s, numb);
   // Stored order is kept; a key out of order goes where Add would put it.
   i_pairs.Clear();
+  std::vector<RPair>().swap(i_pending);
   for (int32_t k = 0; k < numb; ++k) i_pairs.Append(std::move(keys[k]), std::move(vals[k]));
   Rebuild();
   return true;
+}
+
+// Among plain keys the tree's own search agrees with Plain_Less under a tolerance below 1, so a
+// short run goes in pair by pair; a long one, or one under another tolerance, is merged whole.
+void CDS_Map::Settle() const {
+  if (i_pending.empty()) return;
+  std::stable_sort(i_pending.begin(), i_pending.end(),
+                   [](const RPair& a, const RPair& b) { return Plain_Less(a.key, b.key); });
+  if (DS_Precision < 1 && i_pending.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
+    for (RPair& p : i_pending) i_pairs.Insert(std::move(p.key), std::move(p.val));
+  } else {
+    std::vector<RPair> tree;
+    tree.reserve(static_cast<size_t>(i_pairs.Size()));
+    for (CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
+      for (int32_t k = 0; k < leaf->count; ++k)
+        tree.push_back({std::move(leaf->key[static_cast<size_t>(k)]), std::move(leaf->val[static_cast<size_t>(k)])});
+    i_pairs.Clear();
+    // On equal keys the tree's pairs come first.
+    auto t = tree.begin(), p = i_pending.begin();
+    while (t != tree.end() || p != i_pending.end()) {
+      RPair& next = p == i_pending.end() || (t != tree.end() && !Plain_Less(p->key, t->key)) ? *t++ : *p++;
+      i_pairs.Append(std::move(next.key), std::move(next.val));
+    }
+  }
+  std::vector<RPair>().swap(i_pending);
 }
 
 void CDS_Map::Unindex() const {
@@ -316,8 +354,10 @@ void CDS_Map::Unindex() const {
 }
 
 void CDS_Map::Rebuild() const {
+  Settle();
   i_index.Clear();
   i_indexing = true;
+  i_plain = true;
   i_precision = DS_Precision;
   const RValue* before = nullptr;
   for (const CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
@@ -325,6 +365,7 @@ void CDS_Map::Rebuild() const {
       const RValue& key = leaf->key[static_cast<size_t>(k)];
       if (before && DS_Compare(*before, key) == 0 && !DS_Exact_Equal(*before, key)) return Unindex();
       i_index.Add(key, leaf->val[static_cast<size_t>(k)]);
+      i_plain = i_plain && Plain_Key(key);
       before = &key;
     }
 }
@@ -334,11 +375,16 @@ bool CDS_Map::Indexing() const {
   return i_indexing;
 }
 
-const RValue* CDS_Map::Indexed(const RValue& key) const {
-  return Indexing() ? i_index.Find(key) : nullptr;
+const RValue* CDS_Map::Indexed(const RValue& key, bool& missing) const {
+  missing = false;
+  if (!Indexing()) return nullptr;
+  const RValue* val = i_index.Find(key);
+  missing = !val && i_plain && Plain_Key(key);
+  return val;
 }
 
 CDS_Tree::RPosition CDS_Map::FindEqual(const RValue& key) const {
+  Settle();
   CDS_Tree::RPosition at = i_pairs.LowerBound(key);
   if (at.Valid() && DS_Compare(at.Key(), key) != 0) at = i_pairs.End();
   return at;
@@ -346,6 +392,13 @@ CDS_Tree::RPosition CDS_Map::FindEqual(const RValue& key) const {
 
 void CDS_Map::Add(const RValue& key, const RValue& val) {
   const bool indexing = Indexing();
+  if (indexing && i_plain && Plain_Key(key)) {
+    i_index.Add(key, val);  // a pair of the same key before it keeps its place
+    i_pending.emplace_back(key, val);
+    return;
+  }
+  i_plain = false;  // or not read before the index is rebuilt
+  Settle();
   const CDS_Tree::RPosition at = i_pairs.Insert(key, val);
   if (!indexing) return;
   // A neighbour equal to key but not the same value ends the index.
@@ -354,10 +407,11 @@ void CDS_Map::Add(const RValue& key, const RValue& val) {
   };
   CDS_Tree::RPosition before = at, behind = at;
   if ((i_pairs.Previous(before) && apart(before)) || (i_pairs.Next(behind) && apart(behind))) return Unindex();
-  i_index.Add(key, val);  // a pair of the same key before it keeps its place
+  i_index.Add(key, val);
 }
 
 void CDS_Map::Replace(const RValue& key, const RValue& val) {
+  if (bool missing; !Indexed(key, missing) && missing) return;
   const CDS_Tree::RPosition at = FindEqual(key);
   if (!at.Valid()) return;
   at.Val() = val;
@@ -366,6 +420,7 @@ void CDS_Map::Replace(const RValue& key, const RValue& val) {
 }
 
 void CDS_Map::Delete(const RValue& key) {
+  if (bool missing; !Indexed(key, missing) && missing) return;
   const CDS_Tree::RPosition at = FindEqual(key);
   if (!at.Valid()) return;
   if (Indexing()) {
@@ -378,27 +433,38 @@ void CDS_Map::Delete(const RValue& key) {
   i_pairs.Erase(at);
 }
 
-bool CDS_Map::Exists(const RValue& key) const { return Indexed(key) || FindEqual(key).Valid(); }
+bool CDS_Map::Exists(const RValue& key) const {
+  bool missing;
+  return Indexed(key, missing) || (!missing && FindEqual(key).Valid());
+}
 
 RValue CDS_Map::Find(const RValue& key) const {
-  if (const RValue* val = Indexed(key)) return *val;
+  bool missing;
+  if (const RValue* val = Indexed(key, missing)) return *val;
+  if (missing) return RValue();
   const CDS_Tree::RPosition at = FindEqual(key);
   return at.Valid() ? at.Val() : RValue();
 }
 
 RValue CDS_Map::FindPrevious(const RValue& key) const {
+  Settle();
   CDS_Tree::RPosition at = i_pairs.LowerBound(key);
   return i_pairs.Previous(at) ? at.Key() : RValue();
 }
 
 RValue CDS_Map::FindNext(const RValue& key) const {
+  Settle();
   const CDS_Tree::RPosition at = i_pairs.UpperBound(key);
   return at.Valid() ? at.Key() : RValue();
 }
 
-RValue CDS_Map::FindFirst() const { return Empty() ? RValue() : i_pairs.First().Key(); }
+RValue CDS_Map::FindFirst() const {
+  Settle();
+  return Empty() ? RValue() : i_pairs.First().Key();
+}
 
 RValue CDS_Map::FindLast() const {
+  Settle();
   CDS_Tree::RPosition at = i_pairs.End();
   return i_pairs.Previous(at) ? at.Key() : RValue();
 }

@@ -103,13 +103,18 @@ class CDS_List {
   std::string WriteToString() const;
   bool ReadFromString(std::string_view str);
 
-  // Positions outside the list are ignored (Insert takes 0..count).
-  void Add(const RValue& val);
+  // Positions outside the list are ignored (Insert takes 0..count). The calls that games make
+  // most often are written here, to be inlined.
+  void Add(const RValue& val) { i_val.push_back(val); }
   void Insert(int32_t ind, const RValue& val);
-  void Replace(int32_t ind, const RValue& val);
+  void Replace(int32_t ind, const RValue& val) {
+    if (ind >= 0 && ind < Size()) i_val[static_cast<size_t>(ind)] = val;
+  }
   void Delete(int32_t ind);
   int32_t Find(const RValue& val) const;  // lowest equal position, or -1
-  RValue GetValue(int32_t ind) const;     // the real 0 outside the list
+  RValue GetValue(int32_t ind) const {    // the real 0 outside the list
+    return ind >= 0 && ind < Size() ? i_val[static_cast<size_t>(ind)] : RValue();
+  }
   // Stable when ascending; descending puts equal values in the reverse of their order.
   void Sort(bool ascend);
   void Shuffle();  // 8 x count swaps drawn from the shared random generator
@@ -123,6 +128,12 @@ class CDS_List {
 // the value of the first pair of each exact key, and answers the lookups of a key that is there,
 // as long as no two keys are equal by DS_Compare without being the same value: the first equal
 // key is then the first pair of that very key.
+//
+// While every key is plain (a whole real below 10^9 in size under a tolerance below 1, or a text
+// of ASCII characters), no two keys are equal without being the same, and a plain key the index
+// lacks is not there. An add then goes only into the index and a pending run in the order of
+// adding; the first operation that needs the order sorts the run stably and merges it into the
+// tree behind the equal keys there, which puts every pair where an add into the tree would have.
 class CDS_Map {
  public:
   CDS_Map() = default;
@@ -130,8 +141,8 @@ class CDS_Map {
   CDS_Map& operator=(const CDS_Map&) = delete;
 
   void Clear();
-  bool Empty() const { return i_pairs.Size() == 0; }
-  int32_t Size() const { return i_pairs.Size(); }
+  bool Empty() const { return Size() == 0; }
+  int32_t Size() const { return i_pairs.Size() + static_cast<int32_t>(i_pending.size()); }
   void Assign(const CDS_Map& data);
   std::string WriteToString() const;
   bool ReadFromString(std::string_view str);
@@ -147,18 +158,28 @@ class CDS_Map {
   RValue FindLast() const;
 
  private:
-  // The first pair whose key is equal to key; invalid when there is none.
+  struct RPair {
+    RValue key;
+    RValue val;
+  };
+
+  // The first pair whose key is equal to key, the pending pairs merged first; invalid when there
+  // is none.
   CDS_Tree::RPosition FindEqual(const RValue& key) const;
-  // The index's value for key, when the index holds key; nullptr otherwise.
-  const RValue* Indexed(const RValue& key) const;
+  // The index's value for key, when the index holds key; nullptr otherwise, with missing set when
+  // key is known not to be there without a search (plain, among plain keys, and not indexed).
+  const RValue* Indexed(const RValue& key, bool& missing) const;
   // Whether the index serves, rebuilt first when the precision changed since it was made.
   bool Indexing() const;
   void Rebuild() const;
   void Unindex() const;
+  void Settle() const;  // the pending pairs merged into the tree
 
-  CDS_Tree i_pairs;
+  mutable CDS_Tree i_pairs;
+  mutable std::vector<RPair> i_pending;  // added behind the tree's pairs, in the order of adding
   mutable CDS_Index i_index;
   mutable bool i_indexing = true;           // false once two keys are equal but not the same
+  mutable bool i_plain = true;              // whether every key is plain
   mutable double i_precision = DS_Precision;  // the precision the index was checked with
 };
 

@@ -9,6 +9,8 @@ inline int64_t Round_Int64(double v) {
   if (std::isnan(v)) return 0;
   if (v >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
   if (v <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+  // A whole number, as ids and indices mostly are, needs no rounding (nearbyint is a library call).
+  if (const auto whole = static_cast<int64_t>(v); static_cast<double>(whole) == v) return whole;
   return static_cast<int64_t>(std::nearbyint(v));  // default rounding mode: halves to even
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -46,6 +47,29 @@ void ExpectSame(const RValue& a, const RValue& b, const std::string& what) {
       << what << ": " << Show(a) << " against the model's " << Show(b);
 }
 
+// The first and last keys, and the string form, which lists every key and value in order; a copy
+// and a read give it back.
+void ExpectWhole(const CDS_Map& map, const RModel& model, const std::string& what) {
+  ExpectSame(map.FindFirst(), model.pairs.empty() ? RValue() : model.pairs.front().first, what + " first");
+  ExpectSame(map.FindLast(), model.pairs.empty() ? RValue() : model.pairs.back().first, what + " last");
+  CDS_Map copy, read;
+  copy.Assign(map);
+  ASSERT_TRUE(read.ReadFromString(map.WriteToString()));
+  CStream s;
+  s.WriteInteger(401);
+  s.WriteInteger(static_cast<int32_t>(model.pairs.size()));
+  for (bool keys : {true, false})
+    for (const auto& [mk, mv] : model.pairs) {
+      const RValue& x = keys ? mk : mv;
+      s.WriteInteger(x.kind);
+      s.WriteReal(x.val);
+      s.WriteString(x.kind == 1 ? x.str : "");
+    }
+  ASSERT_EQ(map.WriteToString(), s.ConvertToString()) << what;
+  EXPECT_EQ(copy.WriteToString(), s.ConvertToString()) << what;
+  EXPECT_EQ(read.WriteToString(), s.ConvertToString()) << what;
+}
+
 // A run of n random operations with keys from key(random); every result and, now and then, the
 // whole content compared with the model.
 template <class K>
@@ -80,29 +104,97 @@ void RunOps(uint32_t seed, int n, K key) {
       ExpectSame(map.FindNext(k), at < model.pairs.size() ? model.pairs[at].first : RValue(), what + " next");
     }
     ASSERT_EQ(map.Size(), static_cast<int32_t>(model.pairs.size())) << what;
-    if (step % 997 == 0 || step == n - 1) {
-      ExpectSame(map.FindFirst(), model.pairs.empty() ? RValue() : model.pairs.front().first, what + " first");
-      ExpectSame(map.FindLast(), model.pairs.empty() ? RValue() : model.pairs.back().first, what + " last");
-      // The string form lists every key and value in order; a copy and a read give it back.
-      CDS_Map copy, read;
-      copy.Assign(map);
-      ASSERT_TRUE(read.ReadFromString(map.WriteToString()));
-      CStream s;
-      s.WriteInteger(401);
-      s.WriteInteger(static_cast<int32_t>(model.pairs.size()));
-      for (bool keys : {true, false})
-        for (const auto& [mk, mv] : model.pairs) {
-          const RValue& x = keys ? mk : mv;
-          s.WriteInteger(x.kind);
-          s.WriteReal(x.val);
-          s.WriteString(x.kind == 1 ? x.str : "");
-        }
-      ASSERT_EQ(map.WriteToString(), s.ConvertToString()) << what;
-      EXPECT_EQ(copy.WriteToString(), s.ConvertToString()) << what;
-      EXPECT_EQ(read.WriteToString(), s.ConvertToString()) << what;
-    }
+    if (step % 997 == 0 || step == n - 1) ExpectWhole(map, model, what);
     if (testing::Test::HasFailure()) return;
   }
+}
+
+// One lookup of key (kind 0 to 4: find and exists, previous, next, delete, replace) on the map
+// and the model.
+void Query(CDS_Map& map, RModel& model, int kind, const RValue& k, const std::string& what) {
+  const RValue v = Code_String("replaced");
+  if (kind == 0) {
+    const size_t at = model.Equal(k);
+    EXPECT_EQ(map.Exists(k), at < model.pairs.size()) << what;
+    ExpectSame(map.Find(k), at < model.pairs.size() ? model.pairs[at].second : RValue(), what + " find");
+  } else if (kind == 1) {
+    const size_t at = model.Lower(k);
+    ExpectSame(map.FindPrevious(k), at > 0 ? model.pairs[at - 1].first : RValue(), what + " previous");
+  } else if (kind == 2) {
+    const size_t at = model.Upper(k);
+    ExpectSame(map.FindNext(k), at < model.pairs.size() ? model.pairs[at].first : RValue(), what + " next");
+  } else if (kind == 3) {
+    map.Delete(k);
+    if (const size_t at = model.Equal(k); at < model.pairs.size()) model.pairs.erase(model.pairs.begin() + at);
+  } else {
+    map.Replace(k, v);
+    if (const size_t at = model.Equal(k); at < model.pairs.size()) model.pairs[at].second = v;
+  }
+}
+
+// Runs of up to 300 adds, each followed by one other operation: with plain keys the adds wait
+// beside the tree until an operation needs the order, and every answer must be the same as if each
+// had gone into the order at once. Now and then the map is searched under another precision (2.5
+// joins whole numbers 1 apart: the keys keep clusters of such numbers 10 apart, so that equality
+// stays transitive), and a copy is made, worked on and checked.
+template <class K>
+void RunBursts(uint32_t seed, int n, K key) {
+  std::mt19937 random(seed);
+  CDS_Map map;
+  RModel model;
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<uint32_t>(below)); };
+  int step = 0;
+  while (step < n) {
+    for (int adds = pick(300); adds > 0; --adds, ++step) {
+      const RValue k = key(random);
+      map.Add(k, Code_Real(step));
+      model.Add(k, Code_Real(step));
+    }
+    const RValue k = key(random);
+    const RValue v = Code_Real(-step);
+    const std::string what = "step " + std::to_string(step) + ", key " + Show(k);
+    switch (pick(12)) {
+      case 1:
+      case 2:
+        for (int times = pick(20); times > 0; --times) Query(map, model, 3, times % 2 ? k : key(random), what);
+        break;
+      case 0:
+      case 3:
+      case 4:
+      case 5:
+      case 6:
+        Query(map, model, pick(5), k, what);
+        break;
+      case 7:
+        // Searches under another precision, then back: pairs added under it could stand out of the
+        // order that a read of the string form under the first precision keeps.
+        DS_Set_Precision(pick(2) ? 0.0 : 2.5);
+        for (int times = 0; times < 10; ++times) Query(map, model, pick(5), key(random), what);
+        DS_Set_Precision(0.00000001);
+        break;
+      case 8: {
+        // A copy takes the pairs that wait; the map cleared and added again in order is the same.
+        CDS_Map copy;
+        copy.Assign(map);
+        map.Clear();
+        ExpectWhole(map, RModel(), what + " cleared");
+        const RValue extra = key(random);
+        copy.Add(extra, v);
+        model.Add(extra, v);
+        if (pick(2)) {
+          map.Assign(copy);
+        } else {
+          for (const auto& [mk, mv] : model.pairs) map.Add(mk, mv);
+        }
+        break;
+      }
+      default:
+        ExpectWhole(map, model, what);
+    }
+    ASSERT_EQ(map.Size(), static_cast<int32_t>(model.pairs.size())) << what;
+    if (testing::Test::HasFailure()) return;
+  }
+  ExpectWhole(map, model, "the end");
 }
 
 class DSMapTree : public testing::Test {
@@ -182,6 +274,37 @@ TEST(DSIndex, RemovingKeepsEveryOtherKeyFindable) {
     EXPECT_EQ(index.Find(Code_String("0")), nullptr);
     EXPECT_EQ(index.Size(), 5100u - 1667u);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DSMapTree, BurstsOfWholeNumbersAgreeWithTheSortedArray) {
+  RunBursts(5, 30000, [](std::mt19937& r) { return Code_Real(10.0 * (r() % 3000) + r() % 2 - 100); });
+}
+
+TEST_F(DSMapTree, BurstsOfFewTextsAndNumbersAgreeWithTheSortedArray) {
+  RunBursts(6, 30000, [](std::mt19937& r) {
+    const uint32_t n = r() % 200;
+    return n % 2 ? Code_String("k" + std::to_string(n)) : Code_Real(10.0 * (n / 4) + (n / 2) % 2);
+  });
+}
+
+// Plain keys with now and then one that is not (a fraction, a text beyond ASCII, a value within
+// the precision of a whole number, a number too large to be plain), which sends the adds back into
+// the tree until the map is cleared.
+TEST_F(DSMapTree, BurstsWithKeysThatAreNotPlainAgreeWithTheSortedArray) {
+  RunBursts(7, 30000, [](std::mt19937& r) {
+    const uint32_t n = r() % 2000;
+    const uint32_t kind = r() % 400;
+    if (kind == 0) return Code_Real(10.0 * n + 0.5);
+    if (kind == 1) return Code_String("\xC3\xA9" + std::to_string(n));
+    if (kind == 2) return Code_Real(1e5 + 10.0 * n + 1e-9);  // equal to its whole number under 0 too
+    if (kind == 3) return Code_Real(4e9 + 10.0 * n);
+    if (kind < 40) return Code_Real(1e5 + 10.0 * n);
+    return n % 3 ? Code_Real(10.0 * n) : Code_String("k" + std::to_string(n));
+  });
 }
 
 }  // namespace
