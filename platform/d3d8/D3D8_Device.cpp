@@ -8,9 +8,11 @@
 
 namespace {
 
-// Vertices held before a batch is sent anyway, and sent before OpenGL is told to start on them:
-// a software rasterizer then draws the first part of a frame while the rest is being made, and a
-// present that waits for the frame waits only for its last part.
+// Vertices held before a batch is sent anyway, and, where a present shows the frame, sent before
+// OpenGL is told to start on them: a software rasterizer then draws the first part of a frame
+// while the rest is being made, and the present, which waits for the frame, waits only for its
+// last part. Where no one sees the window the present does not wait (frames stay in flight), and
+// a frame is drawn in one go, its threads meeting once rather than at every part.
 constexpr uint32_t kBatchLimit = 1 << 13;
 
 TD3DMatrix Identity() {
@@ -715,7 +717,7 @@ void GLDevice::Flush() {
   b_index_buffer.Unbind();
   d_draw_calls++;
   d_unflushed += b_count;
-  if (d_unflushed >= kBatchLimit) {
+  if (!d_headless && d_unflushed >= kBatchLimit) {
     glFlush();
     d_unflushed = 0;
   }
