@@ -6,7 +6,8 @@
 // as a child whose peak resident memory is taken when it ends. Prints every round and the range
 // of the rounds. Headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null;
 // in a window: the same under xvfb-run with SDL_VIDEODRIVER=x11. Arguments: the rounds (3) and
-// the seconds of a span (5); SPRITES in the environment changes the count.
+// the seconds of a span (5); SPRITES in the environment changes the count. "--pack DIR SECONDS"
+// only packs the game into DIR (DIR/game.exe), for profiling it alone.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -211,6 +212,10 @@ struct Range {
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--scene") == 0) return RunScene(std::atof(argv[2]));
+  if (argc > 3 && std::strcmp(argv[1], "--pack") == 0)
+    return PackGame(fs::canonical("/proc/self/exe").parent_path(), argv[2], std::atof(argv[3]))
+               ? 0
+               : 1;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const double seconds = argc > 2 ? std::max(0.5, std::atof(argv[2])) : 5;
   const fs::path self = fs::canonical("/proc/self/exe");

@@ -8,7 +8,12 @@
 
 namespace {
 
-constexpr uint32_t kBatchLimit = 1 << 18;  // vertices held before a batch is sent anyway
+// Vertices held before a batch is sent anyway, and, where a present shows the frame, sent before
+// OpenGL is told to start on them: a software rasterizer then draws the first part of a frame
+// while the rest is being made, and the present, which waits for the frame, waits only for its
+// last part. Where no one sees the window the present does not wait (frames stay in flight), and
+// a frame is drawn in one go, its threads meeting once rather than at every part.
+constexpr uint32_t kBatchLimit = 1 << 13;
 
 TD3DMatrix Identity() {
   TD3DMatrix m{};
@@ -711,6 +716,11 @@ void GLDevice::Flush() {
   b_vertex_buffer.Unbind();  // the frame's own quad and other contexts' drawing use memory
   b_index_buffer.Unbind();
   d_draw_calls++;
+  d_unflushed += b_count;
+  if (!d_headless && d_unflushed >= kBatchLimit) {
+    glFlush();
+    d_unflushed = 0;
+  }
   b_count = 0;
   b_data.clear();
   b_index.clear();
@@ -910,6 +920,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
 // prepared, but no more than kFramesInFlight of them: a driver that never makes a swap wait (no
 // one sees the window) neither queues frames without bound nor counts frames it has not drawn.
 void GLDevice::LimitFramesInFlight() {
+  d_unflushed = 0;
   if (!GLFn.FenceSync) {
     glFinish();
     return;

@@ -249,8 +249,10 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   bool d_target_dirty = true;
   uint32_t d_fill = 0;
   uint64_t d_draw_calls = 0;
-  // Passed when the frames presented last are drawn, the oldest first.
-  static constexpr int kFramesInFlight = 2;
+  uint32_t d_unflushed = 0;  // vertices drawn since OpenGL was last told to start on them
+  // Passed when the frames presented last are drawn, the oldest first. Three, so that a frame
+  // made unevenly fast (game code, a busy machine) still finds the rasterizer busy with two.
+  static constexpr int kFramesInFlight = 3;
   GLsync d_frame_fences[kFramesInFlight] = {};
 
   uint32_t d_rs[256] = {};

@@ -19,6 +19,13 @@ void TLoadForm::SetShowing(bool on) {
   if (!on) {
     Hide();
     if (l_cursor) SDL_SetCursor(SDL_GetDefaultCursor());
+    // A hidden loading window keeps no drawing context of its own during the game: its
+    // textures go with the context, and showing it again makes both anew.
+    Close();
+    for (TShape* shape : {&LoadImage, &LoadEmptyShape, &LoadFullShape}) {
+      shape->texture = 0;
+      shape->texture_stale = true;
+    }
     return;
   }
   // A real window wherever there is video; it is drawn only where someone can see it.
