@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Bench_Range.h"
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Draw.h"
 #include "graphics/Graphics_Texture.h"
@@ -200,14 +201,6 @@ Run Love(const fs::path& dir, double seconds) {
   return run;
 }
 
-struct Range {
-  double low = 1e30, high = 0;
-  void Add(double v) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -227,7 +220,7 @@ int main(int argc, char** argv) {
                 fs::copy_options::overwrite_existing);
   const char* driver = getenv("SDL_VIDEODRIVER");
   std::printf("%d sprites at 640x480, video driver %s\n", kSprites, driver ? driver : "(default)");
-  Range fps[3], cpu[3], mib[3];
+  Bench_Range fps[3], cpu[3], mib[3];
   for (int round = 0; round < rounds; round++) {
     const Run runs[3] = {Ours(self, seconds), packed ? Game(dir) : Run{}, Love(dir, seconds)};
     std::printf("round %d: in process %.2f fps %.1f ms CPU %.0f MiB, packed game %.2f fps %.0f "

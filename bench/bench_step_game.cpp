@@ -21,6 +21,7 @@
 #include <string>
 #include <system_error>
 
+#include "bench/Bench_Range.h"
 #include "bench/Bench_Versus.h"
 #include "bench/Bench_World.h"
 #include "run/Event_Action.h"
@@ -130,15 +131,6 @@ double RunLove(const fs::path& dir, double seconds) {
   return fps;
 }
 
-// The lowest and highest figure of the rounds.
-struct TRange {
-  double low = 1e30, high = 0;
-  void Add(double v) {
-    low = std::min(low, v);
-    high = std::max(high, v);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +140,7 @@ int main(int argc, char** argv) {
   const fs::path dir = fs::temp_directory_path() / ("bench_step_game_" + std::to_string(getpid()));
   const bool packed = PackGame(bin, dir, GameJson(seconds));
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
-  TRange ours, game, love;
+  Bench_Range ours, game, love;
   for (int round = 0; round < rounds; ++round) {
     const double a = RunInProcess(seconds), b = packed ? RunPacked(dir, seconds) : 0, c = RunLove(dir, seconds);
     std::printf("round %d: in process %.1f steps/s, packed game %.1f, LOVE %.1f\n", round + 1, a, b, c);

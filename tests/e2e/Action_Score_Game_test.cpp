@@ -18,23 +18,17 @@ using ActionScoreGame = PackFixture;
 constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
                    kYellow = 0xFFFFFF00, kWhite = 0xFFFFFFFF;
 
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) out += c == '"' ? std::string("\\\"") : std::string(1, c);
-  return out + "\"";
-}
-
 // A function action; relative sets its relative flag.
 std::string Act(const std::string& function, std::initializer_list<std::string> args,
                 bool relative = false) {
   std::string list;
-  for (const std::string& a : args) list += (list.empty() ? "" : ", ") + Quoted(a);
+  for (const std::string& a : args) list += (list.empty() ? "" : ", ") + Pack_Quoted(a);
   return R"({"function": ")" + function + R"(", "args": [)" + list + "]" +
          (relative ? R"(, "relative": true})" : "}");
 }
 // A variable action: name = value.
 std::string Set(const std::string& name, const std::string& value) {
-  return R"({"kind": "variable", "args": [)" + Quoted(name) + ", " + Quoted(value) + "]}";
+  return R"({"kind": "variable", "args": [)" + Pack_Quoted(name) + ", " + Pack_Quoted(value) + "]}";
 }
 // A question whose answer is written down as T or F.
 std::string Ask(const std::string& function, std::initializer_list<std::string> args,
@@ -94,7 +88,7 @@ TEST_F(ActionScoreGame, ScoreLivesHealthDrawingAndParticlesFromActionsAlone) {
       "file_text_close(f) game_end()";
   // The camera draws last; its step comes after the first drawing has set the caption.
   const std::string snapshot = List({Act("action_snapshot", {"'shot.png'"})});
-  const std::string camera = List({R"({"code": )" + Quoted(report) + "}"});
+  const std::string camera = List({R"({"code": )" + Pack_Quoted(report) + "}"});
   PackResult pack = Pack(R"({"game_id": 52,
       "sprites": [{"name": "spr_green", "images": ["green.png"]}],
       "objects": [

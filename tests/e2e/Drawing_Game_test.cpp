@@ -20,17 +20,6 @@ class DrawingGame : public PackFixture {
     ASSERT_TRUE(bm.SaveToImageFile((dir / "game" / name).string()));
   }
 
-  // The code as a JSON string.
-  static std::string Quoted(const std::string& code) {
-    std::string s = "\"";
-    for (char c : code) {
-      if (c == '\n') s += "\\n";
-      else if (c == '"' || c == '\\') s += std::string("\\") + c;
-      else s += c;
-    }
-    return s + "\"";
-  }
-
   // Packs a game whose one instance runs draw in its first draw event, with see(label, value)
   // writing "label=value" lines to seen.txt, then ends; the lines read back.
   std::map<std::string, std::string> Play(const std::string& resources, const std::string& draw,
@@ -39,9 +28,9 @@ class DrawingGame : public PackFixture {
                        R"js(, "scripts": [{"name": "see", "code": "file_text_write_string(global.f, argument0 + '=' + string(argument1)) file_text_writeln(global.f)"}],
         "objects": [{"name": "obj_test", "sprite": "spr_img", "events": [
           {"type": "create", "actions": [{"code": )js" +
-                       Quoted("image_speed = 0\n" + create) + R"js(}]},
+                       Pack_Quoted("image_speed = 0\n" + create) + R"js(}]},
           {"type": "draw", "actions": [{"code": )js" +
-                       Quoted("global.f = file_text_open_write('seen.txt')\n" + draw +
+                       Pack_Quoted("global.f = file_text_open_write('seen.txt')\n" + draw +
                               "\nfile_text_close(global.f)\ngame_end()") +
                        R"js(}]}]}],
         "rooms": [{"name": "rm", "width": 200, "height": 160, "color": 0,

@@ -25,6 +25,17 @@
 
 namespace fs = std::filesystem;
 
+// Text as a JSON string: quotes, backslashes and line breaks escaped.
+inline std::string Pack_Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\n') out += "\\n";
+    else if (c == '"' || c == '\\') out += std::string("\\") + c;
+    else out += c;
+  }
+  return out + "\"";
+}
+
 struct PackResult {
   int exit_code;
   std::string err;

@@ -103,16 +103,6 @@ uint32_t Setting(const char* name, uint32_t fallback) {
   return text ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : fallback;
 }
 
-std::string Quoted(const std::string& code) {
-  std::string out = "\"";
-  for (char c : code) {
-    if (c == '\n') out += "\\n";
-    else if (c == '"' || c == '\\') out += std::string("\\") + c;
-    else out += c;
-  }
-  return out + "\"";
-}
-
 class RandomProgram : public PackFixture {
  protected:
   // Runs the game from program `first` on: the exit code, with progress.txt telling the last
@@ -143,7 +133,7 @@ TEST_F(RandomProgram, EndsEveryProgramWithoutACrashAHangOrASanitizerReport) {
     calls += "case " + std::to_string(i) + ": prog_" + std::to_string(i) + "(); break; ";
     programs.push_back(maker.Program());
     scripts += std::string(i ? "," : "") + "{\"name\": \"prog_" + std::to_string(i) +
-               "\", \"code\": " + Quoted(programs.back()) + "}";
+               "\", \"code\": " + Pack_Quoted(programs.back()) + "}";
   }
   // The driver keeps its state in names no program uses; a second driver, made by a program,
   // removes itself; a redraw from inside a program does not start the next one. A run-time
@@ -162,7 +152,7 @@ TEST_F(RandomProgram, EndsEveryProgramWithoutACrashAHangOrASanitizerReport) {
       "scripts": [)" + scripts + R"(],
       "objects": [{"name": "obj_a"}, {"name": "obj_b", "solid": true},
                   {"name": "obj_driver", "events": [{"type": "create", "actions": [{"code": )" +
-                         Quoted(driver) + R"(}]}, {"type": "draw", "actions": [{"code": )" + Quoted(draw) + R"(}]},
+                         Pack_Quoted(driver) + R"(}]}, {"type": "draw", "actions": [{"code": )" + Pack_Quoted(draw) + R"(}]},
                      {"type": "step", "actions": [{"code": "rp_busy = false;"}]}]}],
       "rooms": [{"name": "rm_a", "width": 320, "height": 240, "speed": 1000,
                  "instances": [{"object": "obj_driver", "x": 10, "y": 10}, {"object": "obj_a", "x": 40, "y": 40},

@@ -77,17 +77,6 @@ class ResourceMediaGame : public PackFixture {
     return Picture(8, 8, [](int, int y) { return y < 4 ? kWhite : kMagenta; });
   }
 
-  // The code as a JSON string.
-  static std::string Quoted(const std::string& code) {
-    std::string s = "\"";
-    for (char c : code) {
-      if (c == '\n') s += "\\n";
-      else if (c == '"' || c == '\\') s += std::string("\\") + c;
-      else s += c;
-    }
-    return s + "\"";
-  }
-
   // Packs a game with the sprites spr_a (8 x 8 red) and spr_b (4 x 4 blue) and the background
   // bk_a (8 x 8 green), whose one instance runs code in its first draw event, see(label, value)
   // writing "label=value" lines (line breaks as '|'); runs it in the folder "run" (in secure
@@ -104,9 +93,9 @@ class ResourceMediaGame : public PackFixture {
     PackResult pack = Pack(R"js({"game_id": 41, "settings": {"showerrors": false},
         "sprites": [{"name": "spr_a", "images": ["a.png"]}, {"name": "spr_b", "images": ["b.png"]}],
         "backgrounds": [{"name": "bk_a", "image": "g.png"}],
-        "scripts": [{"name": "see", "code": )js" + Quoted(see) + R"js(}],
+        "scripts": [{"name": "see", "code": )js" + Pack_Quoted(see) + R"js(}],
         "objects": [{"name": "obj_test", "events": [{"type": "draw", "actions": [{"code": )js" +
-                           Quoted("global.f = file_text_open_write('seen.txt')\n" + code +
+                           Pack_Quoted("global.f = file_text_open_write('seen.txt')\n" + code +
                                   "\nfile_text_close(global.f)\ngame_end()") +
                            R"js(}]}]}],
         "rooms": [{"name": "rm", "width": 160, "height": 120, "color": 0,

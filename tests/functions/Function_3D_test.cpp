@@ -6,6 +6,7 @@
 
 #include "code/Code_Function.h"
 #include "graphics/Graphics_3D_Model.h"
+#include "tests/code/Function_Table_Check.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
@@ -48,7 +49,7 @@ class Functions3D : public GraphicsTest {
 };
 
 TEST_F(Functions3D, AllSeventySixInTheirTableOrder) {
-  const std::pair<const char*, int> table[] = {
+  const RRegistered table[] = {
       {"d3d_start", 0}, {"d3d_end", 0}, {"d3d_set_perspective", 1}, {"d3d_set_hidden", 1},
       {"d3d_set_depth", 1}, {"d3d_set_zwriteenable", 1}, {"d3d_set_lighting", 1},
       {"d3d_set_shading", 1}, {"d3d_set_fog", 4}, {"d3d_set_culling", 1},
@@ -79,11 +80,7 @@ TEST_F(Functions3D, AllSeventySixInTheirTableOrder) {
       {"d3d_model_vertex_normal_texture", 9}, {"d3d_model_vertex_normal_texture_color", 11},
       {"d3d_model_block", 9}, {"d3d_model_cylinder", 11}, {"d3d_model_cone", 11},
       {"d3d_model_ellipsoid", 10}, {"d3d_model_wall", 9}, {"d3d_model_floor", 9}};
-  ASSERT_EQ(Code_Function_Table.size(), std::size(table));
-  for (size_t i = 0; i < std::size(table); i++) {
-    EXPECT_EQ(Code_Function_Table[i].f_name, table[i].first) << i;
-    EXPECT_EQ(Code_Function_Table[i].f_argnumb, table[i].second) << table[i].first;
-  }
+  ExpectRegisteredAll(table);
 }
 
 TEST_F(Functions3D, ArgumentsAreRoundedTruncatedOrTakenAsTheyAre) {

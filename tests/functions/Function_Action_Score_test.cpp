@@ -15,6 +15,7 @@
 #include "graphics/Particle_Main.h"
 #include "platform/shell/Shell.h"
 #include "runner/Option_Main.h"
+#include "tests/code/Function_Table_Check.h"
 #include "tests/functions/Function_Test.h"
 #include "windows/Run_Score.h"
 
@@ -43,10 +44,7 @@ class ActionFunctions : public FunctionTest {
 };
 
 TEST_F(ActionFunctions, FiftyOneBuiltInsInTheirOrderWithTheirArgumentCounts) {
-  const struct {
-    const char* name;
-    int32_t args;
-  } table[] = {
+  const RRegistered table[] = {
       {"action_set_score", 1}, {"action_if_score", 2}, {"action_draw_score", 3},
       {"action_highscore_show", 5}, {"action_highscore_clear", 0}, {"action_set_life", 1},
       {"action_if_life", 2}, {"action_draw_life", 3}, {"action_draw_life_images", 3},
@@ -71,11 +69,7 @@ TEST_F(ActionFunctions, FiftyOneBuiltInsInTheirOrderWithTheirArgumentCounts) {
   };
   Code_Function_Clear();
   Register_ActionFunctions_Score();
-  ASSERT_EQ(Code_Function_Table.size(), std::size(table));
-  for (size_t i = 0; i < std::size(table); i++) {
-    EXPECT_EQ(Code_Function_Table[i].f_name, table[i].name) << i;
-    EXPECT_EQ(Code_Function_Table[i].f_argnumb, table[i].args) << table[i].name;
-  }
+  ExpectRegisteredAll(table);
 }
 
 // Score and lives are whole: the argument is rounded (halves to even) and then added; health

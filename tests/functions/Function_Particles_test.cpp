@@ -7,6 +7,7 @@
 #include "graphics/Particle_Effect.h"
 #include "graphics/Particle_Main.h"
 #include "run/Room_Class.h"
+#include "tests/code/Function_Table_Check.h"
 #include "tests/functions/Function_Test.h"
 
 namespace {
@@ -27,10 +28,7 @@ class ParticleFunctions : public FunctionTest {
 };
 
 TEST_F(ParticleFunctions, EightyTwoBuiltInsInTheirOrderWithTheirArgumentCounts) {
-  const struct {
-    const char* name;
-    int32_t args;
-  } table[] = {
+  const RRegistered table[] = {
       {"part_type_create", 0}, {"part_type_destroy", 1}, {"part_type_exists", 1},
       {"part_type_clear", 1}, {"part_type_shape", 2}, {"part_type_sprite", 5},
       {"part_type_size", 5}, {"part_type_scale", 3}, {"part_type_life", 3},
@@ -64,11 +62,7 @@ TEST_F(ParticleFunctions, EightyTwoBuiltInsInTheirOrderWithTheirArgumentCounts) 
   };
   Code_Function_Clear();
   Function_Particles_Register();
-  ASSERT_EQ(Code_Function_Table.size(), std::size(table));
-  for (size_t i = 0; i < std::size(table); i++) {
-    EXPECT_EQ(Code_Function_Table[i].f_name, table[i].name) << i;
-    EXPECT_EQ(Code_Function_Table[i].f_argnumb, table[i].args) << table[i].name;
-  }
+  ExpectRegisteredAll(table);
   // Two names share a handler.
   EXPECT_EQ(Code_Function_Table[20].f_routine, Code_Function_Table[21].f_routine);
   EXPECT_EQ(Code_Function_Table[24].f_routine, Code_Function_Table[25].f_routine);

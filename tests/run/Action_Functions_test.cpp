@@ -16,6 +16,7 @@
 #include "runner/Sprite_Main.h"
 #include "runner/Support_Random.h"
 #include "runner/TimeLine_Main.h"
+#include "tests/code/Function_Table_Check.h"
 #include "tests/run/Run_Step_World.h"
 #include "windows/Runner_Splash.h"
 
@@ -61,10 +62,7 @@ RValue R(double v) { return Code_Real(v); }
 RValue S(const std::string& s) { return Code_String(s); }
 
 TEST_F(ActionFunctions, RegisteredAfterTheOtherBuiltInsInTheirOrderWithTheirArgumentCounts) {
-  const struct {
-    const char* name;
-    int32_t args;
-  } table[] = {
+  const RRegistered table[] = {
       {"action_path_old", 3}, {"action_set_sprite", 2}, {"action_draw_font", 1},
       {"action_draw_font_old", 6}, {"action_fill_color", 1}, {"action_line_color", 1},
       {"action_highscore", 0},
@@ -101,11 +99,7 @@ TEST_F(ActionFunctions, RegisteredAfterTheOtherBuiltInsInTheirOrderWithTheirArgu
       {"action_inherited", 0}, {"action_if_variable", 3}, {"action_draw_variable", 3},
   };
   const size_t first = static_cast<size_t>(World_FunctionId("action_path_old"));
-  ASSERT_LE(first + std::size(table), Code_Function_Table.size());
-  for (size_t i = 0; i < std::size(table); i++) {
-    EXPECT_EQ(Code_Function_Table[first + i].f_name, table[i].name) << i;
-    EXPECT_EQ(Code_Function_Table[first + i].f_argnumb, table[i].args) << table[i].name;
-  }
+  ExpectRegistered(first, table);
   // The obsolete names share one handler; the actions that are a built-in use its handler.
   for (size_t i : {2u, 3u, 4u, 5u, 6u}) EXPECT_EQ(Code_Function_Table[first].f_routine, Code_Function_Table[first + i].f_routine);
   using Pair = std::pair<const char*, const char*>;
