@@ -3,6 +3,7 @@
 // time-line state and its own variables. Every change of position, image, direction, speed or
 // the speed components goes through the writers, which keep them consistent.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,11 @@ class alignas(64) CInstance {
   bool i_marked = false;       // destroyed this step; the room removes it after the end step
   bool i_deactivated = false;  // the room moves it to its deactivated array
   CVariableList i_vars;
+
+  // Instances are made in blocks of slots side by side, a freed slot first, so that instances
+  // made one after another lie together and the walks over them stream through memory.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
   CInstance() : CInstance(0, 0, 0, 0) {}
   // The object first (sprite, mask, depth and flags), then position, id and the defaults.
