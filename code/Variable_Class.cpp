@@ -1,5 +1,8 @@
 #include "code/Variable_Class.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "runner/Option_Main.h"
 #include "runner/Support_Stream.h"
 
@@ -105,8 +108,10 @@ uint64_t CVariableList::NewEpoch() {
 CVariableList::~CVariableList() { Drop(); }
 
 void CVariableList::Drop() {
-  for (RVariable& v : v_vars) v.DropRows();
-  v_vars.clear();
+  for (int32_t n = 0; n < v_count; n++) At(n).DropRows();
+  for (int32_t k = 0; k < std::min(v_count, kNear); k++) std::destroy_at(&v_near[static_cast<size_t>(k)].var);
+  v_far.reset();
+  v_count = 0;
   index_.clear();
   v_epoch = NewEpoch();
 }
@@ -116,16 +121,42 @@ void CVariableList::Clear() { Drop(); }
 void CVariableList::Assign(const CVariableList& val) {
   if (this == &val) return;
   Drop();
-  v_vars = val.v_vars;
-  Reindex();
+  CopyFrom(val);
+}
+
+void CVariableList::CopyFrom(const CVariableList& o) {
+  for (int32_t n = 0; n < o.Count(); n++) Enter(Emplace(o.Item(n)));
+}
+
+template <typename... Args>
+RVariable& CVariableList::Emplace(Args&&... args) {
+  if (v_count < kNear)
+    return *std::construct_at(&v_near[static_cast<size_t>(v_count++)].var, std::forward<Args>(args)...);
+  if (!v_far) v_far = std::make_unique<std::deque<RVariable>>();
+  v_count++;
+  return v_far->emplace_back(std::forward<Args>(args)...);
+}
+
+void CVariableList::Enter(RVariable& v) {
+  if (v_count <= kNear) {
+    v_nearIds[static_cast<size_t>(v_count - 1)] = v.ind;
+  } else if (static_cast<size_t>(v_count) * 2 > index_.size()) {
+    Reindex();
+  } else {
+    const size_t mask = index_.size() - 1;
+    size_t s = Slot(v.ind, mask);
+    while (index_[s]) s = (s + 1) & mask;
+    index_[s] = &v;
+  }
 }
 
 void CVariableList::Reindex() {
   size_t capacity = 8;
-  while (capacity < v_vars.size() * 2) capacity *= 2;
-  index_.assign(v_vars.empty() ? 0 : capacity, nullptr);
+  while (capacity < static_cast<size_t>(v_count) * 2) capacity *= 2;
+  index_.assign(capacity, nullptr);
   const size_t mask = index_.size() - 1;
-  for (RVariable& v : v_vars) {
+  for (int32_t n = 0; n < v_count; n++) {
+    RVariable& v = At(n);
     size_t s = Slot(v.ind, mask);
     while (index_[s]) s = (s + 1) & mask;
     index_[s] = &v;
@@ -133,16 +164,9 @@ void CVariableList::Reindex() {
 }
 
 RVariable& CVariableList::Add(int32_t var_ind) {
-  RVariable& v = v_vars.emplace_back();
+  RVariable& v = Emplace();
   v.ind = var_ind;
-  if (v_vars.size() * 2 > index_.size()) {
-    Reindex();
-  } else {
-    const size_t mask = index_.size() - 1;
-    size_t s = Slot(var_ind, mask);
-    while (index_[s]) s = (s + 1) & mask;
-    index_[s] = &v;
-  }
+  Enter(v);
   return v;
 }
 
@@ -158,7 +182,8 @@ void CVariableList::Init(int32_t var_ind) { Obtain(var_ind); }
 void CVariableList::SaveToStream(CStream& str) const {
   str.WriteInteger(kListVersion);
   str.WriteInteger(Count());
-  for (const RVariable& v : v_vars) {
+  for (int32_t n = 0; n < Count(); n++) {
+    const RVariable& v = Item(n);
     str.WriteInteger(v.ind);
     WriteValue(str, v.simplevalue);
     str.WriteInteger(static_cast<int32_t>(v.value.size()));

@@ -1,6 +1,7 @@
 #pragma once
 // A list of named script values with optional two-dimensional arrays: an instance's own
 // variables, the globals, or the var locals of one run.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -47,10 +48,11 @@ class RElement {
   std::unique_ptr<RValue> e_other;
 };
 
+// What a read or write of the simple value touches comes first, within 32 bytes.
 struct RVariable {
-  int32_t ind = 0;     // variable id
-  RValue simplevalue;  // flat index 0
+  int32_t ind = 0;                        // variable id
   uint64_t stamp = Code_Text_NewStamp();  // changes whenever simplevalue is written
+  RValue simplevalue;                     // flat index 0
   // flat index k > 0 is element k mod 32000 of row k div 32000; element 0 of row 0 is unused
   std::vector<std::vector<RElement>> value;
 
@@ -65,11 +67,14 @@ struct RVariable {
 
 // Variables keep their addresses while the list only grows. A list's epoch changes whenever
 // variables may go away (Clear, Assign, loading, destruction) and no two lists ever share one, so
-// an address remembered with the epoch stays valid while the list shows that epoch.
+// an address remembered with the epoch stays valid while the list shows that epoch. The first few
+// variables live in the list itself and are found by a scan of their ids, so an instance with few
+// variables reads them from its own memory (the first one's simple value in the cache line of the
+// count and the ids); beyond those an index on the id finds every variable.
 class CVariableList {
  public:
   CVariableList() : v_epoch(NewEpoch()) {}
-  CVariableList(const CVariableList& o) : v_vars(o.v_vars), v_epoch(NewEpoch()) { Reindex(); }
+  CVariableList(const CVariableList& o) : CVariableList() { CopyFrom(o); }
   CVariableList& operator=(const CVariableList& o) {
     if (this != &o) Assign(o);
     return *this;
@@ -86,7 +91,11 @@ class CVariableList {
 
   // The variable with that id, or nullptr.
   RVariable* Locate(int32_t var_ind) {
-    if (index_.empty()) return nullptr;
+    if (v_count <= kNear) {
+      for (int32_t k = 0; k < v_count; ++k)
+        if (v_nearIds[static_cast<size_t>(k)] == var_ind) return &v_near[static_cast<size_t>(k)].var;
+      return nullptr;
+    }
     const size_t mask = index_.size() - 1;
     for (size_t s = Slot(var_ind, mask);; s = (s + 1) & mask) {
       RVariable* v = index_[s];
@@ -104,18 +113,38 @@ class CVariableList {
   // Clears first; false on a bad version, a count that the stream cannot hold, or a short stream.
   bool LoadFromStream(CStream& str);
 
-  int32_t Count() const { return static_cast<int32_t>(v_vars.size()); }
-  const RVariable& Item(int32_t n) const { return v_vars[static_cast<size_t>(n)]; }
+  int32_t Count() const { return v_count; }
+  // In creation order, which is the stream order.
+  const RVariable& Item(int32_t n) const {
+    return n < kNear ? v_near[static_cast<size_t>(n)].var : (*v_far)[static_cast<size_t>(n - kNear)];
+  }
 
  private:
+  static constexpr int32_t kNear = 4;  // variables held in the list itself
+  // Storage for one variable, which exists only while its number is below the count.
+  union RNearSlot {
+    RNearSlot() {}
+    ~RNearSlot() {}
+    RVariable var;
+  };
+
   static uint64_t NewEpoch();
   static size_t Slot(int32_t id, size_t mask) { return (static_cast<uint32_t>(id) * 2654435769u >> 7) & mask; }
   bool Load(CStream& str);
   RVariable& Add(int32_t var_ind);
+  // The next variable, made from args, then entered under its id once that is set.
+  template <typename... Args>
+  RVariable& Emplace(Args&&... args);
+  void Enter(RVariable& v);
+  void CopyFrom(const CVariableList& o);  // into an empty list
   void Reindex();  // the index anew, for the variables as they stand
   void Drop();     // rows handed back, variables gone, a new epoch
+  RVariable& At(int32_t n) { return const_cast<RVariable&>(Item(n)); }
 
-  std::deque<RVariable> v_vars;  // in creation order, which is the stream order; never moved
-  std::vector<RVariable*> index_;  // open addressing on the id; nullptr empty
+  int32_t v_count = 0;
+  std::array<int32_t, kNear> v_nearIds{};  // ids of the first variables, for the scan
   uint64_t v_epoch;
+  std::array<RNearSlot, kNear> v_near;
+  std::unique_ptr<std::deque<RVariable>> v_far;  // the variables after the first kNear; never moved
+  std::vector<RVariable*> index_;  // once the count passes kNear: open addressing on the id; nullptr empty
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 
 #include "run/Collision_Watch.h"
@@ -82,7 +83,46 @@ const CPath* FollowablePath(int32_t ind) {
   return path && path->PathLength() > 0 ? path : nullptr;
 }
 
+// A freed slot holds the link to the next one.
+struct RFreeSlot {
+  RFreeSlot* next;
+};
+// The freed slots and what is left of the newest block; blocks are kept for the run.
+struct RInstanceSlots {
+  RFreeSlot* free = nullptr;
+  char* next = nullptr;
+  char* end = nullptr;
+};
+constexpr size_t kSlotsPerBlock = 256;
+constexpr std::align_val_t kSlotAlign{alignof(CInstance)};
+
+RInstanceSlots& Slots() {
+  static RInstanceSlots* slots = new RInstanceSlots;
+  return *slots;
+}
+
 }  // namespace
+
+void* CInstance::operator new(std::size_t size) {
+  if (size != sizeof(CInstance)) return ::operator new(size, kSlotAlign);
+  RInstanceSlots& s = Slots();
+  if (RFreeSlot* slot = s.free) {
+    s.free = slot->next;
+    return slot;
+  }
+  if (s.next == s.end) {
+    s.next = static_cast<char*>(::operator new(kSlotsPerBlock * sizeof(CInstance), kSlotAlign));
+    s.end = s.next + kSlotsPerBlock * sizeof(CInstance);
+  }
+  void* p = s.next;
+  s.next += sizeof(CInstance);
+  return p;
+}
+
+void CInstance::operator delete(void* p, std::size_t size) {
+  if (size != sizeof(CInstance)) ::operator delete(p, kSlotAlign);
+  else Slots().free = new (p) RFreeSlot{Slots().free};
+}
 
 RInstanceWorld Instance_World = kListWorld;
 

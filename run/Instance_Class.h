@@ -3,6 +3,7 @@
 // time-line state and its own variables. Every change of position, image, direction, speed or
 // the speed components goes through the writers, which keep them consistent.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -29,8 +30,41 @@ void Instance_ResetWorld();  // back to the lists
 constexpr int32_t Instance_AlarmCount = 12;
 constexpr int32_t Instance_NoBox = -100000;  // every side of the box of an instance without a mask sprite
 
-class CInstance {
+class alignas(64) CInstance {
+  // The fields that the walks of every step over all instances read (the positions kept, time
+  // lines, the step's code, motion, the depth sort, drawing, animation) come first, in two cache
+  // lines, and the first variables follow them, so such a walk touches few lines of each.
+ private:
+  double i_x = 0, i_y = 0;            // the sprite origin in room pixels, y downward
+  double i_hspeed = 0, i_vspeed = 0;  // vspeed positive downward
+
  public:
+  double i_xprevious = 0, i_yprevious = 0;  // position at the start of the step
+  double i_depth = 0;       // larger is drawn first
+  double i_imageindex = 0;  // its floor selects the sub-image
+  double i_imagespeed = 1;
+  double i_friction = 0;
+  double i_gravity = 0;
+
+ private:
+  double i_pathposition = 0;  // fraction 0..1 of the length
+  double i_pathpositionprevious = 0;
+  int32_t i_objectindex = 0;
+  int32_t i_spriteindex = 0;  // -1 none
+
+ public:
+  int32_t i_timelineindex = -1;  // negative: none
+  int32_t i_pathindex = -1;      // negative: no path
+  bool i_visible = false;
+  bool i_marked = false;       // destroyed this step; the room removes it after the end step
+  bool i_deactivated = false;  // the room moves it to its deactivated array
+  CVariableList i_vars;
+
+  // Instances are made in blocks of slots side by side, a freed slot first, so that instances
+  // made one after another lie together and the walks over them stream through memory.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
+
   CInstance() : CInstance(0, 0, 0, 0) {}
   // The object first (sprite, mask, depth and flags), then position, id and the defaults.
   CInstance(double x, double y, int32_t id, int32_t objectindex);
@@ -42,31 +76,18 @@ class CInstance {
   void SaveToStream(CStream& str) const;
   bool LoadFromStream(CStream& str);
 
-  // Fields read and written plainly. The fields that motion and the depth sort read every step
-  // come last, next to the private ones they go with, so a step over instances in depth order
-  // touches few cache lines of each.
+  // The other fields read and written plainly.
   int32_t i_id = 0;
-  double i_imageindex = 0;  // its floor selects the sub-image
-  double i_imagespeed = 1;
   double i_imagealpha = 1;
   uint32_t i_imageblend = 0xFFFFFF;
   double i_xstart = 0, i_ystart = 0;
-  double i_xprevious = 0, i_yprevious = 0;  // position at the start of the step
-  bool i_visible = false, i_solid = false, i_persistent = false;
-  bool i_marked = false;       // destroyed this step; the room removes it after the end step
-  bool i_deactivated = false;  // the room moves it to its deactivated array
-  int32_t i_timelineindex = -1;  // negative: none
+  bool i_solid = false, i_persistent = false;
   double i_timelineposition = 0;
   double i_timelinespeed = 1;
   bool i_timelinerunning = false, i_timelineloop = false;
   std::string i_initcode;  // creation code from the room definition
-  CVariableList i_vars;
-  double i_depth = 0;  // larger is drawn first
-  double i_friction = 0;
   double i_gravitydir = 270;
-  double i_gravity = 0;
-  int32_t i_pathindex = -1;    // negative: no path
-  int32_t i_pathend = 0;       // 0 stop, 1 restart, 2 continue from the end point, 3 reverse
+  int32_t i_pathend = 0;  // 0 stop, 1 restart, 2 continue from the end point, 3 reverse
   double i_pathscale = 1;
   double i_pathorientation = 0;  // degrees
 
@@ -108,10 +129,10 @@ class CInstance {
   void SetPathPositionPrevious(double value);
   void SetPathSpeed(double value) { i_pathspeed = value; }
 
-  // Asks the processor for the fields that motion and the depth sort read, ahead of their use.
+  // Asks the processor for the fields that the walks over all instances read, ahead of their use.
   void Prefetch() const {
-    __builtin_prefetch(&i_depth);
-    __builtin_prefetch(&i_bbox);
+    __builtin_prefetch(&i_x);
+    __builtin_prefetch(&i_pathposition);
   }
 
   int32_t GetAlarm(int32_t i) const;  // -1 outside 0..11
@@ -139,19 +160,13 @@ class CInstance {
   // The mask sprite for a precise test, with the mask of the current sub-image.
   bool PreciseSprite(RInstanceSprite& spr) const;
 
-  int32_t i_spriteindex = 0;  // -1 none
   int32_t i_maskindex = 0;    // negative: the mask of the sprite
   double i_imagescalex = 1, i_imagescaley = 1;
   double i_imageangle = 0;   // degrees, counter-clockwise
-  double i_x = 0, i_y = 0;   // the sprite origin in room pixels, y downward
   double i_direction = 0;    // degrees, 0 right, 90 up, in [0, 360)
   double i_speed = 0;        // along the direction; may be negative
-  double i_hspeed = 0, i_vspeed = 0;  // vspeed positive downward
   TRect i_bbox;              // Right and Bottom inclusive
-  double i_pathposition = 0;  // fraction 0..1 of the length
-  double i_pathpositionprevious = 0;
   double i_pathspeed = 0;  // pixels per step, negative backward
   double i_pathxstart = 0, i_pathystart = 0;  // where the path's first point is mapped
-  int32_t i_objectindex = 0;
   std::array<int32_t, Instance_AlarmCount> i_timer;
 };

@@ -39,11 +39,19 @@ void HandleTriggers(int32_t moment) {
   }
 }
 
+// Without a moment in any time line no instance's time line can advance or perform anything.
+bool AnyMoment() {
+  for (int32_t i = 0; i < TimeLine_List.Count(); i++)
+    if (const CTimeLine* line = TimeLine_List.Get(i); line && line->Count() > 0) return true;
+  return false;
+}
+
 void AdvanceTimeLine(CInstance* inst) {
   const int32_t tl = inst->i_timelineindex;
-  const double speed = inst->i_timelinespeed;
   const CTimeLine* line = tl < 0 ? nullptr : TimeLine_List.Get(tl);
-  if (!line || line->Count() == 0 || !inst->i_timelinerunning || speed == 0) return;
+  if (!line || line->Count() == 0 || !inst->i_timelinerunning) return;
+  const double speed = inst->i_timelinespeed;
+  if (speed == 0) return;
   double p = inst->i_timelineposition;
   const int32_t last = line->GetStep(line->Count() - 1);
   if (speed > 0) {
@@ -112,7 +120,9 @@ void Run_HandleStep(int32_t moment) {
   Run_Dispatch(etStep, moment);
 }
 
-void Run_HandleTimeLines() { ForEachActive(true, AdvanceTimeLine); }
+void Run_HandleTimeLines() {
+  if (AnyMoment()) ForEachActive(true, AdvanceTimeLine);
+}
 
 void Run_HandleAlarms() {
   for (int32_t i = 0; i < Instance_AlarmCount; i++) {

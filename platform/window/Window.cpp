@@ -229,6 +229,7 @@ void TWindow::SetBounds(int left, int top, int width, int height) {
 void TWindow::SetClientSize(int width, int height) { SetBounds(w_left, w_top, width, height); }
 
 void TWindow::SetCaption(const std::string& caption) {
+  if (caption == w_caption) return;  // the window shows it already: it is made with its caption
   w_caption = caption;
   if (w_handle) SDL_SetWindowTitle(static_cast<SDL_Window*>(w_handle), caption.c_str());
 }

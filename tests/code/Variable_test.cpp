@@ -43,6 +43,33 @@ TEST_F(Variables, RowsGrowWithZeros) {
   EXPECT_EQ(Text(v), "3");
 }
 
+TEST_F(Variables, VariablesKeepTheirPlaceAndOrderAsTheListOutgrowsItsOwnStorage) {
+  CVariableList list;
+  std::vector<RVariable*> made;
+  for (int32_t id = 100020; id > 100000; --id) {  // ids in falling order: order is creation order
+    made.push_back(&list.Obtain(id));
+    made.back()->simplevalue = Code_Real(id);
+  }
+  const uint64_t epoch = list.Epoch();
+  CVariableList copy(list);
+  EXPECT_NE(copy.Epoch(), epoch);
+  for (size_t n = 0; n < made.size(); ++n) {
+    const int32_t id = 100020 - static_cast<int32_t>(n);
+    EXPECT_EQ(list.Locate(id), made[n]);  // never moved
+    EXPECT_EQ(&list.Item(static_cast<int32_t>(n)), made[n]);
+    EXPECT_EQ(copy.Item(static_cast<int32_t>(n)).ind, id);
+    ASSERT_NE(copy.Locate(id), nullptr);
+    EXPECT_EQ(copy.Locate(id)->simplevalue.val, id);
+  }
+  EXPECT_EQ(list.Epoch(), epoch);
+  list.Clear();
+  EXPECT_NE(list.Epoch(), epoch);
+  EXPECT_EQ(list.Locate(100020), nullptr);
+  list.Obtain(100003);  // the storage serves again after a clear
+  EXPECT_EQ(list.Count(), 1);
+  EXPECT_EQ(list.Item(0).ind, 100003);
+}
+
 TEST_F(Variables, ReusedRowsAndCopiedElements) {
   {
     CVariableList gone;  // its rows are handed to later arrays

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "code/Code_Exec.h"
 #include "code/Code_Variable.h"
@@ -116,6 +119,32 @@ TEST_F(InstanceTest, CreateTakesTheObjectAndTheDefaults) {
   EXPECT_FALSE(none.i_visible || none.i_solid || none.i_persistent);
   EXPECT_EQ(none.objectindex(), 42);
   EXPECT_EQ(none.obj(), nullptr);
+}
+
+// Instances share blocks of slots: a freed slot serves a new instance, which starts afresh, and
+// no two live instances overlap, across blocks too.
+TEST_F(InstanceTest, FreedSlotsServeNewInstancesAfresh) {
+  std::vector<std::unique_ptr<CInstance>> live;
+  for (int32_t i = 0; i < 600; ++i) live.push_back(std::make_unique<CInstance>(i, 0, 100000 + i, 0));
+  for (size_t i = 0; i < live.size(); i += 2) {
+    live[i]->i_vars.SetVar(100001, 3, Code_Real(9));
+    live[i]->i_depth = 99;
+    live[i].reset();
+  }
+  for (size_t i = 0; i < live.size(); i += 2) live[i] = std::make_unique<CInstance>(-1, -2, 200000, 1);
+  std::vector<uintptr_t> starts;
+  for (size_t i = 0; i < live.size(); ++i) {
+    const CInstance& inst = *live[i];
+    starts.push_back(reinterpret_cast<uintptr_t>(&inst));
+    EXPECT_EQ(starts.back() % alignof(CInstance), 0u);
+    if (i % 2) continue;
+    EXPECT_EQ(inst.x(), -1);
+    EXPECT_EQ(inst.i_depth, 0);
+    EXPECT_EQ(inst.spriteindex(), 1);
+    EXPECT_EQ(inst.i_vars.Count(), 0);
+  }
+  std::sort(starts.begin(), starts.end());
+  for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], sizeof(CInstance));
 }
 
 TEST_F(InstanceTest, DeletedObjectLeavesTheInstanceUsable) {

@@ -160,6 +160,30 @@ TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
   }
 }
 
+// The time-line phase is skipped while no time line has a moment: one that gains its first moment
+// earlier in the same step is still advanced in that step.
+void AddMomentZero(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+  CTimeLine& line = *TimeLine_List.Get(0);
+  line.AddMoment(0);
+  AppendAction(*line.GetEvent(0), TagAction("T"));
+}
+
+TEST_F(RunStepTest, ATimeLineGainingAMomentInTheStepRunsItInThatStep) {
+  Code_Function_Add("add_moment_zero", AddMomentZero, 0);
+  const int32_t obj = AddObject();
+  AddActions(obj, etStep, 1, TagAction("B"), FunctionAction("add_moment_zero"));
+  Object_BuildEventLists();
+  const int32_t tl = TimeLine_List.AddEmpty();
+  CInstance* inst = room->AddInstance(0, 0, obj);
+  inst->i_timelineindex = tl;
+  inst->i_timelinerunning = true;
+  Run_HandleTimeLines();  // no moment anywhere: nothing moves
+  EXPECT_EQ(inst->i_timelineposition, 0);
+  Run_Step();
+  EXPECT_EQ(World_Log, "BT");
+  EXPECT_EQ(inst->i_timelineposition, 1);
+}
+
 // Every keyboard, key press, key release and mouse number has an event writing "type,number".
 class InputEventTest : public RunStepTest {
  protected:
