@@ -83,6 +83,7 @@ const CPath* FollowablePath(int32_t ind) {
   return path && path->PathLength() > 0 ? path : nullptr;
 }
 
+#ifndef __SANITIZE_ADDRESS__
 // A freed slot holds the link to the next one.
 struct RFreeSlot {
   RFreeSlot* next;
@@ -101,8 +102,11 @@ RInstanceSlots& Slots() {
   return *slots;
 }
 
+#endif
+
 }  // namespace
 
+#ifndef __SANITIZE_ADDRESS__
 void* CInstance::operator new(std::size_t size) {
   if (size != sizeof(CInstance)) return ::operator new(size, kSlotAlign);
   RInstanceSlots& s = Slots();
@@ -123,6 +127,7 @@ void CInstance::operator delete(void* p, std::size_t size) {
   if (size != sizeof(CInstance)) ::operator delete(p, kSlotAlign);
   else Slots().free = new (p) RFreeSlot{Slots().free};
 }
+#endif
 
 RInstanceWorld Instance_World = kListWorld;
 

@@ -61,9 +61,12 @@ class alignas(64) CInstance {
   CVariableList i_vars;
 
   // Instances are made in blocks of slots side by side, a freed slot first, so that instances
-  // made one after another lie together and the walks over them stream through memory.
+  // made one after another lie together and the walks over them stream through memory. Under
+  // AddressSanitizer each comes from the heap, so that a freed instance's use is caught.
+#ifndef __SANITIZE_ADDRESS__
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size);
+#endif
 
   CInstance() : CInstance(0, 0, 0, 0) {}
   // The object first (sprite, mask, depth and flags), then position, id and the defaults.
