@@ -280,7 +280,8 @@ bool Plain_Less(const RValue& a, const RValue& b) {
 
 void CDS_Map::Clear() {
   i_pairs.Clear();
-  std::vector<RPair>().swap(i_pending);
+  std::vector<RPending>().swap(i_pending);
+  std::vector<RPair>().swap(i_added);
   i_index.Clear();
   i_indexing = true;
   i_plain = true;
@@ -291,6 +292,7 @@ void CDS_Map::Assign(const CDS_Map& data) {
   if (&data == this) return;
   i_pairs.Assign(data.i_pairs);
   i_pending = data.i_pending;
+  i_added = data.i_added;
   i_index = data.i_index;
   i_indexing = data.i_indexing;
   i_plain = data.i_plain;
@@ -317,7 +319,8 @@ bool CDS_Map::ReadFromString(std::string_view str) {
   std::vector<RValue> vals = Read_Values(s, numb);
   // Stored order is kept; a key out of order goes where Add would put it.
   i_pairs.Clear();
-  std::vector<RPair>().swap(i_pending);
+  std::vector<RPending>().swap(i_pending);
+  std::vector<RPair>().swap(i_added);
   for (int32_t k = 0; k < numb; ++k) i_pairs.Append(std::move(keys[k]), std::move(vals[k]));
   Rebuild();
   return true;
@@ -327,10 +330,10 @@ bool CDS_Map::ReadFromString(std::string_view str) {
 // short run goes in pair by pair; a long one, or one under another tolerance, is merged whole.
 void CDS_Map::Settle() const {
   if (i_pending.empty()) return;
-  std::stable_sort(i_pending.begin(), i_pending.end(),
-                   [](const RPair& a, const RPair& b) { return Plain_Less(a.key, b.key); });
-  if (DS_Precision < 1 && i_pending.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
-    for (RPair& p : i_pending) i_pairs.Insert(std::move(p.key), std::move(p.val));
+  std::vector<RPair> run = TakePending();
+  std::stable_sort(run.begin(), run.end(), [](const RPair& a, const RPair& b) { return Plain_Less(a.key, b.key); });
+  if (DS_Precision < 1 && run.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
+    for (RPair& p : run) i_pairs.Insert(std::move(p.key), std::move(p.val));
   } else {
     std::vector<RPair> tree;
     tree.reserve(static_cast<size_t>(i_pairs.Size()));
@@ -339,13 +342,24 @@ void CDS_Map::Settle() const {
         tree.push_back({std::move(leaf->key[static_cast<size_t>(k)]), std::move(leaf->val[static_cast<size_t>(k)])});
     i_pairs.Clear();
     // On equal keys the tree's pairs come first.
-    auto t = tree.begin(), p = i_pending.begin();
-    while (t != tree.end() || p != i_pending.end()) {
-      RPair& next = p == i_pending.end() || (t != tree.end() && !Plain_Less(p->key, t->key)) ? *t++ : *p++;
+    auto t = tree.begin(), p = run.begin();
+    while (t != tree.end() || p != run.end()) {
+      RPair& next = p == run.end() || (t != tree.end() && !Plain_Less(p->key, t->key)) ? *t++ : *p++;
       i_pairs.Append(std::move(next.key), std::move(next.val));
     }
   }
-  std::vector<RPair>().swap(i_pending);
+}
+
+std::vector<CDS_Map::RPair> CDS_Map::TakePending() const {
+  std::vector<RPair> run;
+  run.reserve(i_pending.size());
+  for (const RPending& p : i_pending) {
+    if (p.added >= 0) run.push_back(std::move(i_added[static_cast<size_t>(p.added)]));
+    else run.push_back({Code_Real(p.key), Code_Real(p.val)});
+  }
+  std::vector<RPending>().swap(i_pending);
+  std::vector<RPair>().swap(i_added);
+  return run;
 }
 
 void CDS_Map::Unindex() const {
@@ -394,7 +408,12 @@ void CDS_Map::Add(const RValue& key, const RValue& val) {
   const bool indexing = Indexing();
   if (indexing && i_plain && Plain_Key(key)) {
     i_index.Add(key, val);  // a pair of the same key before it keeps its place
-    i_pending.emplace_back(key, val);
+    if (key.kind == 0 && val.kind == 0) {
+      i_pending.push_back({key.val, val.val, -1});
+    } else {
+      i_pending.push_back({0, 0, static_cast<int32_t>(i_added.size())});
+      i_added.push_back({key, val});
+    }
     return;
   }
   i_plain = false;  // or not read before the index is rebuilt

@@ -174,9 +174,19 @@ class CDS_Map {
   void Rebuild() const;
   void Unindex() const;
   void Settle() const;  // the pending pairs merged into the tree
+  std::vector<RPair> TakePending() const;  // the pending pairs, which are no longer pending
+
+  // A pair added behind the tree's pairs: a real key and a real value, or the place of the pair
+  // in i_added.
+  struct RPending {
+    double key;
+    double val;
+    int32_t added;  // -1: the reals key and val
+  };
 
   mutable CDS_Tree i_pairs;
-  mutable std::vector<RPair> i_pending;  // added behind the tree's pairs, in the order of adding
+  mutable std::vector<RPending> i_pending;  // in the order of adding
+  mutable std::vector<RPair> i_added;       // the pending pairs not of two reals
   mutable CDS_Index i_index;
   mutable bool i_indexing = true;           // false once two keys are equal but not the same
   mutable bool i_plain = true;              // whether every key is plain
