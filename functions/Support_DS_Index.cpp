@@ -90,12 +90,45 @@ size_t CDS_Index::SlotOf(const RValue& key, uint32_t hash) const {
   }
 }
 
-RValue* CDS_Index::Find(const RValue& key) {
+int64_t CDS_Index::UsedSlot(const RValue& key) const {
+  if (!i_hashed) return -1;
+  const size_t s = SlotOf(key, Hash(key));
+  return i_keys[s].hash ? static_cast<int64_t>(s) : -1;
+}
+
+const RValue* CDS_Index::Find(const RValue& key) const {
   if (const int64_t k = Numbered(key); k >= 0)
     return i_present[static_cast<size_t>(k)] ? &i_array[static_cast<size_t>(k)] : nullptr;
-  if (!i_hashed) return nullptr;
-  const size_t s = SlotOf(key, Hash(key));
-  return i_keys[s].hash ? &i_values[s] : nullptr;
+  const int64_t s = UsedSlot(key);
+  return s >= 0 ? &i_values[static_cast<size_t>(s)] : nullptr;
+}
+
+bool CDS_Index::Get(const RValue& key, RValue* val) const {
+  if (const int64_t k = Numbered(key); k >= 0) {
+    if (!i_present[static_cast<size_t>(k)]) return false;
+    if (val) *val = i_array[static_cast<size_t>(k)];
+    return true;
+  }
+  const int64_t s = UsedSlot(key);
+  if (s < 0) return false;
+  const RKey& at = i_keys[static_cast<size_t>(s)];
+  if (val && at.isReal) Code_SetReal(*val, at.real);
+  else if (val) *val = i_values[static_cast<size_t>(s)];
+  return true;
+}
+
+void CDS_Index::Set(const RValue& key, const RValue& val) {
+  if (const int64_t k = Numbered(key); k >= 0) {
+    if (i_present[static_cast<size_t>(k)]) i_array[static_cast<size_t>(k)] = val;
+  } else if (const int64_t s = UsedSlot(key); s >= 0) {
+    Store(static_cast<size_t>(s), val);
+  }
+}
+
+void CDS_Index::Store(size_t s, const RValue& val) {
+  i_values[s] = val;
+  i_keys[s].isReal = val.kind == 0;
+  i_keys[s].real = val.val;
 }
 
 void CDS_Index::Add(const RValue& key, const RValue& val) {
@@ -116,12 +149,12 @@ void CDS_Index::Add(const RValue& key, const RValue& val) {
     s = SlotOf(key, hash);
   }
   if (key.kind == 1) {
-    i_keys[s] = {i_texts.size(), hash, 1};
+    i_keys[s] = {i_texts.size(), 0, hash, true, false};
     i_texts.push_back(key.str);
   } else {
-    i_keys[s] = {DS_Exact_Bits(key.val), hash, 0};
+    i_keys[s] = {DS_Exact_Bits(key.val), 0, hash, false, false};
   }
-  i_values[s] = val;
+  Store(s, val);
   ++i_hashed;
 }
 

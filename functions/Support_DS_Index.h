@@ -2,9 +2,10 @@
 // Script values by their exact value, for the hash index beside a map's ordered pairs: reals by
 // their bits (every NaN one value, -0 the same as 0, as DS_Compare has them), strings by their
 // bytes. Whole numbers from 0 up to about twice the count of keys sit in an array by their value;
-// every other key in an open-addressed table. A search runs over records of sixteen bytes, the
-// key's 32-bit hash and its bits (a text key's place in a list of texts), and looks at a value
-// only once it has found the key, so a lookup of a real key touches two places in memory.
+// every other key in an open-addressed table. A search runs over records of 24 bytes, the key's
+// 32-bit hash and its bits (a text key's place in a list of texts) and a real value itself, so
+// that a lookup of a real key with a real value touches one place in memory; the values in full
+// lie apart, for those of other kinds and for Find.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -29,8 +30,10 @@ class CDS_Index {
  public:
   size_t Size() const { return i_hashed + i_numbered; }
   void Clear();
-  RValue* Find(const RValue& key);  // nullptr when key is not there
-  const RValue* Find(const RValue& key) const { return const_cast<CDS_Index*>(this)->Find(key); }
+  const RValue* Find(const RValue& key) const;  // nullptr when key is not there
+  // Whether key is there; its value copied into val when val is given.
+  bool Get(const RValue& key, RValue* val) const;
+  void Set(const RValue& key, const RValue& val);  // the value of key, when key is there
   // key with val, unless key is there already (its value stays).
   void Add(const RValue& key, const RValue& val);
   void Remove(const RValue& key);
@@ -38,9 +41,11 @@ class CDS_Index {
  private:
   static constexpr uint32_t kUsed = 0x80000000u;  // set in the hash of every used slot
   struct RKey {
-    uint64_t key = 0;   // a real's bits, or a text's place in i_texts
-    uint32_t hash = 0;  // 0: the slot is free
-    uint32_t text = 0;  // whether key is a text's place
+    uint64_t key = 0;    // a real's bits, or a text's place in i_texts
+    double real = 0;     // the value, when it is a real
+    uint32_t hash = 0;   // 0: the slot is free
+    bool text = false;   // whether key is a text's place
+    bool isReal = false;  // whether the value is real
   };
 
   // The array slot of key, or -1 when key is no whole number below the array's length.
@@ -53,6 +58,9 @@ class CDS_Index {
   static uint32_t TextHash(const std::string& text);
   // The slot of key, or the free slot where it would go.
   size_t SlotOf(const RValue& key, uint32_t hash) const;
+  // The used slot of key, or -1.
+  int64_t UsedSlot(const RValue& key) const;
+  void Store(size_t s, const RValue& val);  // the value of slot s
   // The text key at the end of i_texts moved to place t, which it takes from a removed key.
   void MoveLastText(uint64_t t);
   void RemoveAt(size_t hole);  // the key of a used slot

@@ -389,12 +389,12 @@ bool CDS_Map::Indexing() const {
   return i_indexing;
 }
 
-const RValue* CDS_Map::Indexed(const RValue& key, bool& missing) const {
+bool CDS_Map::Indexed(const RValue& key, RValue* val, bool& missing) const {
   missing = false;
-  if (!Indexing()) return nullptr;
-  const RValue* val = i_index.Find(key);
-  missing = !val && i_plain && Plain_Key(key);
-  return val;
+  if (!Indexing()) return false;
+  const bool held = i_index.Get(key, val);
+  missing = !held && i_plain && Plain_Key(key);
+  return held;
 }
 
 CDS_Tree::RPosition CDS_Map::FindEqual(const RValue& key) const {
@@ -430,23 +430,22 @@ void CDS_Map::Add(const RValue& key, const RValue& val) {
 }
 
 void CDS_Map::Replace(const RValue& key, const RValue& val) {
-  if (bool missing; !Indexed(key, missing) && missing) return;
+  if (bool missing; !Indexed(key, nullptr, missing) && missing) return;
   const CDS_Tree::RPosition at = FindEqual(key);
   if (!at.Valid()) return;
   at.Val() = val;
-  if (!Indexing()) return;
-  if (RValue* first = i_index.Find(at.Key())) *first = val;
+  if (Indexing()) i_index.Set(at.Key(), val);
 }
 
 void CDS_Map::Delete(const RValue& key) {
-  if (bool missing; !Indexed(key, missing) && missing) return;
+  if (bool missing; !Indexed(key, nullptr, missing) && missing) return;
   const CDS_Tree::RPosition at = FindEqual(key);
   if (!at.Valid()) return;
   if (Indexing()) {
     // The next pair of the same key, if any, becomes the first.
     CDS_Tree::RPosition behind = at;
-    RValue* first = i_index.Find(at.Key());
-    if (first && i_pairs.Next(behind) && DS_Exact_Equal(behind.Key(), at.Key())) *first = behind.Val();
+    if (i_index.Get(at.Key(), nullptr) && i_pairs.Next(behind) && DS_Exact_Equal(behind.Key(), at.Key()))
+      i_index.Set(at.Key(), behind.Val());
     else i_index.Remove(at.Key());
   }
   i_pairs.Erase(at);
@@ -454,12 +453,12 @@ void CDS_Map::Delete(const RValue& key) {
 
 bool CDS_Map::Exists(const RValue& key) const {
   bool missing;
-  return Indexed(key, missing) || (!missing && FindEqual(key).Valid());
+  return Indexed(key, nullptr, missing) || (!missing && FindEqual(key).Valid());
 }
 
 RValue CDS_Map::Find(const RValue& key) const {
   bool missing;
-  if (const RValue* val = Indexed(key, missing)) return *val;
+  if (RValue val; Indexed(key, &val, missing)) return val;
   if (missing) return RValue();
   const CDS_Tree::RPosition at = FindEqual(key);
   return at.Valid() ? at.Val() : RValue();

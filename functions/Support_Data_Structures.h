@@ -166,9 +166,9 @@ class CDS_Map {
   // The first pair whose key is equal to key, the pending pairs merged first; invalid when there
   // is none.
   CDS_Tree::RPosition FindEqual(const RValue& key) const;
-  // The index's value for key, when the index holds key; nullptr otherwise, with missing set when
-  // key is known not to be there without a search (plain, among plain keys, and not indexed).
-  const RValue* Indexed(const RValue& key, bool& missing) const;
+  // Whether the index holds key, its value copied into val when val is given; when not, missing
+  // tells whether key is known not to be there without a search (plain, among plain keys).
+  bool Indexed(const RValue& key, RValue* val, bool& missing) const;
   // Whether the index serves, rebuilt first when the precision changed since it was made.
   bool Indexing() const;
   void Rebuild() const;
