@@ -328,12 +328,27 @@ bool CDS_Map::ReadFromString(std::string_view str) {
 
 // Among plain keys the tree's own search agrees with Plain_Less under a tolerance below 1, so a
 // short run goes in pair by pair; a long one, or one under another tolerance, is merged whole.
+// The run is sorted as it is kept, two reals compared as they are.
 void CDS_Map::Settle() const {
   if (i_pending.empty()) return;
-  std::vector<RPair> run = TakePending();
-  std::stable_sort(run.begin(), run.end(), [](const RPair& a, const RPair& b) { return Plain_Less(a.key, b.key); });
-  if (DS_Precision < 1 && run.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
-    for (RPair& p : run) i_pairs.Insert(std::move(p.key), std::move(p.val));
+  const auto before = [&](const RPending& p, const RValue& key) {  // Plain_Less(p's key, key)
+    return p.added >= 0 ? Plain_Less(i_added[static_cast<size_t>(p.added)].key, key) : key.kind != 0 || p.key < key.val;
+  };
+  const auto less = [&](const RPending& a, const RPending& b) {
+    if (b.added >= 0) return before(a, i_added[static_cast<size_t>(b.added)].key);
+    if (a.added < 0) return a.key < b.key;
+    const RValue& key = i_added[static_cast<size_t>(a.added)].key;
+    return key.kind == 0 && key.val < b.key;
+  };
+  const auto take = [&](const RPending& p) {
+    return p.added >= 0 ? std::move(i_added[static_cast<size_t>(p.added)]) : RPair{Code_Real(p.key), Code_Real(p.val)};
+  };
+  std::stable_sort(i_pending.begin(), i_pending.end(), less);
+  if (DS_Precision < 1 && i_pending.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
+    for (const RPending& p : i_pending) {
+      RPair pair = take(p);
+      i_pairs.Insert(std::move(pair.key), std::move(pair.val));
+    }
   } else {
     std::vector<RPair> tree;
     tree.reserve(static_cast<size_t>(i_pairs.Size()));
@@ -342,24 +357,15 @@ void CDS_Map::Settle() const {
         tree.push_back({std::move(leaf->key[static_cast<size_t>(k)]), std::move(leaf->val[static_cast<size_t>(k)])});
     i_pairs.Clear();
     // On equal keys the tree's pairs come first.
-    auto t = tree.begin(), p = run.begin();
-    while (t != tree.end() || p != run.end()) {
-      RPair& next = p == run.end() || (t != tree.end() && !Plain_Less(p->key, t->key)) ? *t++ : *p++;
+    auto t = tree.begin();
+    auto p = i_pending.begin();
+    while (t != tree.end() || p != i_pending.end()) {
+      RPair next = p == i_pending.end() || (t != tree.end() && !before(*p, t->key)) ? std::move(*t++) : take(*p++);
       i_pairs.Append(std::move(next.key), std::move(next.val));
     }
   }
-}
-
-std::vector<CDS_Map::RPair> CDS_Map::TakePending() const {
-  std::vector<RPair> run;
-  run.reserve(i_pending.size());
-  for (const RPending& p : i_pending) {
-    if (p.added >= 0) run.push_back(std::move(i_added[static_cast<size_t>(p.added)]));
-    else run.push_back({Code_Real(p.key), Code_Real(p.val)});
-  }
   std::vector<RPending>().swap(i_pending);
   std::vector<RPair>().swap(i_added);
-  return run;
 }
 
 void CDS_Map::Unindex() const {

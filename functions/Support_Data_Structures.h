@@ -174,7 +174,6 @@ class CDS_Map {
   void Rebuild() const;
   void Unindex() const;
   void Settle() const;  // the pending pairs merged into the tree
-  std::vector<RPair> TakePending() const;  // the pending pairs, which are no longer pending
 
   // A pair added behind the tree's pairs: a real key and a real value, or the place of the pair
   // in i_added.
