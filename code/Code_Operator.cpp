@@ -1,6 +1,7 @@
 #include "code/Code_Operator.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "code/Code_Error.h"
 #include "code/Code_Phase1.h"
@@ -58,6 +59,13 @@ int32_t Code_Operator_Quotient(double l, double r) {
 }
 
 double Code_Operator_Remainder(double l, double r) {
+  // Whole numbers below 2^52 in size, 0 on the left aside (its sign stays, below): the same
+  // difference, exact in 64-bit integers.
+  if (l != 0 && r != 0 && std::fabs(l) < 0x1p52 && std::fabs(r) < 0x1p52) {
+    const auto li = static_cast<int64_t>(l), ri = static_cast<int64_t>(r);
+    if (static_cast<double>(li) == l && static_cast<double>(ri) == r)
+      return static_cast<double>(li - static_cast<int64_t>(l / r) * ri);
+  }
   long double q = std::trunc(Code_Operator_Checked(l / r, l, r));  // the full quotient
   return static_cast<double>(static_cast<long double>(l) - q * static_cast<long double>(r));
 }

@@ -280,7 +280,8 @@ bool Plain_Less(const RValue& a, const RValue& b) {
 
 void CDS_Map::Clear() {
   i_pairs.Clear();
-  std::vector<RPair>().swap(i_pending);
+  std::vector<RPending>().swap(i_pending);
+  std::vector<RPair>().swap(i_added);
   i_index.Clear();
   i_indexing = true;
   i_plain = true;
@@ -291,6 +292,7 @@ void CDS_Map::Assign(const CDS_Map& data) {
   if (&data == this) return;
   i_pairs.Assign(data.i_pairs);
   i_pending = data.i_pending;
+  i_added = data.i_added;
   i_index = data.i_index;
   i_indexing = data.i_indexing;
   i_plain = data.i_plain;
@@ -317,7 +319,8 @@ bool CDS_Map::ReadFromString(std::string_view str) {
   std::vector<RValue> vals = Read_Values(s, numb);
   // Stored order is kept; a key out of order goes where Add would put it.
   i_pairs.Clear();
-  std::vector<RPair>().swap(i_pending);
+  std::vector<RPending>().swap(i_pending);
+  std::vector<RPair>().swap(i_added);
   for (int32_t k = 0; k < numb; ++k) i_pairs.Append(std::move(keys[k]), std::move(vals[k]));
   Rebuild();
   return true;
@@ -325,12 +328,27 @@ bool CDS_Map::ReadFromString(std::string_view str) {
 
 // Among plain keys the tree's own search agrees with Plain_Less under a tolerance below 1, so a
 // short run goes in pair by pair; a long one, or one under another tolerance, is merged whole.
+// The run is sorted as it is kept, two reals compared as they are.
 void CDS_Map::Settle() const {
   if (i_pending.empty()) return;
-  std::stable_sort(i_pending.begin(), i_pending.end(),
-                   [](const RPair& a, const RPair& b) { return Plain_Less(a.key, b.key); });
+  const auto before = [&](const RPending& p, const RValue& key) {  // Plain_Less(p's key, key)
+    return p.added >= 0 ? Plain_Less(i_added[static_cast<size_t>(p.added)].key, key) : key.kind != 0 || p.key < key.val;
+  };
+  const auto less = [&](const RPending& a, const RPending& b) {
+    if (b.added >= 0) return before(a, i_added[static_cast<size_t>(b.added)].key);
+    if (a.added < 0) return a.key < b.key;
+    const RValue& key = i_added[static_cast<size_t>(a.added)].key;
+    return key.kind == 0 && key.val < b.key;
+  };
+  const auto take = [&](const RPending& p) {
+    return p.added >= 0 ? std::move(i_added[static_cast<size_t>(p.added)]) : RPair{Code_Real(p.key), Code_Real(p.val)};
+  };
+  std::stable_sort(i_pending.begin(), i_pending.end(), less);
   if (DS_Precision < 1 && i_pending.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
-    for (RPair& p : i_pending) i_pairs.Insert(std::move(p.key), std::move(p.val));
+    for (const RPending& p : i_pending) {
+      RPair pair = take(p);
+      i_pairs.Insert(std::move(pair.key), std::move(pair.val));
+    }
   } else {
     std::vector<RPair> tree;
     tree.reserve(static_cast<size_t>(i_pairs.Size()));
@@ -339,13 +357,15 @@ void CDS_Map::Settle() const {
         tree.push_back({std::move(leaf->key[static_cast<size_t>(k)]), std::move(leaf->val[static_cast<size_t>(k)])});
     i_pairs.Clear();
     // On equal keys the tree's pairs come first.
-    auto t = tree.begin(), p = i_pending.begin();
+    auto t = tree.begin();
+    auto p = i_pending.begin();
     while (t != tree.end() || p != i_pending.end()) {
-      RPair& next = p == i_pending.end() || (t != tree.end() && !Plain_Less(p->key, t->key)) ? *t++ : *p++;
+      RPair next = p == i_pending.end() || (t != tree.end() && !before(*p, t->key)) ? std::move(*t++) : take(*p++);
       i_pairs.Append(std::move(next.key), std::move(next.val));
     }
   }
-  std::vector<RPair>().swap(i_pending);
+  std::vector<RPending>().swap(i_pending);
+  std::vector<RPair>().swap(i_added);
 }
 
 void CDS_Map::Unindex() const {
@@ -375,12 +395,12 @@ bool CDS_Map::Indexing() const {
   return i_indexing;
 }
 
-const RValue* CDS_Map::Indexed(const RValue& key, bool& missing) const {
+bool CDS_Map::Indexed(const RValue& key, RValue* val, bool& missing) const {
   missing = false;
-  if (!Indexing()) return nullptr;
-  const RValue* val = i_index.Find(key);
-  missing = !val && i_plain && Plain_Key(key);
-  return val;
+  if (!Indexing()) return false;
+  const bool held = i_index.Get(key, val);
+  missing = !held && i_plain && Plain_Key(key);
+  return held;
 }
 
 CDS_Tree::RPosition CDS_Map::FindEqual(const RValue& key) const {
@@ -394,7 +414,12 @@ void CDS_Map::Add(const RValue& key, const RValue& val) {
   const bool indexing = Indexing();
   if (indexing && i_plain && Plain_Key(key)) {
     i_index.Add(key, val);  // a pair of the same key before it keeps its place
-    i_pending.emplace_back(key, val);
+    if (key.kind == 0 && val.kind == 0) {
+      i_pending.push_back({key.val, val.val, -1});
+    } else {
+      i_pending.push_back({0, 0, static_cast<int32_t>(i_added.size())});
+      i_added.push_back({key, val});
+    }
     return;
   }
   i_plain = false;  // or not read before the index is rebuilt
@@ -411,23 +436,22 @@ void CDS_Map::Add(const RValue& key, const RValue& val) {
 }
 
 void CDS_Map::Replace(const RValue& key, const RValue& val) {
-  if (bool missing; !Indexed(key, missing) && missing) return;
+  if (bool missing; !Indexed(key, nullptr, missing) && missing) return;
   const CDS_Tree::RPosition at = FindEqual(key);
   if (!at.Valid()) return;
   at.Val() = val;
-  if (!Indexing()) return;
-  if (RValue* first = i_index.Find(at.Key())) *first = val;
+  if (Indexing()) i_index.Set(at.Key(), val);
 }
 
 void CDS_Map::Delete(const RValue& key) {
-  if (bool missing; !Indexed(key, missing) && missing) return;
+  if (bool missing; !Indexed(key, nullptr, missing) && missing) return;
   const CDS_Tree::RPosition at = FindEqual(key);
   if (!at.Valid()) return;
   if (Indexing()) {
     // The next pair of the same key, if any, becomes the first.
     CDS_Tree::RPosition behind = at;
-    RValue* first = i_index.Find(at.Key());
-    if (first && i_pairs.Next(behind) && DS_Exact_Equal(behind.Key(), at.Key())) *first = behind.Val();
+    if (i_index.Get(at.Key(), nullptr) && i_pairs.Next(behind) && DS_Exact_Equal(behind.Key(), at.Key()))
+      i_index.Set(at.Key(), behind.Val());
     else i_index.Remove(at.Key());
   }
   i_pairs.Erase(at);
@@ -435,12 +459,12 @@ void CDS_Map::Delete(const RValue& key) {
 
 bool CDS_Map::Exists(const RValue& key) const {
   bool missing;
-  return Indexed(key, missing) || (!missing && FindEqual(key).Valid());
+  return Indexed(key, nullptr, missing) || (!missing && FindEqual(key).Valid());
 }
 
 RValue CDS_Map::Find(const RValue& key) const {
   bool missing;
-  if (const RValue* val = Indexed(key, missing)) return *val;
+  if (RValue val; Indexed(key, &val, missing)) return val;
   if (missing) return RValue();
   const CDS_Tree::RPosition at = FindEqual(key);
   return at.Valid() ? at.Val() : RValue();

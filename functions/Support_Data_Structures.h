@@ -166,17 +166,26 @@ class CDS_Map {
   // The first pair whose key is equal to key, the pending pairs merged first; invalid when there
   // is none.
   CDS_Tree::RPosition FindEqual(const RValue& key) const;
-  // The index's value for key, when the index holds key; nullptr otherwise, with missing set when
-  // key is known not to be there without a search (plain, among plain keys, and not indexed).
-  const RValue* Indexed(const RValue& key, bool& missing) const;
+  // Whether the index holds key, its value copied into val when val is given; when not, missing
+  // tells whether key is known not to be there without a search (plain, among plain keys).
+  bool Indexed(const RValue& key, RValue* val, bool& missing) const;
   // Whether the index serves, rebuilt first when the precision changed since it was made.
   bool Indexing() const;
   void Rebuild() const;
   void Unindex() const;
   void Settle() const;  // the pending pairs merged into the tree
 
+  // A pair added behind the tree's pairs: a real key and a real value, or the place of the pair
+  // in i_added.
+  struct RPending {
+    double key;
+    double val;
+    int32_t added;  // -1: the reals key and val
+  };
+
   mutable CDS_Tree i_pairs;
-  mutable std::vector<RPair> i_pending;  // added behind the tree's pairs, in the order of adding
+  mutable std::vector<RPending> i_pending;  // in the order of adding
+  mutable std::vector<RPair> i_added;       // the pending pairs not of two reals
   mutable CDS_Index i_index;
   mutable bool i_indexing = true;           // false once two keys are equal but not the same
   mutable bool i_plain = true;              // whether every key is plain

@@ -276,6 +276,28 @@ TEST(DSIndex, RemovingKeepsEveryOtherKeyFindable) {
   }
 }
 
+// Texts keep their place in a list apart from the table: a removal moves the last one into the gap.
+TEST(DSIndex, RemovingTextsKeepsEveryOtherTextFindable) {
+  CDS_Index index;
+  const auto text = [](int k) { return Code_String("key " + std::to_string(k)); };
+  for (int k = 0; k < 3000; ++k) {
+    index.Add(text(k), Code_Real(k));
+    index.Add(Code_Real(k + 0.5), Code_Real(-k));
+  }
+  for (int k = 0; k < 3000; k += 3) index.Remove(text(k));
+  for (int k = 0; k < 3000; ++k) {
+    const RValue* v = index.Find(text(k));
+    if (k % 3 == 0) {
+      EXPECT_EQ(v, nullptr) << k;
+    } else {
+      ASSERT_NE(v, nullptr) << k;
+      EXPECT_EQ(v->val, k) << k;
+    }
+    ASSERT_NE(index.Find(Code_Real(k + 0.5)), nullptr) << k;
+  }
+  EXPECT_EQ(index.Size(), 6000u - 1000u);
+}
+
 }  // namespace
 
 namespace {
