@@ -31,8 +31,11 @@ void Append(TInstanceArray& array, int32_t& count, std::unique_ptr<CInstance> in
 // behind the new count are null. The number taken.
 template <typename Leave, typename Take>
 int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take) {
-  int32_t kept = 0, n = count;
-  for (int32_t i = 0; i < n; i++) {
+  const int32_t n = count;
+  int32_t i = 0;
+  while (i < n && !leave(*array[static_cast<size_t>(i)])) i++;  // those stay where they are
+  int32_t kept = i;
+  for (; i < n; i++) {
     std::unique_ptr<CInstance> inst = std::move(array[static_cast<size_t>(i)]);
     if (leave(*inst)) take(std::move(inst));
     else array[static_cast<size_t>(kept++)] = std::move(inst);
@@ -403,15 +406,6 @@ bool CRoom::Read(CStream& str, bool save) {
 
 CBack* CRoom::GetBackground(int i) { return i >= 0 && i < Room_LayerCount ? &r_background[i] : nullptr; }
 CView* CRoom::GetView(int i) { return i >= 0 && i < Room_ViewCount ? &r_view[i] : nullptr; }
-
-CInstance* CRoom::GetInstance(int32_t i) const {
-  if (i < 0 || i >= r_numb) return nullptr;
-  // Loops walk the instances in order, which after the depth sort is not their order in memory:
-  // the one a few places ahead is fetched meanwhile.
-  constexpr int32_t kAhead = 4;
-  if (i + kAhead < r_numb) r_instance[static_cast<size_t>(i + kAhead)]->Prefetch();
-  return r_instance[static_cast<size_t>(i)].get();
-}
 
 CInstance* CRoom::GetInstanceDeact(int32_t i) const {
   return i >= 0 && i < r_numb_deact ? r_instance_deact[static_cast<size_t>(i)].get() : nullptr;

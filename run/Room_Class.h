@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-class CInstance;
+#include "run/Instance_Class.h"
+
 class CStream;
 
 inline constexpr int32_t Room_RecordVersion = 541;  // the definition in the game data
@@ -82,7 +83,14 @@ class CRoom {
   CBack* GetBackground(int i);
   CView* GetView(int i);
   // nullptr outside 0..Number - 1 and 0..Number_Deact - 1.
-  CInstance* GetInstance(int32_t i) const;
+  CInstance* GetInstance(int32_t i) const {
+    if (i < 0 || i >= r_numb) return nullptr;
+    // Loops walk the instances in order, which after the depth sort is not their order in memory:
+    // the one a few places ahead is fetched meanwhile.
+    constexpr int32_t kAhead = 4;
+    if (i + kAhead < r_numb) r_instance[static_cast<size_t>(i + kAhead)]->Prefetch();
+    return r_instance[static_cast<size_t>(i)].get();
+  }
   CInstance* GetInstanceDeact(int32_t i) const;
   int32_t Number() const { return r_numb; }
   int32_t Number_Deact() const { return r_numb_deact; }
