@@ -70,49 +70,10 @@ void ExpectWhole(const CDS_Map& map, const RModel& model, const std::string& wha
   EXPECT_EQ(read.WriteToString(), s.ConvertToString()) << what;
 }
 
-// A run of n random operations with keys from key(random); every result and, now and then, the
-// whole content compared with the model.
-template <class K>
-void RunOps(uint32_t seed, int n, K key) {
-  std::mt19937 random(seed);
-  CDS_Map map;
-  RModel model;
-  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<uint32_t>(below)); };
-  for (int step = 0; step < n; ++step) {
-    const RValue k = key(random);
-    const RValue v = Code_Real(step);
-    const std::string what = "step " + std::to_string(step) + ", key " + Show(k);
-    const int op = pick(100);
-    if (op < 45) {
-      map.Add(k, v);
-      model.Add(k, v);
-    } else if (op < 55) {
-      map.Replace(k, v);
-      if (const size_t at = model.Equal(k); at < model.pairs.size()) model.pairs[at].second = v;
-    } else if (op < 75) {
-      map.Delete(k);
-      if (const size_t at = model.Equal(k); at < model.pairs.size()) model.pairs.erase(model.pairs.begin() + at);
-    } else if (op < 85) {
-      const size_t at = model.Equal(k);
-      EXPECT_EQ(map.Exists(k), at < model.pairs.size()) << what;
-      ExpectSame(map.Find(k), at < model.pairs.size() ? model.pairs[at].second : RValue(), what + " find");
-    } else if (op < 92) {
-      const size_t at = model.Lower(k);
-      ExpectSame(map.FindPrevious(k), at > 0 ? model.pairs[at - 1].first : RValue(), what + " previous");
-    } else {
-      const size_t at = model.Upper(k);
-      ExpectSame(map.FindNext(k), at < model.pairs.size() ? model.pairs[at].first : RValue(), what + " next");
-    }
-    ASSERT_EQ(map.Size(), static_cast<int32_t>(model.pairs.size())) << what;
-    if (step % 997 == 0 || step == n - 1) ExpectWhole(map, model, what);
-    if (testing::Test::HasFailure()) return;
-  }
-}
-
-// One lookup of key (kind 0 to 4: find and exists, previous, next, delete, replace) on the map
-// and the model.
-void Query(CDS_Map& map, RModel& model, int kind, const RValue& k, const std::string& what) {
-  const RValue v = Code_String("replaced");
+// One operation on key (kind 0 to 4: find and exists, previous, next, delete, replace with v) on
+// the map and the model.
+void Query(CDS_Map& map, RModel& model, int kind, const RValue& k, const std::string& what,
+           const RValue& v = Code_String("replaced")) {
   if (kind == 0) {
     const size_t at = model.Equal(k);
     EXPECT_EQ(map.Exists(k), at < model.pairs.size()) << what;
@@ -129,6 +90,31 @@ void Query(CDS_Map& map, RModel& model, int kind, const RValue& k, const std::st
   } else {
     map.Replace(k, v);
     if (const size_t at = model.Equal(k); at < model.pairs.size()) model.pairs[at].second = v;
+  }
+}
+
+// A run of n random operations with keys from key(random); every result and, now and then, the
+// whole content compared with the model.
+template <class K>
+void RunOps(uint32_t seed, int n, K key) {
+  std::mt19937 random(seed);
+  CDS_Map map;
+  RModel model;
+  auto pick = [&](int below) { return static_cast<int>(random() % static_cast<uint32_t>(below)); };
+  for (int step = 0; step < n; ++step) {
+    const RValue k = key(random);
+    const RValue v = Code_Real(step);
+    const std::string what = "step " + std::to_string(step) + ", key " + Show(k);
+    const int op = pick(100);
+    if (op < 45) {
+      map.Add(k, v);
+      model.Add(k, v);
+    } else {
+      Query(map, model, op < 55 ? 4 : op < 75 ? 3 : op < 85 ? 0 : op < 92 ? 1 : 2, k, what, v);
+    }
+    ASSERT_EQ(map.Size(), static_cast<int32_t>(model.pairs.size())) << what;
+    if (step % 997 == 0 || step == n - 1) ExpectWhole(map, model, what);
+    if (testing::Test::HasFailure()) return;
   }
 }
 
