@@ -118,7 +118,7 @@ CDS_Tree::RPosition CDS_Tree::Insert(RValue key, RValue val) {
 
 void CDS_Tree::Append(RValue key, RValue val) {
   if (i_numb > 0 && Less(key, i_last->key[static_cast<size_t>(i_last->count - 1)]))
-    InsertAt(Descend<true>(key), std::move(key), std::move(val));
+    Insert(std::move(key), std::move(val));
   else
     InsertAt(End(), std::move(key), std::move(val));
 }

@@ -317,6 +317,32 @@ TEST_F(DataStructures, MapOrdersRealsBeforeStrings) {
   EXPECT_EQ(Show(map.FindNext(S("B"))), "'a'");
 }
 
+// A stored key out of order goes where Add would put it, the others keeping the stored order.
+TEST_F(DataStructures, MapTextWithAKeyOutOfOrderReadsInKeyOrder) {
+  CStream s;
+  s.WriteInteger(401);
+  s.WriteInteger(3);
+  for (const char* key : {"k2", "k3", "k27"}) {
+    s.WriteInteger(1);
+    s.WriteReal(0);
+    s.WriteString(key);
+  }
+  for (int v = 1; v <= 3; ++v) {
+    s.WriteInteger(0);
+    s.WriteReal(v);
+    s.WriteString("");
+  }
+  CDS_Map map;
+  ASSERT_TRUE(map.ReadFromString(s.ConvertToString()));
+  EXPECT_EQ(Show(map.FindFirst()), "'k2'");
+  EXPECT_EQ(Show(map.FindNext(S("k2"))), "'k27'");
+  EXPECT_EQ(Show(map.FindLast()), "'k3'");
+  EXPECT_EQ(Show(map.Find(S("k27"))), "3");
+  CDS_Map again;
+  ASSERT_TRUE(again.ReadFromString(map.WriteToString()));
+  EXPECT_EQ(again.WriteToString(), map.WriteToString());
+}
+
 // ---- priority queues ----
 
 TEST_F(DataStructures, PriorityTiesGoToTheLowestSlot) {
