@@ -153,11 +153,12 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
   GL_ClearErrors();
   auto storage = [&](GLSurface* s, GLenum format, int n) {
     if (format == GL_RGBA8 && n == 0) {
-      // A texture given blue-green-red-alpha bytes gets the rasterizer's own pixel order.
+      // Unsized, with blue-green-red-alpha bytes: the driver keeps that byte order, which is a
+      // software rasterizer's own (a sized format is stored red first).
       glGenTextures(1, &s->s_texture);
       glBindTexture(GL_TEXTURE_2D, s->s_texture);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
       return;
     }
     GLFn.GenRenderbuffers(1, &s->s_renderbuffer);
@@ -189,6 +190,7 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
   d_target->AddRef();
   d_depth = d_auto_depth;
   if (d_depth) d_depth->AddRef();
+  d_depth_attached = false;
   d_target_dirty = true;
   return glGetError() == GL_NO_ERROR;
 }
@@ -668,6 +670,7 @@ void GLDevice::Flush() {
   if (b_count == 0) return;
   MakeCurrent();
   if (d_target_dirty) AttachTarget();
+  if (d_depth && !d_depth_attached && d_rs[kRS_ZEnable]) AttachDepth();
   TVertexLayout l = D3D8_VertexLayout(b_fvf);
   bool shader = UseProgram(l);
   if (!shader && d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
@@ -711,8 +714,7 @@ void GLDevice::Flush() {
   } else {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
-  glDrawRangeElements(b_mode, 0, b_count - 1, static_cast<GLsizei>(b_index.size()),
-                      GL_UNSIGNED_INT, indices);
+  DrawIndexed(indices);
   b_vertex_buffer.Unbind();  // the frame's own quad and other contexts' drawing use memory
   b_index_buffer.Unbind();
   d_draw_calls++;
@@ -726,13 +728,35 @@ void GLDevice::Flush() {
   b_index.clear();
 }
 
+// Triangles go in draws of at most kDrawIndices indices (two triangles a quad, so a multiple
+// of six): a software rasterizer cuts larger draws into pieces that part some quads, and it
+// draws a screen-aligned quad as a rectangle only when it gets both its triangles together.
+void GLDevice::DrawIndexed(const void* indices) {
+  constexpr size_t kDrawIndices = 1020;
+  const size_t total = b_index.size();
+  if (b_mode != GL_TRIANGLES || total <= kDrawIndices) {
+    glDrawRangeElements(b_mode, 0, b_count - 1, static_cast<GLsizei>(total), GL_UNSIGNED_INT,
+                        indices);
+    return;
+  }
+  for (size_t at = 0; at < total; at += kDrawIndices) {
+    const size_t n = std::min(kDrawIndices, total - at);
+    const auto [low, high] = std::minmax_element(b_index.begin() + at, b_index.begin() + at + n);
+    // An offset into the index buffer, counted in bytes.
+    const auto* part = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(indices) +
+                                                     at * sizeof(uint32_t));
+    glDrawRangeElements(b_mode, *low, *high, static_cast<GLsizei>(n), GL_UNSIGNED_INT, part);
+  }
+}
+
 // ---- targets, frames and clearing ----
 
 void GLDevice::AttachTarget() {
   GLFn.BindFramebuffer(GL_FRAMEBUFFER, d_fbo);
   d_target->AttachColour();
-  GLuint depth = d_depth ? d_depth->s_renderbuffer : 0;
-  bool stencil = d_depth && d_depth->s_format != kFmt_D16;
+  GLSurface* attached = d_depth_attached ? d_depth : nullptr;
+  GLuint depth = attached ? attached->s_renderbuffer : 0;
+  bool stencil = attached && attached->s_format != kFmt_D16;
   GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
   GLFn.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                stencil ? depth : 0);
@@ -759,6 +783,7 @@ TD3DResult GLDevice::SetRenderTarget(TD3DSurface* target, TD3DSurface* depth) {
   }
   if (d) d->AddRef();
   if (d_depth) d_depth->Release();
+  if (d != d_depth) d_depth_attached = false;
   d_depth = d;
   d_target_dirty = true;
   // As the imitated device does, a new target gets a viewport over the whole of it.
@@ -797,19 +822,16 @@ TD3DResult GLDevice::Clear(uint32_t count, const TD3DRect* rects, uint32_t flags
   Flush();
   MakeCurrent();
   if (d_target_dirty) AttachTarget();
-  GLbitfield mask = 0;
-  if (flags & kClear_Target) mask |= GL_COLOR_BUFFER_BIT;
-  if (d_depth && (flags & kClear_ZBuffer)) mask |= GL_DEPTH_BUFFER_BIT;
+  GLbitfield colour = (flags & kClear_Target) ? GL_COLOR_BUFFER_BIT : 0, depth = 0;
+  if (d_depth && (flags & kClear_ZBuffer)) depth |= GL_DEPTH_BUFFER_BIT;
   if (d_depth && d_depth->s_format != kFmt_D16 && (flags & kClear_Stencil))
-    mask |= GL_STENCIL_BUFFER_BIT;
-  if (!mask) return kD3D_Ok;
+    depth |= GL_STENCIL_BUFFER_BIT;
+  if (!colour && !depth) return kD3D_Ok;
   float c[4];
   ColorOf(color, c);
   glClearColor(c[0], c[1], c[2], c[3]);
   glClearDepth(z);
   glClearStencil(static_cast<GLint>(stencil));
-  glDepthMask(GL_TRUE);
-  glEnable(GL_SCISSOR_TEST);
   const TD3DViewport& v = d_viewport;
   TD3DRect whole{static_cast<int32_t>(v.x), static_cast<int32_t>(v.y),
                  static_cast<int32_t>(v.x + v.width), static_cast<int32_t>(v.y + v.height)};
@@ -819,15 +841,47 @@ TD3DResult GLDevice::Clear(uint32_t count, const TD3DRect* rects, uint32_t flags
   }
   // Only the viewport is cleared, also of the given rectangles.
   for (uint32_t i = 0; i < count; i++) {
-    int x1 = std::max(rects[i].left, whole.left), y1 = std::max(rects[i].top, whole.top);
-    int x2 = std::min(rects[i].right, whole.right), y2 = std::min(rects[i].bottom, whole.bottom);
-    if (x2 <= x1 || y2 <= y1) continue;
-    glScissor(x1, y1, x2 - x1, y2 - y1);
-    glClear(mask);
+    TD3DRect r{std::max(rects[i].left, whole.left), std::max(rects[i].top, whole.top),
+               std::min(rects[i].right, whole.right), std::min(rects[i].bottom, whole.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top) continue;
+    if (depth && !d_depth_attached) DeferDepthClear({r, depth, z, stencil});
+    ClearRect(r, colour | (d_depth_attached ? depth : 0));
   }
+  return kD3D_Ok;
+}
+
+void GLDevice::ClearRect(const TD3DRect& r, GLbitfield mask) {
+  if (!mask) return;
+  glDepthMask(GL_TRUE);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  glClear(mask);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(d_rs[kRS_ZWriteEnable] ? GL_TRUE : GL_FALSE);
-  return kD3D_Ok;
+}
+
+// A clear hides the earlier ones inside its rectangle, so a clear made every frame keeps one.
+void GLDevice::DeferDepthClear(const GLSurface::TPendingClear& clear) {
+  constexpr size_t kMostPending = 64;
+  auto& pending = d_depth->s_pending_clears;
+  std::erase_if(pending, [&](const GLSurface::TPendingClear& p) {
+    return (p.mask & ~clear.mask) == 0 && p.rect.left >= clear.rect.left &&
+           p.rect.top >= clear.rect.top && p.rect.right <= clear.rect.right &&
+           p.rect.bottom <= clear.rect.bottom;
+  });
+  pending.push_back(clear);
+  if (pending.size() > kMostPending) AttachDepth();
+}
+
+void GLDevice::AttachDepth() {
+  d_depth_attached = true;
+  AttachTarget();
+  for (const GLSurface::TPendingClear& p : d_depth->s_pending_clears) {
+    glClearDepth(p.z);
+    glClearStencil(static_cast<GLint>(p.stencil));
+    ClearRect(p.rect, p.mask);
+  }
+  d_depth->s_pending_clears.clear();
 }
 
 GLuint GLDevice::ReadableBackBuffer() {

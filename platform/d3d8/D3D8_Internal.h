@@ -55,6 +55,15 @@ class GLSurface : public TRefCounted<TD3DSurface> {
   GLuint s_texture = 0;          // a single-sample back buffer
   GLTexture* s_owner = nullptr;  // texture levels
   std::vector<uint8_t> s_memory;  // image surfaces: 4 bytes a pixel, rows from the top
+  // Depth surfaces: clears made while the surface was not attached, the oldest first, sent
+  // when a draw first tests depth against it.
+  struct TPendingClear {
+    TD3DRect rect;
+    GLbitfield mask;
+    float z;
+    uint32_t stencil;
+  };
+  std::vector<TPendingClear> s_pending_clears;
   GLuint s_fbo = 0;
   bool s_holds_device = false;  // made for a caller: keeps the device alive
 };
@@ -216,7 +225,12 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void ApplyLights();
   void LightsChanged() { d_lights_dirty = d_lit_lights_dirty = true; }
   void ApplySampler(GLTexture* texture);
+  // Draws the batch's indices, which lie at `indices` in the bound index buffer.
+  void DrawIndexed(const void* indices);
   void AttachTarget();
+  void AttachDepth();
+  void DeferDepthClear(const GLSurface::TPendingClear& clear);
+  void ClearRect(const TD3DRect& r, GLbitfield mask);
   GLuint ReadableBackBuffer();
   void ReleaseBackBuffer();
   void LimitFramesInFlight();
@@ -246,6 +260,9 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   GLSurface* d_auto_depth = nullptr;
   GLSurface* d_target = nullptr;
   GLSurface* d_depth = nullptr;
+  // The depth surface is attached only once a draw tests depth: a framebuffer without one
+  // lets a software rasterizer draw screen-aligned quads as rectangles.
+  bool d_depth_attached = false;
   bool d_target_dirty = true;
   uint32_t d_fill = 0;
   uint64_t d_draw_calls = 0;

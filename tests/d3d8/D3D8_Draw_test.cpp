@@ -54,4 +54,18 @@ TEST_F(D3D8Test, ConsecutiveDrawsWithOneStateAreOneCall) {
   EXPECT_EQ(Pixel(49, 0), 0xFF00FF00u);
 }
 
+// One batch of 400 quads, more than one draw of OpenGL takes: every quad lands with its colour.
+TEST_F(D3D8Test, ALargeBatchDrawsEveryQuad) {
+  device->Clear(0, nullptr, kClear_Target, 0xFF000000, 1.0f, 0);
+  std::vector<uint32_t> expected;
+  for (int y = 0; y < 20; y++)
+    for (int x = 0; x < 20; x++) {
+      const uint32_t colour = 0xFF000000u | uint32_t(x * 12) << 16 | uint32_t(y * 12) << 8 | 0x40;
+      Quad(x, y, x + 1, y + 1, colour);
+      expected.push_back(colour);
+    }
+  device->EndScene();
+  EXPECT_EQ(ReadBack(0, 0, 20, 20), expected);
+}
+
 }  // namespace

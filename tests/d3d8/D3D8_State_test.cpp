@@ -72,6 +72,23 @@ TEST_F(D3D8Test, DepthTestOnADepthSurfaceOfItsOwn) {
   target->Release();
 }
 
+// Depth cleared while nothing tests it is there, clear after clear, when a draw first does.
+TEST_F(D3D8Test, DepthClearsBeforeTheFirstDepthTestHoldInOrder) {
+  device->Clear(0, nullptr, kClear_Target | kClear_ZBuffer, kBlack, 0.25f, 0);
+  TD3DRect left{0, 0, 160, 240};
+  device->Clear(1, &left, kClear_ZBuffer, kBlack, 1.0f, 0);
+  Triangle(device, -1, -1, 700, -1, -1, 500, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000);  // no test
+  device->SetRenderState(kRS_ZEnable, 1);
+  Triangle(device, -1, -1, 700, -1, -1, 500, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);  // depth 0.5
+  EXPECT_EQ(Pixel(10, 10), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(200, 10), 0xFFFF0000u);
+  device->SetRenderState(kRS_ZEnable, 0);
+  device->Clear(0, nullptr, kClear_ZBuffer, kBlack, 0.25f, 0);  // the depth is attached now
+  device->SetRenderState(kRS_ZEnable, 1);
+  Triangle(device, -1, -1, 700, -1, -1, 500, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF);
+  EXPECT_EQ(Pixel(10, 10), 0xFF00FF00u);
+}
+
 TEST_F(D3D8Test, ImageSurfacesUploadIntoTextures) {
   TD3DSurface* image = nullptr;
   ASSERT_EQ(device->CreateImageSurface(2, 2, kFmt_A8R8G8B8, &image), kD3D_Ok);
