@@ -9,6 +9,7 @@
 #include "run/Event_Main.h"
 #include "run/Event_Retire.h"
 #include "run/Instance_Class.h"
+#include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "runner/Object_Main.h"
@@ -136,6 +137,17 @@ void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int3
 
 void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enumb) {
   if (self) Event_PerformObject(self, other, self->objectindex(), etype, enumb);
+}
+
+void CEventPerformer::Perform(CInstance* inst) {
+  if (Pending()) return;
+  const int32_t objind = inst->objectindex();
+  if (objind != p_object || p_version != Object_EventListsVersion) {
+    p_event = Event_Find(objind, p_etype, p_enumb, p_defobj);
+    p_object = objind;
+    p_version = Object_EventListsVersion;
+  }
+  if (p_event) RunList(inst, inst, *p_event, p_defobj, p_etype, p_enumb);
 }
 
 void Event_PerformAll(int32_t etype, int32_t enumb) {

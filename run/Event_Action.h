@@ -17,6 +17,21 @@ inline constexpr int32_t Event_EndMarker = 10000000;
 void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb);
 // Nothing for a nil self; else the event of self's own object.
 void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enumb);
+
+// Event (etype, enumb) for instance after instance, each as its own other, as Event_Perform
+// does it: the event is looked up once for a run of instances of one object, and again after
+// the event lists were rebuilt (an event added, a parent changed).
+class CEventPerformer {
+ public:
+  CEventPerformer(int32_t etype, int32_t enumb) : p_etype(etype), p_enumb(enumb) {}
+  void Perform(CInstance* inst);
+
+ private:
+  int32_t p_etype, p_enumb;
+  int32_t p_object = -1, p_defobj = -1;
+  uint64_t p_version = 0;
+  CEvent* p_event = nullptr;
+};
 // Every non-marked active instance of the current room, each as its own other, in array order;
 // instances added meanwhile are not visited.
 void Event_PerformAll(int32_t etype, int32_t enumb);

@@ -5,8 +5,10 @@
 
 std::array<std::vector<std::vector<int32_t>>, Event_TypeCount> Object_EventList;
 std::vector<TColPair> Object_ColPairs;
+uint64_t Object_EventListsVersion = 0;
 
 void Object_BuildEventLists() {
+  Object_EventListsVersion++;
   for (int32_t t = 0; t < Event_TypeCount; t++) Object_BuildEventList(t, Event_LastNumber(t));
   Object_BuildCollisionPairs();
 }

@@ -25,7 +25,9 @@ template <typename Visit>
 void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
-  for (int32_t objind : Run_ListedObjects(etype, enumb)) {
+  // A copy: an event may rebuild the lists (an event added to an object) while they are walked.
+  const std::vector<int32_t> objects = Run_ListedObjects(etype, enumb);
+  for (int32_t objind : objects) {
     const int32_t n = room->Obj_Number(objind);
     for (int32_t i = 0; i < n; i++) {
       CInstance* inst = room->Obj_Instance(objind, i);
@@ -37,8 +39,9 @@ void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
 // The event for the listed instances that pass test.
 template <typename Test>
 void Run_DispatchIf(int32_t etype, int32_t enumb, Test test) {
+  CEventPerformer performer(etype, enumb);
   Run_ForEachListed(etype, enumb, [&](CInstance* inst) {
-    if (test(inst)) Event_Perform(inst, inst, etype, enumb);
+    if (test(inst)) performer.Perform(inst);
   });
 }
 

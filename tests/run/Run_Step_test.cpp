@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/Graphics_Window.h"
+#include "run/Run_Dispatch.h"
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Step.h"
@@ -182,6 +183,46 @@ TEST_F(RunStepTest, ATimeLineGainingAMomentInTheStepRunsItInThatStep) {
   Run_Step();
   EXPECT_EQ(World_Log, "BT");
   EXPECT_EQ(inst->i_timelineposition, 1);
+}
+
+// An event given to other objects while a phase walks the objects listed for it (as
+// object_event_add does): the phase goes on with the objects it started with.
+TEST_F(RunStepTest, EventsAddedDuringAPhaseLeaveItsWalkWhole) {
+  static int32_t later = -1;
+  Code_Function_Add("add_step_events", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+    for (int32_t obj = later; obj < later + 8; obj++)
+      Object_List.Get(obj)->CreateEvent(etStep, 0)->AddCodeAction("");
+    Object_BuildEventLists();
+  }, 0);
+  const int32_t first = AddObject(), second = AddObject();
+  later = AddObject();
+  for (int i = 1; i < 8; i++) AddObject();
+  AddActions(first, etStep, 0, TagAction("A"), FunctionAction("add_step_events"));
+  AddActions(second, etStep, 0, TagAction("B"));
+  Object_BuildEventLists();
+  room->AddInstance(0, 0, first);
+  room->AddInstance(0, 0, second);
+  Run_HandleStep(0);
+  EXPECT_EQ(World_Log, "AB");
+  EXPECT_EQ(Run_ListedObjects(etStep, 0).size(), 10u);
+}
+
+// An object that inherited its step event gets one of its own from its first instance's step:
+// the next instance runs the new one.
+TEST_F(RunStepTest, AnEventGivenToAnObjectInItsPhaseRunsForItsNextInstances) {
+  static int32_t child = -1;
+  Code_Function_Add("own_step", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+    AppendAction(*Object_List.Get(child)->CreateEvent(etStep, 0), TagAction("C"));
+    Object_BuildEventLists();
+  }, 0);
+  const int32_t parent = AddObject();
+  child = AddObject(parent);
+  AddActions(parent, etStep, 0, TagAction("P"), FunctionAction("own_step"));
+  Object_BuildEventLists();
+  room->AddInstance(0, 0, child);
+  room->AddInstance(0, 0, child);
+  Run_HandleStep(0);
+  EXPECT_EQ(World_Log, "PC");
 }
 
 // Every keyboard, key press, key release and mouse number has an event writing "type,number".
