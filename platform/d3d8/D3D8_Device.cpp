@@ -206,6 +206,7 @@ bool GLDevice::Setup(const TD3DPresentParams& params) {
   MakeCurrent();
   glGetIntegerv(GL_MAX_SAMPLES, &d_max_samples);
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &d_max_texture);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, d_max_viewport);
   GL_ClearErrors();
   GLFn.GenFramebuffers(1, &d_fbo);
   glGenTextures(1, &d_white);
@@ -491,9 +492,18 @@ TD3DResult GLDevice::GetTransform(TD3DTransform state, TD3DMatrix& matrix) {
   return kD3D_Ok;
 }
 
+// OpenGL's viewport reaches kViewportGuard pixels past the device's on every side (the
+// projection shrinks to match, the scissor keeps drawing inside the device's viewport): a
+// software rasterizer's vertex path clips nothing that is that close, where a vertex just
+// outside its viewport (a sprite at the room's edge) made it clip its whole draw.
 void GLDevice::ApplyTransforms() {
   const TD3DViewport& v = d_viewport;
-  glViewport(v.x, v.y, v.width, v.height);
+  const int32_t guard_x = std::clamp((d_max_viewport[0] - static_cast<GLint>(v.width)) / 2, 0,
+                                     kViewportGuard);
+  const int32_t guard_y = std::clamp((d_max_viewport[1] - static_cast<GLint>(v.height)) / 2, 0,
+                                     kViewportGuard);
+  const uint32_t gl_w = v.width + 2 * guard_x, gl_h = v.height + 2 * guard_y;
+  glViewport(static_cast<GLint>(v.x) - guard_x, static_cast<GLint>(v.y) - guard_y, gl_w, gl_h);
   glDepthRange(v.min_z, v.max_z);
   // Clip depth 0..1 becomes -1..1; y turns over (targets are stored top row first); half a
   // pixel moves the pixel centres onto integer coordinates. A 256th of a pixel less than
@@ -506,7 +516,10 @@ void GLDevice::ApplyTransforms() {
   fix.m[3][2] = -1.0f;
   fix.m[3][0] = 2 * kHalfPixel / std::max(1u, v.width);
   fix.m[3][1] = 2 * kHalfPixel / std::max(1u, v.height);
-  TD3DMatrix proj = Multiply(d_proj, fix);
+  TD3DMatrix guard = Identity();
+  guard.m[0][0] = static_cast<float>(v.width) / std::max(1u, gl_w);
+  guard.m[1][1] = static_cast<float>(v.height) / std::max(1u, gl_h);
+  TD3DMatrix proj = Multiply(Multiply(d_proj, fix), guard);
   glMatrixMode(GL_PROJECTION);
   glLoadMatrixf(&proj.m[0][0]);
   TD3DMatrix modelview = Multiply(d_world, d_view);
@@ -714,7 +727,11 @@ void GLDevice::Flush() {
   } else {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
+  const TD3DViewport& v = d_viewport;
+  glScissor(v.x, v.y, v.width, v.height);
+  glEnable(GL_SCISSOR_TEST);
   DrawIndexed(indices);
+  glDisable(GL_SCISSOR_TEST);
   b_vertex_buffer.Unbind();  // the frame's own quad and other contexts' drawing use memory
   b_index_buffer.Unbind();
   d_draw_calls++;

@@ -246,6 +246,8 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   bool d_headless;  // the video driver shows nothing to anyone
   int d_max_samples = 0;
   GLint d_max_texture = 2048;
+  GLint d_max_viewport[2] = {4096, 4096};
+  static constexpr int32_t kViewportGuard = 512;
   GLuint d_fbo = 0;      // the framebuffer drawn into
   GLuint d_white = 0;    // sampled when no texture is bound
   // The plain textured path as a shader: texture times diffuse, per channel group or not.
