@@ -13,6 +13,21 @@ TEST_F(D3D8Test, ClearFillsOnlyTheViewport) {
   EXPECT_EQ(Pixel(39, 60), 0xFF102030u);
 }
 
+// A quad reaching past a viewport of part of the target lands inside the viewport alone, mapped
+// onto it as the projection says.
+TEST_F(D3D8Test, DrawingStaysInsideTheViewport) {
+  device->Clear(0, nullptr, kClear_Target, 0xFF102030, 1.0f, 0);
+  device->SetViewport({10, 20, 30, 40, 0.0f, 1.0f});
+  Project(0, 0, 30, 40);
+  Quad(-5, -5, 10, 50, 0xFFFF0000);
+  EXPECT_EQ(Pixel(10, 20), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(19, 59), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(20, 30), 0xFF102030u);  // room x 10 onwards is not covered
+  EXPECT_EQ(Pixel(9, 30), 0xFF102030u);
+  EXPECT_EQ(Pixel(15, 19), 0xFF102030u);
+  EXPECT_EQ(Pixel(15, 60), 0xFF102030u);
+}
+
 TEST_F(D3D8Test, PointFilteredTextureLandsPixelExactTopRowFirst) {
   device->Clear(0, nullptr, kClear_Target, 0xFF000000, 1.0f, 0);
   TD3DTexture* t = MakeTexture(2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF});
