@@ -135,7 +135,8 @@ GLDevice::~GLDevice() {
   ReleaseBackBuffer();
   if (d_fbo) GLFn.DeleteFramebuffers(1, &d_fbo);
   if (d_white) glDeleteTextures(1, &d_white);
-  if (d_program) GLFn.DeleteProgram(d_program);
+  for (const GLPlainProgram& p : d_plain)
+    if (p.name) GLFn.DeleteProgram(p.name);
   d_lit.Free();
   b_vertex_buffer.Free();
   b_index_buffer.Free();
@@ -212,7 +213,7 @@ bool GLDevice::Setup(const TD3DPresentParams& params) {
   glGenTextures(1, &d_white);
   glBindTexture(GL_TEXTURE_2D, d_white);
   const uint32_t white = 0xFFFFFFFF;
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   if (GLFn.ProvokingVertex) GLFn.ProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -222,11 +223,15 @@ bool GLDevice::Setup(const TD3DPresentParams& params) {
   return glGetError() == GL_NO_ERROR;
 }
 
-// The shaders: the plain path computes what the fixed stages do for texture times diffuse; the
-// lit one adds lighting and fog.
+// The shaders: the plain path computes what the fixed stages do for texture times diffuse (one
+// for Gouraud shading, one for flat); the lit one adds lighting and fog.
 void GLDevice::MakeProgram() {
-  d_program = GL_BuildProgram("");
-  if (d_program) d_program_modulate = GLFn.GetUniformLocation(d_program, "modulate");
+  const char* defines[2] = {"#define SMOOTH\n", ""};
+  for (int flat = 0; flat < 2; flat++) {
+    GLPlainProgram& p = d_plain[flat];
+    p.name = GL_BuildProgram(defines[flat]);
+    if (p.name) p.modulate = GLFn.GetUniformLocation(p.name, "modulate");
+  }
   d_lit.Make();
 }
 
@@ -250,17 +255,21 @@ bool GLDevice::UseProgram(const TVertexLayout& layout) {
   bool simple = half(d_tss[kTSS_ColorOp], d_tss[kTSS_ColorArg1], d_tss[kTSS_ColorArg2], rgb) &&
                 half(d_tss[kTSS_AlphaOp], d_tss[kTSS_AlphaArg1], d_tss[kTSS_AlphaArg2], alpha);
   GLuint program = 0;
-  if (simple && !lighting && !fog) program = d_program;
-  else if (simple && !(lighting && d_rs[kRS_SpecularEnable])) program = d_lit.Name();
+  GLPlainProgram* plain = nullptr;
+  if (simple && !lighting && !fog) {
+    plain = &d_plain[d_rs[kRS_ShadeMode] == kShade_Flat ? 1 : 0];
+    program = plain->name;
+  } else if (simple && !(lighting && d_rs[kRS_SpecularEnable])) {
+    program = d_lit.Name();
+  }
   if (program != d_program_bound) {
     GLFn.UseProgram(program);
     d_program_bound = program;
   }
-  if (program && program == d_program &&
-      (rgb != d_modulate_rgb || alpha != d_modulate_alpha)) {
-    GLFn.Uniform2f(d_program_modulate, rgb, alpha);
-    d_modulate_rgb = rgb;
-    d_modulate_alpha = alpha;
+  if (program && plain && (rgb != plain->rgb || alpha != plain->alpha)) {
+    GLFn.Uniform2f(plain->modulate, rgb, alpha);
+    plain->rgb = rgb;
+    plain->alpha = alpha;
   }
   if (program && program == d_lit.Name()) {
     float start = AsFloat(d_rs[kRS_FogStart]), end = AsFloat(d_rs[kRS_FogEnd]);

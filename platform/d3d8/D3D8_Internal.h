@@ -250,13 +250,17 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   static constexpr int32_t kViewportGuard = 512;
   GLuint d_fbo = 0;      // the framebuffer drawn into
   GLuint d_white = 0;    // sampled when no texture is bound
-  // The plain textured path as a shader: texture times diffuse, per channel group or not.
-  GLuint d_program = 0;
-  GLint d_program_modulate = -1;
+  // The plain textured path as a shader: texture times diffuse, per channel group or not; for
+  // Gouraud shading [0] and flat [1].
+  struct GLPlainProgram {
+    GLuint name = 0;
+    GLint modulate = -1;
+    float rgb = -1, alpha = -1;  // the modulation last given
+  };
+  GLPlainProgram d_plain[2];
   GLLitProgram d_lit;  // and the same with lighting and fog
   GLuint d_program_bound = 0;  // the program in use, 0 for the fixed stages
   bool d_lit_lights_dirty = true;
-  float d_modulate_rgb = -1, d_modulate_alpha = -1;
   GLSurface* d_back = nullptr;
   GLSurface* d_resolve = nullptr;  // single-sample copy of a multisampled back buffer
   GLSurface* d_auto_depth = nullptr;

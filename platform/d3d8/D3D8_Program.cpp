@@ -1,5 +1,5 @@
-// The device's shaders: one source built twice, plain (texture times diffuse) and lit (the
-// imitated device's vertex lighting and fog on top of it).
+// The device's shaders: one source built three times, plain (texture times diffuse, for Gouraud
+// and for flat shading) and lit (the imitated device's vertex lighting and fog on top of it).
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -52,6 +52,9 @@ vec4 Light(vec3 p) {
 #endif
 
 uniform vec2 modulate;  // how much of the colour the texture is multiplied by (rgb, alpha)
+#ifdef SMOOTH
+varying vec4 colour;
+#endif
 
 void main() {
   gl_Position = ftransform();
@@ -68,19 +71,31 @@ void main() {
   c = mix(vec4(1.0), c, modulate.xxxy);
   gl_FrontColor = c;
   gl_BackColor = c;
+#ifdef SMOOTH
+  colour = c;
+#endif
   gl_TexCoord[0] = gl_MultiTexCoord0;
 }
 )";
 
 const char* const kFragment = R"(
 uniform sampler2D tex;
+#ifdef SMOOTH
+// Gouraud shading reads the colour as a varying of its own: a software rasterizer draws texture
+// times colour on its fast path only when the texture coordinate is its first input, and the
+// built-in colour comes before it (flat shading needs the built-in one).
+varying vec4 colour;
+#define COLOUR colour
+#else
+#define COLOUR gl_Color
+#endif
 #ifdef LIT
 uniform vec4 fog;
 varying float fog_distance;
 #endif
 
 void main() {
-  vec4 c = texture2D(tex, gl_TexCoord[0].xy) * gl_Color;
+  vec4 c = texture2D(tex, gl_TexCoord[0].xy) * COLOUR;
 #ifdef LIT
   if (fog.z > 0.0)
     c.rgb = mix(gl_Fog.color.rgb, c.rgb, clamp((fog.x - fog_distance) * fog.y, 0.0, 1.0));

@@ -176,7 +176,8 @@ TD3DResult GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
   std::vector<uint8_t> clear(size_t{width} * height * 4, 0);  // transparent black
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+  // Unsized, so that the driver keeps the blue-green-red-alpha order it is given.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE,
                clear.data());
   if (glGetError() != GL_NO_ERROR) {
     t->Release();
