@@ -756,11 +756,12 @@ void GLDevice::Flush() {
 
 // Triangles go in draws of at most kDrawIndices indices (two triangles a quad, so a multiple
 // of six): a software rasterizer cuts larger draws into pieces that part some quads, and it
-// draws a screen-aligned quad as a rectangle only when it gets both its triangles together.
+// draws a screen-aligned quad as a rectangle only when it gets both its triangles together (and
+// only without a depth buffer; with one, a large draw goes in one piece).
 void GLDevice::DrawIndexed(const void* indices) {
   constexpr size_t kDrawIndices = 1020;
   const size_t total = b_index.size();
-  if (b_mode != GL_TRIANGLES || total <= kDrawIndices) {
+  if (b_mode != GL_TRIANGLES || total <= kDrawIndices || d_depth_attached) {
     glDrawRangeElements(b_mode, 0, b_count - 1, static_cast<GLsizei>(total), GL_UNSIGNED_INT,
                         indices);
     return;
