@@ -142,10 +142,12 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
 void CEventPerformer::Perform(CInstance* inst) {
   if (Pending()) return;
   const int32_t objind = inst->objectindex();
-  if (objind != p_object || p_version != Object_EventListsVersion) {
+  if (objind != p_object || p_version != Object_EventListsVersion ||
+      p_objects != Object_List.Generation()) {
     p_event = Event_Find(objind, p_etype, p_enumb, p_defobj);
     p_object = objind;
     p_version = Object_EventListsVersion;
+    p_objects = Object_List.Generation();
   }
   if (p_event) RunList(inst, inst, *p_event, p_defobj, p_etype, p_enumb);
 }

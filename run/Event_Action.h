@@ -20,7 +20,8 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
 
 // Event (etype, enumb) for instance after instance, each as its own other, as Event_Perform
 // does it: the event is looked up once for a run of instances of one object, and again after
-// the event lists were rebuilt (an event added, a parent changed).
+// the event lists were rebuilt (an event added, a parent changed) or the object list changed
+// (an object deleted).
 class CEventPerformer {
  public:
   CEventPerformer(int32_t etype, int32_t enumb) : p_etype(etype), p_enumb(enumb) {}
@@ -29,7 +30,7 @@ class CEventPerformer {
  private:
   int32_t p_etype, p_enumb;
   int32_t p_object = -1, p_defobj = -1;
-  uint64_t p_version = 0;
+  uint64_t p_version = 0, p_objects = 0;
   CEvent* p_event = nullptr;
 };
 // Every non-marked active instance of the current room, each as its own other, in array order;

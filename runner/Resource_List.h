@@ -24,6 +24,7 @@ class TResourceList {
       : r_prefix(std::move(prefix)), r_grow(grow < 1 ? 1 : grow), r_named(named) {}
 
   void Clear() {
+    r_generation++;
     r_items.clear();
     r_names.clear();
     r_count = 0;
@@ -91,6 +92,7 @@ class TResourceList {
   // Appends an occupied slot, or an empty one with an empty name when entry is null (the
   // writer's deleted slots).
   int32_t Append(std::unique_ptr<T> entry, std::string name) {
+    r_generation++;
     int32_t index = NewSlot();
     if (entry) {
       r_items[index] = std::move(entry);
@@ -101,6 +103,7 @@ class TResourceList {
   }
 
   int32_t AddEmpty() {
+    r_generation++;
     int32_t index = NewSlot();
     if (r_named) r_names[index] = r_prefix + std::to_string(index);
     r_items[index] = std::make_unique<T>();
@@ -123,6 +126,7 @@ class TResourceList {
   // Reloads the entry at index (an empty slot comes back to life, its name stays as it is).
   bool ReplaceFrom(int32_t index, const std::function<bool(T&)>& load) {
     if (!InRange(index)) return false;
+    r_generation++;
     if (!r_items[index]) {
       r_items[index] = std::make_unique<T>();
       Renamed(index);
@@ -134,6 +138,7 @@ class TResourceList {
   // false outside the range.
   bool Store(int32_t index, std::unique_ptr<T> entry) {
     if (!InRange(index)) return false;
+    r_generation++;
     r_items[index] = std::move(entry);
     Renamed(index);
     return true;
@@ -141,6 +146,7 @@ class TResourceList {
 
   bool Delete(int32_t index) {
     if (!Exists(index)) return false;
+    r_generation++;
     r_items[index].reset();
     if (r_named) r_names[index].clear();
     Renamed(index);
@@ -158,6 +164,7 @@ class TResourceList {
   bool Assign(int32_t dest, int32_t src) {
     if (!Exists(src) || !InRange(dest)) return false;
     if (dest == src) return true;
+    r_generation++;
     if (!r_items[dest]) {
       r_items[dest] = std::make_unique<T>();
       Renamed(dest);
@@ -172,6 +179,10 @@ class TResourceList {
   void WatchNames(std::function<void(int32_t, const std::string&)> watch) {
     r_watch = std::move(watch);
   }
+
+  // Counts the changes to the entries: additions, deletions, and entries replaced or reloaded
+  // (not what a caller changes through Get). What was found in the list holds while it stays.
+  uint64_t Generation() const { return r_generation; }
 
   // Visits every occupied slot in index order until visit returns false; false then.
   bool ForEach(const std::function<bool(int32_t, T&)>& visit) const {
@@ -204,5 +215,6 @@ class TResourceList {
   std::vector<std::unique_ptr<T>> r_items;
   std::vector<std::string> r_names;
   int32_t r_count = 0;
+  uint64_t r_generation = 0;
   std::function<void(int32_t, const std::string&)> r_watch;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/Graphics_Window.h"
+#include "run/Event_Retire.h"
 #include "run/Run_Dispatch.h"
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
@@ -223,6 +224,24 @@ TEST_F(RunStepTest, AnEventGivenToAnObjectInItsPhaseRunsForItsNextInstances) {
   room->AddInstance(0, 0, child);
   Run_HandleStep(0);
   EXPECT_EQ(World_Log, "PC");
+}
+
+// The first instance's inherited step deletes the parent it came from (as object_delete does):
+// the next instance finds no step event any more.
+TEST_F(RunStepTest, AnObjectDeletedInItsPhaseGivesItsNextInstancesNoEvent) {
+  static int32_t parent = -1;
+  Code_Function_Add("delete_parent", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+    Event_RetireValue(std::move(*Object_List.Get(parent)));  // its event is running
+    Object_List.Delete(parent);
+  }, 0);
+  parent = AddObject();
+  const int32_t child = AddObject(parent);
+  AddActions(parent, etStep, 0, TagAction("P"), FunctionAction("delete_parent"));
+  Object_BuildEventLists();
+  room->AddInstance(0, 0, child);
+  room->AddInstance(0, 0, child);
+  Run_HandleStep(0);
+  EXPECT_EQ(World_Log, "P");
 }
 
 // Every keyboard, key press, key release and mouse number has an event writing "type,number".
