@@ -16,7 +16,8 @@ struct TColPair {
 // Object_EventList[type][number]: the ascending indices of the objects with that event.
 extern std::array<std::vector<std::vector<int32_t>>, Event_TypeCount> Object_EventList;
 extern std::vector<TColPair> Object_ColPairs;
-// Counts the rebuilds: an event found for an object stays the one to run until the next.
+// Counts the rebuilds: an event found for an object stays the one to run until the next one,
+// or until the object list changes (its Generation).
 extern uint64_t Object_EventListsVersion;
 
 // Every type's rows up to its last number (none for collisions), then the collision pairs.
