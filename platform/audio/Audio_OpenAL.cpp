@@ -1,5 +1,8 @@
 #include "platform/audio/Audio_OpenAL.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -15,11 +18,11 @@ namespace {
 constexpr double kMasterHeadroom = 1000;
 constexpr int kFadeStepMs = 10;
 // Frames kept queued ahead of what is heard: with the layer's own thread topping the queues up
-// every few milliseconds, enough for OpenAL's mixer to take one update and the next, and short
-// enough that a change of effects is heard within 50 ms; more while voices run dry on a busy
-// machine. The message pump tops up once a frame of the game, so it keeps more.
-constexpr int64_t kThreadTarget = 1536;
-constexpr int64_t kMostTarget = 8192;
+// every few milliseconds, enough for OpenAL's mixer to catch up a few updates at once on a busy
+// machine; more for a while after a voice ran dry. The message pump tops up once a frame of the
+// game, so it keeps more. (A change of effects does not wait for the queue: see TALTakeover.)
+constexpr int64_t kThreadTarget = 4096;
+constexpr int64_t kMostTarget = 16384;
 constexpr int64_t kPumpTarget = 8192;
 constexpr auto kRefillPeriod = std::chrono::milliseconds(4);
 constexpr int kPumpPeriodMs = 5;
@@ -174,6 +177,11 @@ void TAudioOpenAL::StopRefills() {
 }
 
 void TAudioOpenAL::RefillLoop() {
+  // Ahead of the game's threads where the system allows it, as OpenAL's mixer is: a late top-up
+  // is a gap in the sound.
+  sched_param priority{};
+  priority.sched_priority = sched_get_priority_min(SCHED_RR);
+  pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
   TLock lock(mutex_);
   while (!stopping_) {
     RefillLocked();
@@ -313,10 +321,6 @@ bool TAudioOpenAL::Segment_IsPlaying(TAudioSegment segment) {
 int64_t TAudioOpenAL::PlayedFrames(TAudioSegment segment) {
   TLock lock(mutex_);
   for (const auto& voice : voices_)
-    if (voice->segment == segment && voice->count > 0) {
-      ALint offset = 0;
-      alGetSourcei(voice->sources[0], AL_SAMPLE_OFFSET, &offset);
-      return voice->played + offset;
-    }
+    if (voice->segment == segment && voice->out.count > 0) return Heard(voice->out);
   return -1;
 }

@@ -47,22 +47,44 @@ struct TALPath {
   bool Environment() const;  // the chain ends in the environmental reverb
 };
 
+// Sources and the blocks queued on them.
+struct TALOutput {
+  ALuint sources[2] = {0, 0};
+  int count = 0;                          // sources
+  std::deque<ALuint> queued[2];           // buffers on each source, oldest first
+  std::deque<size_t> lengths;             // frames of each queued block
+  std::deque<std::vector<float>> dry;     // each queued block as the stream gave it (planar)
+  std::vector<ALuint> spare;              // played buffers for the next blocks
+  int64_t played = 0;                     // frames of the blocks played and taken off
+  int64_t origin = 0;                     // the stream's frame at the first frame queued
+  bool muted = false;
+  int64_t Queued() const;                 // frames queued and not taken off
+};
+
+// A change of effects on a playing voice. Its blocks are queued well ahead, so new sources take
+// the sound over: they play silence, muted, until they run in step with the old ones; then they
+// get the rest of the queue again from the stream's own samples through the new chain, and at
+// the next block the old sources fall silent while the new ones are heard; the old ones are let
+// go once the mixer has taken that change.
+enum class TALTakeover { None, Aligning, Live, Ending };
+
 struct TALVoice {
   TAudioSegment segment;  // 0: the media player's
   TAudioPath path;
   bool loop = false, primary = false;
   std::unique_ptr<TAudioStream> stream;
   std::unique_ptr<TAudioEffectChain> chain;  // null while the path has no processed stage
-  ALuint sources[2] = {0, 0};
-  int count = 0;                         // sources
-  std::deque<ALuint> queued[2];          // buffers on each source, oldest first
-  std::deque<size_t> lengths;            // frames of each queued block
-  std::vector<ALuint> spare;             // played buffers for the next blocks
-  int64_t played = 0;                    // frames of the blocks played and taken off
-  bool stream_ended = false;             // the stream gave its last frame
-  int64_t tail_left = 0;                 // frames of the effects' tail still to queue
-  bool ended = false;                    // everything is queued
+  TALOutput out;
+  bool stream_ended = false;  // the stream gave its last frame
+  int64_t tail_left = 0;      // frames of the effects' tail still to queue
+  bool ended = false;         // everything is queued
   bool paused = false;
+  TALTakeover takeover = TALTakeover::None;
+  std::unique_ptr<TALOutput> other;  // aligning: the new sources; live: the old ones
+  std::unique_ptr<TAudioEffectChain> next_chain;
+  int64_t switch_at = 0;  // live: the stream's frame from which the new sources are heard;
+                          // ending: the frame heard when the old ones were silenced
+  bool changed_again = false;  // the effects changed while a takeover was live
 };
 
 class TAudioOpenAL final : public TAudioDevice {
@@ -131,17 +153,27 @@ class TAudioOpenAL final : public TAudioDevice {
   // A new voice of the source on the path, its first blocks queued and playing; false when it
   // cannot be played.
   bool StartVoice(const TAudioSource& source, TALVoice voice);
+  bool MakeSources(TALOutput& out, bool spatial);
   void StopVoice(TALVoice& voice);
+  void StopOutput(TALOutput& out);
   void ApplyGains(const TALVoice& voice);
   void Apply3D(const TALVoice& voice);
   void ApplySends(const TALVoice& voice);
-  void NewChain(TALVoice& voice);
+  std::unique_ptr<TAudioEffectChain> PathChain(const TALVoice& voice);
+  // The path's chain changed: heard on the voice within a few blocks.
+  void ChangeChain(TALVoice& voice);
+  void StepTakeover(TALVoice& voice);
   // Takes the played blocks off, queues blocks until the queue holds target_ frames ahead of
   // what is heard, and starts the sources again when they ran dry; false once the voice has
   // played out.
   bool Top(TALVoice& voice);
+  void TakeOff(TALOutput& out);  // the played blocks
   size_t QueueBlock(TALVoice& voice);  // the next block; frames queued (0: none left)
-  int64_t Ahead(const TALVoice& voice) const;
+  // A block onto the sources: wet as heard, dry as the stream gave it.
+  void Queue(TALOutput& out, const float* const* dry, float* const* wet, int channels,
+             size_t frames, int32_t rate);
+  int64_t Ahead(const TALOutput& out) const;
+  int64_t Heard(const TALOutput& out) const;  // the stream's frame being heard
   void RanDry();  // a voice's queue ran out: keep more queued for a while
   void StopVoices(const std::function<bool(const TALVoice&)>& pick);
   void RemoveFinishedVoices();

@@ -92,10 +92,10 @@ void TAudioOpenAL::Path_SetEffects(TAudioPath path, const std::vector<TAudioEffe
   kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
   p->chain.clear();
   for (TAudioEffect kind : kinds) p->chain.push_back({kind, Audio_Effect_Defaults(kind)});
-  // The playing voices take the new chain from their next block on.
+  // The playing voices take the new chain over within a few blocks.
   for (auto& voice : voices_)
     if (voice->path == path) {
-      NewChain(*voice);
+      ChangeChain(*voice);
       ApplySends(*voice);
     }
   UpdateEnvironment();
@@ -111,7 +111,7 @@ bool TAudioOpenAL::Path_SetEffectParams(TAudioPath path, TAudioEffect effect,
   if (stage == p->chain.end() || !Audio_Effect_Valid(effect, params)) return false;
   stage->params = params;
   for (auto& voice : voices_)
-    if (voice->path == path && voice->chain) voice->chain->Set(effect, params);
+    if (voice->path == path) ChangeChain(*voice);
   return true;
 }
 

@@ -39,7 +39,7 @@ void TAudioOpenAL::Player_Play() {
   if (TALVoice* voice = PlayerVoice()) {
     if (voice->paused) {
       voice->paused = false;
-      alSourcePlayv(voice->count, voice->sources);
+      alSourcePlayv(voice->out.count, voice->out.sources);
     }
     return;
   }
@@ -54,7 +54,7 @@ void TAudioOpenAL::Player_Stop() {
   TALVoice* voice = PlayerVoice();
   if (!voice || voice->paused) return;
   voice->paused = true;
-  alSourcePausev(voice->count, voice->sources);
+  alSourcePausev(voice->out.count, voice->out.sources);
 }
 
 void TAudioOpenAL::Player_Rewind() {
