@@ -156,7 +156,7 @@ TEST_F(SoundOutput, AConeIsHeardOnlyFromInside) {
   SND_3D_SetPosition(s, 0, 0, 5);
   SND_3D_SetCone(s, 0, 0, -1, 30, 60, 0);
   SND_Play(s, false);
-  Sound_Wait(0.5);
+  Sound_WaitEnd(s);
   SND_3D_SetCone(s, 0, 0, 1, 30, 60, 0);
   SND_Play(s, false);
   Sound_Wait(0.5);
@@ -171,7 +171,7 @@ TEST_F(SoundOutput, DistanceAttenuatesAsTheInverseDistance) {
   int32_t s = Load({Sound_Sine(440, 0.3)}, 2);
   SND_3D_SetPosition(s, 0, 0, 1);
   SND_Play(s, false);
-  Sound_Wait(0.45);
+  Sound_WaitEnd(s);
   SND_3D_SetPosition(s, 0, 0, 4);
   SND_Play(s, false);
   Sound_Wait(0.45);
