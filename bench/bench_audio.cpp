@@ -1,7 +1,7 @@
 // CPU time of the sound engine: 64 voices in 16 slots, every slot with all nine effects.
-// - Offline, on OpenAL Soft's loopback device: milliseconds of CPU per second of audio mixed,
-//   and per second of sound taken through the processed part of the effect chain (which is
-//   rendered once when a slot's effects or parameters change, not while it plays).
+// - Offline, on OpenAL Soft's loopback device: milliseconds of CPU per second of audio mixed
+//   (every voice decoded and taken through its effects as it plays), and per second of stereo
+//   sound taken through the processed part of the effect chain.
 // - In real time on the silent device, the same load played by this process, by a packed game
 //   (gamepack beside this program; its sounds preloaded with all effects, four sound_loop calls
 //   each) and by LOVE 11 (bench_audio.lua), interleaved, as process CPU time (every thread) per
@@ -70,22 +70,20 @@ void BM_Mix64VoicesAllEffects(benchmark::State& state) {
   SND_Shutdown();
 }
 
-void BM_EffectChainRender(benchmark::State& state) {
-  std::vector<TAudioEffectStage> chain;
+void BM_EffectChainProcess(benchmark::State& state) {
+  std::vector<TAudioEffectStage> stages;
   for (int k = 0; k <= static_cast<int>(TAudioEffect::EnvironmentalReverb); k++) {
     auto kind = static_cast<TAudioEffect>(k);
-    chain.push_back({kind, Audio_Effect_Defaults(kind)});
+    stages.push_back({kind, Audio_Effect_Defaults(kind)});
   }
-  TAudioSamples sound;
-  sound.channels = {Sound_Noise(1.0, 0.1, 1), Sound_Noise(1.0, 0.1, 2)};
-  double rendered = 0;
-  for (auto _ : state) {
-    TAudioSamples out = Audio_Effects_Render(sound, chain, false);
-    rendered += static_cast<double>(out.Frames()) / kRate;
-    benchmark::DoNotOptimize(out.channels[0].data());
-  }
-  // Per second of stereo sound in, tail included in the work.
-  state.counters["rendered_s_per_iteration"] = rendered / static_cast<double>(state.iterations());
+  TAudioEffectChain chain(stages, kRate, 2);
+  std::vector<float> left = Sound_Noise(1.0, 0.1, 1), right = Sound_Noise(1.0, 0.1, 2);
+  for (auto _ : state)  // one second of stereo sound, in the blocks voices queue
+    for (size_t at = 0; at + 512 <= left.size(); at += 512) {
+      float* planes[2] = {left.data() + at, right.data() + at};
+      chain.Process(planes, 512);
+      benchmark::DoNotOptimize(planes[0][0]);
+    }
 }
 
 // The real-time load in this process; CPU milliseconds per second.
@@ -184,7 +182,7 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 BENCHMARK(BM_Mix64VoicesAllEffects)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_EffectChainRender)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_EffectChainProcess)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 int main(int argc, char** argv) {
   setenv("ALSOFT_DRIVERS", "null", 1);  // before OpenAL Soft reads its configuration

@@ -22,7 +22,10 @@ bool SND_Disabled = false;
 namespace {
 
 constexpr size_t kMaxPlayerName = 126;  // characters of a file name the media player takes
+// The device is given this long after the start before a sound plays; preparing goes on
+// meanwhile, and only a play that comes sooner waits for the rest.
 constexpr auto kStartPause = std::chrono::milliseconds(200);
+std::chrono::steady_clock::time_point SND_Settled;
 
 std::unique_ptr<TDummy> SND_Dummy;
 
@@ -168,7 +171,7 @@ bool SND_Start(TWindow*) {
   }
   SND_Performance = &device;
   SND_Loader = std::make_unique<TAudioLoader>();
-  std::this_thread::sleep_for(kStartPause);
+  SND_Settled = std::chrono::steady_clock::now() + kStartPause;
   return true;
 }
 
@@ -243,6 +246,7 @@ void SND_Play(int32_t slot, bool loop) {
   if (SND_Disabled || !SND_MediaPlayer) return;
   RSoundSample* s = Slot(slot);
   if (!s) return;
+  std::this_thread::sleep_until(SND_Settled);
   if (s->kind == 3) {
     PlayFile(*s, loop);
   } else if (s->kind >= 0 && s->kind <= 2 && SND_Performance) {

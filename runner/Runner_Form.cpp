@@ -171,6 +171,9 @@ void Runner_Finalize() {
   Sprite_List.Clear();
   Background_List.Clear();
   Font_List.Clear();
+  // A run that failed once the sounds were prepared stops the sound engine here, before the
+  // sounds' own destructors run at exit.
+  SND_Shutdown();
   GR_Text_State_Reset();  // the default font
   Particle_Global_Reset();
   Function_File_Finalize();

@@ -15,6 +15,11 @@ inline constexpr int32_t Sound_RecordVersion = 800;
 class CSound {
  public:
   CSound() { Clear(); }
+  // Clear: the engine's slot goes with the sound, so a sound that a cleared or replaced list
+  // drops stops playing.
+  ~CSound() { Clear(); }
+  CSound(const CSound&) = delete;
+  CSound& operator=(const CSound&) = delete;
 
   // Back to the defaults; the data and the engine's slot go, the temporary file name is forgotten
   // (the file stays until the temporary directory is removed).

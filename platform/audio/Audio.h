@@ -13,8 +13,9 @@
 //   inverse distance clamped to the path's minimum and maximum distance.
 // - A secondary play adds a voice on the path, so plays of one segment overlap; a primary play
 //   (music) replaces whatever primary segment is playing.
-// - The master tempo scales the speed of MIDI segments (they are rendered again at the new
-//   tempo); sampled sounds keep their speed.
+// - The master tempo scales the speed of MIDI segments (synthesised as they play, at the new
+//   tempo from the next queued block on); sampled sounds keep their speed.
+// - Segments are decoded as they play (see Audio_OpenAL.h): creating one only checks the file.
 //
 // The effect chain of a path runs in the order of TAudioEffect, each stage mixing its wet and
 // dry signal before the next one. An EFX effect runs on a send beside the dry path and returns
@@ -27,8 +28,9 @@
 // - distortion: ours (a send, while its output replaces the signal);
 // - environmental reverb: EFX, one shared EAX reverb slot with the environmental defaults: it is
 //   always the last stage, so the voices' processed signal sent to it is what it should hear.
-// Our stages (Audio_Effects.h) run over the decoded samples once per change of the chain or of
-// a parameter: with the effects' tail for a single play, as the steady loop for a looping one.
+// Our stages (Audio_Effects.h) run on each voice's samples as they are queued; a change of the
+// chain or of a parameter starts the chain afresh and is heard within a few blocks, and a single
+// play goes on for its effects' tail.
 #include <cstdint>
 #include <string>
 #include <variant>

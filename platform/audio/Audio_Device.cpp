@@ -22,3 +22,7 @@ bool Audio_Test_OpenLoopback(int32_t rate, int32_t channels) {
 }
 
 void Audio_Test_Render(float* interleaved, int32_t frames) { OpenAL().Render(interleaved, frames); }
+
+int64_t Audio_Test_PlayedFrames(TAudioSegment segment) { return OpenAL().PlayedFrames(segment); }
+
+void Audio_Test_RefillFromPump(bool pump) { OpenAL().UseMessagePump(pump); }

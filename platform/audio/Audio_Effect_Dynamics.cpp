@@ -3,39 +3,76 @@
 #include "platform/audio/Audio_Effect_Internal.h"
 #include "platform/audio/Audio_Effect_Stages.h"
 
-void Audio_Stage_Gargle(TAudioSamples& s, const TAudioGargle& p) {
-  const double step = static_cast<double>(p.rate) / s.rate;
-  double phase = 0;  // 0..1 through the wave
-  for (size_t i = 0; i < s.Frames(); i++, phase += step) {
-    if (phase >= 1) phase -= 1;
-    double m = p.waveshape == 0 ? 1 - std::fabs(2 * phase - 1) : (phase < 0.5 ? 1 : 0);
-    for (auto& ch : s.channels) ch[i] = static_cast<float>(ch[i] * m);
-  }
-}
+namespace {
 
-void Audio_Stage_Compressor(TAudioSamples& s, const TAudioCompressor& p) {
-  const double attack = std::exp(-1 / (p.attack / 1000 * s.rate));
-  const double release = std::exp(-1 / (p.release / 1000 * s.rate));
-  const size_t ahead = static_cast<size_t>(std::lround(p.predelay / 1000 * s.rate));
-  std::vector<TDelayLine> delayed(s.channels.size(), TDelayLine(ahead + 1));
-  double envelope = 0, gain = 1;
-  for (size_t i = 0; i < s.Frames(); i++) {
-    double level = 0;
-    for (const auto& ch : s.channels)
-      level = std::max(level, static_cast<double>(std::fabs(ch[i])));
-    double k = level > envelope ? attack : release;
-    envelope = k * envelope + (1 - k) * level;
-    if (i % kAudio_ControlFrames == 0) {
-      double over = 20 * std::log10(std::max(envelope, 1e-9)) - p.threshold;
-      gain = Audio_Decibels(p.gain - (over > 0 ? over * (1 - 1 / p.ratio) : 0));
-    }
-    for (size_t c = 0; c < s.channels.size(); c++) {
-      float x = s.channels[c][i];
-      float y = ahead == 0 ? x : delayed[c].Read(static_cast<double>(ahead));
-      delayed[c].Write(x);
-      s.channels[c][i] = static_cast<float>(y * gain);
+constexpr double kLongestPredelay = 4;  // ms
+
+class TGargle final : public TAudioEffectUnit {
+ public:
+  explicit TGargle(int32_t rate) : rate_(rate) {}
+  void Set(const TAudioEffectParams& params) override { p_ = std::get<TAudioGargle>(params); }
+  void Process(float* const* planes, int channels, size_t frames) override {
+    const double step = static_cast<double>(p_.rate) / rate_;
+    for (size_t i = 0; i < frames; i++, phase_ += step) {
+      if (phase_ >= 1) phase_ -= std::floor(phase_);
+      double m = p_.waveshape == 0 ? 1 - std::fabs(2 * phase_ - 1) : (phase_ < 0.5 ? 1 : 0);
+      for (int c = 0; c < channels; c++) planes[c][i] = static_cast<float>(planes[c][i] * m);
     }
   }
+  double Tail() const override { return 0; }
+
+ private:
+  int32_t rate_;
+  TAudioGargle p_{};
+  double phase_ = 0;  // 0..1 through the wave
+};
+
+class TCompressor final : public TAudioEffectUnit {
+ public:
+  TCompressor(int32_t rate, int channels)
+      : rate_(rate),
+        delayed_(static_cast<size_t>(channels),
+                 TDelayLine(static_cast<size_t>(kLongestPredelay / 1000 * rate) + 2)) {}
+  void Set(const TAudioEffectParams& params) override { p_ = std::get<TAudioCompressor>(params); }
+  void Process(float* const* planes, int channels, size_t frames) override {
+    const double attack = std::exp(-1 / (p_.attack / 1000 * rate_));
+    const double release = std::exp(-1 / (p_.release / 1000 * rate_));
+    const size_t ahead = static_cast<size_t>(std::lround(p_.predelay / 1000 * rate_));
+    for (size_t i = 0; i < frames; i++) {
+      double level = 0;
+      for (int c = 0; c < channels; c++)
+        level = std::max(level, static_cast<double>(std::fabs(planes[c][i])));
+      double k = level > envelope_ ? attack : release;
+      envelope_ = k * envelope_ + (1 - k) * level;
+      if (clock_++ % kAudio_ControlFrames == 0) {
+        double over = 20 * std::log10(std::max(envelope_, 1e-9)) - p_.threshold;
+        gain_ = Audio_Decibels(p_.gain - (over > 0 ? over * (1 - 1 / p_.ratio) : 0));
+      }
+      for (int c = 0; c < channels; c++) {
+        TDelayLine& line = delayed_[static_cast<size_t>(c)];
+        float x = planes[c][i];
+        line.Write(x);
+        float y = ahead == 0 ? x : line.Read(static_cast<double>(ahead) + 1);
+        planes[c][i] = static_cast<float>(y * gain_);
+      }
+    }
+  }
+  double Tail() const override { return p_.predelay / 1000; }
+
+ private:
+  int32_t rate_;
+  std::vector<TDelayLine> delayed_;
+  TAudioCompressor p_{};
+  double envelope_ = 0, gain_ = 1;
+  uint64_t clock_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_Gargle(int32_t rate) {
+  return std::make_unique<TGargle>(rate);
 }
 
-double Audio_Tail_Compressor(const TAudioCompressor& p) { return p.predelay / 1000; }
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_Compressor(int32_t rate, int channels) {
+  return std::make_unique<TCompressor>(rate, channels);
+}

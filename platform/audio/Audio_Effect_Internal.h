@@ -39,9 +39,9 @@ inline constexpr size_t kAudio_ControlFrames = 16;
 class TBiquad {
  public:
   enum TShape { LowPass, BandPass, Peak };
-  // Frequency in Hz (kept below the Nyquist frequency), q the quality or, for Peak, the
-  // bandwidth in octaves, gain in dB for Peak.
-  TBiquad(TShape shape, double rate, double frequency, double q, double gain_db = 0);
+  // New coefficients, the state kept. Frequency in Hz (kept below the Nyquist frequency), q the
+  // quality or, for Peak, the bandwidth in octaves, gain in dB for Peak.
+  void Design(TShape shape, double rate, double frequency, double q, double gain_db = 0);
   float Step(float x) {
     double y = b0_ * x + b1_ * x1_ + b2_ * x2_ - a1_ * y1_ - a2_ * y2_;
     x2_ = x1_;
@@ -52,6 +52,6 @@ class TBiquad {
   }
 
  private:
-  double b0_, b1_, b2_, a1_, a2_;
+  double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
   double x1_ = 0, x2_ = 0, y1_ = 0, y2_ = 0;
 };

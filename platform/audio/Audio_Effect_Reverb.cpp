@@ -17,11 +17,13 @@ constexpr double kAllPassFeedback = 0.5;
 // shorter high-frequency time.
 class TComb {
  public:
-  TComb(size_t length, double rate, double seconds, double ratio)
-      : buf_(length, 0.0f),
-        gain_(std::pow(10.0, -3.0 * length / (rate * seconds))),
-        high_(std::pow(10.0, -3.0 * length / (rate * seconds) * (1 / ratio - 1))),
-        pole_(std::exp(-2 * kAudio_Pi * kHighFrequency / rate)) {}
+  TComb(size_t length, double rate)
+      : buf_(length, 0.0f), rate_(rate), pole_(std::exp(-2 * kAudio_Pi * kHighFrequency / rate)) {}
+  void Tune(double seconds, double ratio) {
+    const double per_round = -3.0 * static_cast<double>(buf_.size()) / (rate_ * seconds);
+    gain_ = std::pow(10.0, per_round);
+    high_ = std::pow(10.0, per_round * (1 / ratio - 1));
+  }
   float Step(float x) {
     float y = buf_[pos_];
     low_ = (1 - pole_) * y + pole_ * low_;
@@ -34,7 +36,7 @@ class TComb {
  private:
   std::vector<float> buf_;
   size_t pos_ = 0;
-  double gain_, high_, pole_, low_ = 0;
+  double rate_, pole_, gain_ = 0, high_ = 0, low_ = 0;
 };
 
 class TAllPass {
@@ -52,32 +54,51 @@ class TAllPass {
   size_t pos_ = 0;
 };
 
-size_t Scaled(int frames, int32_t rate, size_t channel) {
+size_t Scaled(int frames, int32_t rate, int channel) {
   return std::max<size_t>(1, static_cast<size_t>((frames + kSpread * channel) * rate / 44100.0));
 }
 
-}  // namespace
-
-void Audio_Stage_Reverb(TAudioSamples& s, const TAudioReverb& p) {
-  const double in_gain = Audio_Decibels(p.ingain), mix = Audio_Decibels(p.reverbmix);
-  const double seconds = p.reverbtime / 1000;
-  for (size_t c = 0; c < s.channels.size(); c++) {
-    std::vector<TComb> combs;
-    for (int length : kCombs)
-      combs.emplace_back(Scaled(length, s.rate, c), s.rate, seconds, p.highfreqratio);
-    std::vector<TAllPass> passes;
-    for (int length : kAllPasses) passes.emplace_back(Scaled(length, s.rate, c));
-    for (float& v : s.channels[c]) {
-      double x = in_gain * v, sum = 0;
-      for (auto& comb : combs) sum += comb.Step(static_cast<float>(x * kInput));
-      float wet = static_cast<float>(sum);
-      for (auto& pass : passes) wet = pass.Step(wet);
-      v = static_cast<float>(x + mix * wet);
+class TReverb final : public TAudioEffectUnit {
+ public:
+  TReverb(int32_t rate, int channels) : sides_(static_cast<size_t>(channels)) {
+    for (int c = 0; c < channels; c++) {
+      TSide& side = sides_[static_cast<size_t>(c)];
+      for (int length : kCombs) side.combs.emplace_back(Scaled(length, rate, c), rate);
+      for (int length : kAllPasses) side.passes.emplace_back(Scaled(length, rate, c));
     }
   }
-}
+  void Set(const TAudioEffectParams& params) override {
+    p_ = std::get<TAudioReverb>(params);
+    for (TSide& side : sides_)
+      for (TComb& comb : side.combs) comb.Tune(p_.reverbtime / 1000, p_.highfreqratio);
+  }
+  void Process(float* const* planes, int channels, size_t frames) override {
+    const double in_gain = Audio_Decibels(p_.ingain), mix = Audio_Decibels(p_.reverbmix);
+    for (int c = 0; c < channels; c++) {
+      TSide& side = sides_[static_cast<size_t>(c)];
+      for (size_t i = 0; i < frames; i++) {
+        double x = in_gain * planes[c][i], sum = 0;
+        for (TComb& comb : side.combs) sum += comb.Step(static_cast<float>(x * kInput));
+        float wet = static_cast<float>(sum);
+        for (TAllPass& pass : side.passes) wet = pass.Step(wet);
+        planes[c][i] = static_cast<float>(x + mix * wet);
+      }
+    }
+  }
+  // From -60 dB (the reverb time) down to silence, plus the longest comb.
+  double Tail() const override { return p_.reverbtime / 1000 * 100.0 / 60.0 + 0.05; }
 
-double Audio_Tail_Reverb(const TAudioReverb& p) {
-  // From -60 dB (the reverb time) down to the render's silence, plus the longest comb.
-  return p.reverbtime / 1000 * 100.0 / 60.0 + 0.05;
+ private:
+  struct TSide {
+    std::vector<TComb> combs;
+    std::vector<TAllPass> passes;
+  };
+  std::vector<TSide> sides_;
+  TAudioReverb p_{};
+};
+
+}  // namespace
+
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_Reverb(int32_t rate, int channels) {
+  return std::make_unique<TReverb>(rate, channels);
 }

@@ -1,27 +1,23 @@
 #pragma once
-// The processed stages of the effect chain, each run in place over whole planar samples, and
-// how long each keeps sounding after its input ends.
-#include "platform/audio/Audio.h"
-#include "platform/audio/Audio_Decode.h"
+// The processed stages of the effect chain.
+#include <memory>
+
+#include "platform/audio/Audio_Effects.h"
 
 // Chorus and flanger: a delay swept by a low-frequency oscillator, fed back, mixed with the dry.
-void Audio_Stage_ModDelay(TAudioSamples& s, const TAudioModDelay& p);
-double Audio_Tail_ModDelay(const TAudioModDelay& p);
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_ModDelay(int32_t rate, int channels);
 // Echo: a delay per side, fed back (across the sides when the pan delay is on).
-void Audio_Stage_Echo(TAudioSamples& s, const TAudioEcho& p);
-double Audio_Tail_Echo(const TAudioEcho& p);
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_Echo(int32_t rate, int channels);
 // Gargle: the amplitude multiplied by a triangle or square wave between 0 and 1.
-void Audio_Stage_Gargle(TAudioSamples& s, const TAudioGargle& p);
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_Gargle(int32_t rate);
 // Parametric equaliser: one peaking band.
-void Audio_Stage_ParamEq(TAudioSamples& s, const TAudioParamEq& p);
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_ParamEq(int32_t rate, int channels);
 // Reverb: comb and all-pass filters tuned to the reverb time, added to the dry signal.
-void Audio_Stage_Reverb(TAudioSamples& s, const TAudioReverb& p);
-double Audio_Tail_Reverb(const TAudioReverb& p);
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_Reverb(int32_t rate, int channels);
 // Compressor: gain computed from the level of all channels, ahead of the delayed signal.
-void Audio_Stage_Compressor(TAudioSamples& s, const TAudioCompressor& p);
-double Audio_Tail_Compressor(const TAudioCompressor& p);
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_Compressor(int32_t rate, int channels);
 // Distortion with its fixed defaults: low-pass, wave shaper, band-pass, gain.
-void Audio_Stage_Distortion(TAudioSamples& s);
+std::unique_ptr<TAudioEffectUnit> Audio_Unit_Distortion(int32_t rate, int channels);
 
-// How many times a loop of gain |g| goes round before it falls below the render's silence.
+// How many times a loop of gain |g| goes round before it falls below silence.
 double Audio_Tail_Rounds(double gain);

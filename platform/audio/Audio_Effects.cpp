@@ -18,41 +18,19 @@ bool ValidModDelay(const TAudioModDelay& p, double max_delay) {
          In(p.phase, 0, 4);
 }
 
-// Seconds the stage keeps sounding once its input is silent.
-double Tail(const TAudioEffectStage& stage) {
-  switch (stage.kind) {
+std::unique_ptr<TAudioEffectUnit> Unit(TAudioEffect kind, int32_t rate, int channels) {
+  switch (kind) {
     case TAudioEffect::Chorus:
-    case TAudioEffect::Flanger: return Audio_Tail_ModDelay(std::get<TAudioModDelay>(stage.params));
-    case TAudioEffect::Echo: return Audio_Tail_Echo(std::get<TAudioEcho>(stage.params));
-    case TAudioEffect::Reverb: return Audio_Tail_Reverb(std::get<TAudioReverb>(stage.params));
-    case TAudioEffect::Compressor:
-      return Audio_Tail_Compressor(std::get<TAudioCompressor>(stage.params));
-    case TAudioEffect::ParamEq:
-    case TAudioEffect::Distortion: return 0.05;  // the filters' ringing
-    case TAudioEffect::Gargle:
-    case TAudioEffect::EnvironmentalReverb: return 0;
-  }
-  return 0;
-}
-
-void Process(TAudioSamples& s, const TAudioEffectStage& stage) {
-  switch (stage.kind) {
-    case TAudioEffect::Chorus:
-    case TAudioEffect::Flanger:
-      Audio_Stage_ModDelay(s, std::get<TAudioModDelay>(stage.params));
-      break;
-    case TAudioEffect::Echo: Audio_Stage_Echo(s, std::get<TAudioEcho>(stage.params)); break;
-    case TAudioEffect::Gargle: Audio_Stage_Gargle(s, std::get<TAudioGargle>(stage.params)); break;
-    case TAudioEffect::ParamEq:
-      Audio_Stage_ParamEq(s, std::get<TAudioParamEq>(stage.params));
-      break;
-    case TAudioEffect::Reverb: Audio_Stage_Reverb(s, std::get<TAudioReverb>(stage.params)); break;
-    case TAudioEffect::Compressor:
-      Audio_Stage_Compressor(s, std::get<TAudioCompressor>(stage.params));
-      break;
-    case TAudioEffect::Distortion: Audio_Stage_Distortion(s); break;
+    case TAudioEffect::Flanger: return Audio_Unit_ModDelay(rate, channels);
+    case TAudioEffect::Echo: return Audio_Unit_Echo(rate, channels);
+    case TAudioEffect::Gargle: return Audio_Unit_Gargle(rate);
+    case TAudioEffect::ParamEq: return Audio_Unit_ParamEq(rate, channels);
+    case TAudioEffect::Reverb: return Audio_Unit_Reverb(rate, channels);
+    case TAudioEffect::Compressor: return Audio_Unit_Compressor(rate, channels);
+    case TAudioEffect::Distortion: return Audio_Unit_Distortion(rate, channels);
     case TAudioEffect::EnvironmentalReverb: break;
   }
+  return nullptr;
 }
 
 }  // namespace
@@ -115,35 +93,27 @@ double Audio_Tail_Rounds(double gain) {
   return std::log(kSilence) / std::log(gain) + 1;
 }
 
-TAudioSamples Audio_Effects_Render(const TAudioSamples& in,
-                                   const std::vector<TAudioEffectStage>& chain, bool loop) {
+TAudioEffectChain::TAudioEffectChain(const std::vector<TAudioEffectStage>& stages, int32_t rate,
+                                     int channels)
+    : channels_(channels) {
+  for (const TAudioEffectStage& stage : stages)
+    if (auto unit = Unit(stage.kind, rate, channels)) {
+      unit->Set(stage.params);
+      units_.emplace_back(stage.kind, std::move(unit));
+    }
+}
+
+void TAudioEffectChain::Set(TAudioEffect kind, const TAudioEffectParams& params) {
+  for (auto& [k, unit] : units_)
+    if (k == kind) unit->Set(params);
+}
+
+void TAudioEffectChain::Process(float* const* planes, size_t frames) {
+  for (auto& entry : units_) entry.second->Process(planes, channels_, frames);
+}
+
+double TAudioEffectChain::Tail() const {
   double tail = 0;
-  for (const auto& stage : chain) tail += Tail(stage);
-  const size_t length = in.Frames();
-  const size_t tail_frames = static_cast<size_t>(std::min(tail, kMaxTailSeconds) * in.rate);
-  TAudioSamples out;
-  out.rate = in.rate;
-  // A loop plays its sound again and again: run enough periods for the tail of the earlier
-  // ones to settle, then keep the last.
-  size_t periods = loop && length > 0 ? 2 + tail_frames / length : 1;
-  size_t total = loop ? periods * length : length + tail_frames;
-  out.channels.assign(in.channels.size(), std::vector<float>(total, 0.0f));
-  for (size_t c = 0; c < in.channels.size(); c++)
-    for (size_t p = 0; p < periods; p++)
-      std::copy(in.channels[c].begin(), in.channels[c].end(), out.channels[c].begin() + p * length);
-  for (const auto& stage : chain)
-    if (Audio_Effect_Processed(stage.kind)) Process(out, stage);
-  if (loop) {
-    for (auto& ch : out.channels) ch.erase(ch.begin(), ch.end() - static_cast<ptrdiff_t>(length));
-    return out;
-  }
-  size_t keep = length;
-  for (const auto& ch : out.channels)
-    for (size_t i = ch.size(); i > keep; i--)
-      if (std::fabs(ch[i - 1]) >= kSilence) {
-        keep = i;
-        break;
-      }
-  for (auto& ch : out.channels) ch.resize(keep);
-  return out;
+  for (const auto& entry : units_) tail += entry.second->Tail();
+  return std::min(tail, kMaxTailSeconds);
 }

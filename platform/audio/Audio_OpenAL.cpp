@@ -1,8 +1,14 @@
 #include "platform/audio/Audio_OpenAL.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <system_error>
 
 #include "platform/window/Window.h"
 
@@ -11,6 +17,16 @@ namespace {
 // The master volume's top (+10 dB) is full scale.
 constexpr double kMasterHeadroom = 1000;
 constexpr int kFadeStepMs = 10;
+// Frames kept queued ahead of what is heard: with the layer's own thread topping the queues up
+// every few milliseconds, enough for OpenAL's mixer to catch up a few updates at once on a busy
+// machine; more for a while after a voice ran dry. The message pump tops up once a frame of the
+// game, so it keeps more. (A change of effects does not wait for the queue: see TALTakeover.)
+constexpr int64_t kThreadTarget = 4096;
+constexpr int64_t kMostTarget = 16384;
+constexpr int64_t kPumpTarget = 8192;
+constexpr auto kRefillPeriod = std::chrono::milliseconds(4);
+constexpr int kPumpPeriodMs = 5;
+constexpr auto kCalmAfterDry = std::chrono::seconds(10);  // then the target comes down a block
 
 // The environmental reverb's settings: the environmental defaults (room -1000, room HF -100,
 // reflections -2602 and reverb 200, in hundredths of a decibel) as EAX reverb properties.
@@ -35,54 +51,11 @@ const TReverbProperty kEnvironment[] = {
     {AL_EAXREVERB_ROOM_ROLLOFF_FACTOR, 0.0f},
 };
 
-// Left-handed engine coordinates to OpenAL's right-handed ones.
-void SetVector(ALuint source, ALenum name, const float v[3]) {
-  alSource3f(source, name, v[0], v[1], -v[2]);
-}
-
 }  // namespace
 
 float Audio_Gain(double hundredths) {
   if (!(hundredths > -10000)) return 0;
   return static_cast<float>(std::min(1.0, std::pow(10.0, hundredths / 2000)));
-}
-
-// ---- buffers ----
-
-void TALBuffers::Upload() {
-  for (size_t c = 0; c < samples.channels.size() && c < 2; c++) {
-    const auto& ch = samples.channels[c];
-    if (ch.size() > INT_MAX / sizeof(float)) continue;  // too long for a buffer: plays nothing
-    alGenBuffers(1, &channel[c]);
-    alBufferData(channel[c], AL_FORMAT_MONO_FLOAT32, ch.data(),
-                 static_cast<ALsizei>(ch.size() * sizeof(float)), samples.rate);
-  }
-}
-
-ALuint TALBuffers::Mono() {
-  if (samples.channels.size() < 2) return channel[0];
-  if (mono == 0 && samples.Frames() <= INT_MAX / sizeof(float)) {
-    std::vector<float> mixed(samples.Frames());
-    for (size_t i = 0; i < mixed.size(); i++)
-      mixed[i] = 0.5f * (samples.channels[0][i] + samples.channels[1][i]);
-    alGenBuffers(1, &mono);
-    alBufferData(mono, AL_FORMAT_MONO_FLOAT32, mixed.data(),
-                 static_cast<ALsizei>(mixed.size() * sizeof(float)), samples.rate);
-  }
-  return mono;
-}
-
-void TALBuffers::Free() {
-  for (ALuint* b : {&channel[0], &channel[1], &mono})
-    if (*b) {
-      alDeleteBuffers(1, b);
-      *b = 0;
-    }
-}
-
-bool TALPath::Processed() const {
-  return std::any_of(chain.begin(), chain.end(),
-                     [](const TAudioEffectStage& s) { return Audio_Effect_Processed(s.kind); });
 }
 
 bool TALPath::Environment() const {
@@ -101,7 +74,9 @@ bool TAudioOpenAL::Open() {
   if (!device) return false;
   const ALCint attributes[] = {ALC_MONO_SOURCES, 255, ALC_STEREO_SOURCES, 1, 0};
   loopback_ = false;
-  return StartContext(device, attributes);
+  if (!StartContext(device, attributes)) return false;
+  StartRefills();
+  return true;
 }
 
 bool TAudioOpenAL::OpenLoopback(int32_t rate, int32_t channels) {
@@ -121,11 +96,24 @@ bool TAudioOpenAL::OpenLoopback(int32_t rate, int32_t channels) {
                                1,
                                0};
   loopback_ = true;
+  // Rendered on request: each rendering tops the queues up first.
+  base_target_ = target_ = kThreadTarget;
   return StartContext(device, attributes);
 }
 
 void TAudioOpenAL::Render(float* interleaved, int32_t frames) {
-  if (loopback_ && device_) alcRenderSamplesSOFT(device_, interleaved, frames);
+  TLock lock(mutex_);
+  if (!loopback_ || !device_) return;
+  ALCint channels = 2;
+  alcGetIntegerv(device_, ALC_FORMAT_CHANNELS_SOFT, 1, &channels);
+  const int32_t width = channels == ALC_QUAD_SOFT ? 4 : 2;
+  // In steps shorter than the queues, so that no voice runs dry.
+  constexpr int32_t kStep = 512;
+  for (int32_t done = 0; done < frames; done += kStep) {
+    RefillLocked();
+    alcRenderSamplesSOFT(device_, interleaved + static_cast<ptrdiff_t>(done) * width,
+                         std::min(kStep, frames - done));
+  }
 }
 
 bool TAudioOpenAL::StartContext(ALCdevice* device, const ALCint* attributes) {
@@ -158,7 +146,80 @@ bool TAudioOpenAL::StartContext(ALCdevice* device, const ALCint* attributes) {
   }
   env_attached_ = false;
   fade_timer_ = std::make_unique<TTimer>(kFadeStepMs, false, [this] { StepFades(); });
+  player_path_ = Path_Create(TAudioPathKind::Stereo);
   return true;
+}
+
+void TAudioOpenAL::StartRefills() {
+  base_target_ = target_ = kThreadTarget;
+  stopping_ = false;
+  if (!pump_only_) {
+    try {
+      refill_thread_ = std::thread(&TAudioOpenAL::RefillLoop, this);
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had: the message pump tops the queues up.
+    }
+  }
+  base_target_ = target_ = kPumpTarget;
+  pump_timer_ = std::make_unique<TTimer>(kPumpPeriodMs, true, [this] { Refill(); });
+}
+
+void TAudioOpenAL::StopRefills() {
+  {
+    TLock lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  if (refill_thread_.joinable()) refill_thread_.join();
+  if (midi_thread_.joinable()) midi_thread_.join();
+  pump_timer_.reset();
+}
+
+void TAudioOpenAL::RefillLoop() {
+  // Ahead of the game's threads where the system allows it, as OpenAL's mixer is: a late top-up
+  // is a gap in the sound.
+  sched_param priority{};
+  priority.sched_priority = sched_get_priority_min(SCHED_RR);
+  pthread_setschedparam(pthread_self(), SCHED_RR, &priority);
+  TLock lock(mutex_);
+  while (!stopping_) {
+    RefillLocked();
+    wake_.wait_for(lock, kRefillPeriod, [this] { return stopping_; });
+  }
+}
+
+void TAudioOpenAL::Refill() {
+  TLock lock(mutex_);
+  RefillLocked();
+}
+
+void TAudioOpenAL::RefillLocked() {
+  if (!context_) return;
+  std::erase_if(voices_, [this](std::unique_ptr<TALVoice>& voice) {
+    if (Top(*voice)) return false;
+    StopVoice(*voice);
+    return true;
+  });
+  const auto now = std::chrono::steady_clock::now();
+  if (target_ > base_target_ && now - last_dry_ > kCalmAfterDry) {
+    target_ = std::max(base_target_, target_ - 512);
+    last_dry_ = now;
+  }
+}
+
+void TAudioOpenAL::RanDry() {
+  last_dry_ = std::chrono::steady_clock::now();
+  target_ = std::min(kMostTarget, target_ + base_target_);
+}
+
+void TAudioOpenAL::PrepareMidi() {
+  if (midi_thread_.joinable() || pump_timer_ || loopback_) return;
+  try {
+    midi_thread_ = std::thread([rate = rate_] { Audio_Midi_Prepare(rate); });
+  } catch (const std::system_error&) {
+    // Made on first use instead.
+  }
 }
 
 void TAudioOpenAL::FreeEnvironment() {
@@ -170,12 +231,14 @@ void TAudioOpenAL::FreeEnvironment() {
 
 void TAudioOpenAL::Close() {
   if (!context_) return;
-  for (auto& voice : voices_) StopVoice(voice);
+  StopRefills();
+  TLock lock(mutex_);
+  for (auto& voice : voices_) StopVoice(*voice);
   voices_.clear();
-  Player_Close();
-  for (auto& [id, path] : paths_) FreeRenders(path);
+  player_source_ = {};
+  player_open_ = false;
+  player_path_ = 0;
   paths_.clear();
-  for (auto& [id, segment] : segments_) segment.data.Free();
   segments_.clear();
   FreeEnvironment();
   fade_timer_.reset();
@@ -188,208 +251,76 @@ void TAudioOpenAL::Close() {
 }
 
 void TAudioOpenAL::SetMasterVolume(int32_t hundredths) {
+  TLock lock(mutex_);
   if (!context_) return;
   master_gain_ = Audio_Gain(hundredths - kMasterHeadroom);
-  for (const auto& voice : voices_) ApplyGains(voice);
+  for (const auto& voice : voices_) ApplyGains(*voice);
 }
 
 void TAudioOpenAL::SetMasterTempo(float factor) {
-  if (!context_ || !std::isfinite(factor) || factor <= 0 || factor == tempo_) return;
-  // MIDI voices go on at the same place of the music, rendered again at the new tempo.
-  RestartVoices(
-      [this](const TALVoice& v) {
-        TALSegment* s = FindSegment(v.segment);
-        return s && !s->midi.empty();
-      },
-      [this, factor] { tempo_ = factor; }, tempo_ / factor);
+  TLock lock(mutex_);
+  if (!context_ || !std::isfinite(factor) || factor <= 0) return;
+  tempo_ = factor;
+  // MIDI voices go on at the new tempo from their next block on.
+  for (const auto& voice : voices_)
+    if (const TAudioSource* source = FindSource(voice->segment);
+        source && source->format == TAudioFormat::Midi)
+      voice->stream->SetTempo(factor);
 }
 
-// ---- segments and voices ----
+// ---- segments ----
 
-TALPath* TAudioOpenAL::FindPath(TAudioPath path) {
-  auto it = paths_.find(path);
-  return it == paths_.end() ? nullptr : &it->second;
-}
-
-TALSegment* TAudioOpenAL::FindSegment(TAudioSegment segment) {
+const TAudioSource* TAudioOpenAL::FindSource(TAudioSegment segment) {
   auto it = segments_.find(segment);
   return it == segments_.end() ? nullptr : &it->second;
 }
 
 TAudioSegment TAudioOpenAL::Segment_Create(const uint8_t* data, size_t size) {
+  TAudioSource source;
+  if (!Audio_Source_Create(data, size, source)) return 0;
+  TLock lock(mutex_);
   if (!context_) return 0;
-  TALSegment segment;
-  if (!Audio_Decode(data, size, segment.data.samples, rate_, tempo_)) return 0;
-  if (Audio_Format(data, size) == TAudioFormat::Midi) {
-    segment.midi.assign(data, data + size);
-    segment.tempo = tempo_;
-  }
-  segment.data.Upload();
+  if (source.format == TAudioFormat::Midi) PrepareMidi();
   TAudioSegment id = next_handle_++;
-  segments_.emplace(id, std::move(segment));
+  segments_.emplace(id, std::move(source));
   return id;
 }
 
 void TAudioOpenAL::Segment_Free(TAudioSegment segment) {
-  TALSegment* s = FindSegment(segment);
-  if (!s) return;
-  Segment_Stop(segment);
-  for (auto& [id, path] : paths_)
-    std::erase_if(path.renders, [segment](TALRender& r) {
-      if (r.segment != segment) return false;
-      r.data.Free();
-      return true;
-    });
-  s->data.Free();
+  TLock lock(mutex_);
+  StopVoices([segment](const TALVoice& v) { return v.segment == segment; });
   segments_.erase(segment);
 }
 
-TALBuffers* TAudioOpenAL::VoiceData(TALPath& path, TAudioSegment segment, bool loop) {
-  TALSegment* s = FindSegment(segment);
-  if (!s) return nullptr;
-  if (!s->midi.empty() && s->tempo != tempo_) {
-    TAudioSamples again;
-    if (Audio_Decode(s->midi.data(), s->midi.size(), again, rate_, tempo_)) {
-      s->data.Free();
-      s->data.samples = std::move(again);
-      s->data.Upload();
-      s->version++;
-    }
-    s->tempo = tempo_;
-  }
-  if (!path.Processed()) return &s->data;
-  for (auto& r : path.renders)
-    if (r.segment == segment && r.loop == loop && r.version == s->version) return &r.data;
-  std::erase_if(path.renders, [&](TALRender& r) {
-    if (r.segment != segment || r.loop != loop) return false;
-    r.data.Free();
-    return true;
-  });
-  TALRender render{segment, s->version, loop, {}};
-  render.data.samples = Audio_Effects_Render(s->data.samples, path.chain, loop);
-  render.data.Upload();
-  path.renders.push_back(std::move(render));
-  return &path.renders.back().data;
-}
-
-void TAudioOpenAL::StartVoice(TALVoice voice, int64_t offset) {
-  TALPath* path = FindPath(voice.path);
-  if (!path) return;
-  TALBuffers* data = VoiceData(*path, voice.segment, voice.loop);
-  if (!data) return;
-  const int64_t frames = static_cast<int64_t>(data->samples.Frames());
-  if (offset >= frames) {
-    if (!voice.loop) return;
-    offset %= frames;
-  }
-  const bool spatial = path->kind == TAudioPathKind::Sound3D;
-  voice.count = spatial ? 1 : 2;
-  alGetError();
-  alGenSources(voice.count, voice.sources);
-  if (alGetError() != AL_NO_ERROR) return;  // no source left: the play is dropped
-  for (int i = 0; i < voice.count; i++) {
-    ALuint source = voice.sources[i];
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(spatial ? data->Mono() : data->Channel(i)));
-    alSourcei(source, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
-    if (!spatial) {
-      alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-      alSource3f(source, AL_POSITION, i == 0 ? -1.0f : 1.0f, 0, 0);
-      alSourcef(source, AL_ROLLOFF_FACTOR, 0);
-    }
-    if (env_slot_ && path->Environment())
-      alSource3i(source, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(env_slot_), 0,
-                 static_cast<ALint>(spatial ? AL_FILTER_NULL : half_filter_));
-    alSourcei(source, AL_SAMPLE_OFFSET, static_cast<ALint>(offset));
-  }
-  voices_.push_back(voice);
-  ApplyGains(voice);
-  if (spatial) Apply3D(voice);
-  alSourcePlayv(voice.count, voice.sources);
-}
-
-void TAudioOpenAL::StopVoice(TALVoice& voice) {
-  if (voice.count == 0) return;
-  alSourceStopv(voice.count, voice.sources);
-  alDeleteSources(voice.count, voice.sources);
-  voice.count = 0;
-}
-
-void TAudioOpenAL::ApplyGains(const TALVoice& voice) {
-  const TALPath* path = FindPath(voice.path);
-  if (!path) return;
-  const float gain = Audio_Gain(path->volume) * static_cast<float>(master_gain_);
-  if (voice.count == 1) {
-    alSourcef(voice.sources[0], AL_GAIN, gain);
-    return;
-  }
-  const float left = path->pan > 0 ? Audio_Gain(-path->pan) : 1.0f;
-  const float right = path->pan < 0 ? Audio_Gain(path->pan) : 1.0f;
-  alSourcef(voice.sources[0], AL_GAIN, gain * left);
-  alSourcef(voice.sources[1], AL_GAIN, gain * right);
-}
-
-void TAudioOpenAL::Apply3D(const TALVoice& voice) {
-  const TALPath* path = FindPath(voice.path);
-  if (!path || path->kind != TAudioPathKind::Sound3D) return;
-  ALuint source = voice.sources[0];
-  alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
-  SetVector(source, AL_POSITION, path->position);
-  SetVector(source, AL_VELOCITY, path->velocity);
-  SetVector(source, AL_DIRECTION, path->orientation);
-  alSourcef(source, AL_REFERENCE_DISTANCE, path->min_distance);
-  alSourcef(source, AL_MAX_DISTANCE, path->max_distance);
-  alSourcef(source, AL_ROLLOFF_FACTOR, 1);
-  alSourcef(source, AL_CONE_INNER_ANGLE, static_cast<float>(path->inside));
-  alSourcef(source, AL_CONE_OUTER_ANGLE, static_cast<float>(path->outside));
-  alSourcef(source, AL_CONE_OUTER_GAIN, Audio_Gain(path->outside_volume));
-}
-
-void TAudioOpenAL::StopVoices(const std::function<bool(const TALVoice&)>& pick) {
-  std::erase_if(voices_, [&](TALVoice& voice) {
-    if (!pick(voice)) return false;
-    StopVoice(voice);
-    return true;
-  });
-}
-
-void TAudioOpenAL::RestartVoices(const std::function<bool(const TALVoice&)>& pick,
-                                 const std::function<void()>& change, double scale) {
-  RemoveFinishedVoices();
-  std::vector<std::pair<TALVoice, int64_t>> again;
-  for (const auto& voice : voices_)
-    if (pick(voice)) {
-      ALint offset = 0;
-      alGetSourcei(voice.sources[0], AL_SAMPLE_OFFSET, &offset);
-      again.emplace_back(voice, std::llround(offset * scale));
-    }
-  StopVoices(pick);
-  change();
-  for (auto& [voice, offset] : again) StartVoice(voice, offset);
-}
-
-void TAudioOpenAL::RemoveFinishedVoices() {
-  std::erase_if(voices_, [this](TALVoice& voice) {
-    ALint state = AL_STOPPED;
-    if (voice.count > 0) alGetSourcei(voice.sources[0], AL_SOURCE_STATE, &state);
-    if (state == AL_PLAYING || state == AL_PAUSED) return false;
-    StopVoice(voice);
-    return true;
-  });
-}
-
 void TAudioOpenAL::Segment_Play(TAudioSegment segment, TAudioPath path, bool loop, bool primary) {
-  if (!FindSegment(segment) || !FindPath(path)) return;
+  TLock lock(mutex_);
+  const TAudioSource* source = FindSource(segment);
+  if (!source || !FindPath(path)) return;
   RemoveFinishedVoices();
   if (primary) StopVoices([](const TALVoice& v) { return v.primary; });
-  StartVoice({segment, path, loop, primary}, 0);
+  TALVoice voice;
+  voice.segment = segment;
+  voice.path = path;
+  voice.loop = loop;
+  voice.primary = primary;
+  StartVoice(*source, std::move(voice));
 }
 
 void TAudioOpenAL::Segment_Stop(TAudioSegment segment) {
+  TLock lock(mutex_);
   StopVoices([segment](const TALVoice& v) { return v.segment == segment; });
 }
 
 bool TAudioOpenAL::Segment_IsPlaying(TAudioSegment segment) {
+  TLock lock(mutex_);
   RemoveFinishedVoices();
   return std::any_of(voices_.begin(), voices_.end(),
-                     [segment](const TALVoice& v) { return v.segment == segment; });
+                     [segment](const auto& v) { return v->segment == segment; });
+}
+
+int64_t TAudioOpenAL::PlayedFrames(TAudioSegment segment) {
+  TLock lock(mutex_);
+  for (const auto& voice : voices_)
+    if (voice->segment == segment && voice->out.count > 0) return Heard(voice->out);
+  return -1;
 }

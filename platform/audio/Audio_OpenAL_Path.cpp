@@ -4,7 +4,28 @@
 #include "platform/audio/Audio_OpenAL.h"
 #include "platform/window/Window.h"
 
+namespace {
+
+void Copy(float to[3], float x, float y, float z) {
+  to[0] = x;
+  to[1] = y;
+  to[2] = z;
+}
+
+}  // namespace
+
+TALPath* TAudioOpenAL::FindPath(TAudioPath path) {
+  auto it = paths_.find(path);
+  return it == paths_.end() ? nullptr : &it->second;
+}
+
+TALPath* TAudioOpenAL::Find3D(TAudioPath path) {
+  TALPath* p = FindPath(path);
+  return p && p->kind == TAudioPathKind::Sound3D ? p : nullptr;
+}
+
 TAudioPath TAudioOpenAL::Path_Create(TAudioPathKind kind) {
+  TLock lock(mutex_);
   if (!context_) return 0;
   TAudioPath id = next_handle_++;
   paths_[id].kind = kind;
@@ -12,20 +33,15 @@ TAudioPath TAudioOpenAL::Path_Create(TAudioPathKind kind) {
 }
 
 void TAudioOpenAL::Path_Free(TAudioPath path) {
-  TALPath* p = FindPath(path);
-  if (!p) return;
+  TLock lock(mutex_);
+  if (!FindPath(path) || path == player_path_) return;
   StopVoices([path](const TALVoice& v) { return v.path == path; });
-  FreeRenders(*p);
   paths_.erase(path);
   UpdateEnvironment();
 }
 
-void TAudioOpenAL::FreeRenders(TALPath& path) {
-  for (auto& render : path.renders) render.data.Free();
-  path.renders.clear();
-}
-
 void TAudioOpenAL::Path_SetVolume(TAudioPath path, int32_t hundredths, int32_t fade_ms) {
+  TLock lock(mutex_);
   TALPath* p = FindPath(path);
   if (!p) return;
   if (fade_ms <= 0) {
@@ -43,6 +59,7 @@ void TAudioOpenAL::Path_SetVolume(TAudioPath path, int32_t hundredths, int32_t f
 }
 
 void TAudioOpenAL::StepFades() {
+  TLock lock(mutex_);
   const auto now = std::chrono::steady_clock::now();
   bool more = false;
   for (auto& [id, path] : paths_) {
@@ -59,6 +76,7 @@ void TAudioOpenAL::StepFades() {
 }
 
 void TAudioOpenAL::Path_SetPan(TAudioPath path, int32_t hundredths) {
+  TLock lock(mutex_);
   TALPath* p = FindPath(path);
   if (!p || p->kind != TAudioPathKind::Stereo) return;
   p->pan = hundredths;
@@ -66,33 +84,34 @@ void TAudioOpenAL::Path_SetPan(TAudioPath path, int32_t hundredths) {
 }
 
 void TAudioOpenAL::Path_SetEffects(TAudioPath path, const std::vector<TAudioEffect>& chain) {
+  TLock lock(mutex_);
   TALPath* p = FindPath(path);
   if (!p) return;
   std::vector<TAudioEffect> kinds = chain;
   std::sort(kinds.begin(), kinds.end());
   kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
-  RestartVoices([path](const TALVoice& v) { return v.path == path; },
-                [&] {
-                  p->chain.clear();
-                  for (TAudioEffect kind : kinds)
-                    p->chain.push_back({kind, Audio_Effect_Defaults(kind)});
-                  FreeRenders(*p);
-                  UpdateEnvironment();
-                });
+  p->chain.clear();
+  for (TAudioEffect kind : kinds) p->chain.push_back({kind, Audio_Effect_Defaults(kind)});
+  // The playing voices take the new chain over within a few blocks.
+  for (auto& voice : voices_)
+    if (voice->path == path) {
+      ChangeChain(*voice);
+      ApplySends(*voice);
+    }
+  UpdateEnvironment();
 }
 
 bool TAudioOpenAL::Path_SetEffectParams(TAudioPath path, TAudioEffect effect,
                                         const TAudioEffectParams& params) {
+  TLock lock(mutex_);
   TALPath* p = FindPath(path);
   if (!p) return false;
   auto stage = std::find_if(p->chain.begin(), p->chain.end(),
                             [effect](const TAudioEffectStage& s) { return s.kind == effect; });
   if (stage == p->chain.end() || !Audio_Effect_Valid(effect, params)) return false;
-  RestartVoices([path](const TALVoice& v) { return v.path == path; },
-                [&] {
-                  stage->params = params;
-                  FreeRenders(*p);
-                });
+  stage->params = params;
+  for (auto& voice : voices_)
+    if (voice->path == path) ChangeChain(*voice);
   return true;
 }
 
@@ -106,42 +125,30 @@ void TAudioOpenAL::UpdateEnvironment() {
   env_attached_ = wanted;
 }
 
-namespace {
-
-void Copy(float to[3], float x, float y, float z) {
-  to[0] = x;
-  to[1] = y;
-  to[2] = z;
-}
-
-}  // namespace
-
-TALPath* TAudioOpenAL::Find3D(TAudioPath path) {
-  TALPath* p = FindPath(path);
-  return p && p->kind == TAudioPathKind::Sound3D ? p : nullptr;
-}
-
 void TAudioOpenAL::ApplyGainsToVoices(TAudioPath path) {
   for (const auto& voice : voices_)
-    if (voice.path == path) ApplyGains(voice);
+    if (voice->path == path) ApplyGains(*voice);
 }
 
 void TAudioOpenAL::Apply3DToVoices(TAudioPath path) {
   for (const auto& voice : voices_)
-    if (voice.path == path) Apply3D(voice);
+    if (voice->path == path) Apply3D(*voice);
 }
 
 void TAudioOpenAL::Path_Set3DPosition(TAudioPath path, float x, float y, float z) {
+  TLock lock(mutex_);
   if (TALPath* p = Find3D(path)) Copy(p->position, x, y, z);
   Apply3DToVoices(path);
 }
 
 void TAudioOpenAL::Path_Set3DVelocity(TAudioPath path, float x, float y, float z) {
+  TLock lock(mutex_);
   if (TALPath* p = Find3D(path)) Copy(p->velocity, x, y, z);
   Apply3DToVoices(path);
 }
 
 void TAudioOpenAL::Path_Set3DDistance(TAudioPath path, float minimum, float maximum) {
+  TLock lock(mutex_);
   TALPath* p = Find3D(path);
   if (!p) return;
   if (std::isfinite(minimum) && minimum >= 0) p->min_distance = minimum;
@@ -151,6 +158,7 @@ void TAudioOpenAL::Path_Set3DDistance(TAudioPath path, float minimum, float maxi
 
 void TAudioOpenAL::Path_Set3DCone(TAudioPath path, float x, float y, float z, int32_t inside,
                                   int32_t outside, int32_t outside_volume) {
+  TLock lock(mutex_);
   TALPath* p = Find3D(path);
   if (!p) return;
   Copy(p->orientation, x, y, z);

@@ -1,56 +1,75 @@
+// The media player: one file, played as a voice on a path of its own at full volume.
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "platform/audio/Audio_OpenAL.h"
 
+TALVoice* TAudioOpenAL::PlayerVoice() {
+  for (auto& voice : voices_)
+    if (voice->path == player_path_) return voice.get();
+  return nullptr;
+}
+
 bool TAudioOpenAL::Player_Open(const std::string& fname) {
   Player_Close();
+  std::ifstream in(fname, std::ios::binary);
+  if (!in) return false;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  TAudioSource source;
+  if (!Audio_Source_Create(bytes.data(), bytes.size(), source)) return false;
+  TLock lock(mutex_);
   if (!context_) return false;
-  TAudioSamples samples;
-  if (!Audio_DecodeFile(fname, samples, rate_)) return false;
-  player_data_.samples = std::move(samples);
-  player_data_.Upload();
-  alGenSources(2, player_sources_);
-  for (int i = 0; i < 2; i++) {
-    ALuint source = player_sources_[i];
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(player_data_.Channel(i)));
-    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    alSource3f(source, AL_POSITION, i == 0 ? -1.0f : 1.0f, 0, 0);
-    alSourcef(source, AL_ROLLOFF_FACTOR, 0);
-  }
+  player_source_ = std::move(source);
+  player_open_ = true;
   return true;
 }
 
 void TAudioOpenAL::Player_Close() {
-  if (player_sources_[0]) {
-    alSourceStopv(2, player_sources_);
-    alDeleteSources(2, player_sources_);
-    player_sources_[0] = player_sources_[1] = 0;
-  }
-  player_data_.Free();
-  player_data_.samples = {};
+  TLock lock(mutex_);
+  StopVoices([this](const TALVoice& v) { return v.path == player_path_; });
+  player_source_ = {};
+  player_open_ = false;
 }
 
 void TAudioOpenAL::Player_Play() {
-  if (player_sources_[0]) alSourcePlayv(2, player_sources_);
+  TLock lock(mutex_);
+  if (!player_open_) return;
+  if (TALVoice* voice = PlayerVoice()) {
+    if (voice->paused) {
+      voice->paused = false;
+      alSourcePlayv(voice->out.count, voice->out.sources);
+    }
+    return;
+  }
+  TALVoice voice;
+  voice.segment = 0;
+  voice.path = player_path_;
+  StartVoice(player_source_, std::move(voice));
 }
 
 void TAudioOpenAL::Player_Stop() {
-  if (player_sources_[0]) alSourcePausev(2, player_sources_);
+  TLock lock(mutex_);
+  TALVoice* voice = PlayerVoice();
+  if (!voice || voice->paused) return;
+  voice->paused = true;
+  alSourcePausev(voice->out.count, voice->out.sources);
 }
 
 void TAudioOpenAL::Player_Rewind() {
-  if (player_sources_[0]) alSourceRewindv(2, player_sources_);
+  TLock lock(mutex_);
+  StopVoices([this](const TALVoice& v) { return v.path == player_path_; });
 }
 
 bool TAudioOpenAL::Player_Playing() {
-  if (!player_sources_[0]) return false;
-  ALint state = AL_STOPPED;
-  alGetSourcei(player_sources_[0], AL_SOURCE_STATE, &state);
-  return state == AL_PLAYING;
+  TLock lock(mutex_);
+  RemoveFinishedVoices();
+  TALVoice* voice = PlayerVoice();
+  return voice && !voice->paused;
 }
 
 int64_t TAudioOpenAL::Player_LengthMs() {
-  if (!player_sources_[0]) return 0;
-  return std::llround(static_cast<double>(player_data_.samples.Frames()) * 1000 /
-                      player_data_.samples.rate);
+  TLock lock(mutex_);
+  return player_open_ ? std::llround(player_source_.seconds * 1000) : 0;
 }

@@ -66,3 +66,9 @@ void Audio_Test_SetDevice(TAudioDevice* device);
 // and renders its next frames, interleaved.
 bool Audio_Test_OpenLoopback(int32_t rate, int32_t channels = 2);
 void Audio_Test_Render(float* interleaved, int32_t frames);
+// The OpenAL device's frames of the segment's first voice heard so far (-1: none playing), taken
+// when a test acts on a playing sound to find that moment in the recording.
+int64_t Audio_Test_PlayedFrames(TAudioSegment segment);
+// From the next opening on, the OpenAL device's queues are topped up by the message pump, as
+// where no thread can be started.
+void Audio_Test_RefillFromPump(bool pump);

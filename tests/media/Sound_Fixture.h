@@ -49,6 +49,29 @@ inline void Sound_Wait(double seconds) {
   }
 }
 
+// Pumps messages until the slot's sound has been heard for the given time (time on the device's
+// own clock, not the wall clock's); false when it stopped first.
+inline bool Sound_WaitHeard(int32_t slot, double seconds) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < give_up) {
+    int64_t heard = Audio_Test_PlayedFrames(SND_Samples[slot].segment);
+    if (heard < 0) return false;
+    if (heard >= static_cast<int64_t>(seconds * kRate)) return true;
+    Window_PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Pumps messages until the slot's sound has played out.
+inline void Sound_WaitEnd(int32_t slot) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (SND_IsPlaying(slot) && std::chrono::steady_clock::now() < give_up) {
+    Window_PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 // The engine on the recording device.
 class SoundRecorderTest : public testing::Test {
  protected:

@@ -19,24 +19,6 @@ std::vector<double> Windows(const std::vector<float>& s, double from, double to,
   return rms;
 }
 
-// A MIDI file: the notes one after another, each lasting one beat (0.5 s at its tempo).
-std::vector<uint8_t> Midi(const std::vector<uint8_t>& notes) {
-  std::vector<uint8_t> track;
-  auto add = [&track](std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) track.push_back(b);
-  };
-  for (uint8_t note : notes) {
-    add({0x00, 0x90, note, 100});  // on at once
-    add({0x60, 0x80, note, 0});    // off 96 ticks (a beat) later
-  }
-  add({0x00, 0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> file = {
-      'M', 'T', 'h', 'd', 0,   0,   0,   6, 0, 0, 0,
-      1,   0,   96,  'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
-  for (uint8_t b : track) file.push_back(b);
-  return file;
-}
-
 TEST_F(SoundOutput, AToneSoundsForItsLength) {
   SND_Init(nullptr, 1);
   int32_t s = Load({Sound_Sine(440, 0.5)});
@@ -96,7 +78,7 @@ TEST_F(SoundOutput, MusicReplacesMusic) {
 
 TEST_F(SoundOutput, AMidiFileSounds) {
   SND_Init(nullptr, 1);
-  int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Midi({60})), 1);
+  int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Midi({60})), 1);
   ASSERT_GE(s, 0);
   EXPECT_EQ(SND_Samples[s].kind, 1);
   SND_Play(s, false);
@@ -106,22 +88,25 @@ TEST_F(SoundOutput, AMidiFileSounds) {
   EXPECT_GT(Sound_Tone(out.channels[0], 0.05, 0.4, 261.6), 0.005);  // middle C
 }
 
-TEST_F(SoundOutput, TheTempoSpeedsUpMidi) {
+// The tempo set while the first note plays: the second note (G, 392 Hz) comes after
+// 0.1 s + 0.4 s / 2 instead of 0.5 s, give or take what was queued at the old tempo.
+TEST_F(SoundOutput, TheTempoChangesMidiAsItPlays) {
   SND_Init(nullptr, 1);
-  SND_SetTempo(2);
-  int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Midi({60, 67})), 1);
+  int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Midi({60, 67})), 1);
   SND_Play(s, false);
-  Sound_Wait(1.2);
+  ASSERT_TRUE(Sound_WaitHeard(s, 0.1));
+  const double at = static_cast<double>(Audio_Test_PlayedFrames(SND_Samples[s].segment)) / kRate;
+  SND_SetTempo(2);
+  Sound_WaitEnd(s);
   TAudioSamples out = Recorded();
-  // The second note (G, 392 Hz) starts after a quarter of a second instead of half a second.
   double start = -1;
-  for (double t = 0; t < 1; t += 0.025)
-    if (Sound_Tone(out.channels[0], t, t + 0.05, 392) > 0.01) {
+  for (double t = 0; t < 1; t += 0.005)
+    if (Sound_Tone(out.channels[0], t, t + 0.02, 392) > 0.01) {
       start = t;
       break;
     }
-  EXPECT_GT(start, 0.15);
-  EXPECT_LT(start, 0.35);
+  EXPECT_GT(start, at + 0.4 / 2 - 0.02);
+  EXPECT_LT(start, at + 0.4 / 2 + 0.05 / 2 + 0.02);
 }
 
 TEST_F(SoundOutput, AFadeLowersTheVolumeToSilenceOverItsTime) {
@@ -139,20 +124,27 @@ TEST_F(SoundOutput, AFadeLowersTheVolumeToSilenceOverItsTime) {
   EXPECT_LT(Sound_Rms(left, 0.5, 0.9), 1e-4);
 }
 
+// Measured from where the sound was when the effect was set (on the device's clock): the tone
+// goes on unbroken up to the change, the change is heard within 50 ms, and the sound ends
+// where it would have without it.
 TEST_F(SoundOutput, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
   SND_Init(nullptr, 1);
   int32_t s = Load({Sound_Sine(440, 1.0)});
   SND_Play(s, false);
-  Sound_Wait(0.4);
-  SND_SetEffects(s, 8);  // gargle: the level swings between silence and full at 20 Hz
+  ASSERT_TRUE(Sound_WaitHeard(s, 0.4));
+  const double at = static_cast<double>(Audio_Test_PlayedFrames(SND_Samples[s].segment)) / kRate;
+  SND_SetEffects(s, 8);  // gargle, as a square wave: 25 ms of full level, then 25 ms of silence
   SND_Effect_Gargle(s, 20, 1);
-  Sound_Wait(0.9);
+  Sound_WaitEnd(s);
   TAudioSamples out = Recorded();
   const auto& left = out.channels[0];
-  EXPECT_NEAR(Sound_Rms(left, 0.05, 0.35), kToneRms, 0.03);
-  // Late in the sound, so that a loaded machine setting the effect late still shows it.
-  std::vector<double> w = Windows(left, 0.8, 0.95, 0.005);
-  EXPECT_LT(*std::min_element(w.begin(), w.end()), 0.01);
+  double silent = -1;  // the first silence of the gargle
+  for (double t = at; t < 1 && silent < 0; t += 0.001)
+    if (Sound_Rms(left, t, t + 0.005) < 0.01) silent = t;
+  ASSERT_GT(silent, 0) << "the effect was not heard";
+  EXPECT_LT(silent - 0.025 - at, 0.050);
+  EXPECT_LT(Sound_LongestGap(left, 0.005, silent - 0.002), 0.001);
+  EXPECT_NEAR(Sound_Rms(left, 0.05, at), kToneRms, 0.03);
   EXPECT_NEAR(Sound_End(left), 1.0, 0.03);  // not started again
 }
 
@@ -164,7 +156,7 @@ TEST_F(SoundOutput, AConeIsHeardOnlyFromInside) {
   SND_3D_SetPosition(s, 0, 0, 5);
   SND_3D_SetCone(s, 0, 0, -1, 30, 60, 0);
   SND_Play(s, false);
-  Sound_Wait(0.5);
+  Sound_WaitEnd(s);
   SND_3D_SetCone(s, 0, 0, 1, 30, 60, 0);
   SND_Play(s, false);
   Sound_Wait(0.5);
@@ -179,7 +171,7 @@ TEST_F(SoundOutput, DistanceAttenuatesAsTheInverseDistance) {
   int32_t s = Load({Sound_Sine(440, 0.3)}, 2);
   SND_3D_SetPosition(s, 0, 0, 1);
   SND_Play(s, false);
-  Sound_Wait(0.45);
+  Sound_WaitEnd(s);
   SND_3D_SetPosition(s, 0, 0, 4);
   SND_Play(s, false);
   Sound_Wait(0.45);

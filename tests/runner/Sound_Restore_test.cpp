@@ -102,6 +102,20 @@ TEST_F(SoundRestore, ASoundTheEngineCannotLoadPlaysFromOneTemporaryFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(File_GetTempDir()), fs::directory_iterator()), 1);
 }
 
+TEST_F(SoundRestore, ClearingTheListFreesTheSlotsOfItsSounds) {
+  Start();
+  CSound& s = Add(0, true);
+  s.Prepare();
+  const int32_t slot = s.s_soundid;
+  ASSERT_GE(slot, 0);
+  SND_Play(slot, true);
+  device.Take();
+  Sound_List.Clear();
+  EXPECT_THAT(device.Take(), ElementsAre("segment 2 stop", "segment 2 free", "path 1 free"));
+  EXPECT_FALSE(SND_Samples[slot].inuse);
+  EXPECT_FALSE(SND_IsPlaying(slot));
+}
+
 TEST_F(SoundRestore, ClearingASoundAfterTheEngineStoppedLeavesTheEngineStopped) {
   Start();
   CSound& s = Add(0, true);

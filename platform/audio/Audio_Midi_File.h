@@ -1,0 +1,10 @@
+#pragma once
+// A standard MIDI file's structure, read without playing it: the header, its tracks and the
+// tempo changes, for the check at load and the length of one play.
+#include <cstddef>
+#include <cstdint>
+
+// The seconds from the start to the last event at tempo 1; false when the bytes are no MIDI
+// file (no header chunk of at least six bytes followed by a track chunk). A track cut short
+// counts up to its last whole event, as the synthesiser plays it.
+bool Audio_Midi_Length(const uint8_t* data, size_t size, double& seconds);
