@@ -126,8 +126,9 @@ double BoxDistance(const CInstance* self, const CInstance* c) {
   if (!c || c == self || c->i_marked) return kFar;
   const TRect& s = self->bbox();
   const TRect& o = c->bbox();
-  const double dx = s.Right < o.Left ? o.Left - s.Right : o.Right < s.Left ? o.Right - s.Left : 0;
-  const double dy = s.Bottom < o.Top ? o.Top - s.Bottom : o.Bottom < s.Top ? o.Bottom - s.Top : 0;
+  // In doubles: a gap may not fit in 32 bits.
+  const double dx = s.Right < o.Left ? double(o.Left) - s.Right : o.Right < s.Left ? double(o.Right) - s.Left : 0;
+  const double dy = s.Bottom < o.Top ? double(o.Top) - s.Bottom : o.Bottom < s.Top ? double(o.Bottom) - s.Top : 0;
   return std::hypot(dx, dy);
 }
 void Game_DistanceToObject(CInstance* self, CInstance* other, int32_t, Args a, RValue& r) {

@@ -12,6 +12,7 @@ constexpr int32_t kLoadGame = -300;
 // The main loop loads after the step.
 void Game_LoadRequest(CInstance*, CInstance*, int32_t, RValue* a, RValue&) {
   Run_PendingLoadFile = Arg_Text(a[0]);
+  Run_PendingLoadEvent = Run_RunningEvent();
   Run_PendingRoomChange = kLoadGame;
 }
 

@@ -36,26 +36,41 @@ constexpr int32_t kStackHeader = 101, kQueueHeader = 201, kListHeader = 301, kMa
                   kPriorityHeader = 501, kGridHeader = 601;
 constexpr int64_t kValueBytes = 16;  // the shortest value record: kind, val and an empty str
 
-// kind, val and str; a real's text is not part of its value and is written empty.
-void Write_Value(CStream& s, const RValue& v) {
+// What a value record holds of a value: a value of the interpreter holds no text under a real
+// (its copies drop it, and a real written over a slot keeps the slot's old text), so a real's
+// text is written empty and not read; a grid cell is kept whole and writes and reads both fields.
+enum class TFields { Value, Whole };
+
+// Grid cells whole: a real keeps the text it held before.
+void Copy_Whole(RValue& to, const RValue& from) {
+  to.kind = from.kind;
+  to.val = from.val;
+  to.str = from.str;
+}
+
+void Swap_Whole(RValue& a, RValue& b) {
+  std::swap(a.kind, b.kind);
+  std::swap(a.val, b.val);
+  a.str.swap(b.str);
+}
+
+void Write_Value(CStream& s, const RValue& v, TFields fields) {
   s.WriteInteger(v.kind);
   s.WriteReal(v.val);
-  s.WriteString(v.kind == 1 ? std::string_view(v.str) : std::string_view());
+  s.WriteString(v.kind == 1 || fields == TFields::Whole ? std::string_view(v.str) : std::string_view());
 }
 
 template <class It>
-void Write_Values(CStream& s, It first, It last) {
-  for (; first != last; ++first) Write_Value(s, *first);
+void Write_Values(CStream& s, It first, It last, TFields fields = TFields::Value) {
+  for (; first != last; ++first) Write_Value(s, *first, fields);
 }
 
-RValue Read_Value(CStream& s) {
-  RValue v;
+void Read_Value(CStream& s, RValue& v, TFields fields) {
   v.kind = s.ReadInteger();
   if (v.kind != 0 && v.kind != 1) throw EStreamError("a value is neither a real nor a string");
   v.val = s.ReadReal();
   std::string str = s.ReadString();
-  if (v.kind == 1) v.str = std::move(str);
-  return v;
+  if (v.kind == 1 || fields == TFields::Whole) v.str = std::move(str);
 }
 
 // n value records must fit in what is left of the stream before anything is allocated for them.
@@ -64,11 +79,10 @@ void Check_Records(const CStream& s, int64_t n) {
     throw EStreamError("the record holds more values than the text");
 }
 
-std::vector<RValue> Read_Values(CStream& s, int64_t n) {
+std::vector<RValue> Read_Values(CStream& s, int64_t n, TFields fields = TFields::Value) {
   Check_Records(s, n);
-  std::vector<RValue> values;
-  values.reserve(static_cast<size_t>(n));
-  for (int64_t k = 0; k < n; ++k) values.push_back(Read_Value(s));
+  std::vector<RValue> values(static_cast<size_t>(n));
+  for (RValue& v : values) Read_Value(s, v, fields);  // in place: a move would drop a real's text
   return values;
 }
 
@@ -674,14 +688,15 @@ void CDS_Grid::Assign(const CDS_Grid& data) {
   if (&data == this) return;
   i_w = data.i_w;
   i_h = data.i_h;
-  i_val = data.i_val;
+  i_val.resize(data.i_val.size());
+  for (size_t k = 0; k < i_val.size(); ++k) Copy_Whole(i_val[k], data.i_val[k]);
 }
 
 std::string CDS_Grid::WriteToString() const {
   return Write_Record(kGridHeader, [&](CStream& s) {
     s.WriteInteger(i_w);
     s.WriteInteger(i_h);
-    Write_Values(s, i_val.begin(), i_val.end());
+    Write_Values(s, i_val.begin(), i_val.end(), TFields::Whole);
   });
 }
 
@@ -691,7 +706,7 @@ bool CDS_Grid::ReadFromString(std::string_view str) {
   const int32_t w = s.ReadInteger();
   const int32_t h = s.ReadInteger();
   if (w < 0 || h < 0) throw EStreamError("a grid size is negative");
-  std::vector<RValue> val = Read_Values(s, int64_t{w} * h);
+  std::vector<RValue> val = Read_Values(s, int64_t{w} * h, TFields::Whole);
   i_w = w;
   i_h = h;
   i_val = std::move(val);
@@ -710,14 +725,22 @@ bool CDS_Grid::Resize(int64_t w, int64_t h) {
     return false;
   }
   for (int64_t x = 0; x < std::min<int64_t>(w, i_w); ++x)
-    for (int64_t y = 0; y < std::min<int64_t>(h, i_h); ++y) val[static_cast<size_t>(x * h + y)] = std::move(Cell(x, y));
+    for (int64_t y = 0; y < std::min<int64_t>(h, i_h); ++y) Swap_Whole(val[static_cast<size_t>(x * h + y)], Cell(x, y));
   i_w = static_cast<int32_t>(w);
   i_h = static_cast<int32_t>(h);
   i_val = std::move(val);
   return true;
 }
 
-void CDS_Grid::Clear(const RValue& val) { std::fill(i_val.begin(), i_val.end(), val); }
+// A copy of the value: a real cell holds no text then.
+void CDS_Grid::Clear(const RValue& val) {
+  for (RValue& cell : i_val) {
+    cell.kind = val.kind;
+    cell.val = val.val;
+    if (val.kind == 1) cell.str = val.str;
+    else cell.str.clear();
+  }
+}
 
 void CDS_Grid::Cell_Operation(int32_t op, int64_t x, int64_t y, const RValue& val) {
   if (x >= 0 && x < i_w && y >= 0 && y < i_h) DS_Value_Operation(op, Cell(x, y), val);
@@ -817,6 +840,6 @@ void CDS_Grid::Shuffle() {
   for (uint64_t k = 0, times = 8 * uint64_t{i_val.size()}; k < times; ++k) {
     const uint32_t x1 = Random_Below(w), x2 = Random_Below(w);
     const uint32_t y1 = Random_Below(h), y2 = Random_Below(h);
-    if (x1 != x2 || y1 != y2) std::swap(Cell(x1, y1), Cell(x2, y2));
+    if (x1 != x2 || y1 != y2) Swap_Whole(Cell(x1, y1), Cell(x2, y2));
   }
 }

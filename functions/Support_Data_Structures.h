@@ -37,8 +37,8 @@ inline int DS_Compare(const RValue& a, const RValue& b) {
   return DS_Compare_Values(a, b);
 }
 
-// What a grid cell does with a value: op 1 set, 2 add (text appended; set when the kinds differ),
-// 3 multiply (reals only).
+// What a grid cell does with a value: op 1 set (the kind and its field; the other field stays),
+// 2 add (text appended; set when the kinds differ), 3 multiply (reals only).
 void DS_Value_Operation(int32_t op, RValue& cell, const RValue& val);
 
 class CDS_Stack {
@@ -263,6 +263,8 @@ struct RDS_Found {
 
 // Cells (x, y): x the column, y the row. Regions take their corners in either order; disks are
 // the cells within r of a centre. Both are visited column by column, x then y ascending.
+// A cell is kept whole: set to a value of the other kind it keeps its old field (a text under a
+// real), and copies, shuffles, resizes and the string form carry both fields.
 class CDS_Grid {
  public:
   CDS_Grid() = default;

@@ -53,9 +53,12 @@ double Clamp01(double v) { return v >= 0 ? std::min(v, 1.0) : 0.0; }
 
 int32_t Floor_Int32(double v) { return Trunc_Int32(std::floor(v)); }
 
+// One past a box's right or bottom edge, which the 32-bit range may not hold.
+int64_t Past(int32_t edge) { return int64_t{edge} + 1; }
+
 // The segment's or rectangle's extent against the box: false when they cannot meet.
 bool BoxMeets(const TRect& b, double minx, double miny, double maxx, double maxy) {
-  return minx < b.Right + 1 && b.Left <= maxx && miny < b.Bottom + 1 && b.Top <= maxy;
+  return minx < Past(b.Right) && b.Left <= maxx && miny < Past(b.Bottom) && b.Top <= maxy;
 }
 
 TRect RoundedRect(double minx, double miny, double maxx, double maxy) {
@@ -63,8 +66,9 @@ TRect RoundedRect(double minx, double miny, double maxx, double maxy) {
 }
 
 bool Ellipse_ContainsPoint(const TRect& r, double px, double py) {
-  const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
-  const double rx = (r.Right - r.Left) / 2.0, ry = (r.Bottom - r.Top) / 2.0;
+  const double left = r.Left, top = r.Top, right = r.Right, bottom = r.Bottom;  // sums beyond 32 bits
+  const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+  const double rx = (right - left) / 2, ry = (bottom - top) / 2;
   const double dx = (px - cx) / rx, dy = (py - cy) / ry;
   return dx * dx + dy * dy <= 1.0;
 }
@@ -383,7 +387,7 @@ bool CInstance::PreciseSprite(RInstanceSprite& spr) const {
 
 bool CInstance::Collision_Point(double x, double y, bool prec) const {
   const TRect& b = i_bbox;
-  if (!(b.Left <= x && x < b.Right + 1 && b.Top <= y && y < b.Bottom + 1) || i_marked) return false;
+  if (!(b.Left <= x && x < Past(b.Right) && b.Top <= y && y < Past(b.Bottom)) || i_marked) return false;
   if (!prec) return true;
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
@@ -436,11 +440,12 @@ bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool 
     y1 += (b.Left - x1) * (y2 - y1) / (x2 - x1);
     x1 = b.Left;
   }
-  if (x2 > b.Right + 1) {
-    y2 += (b.Right + 1 - x2) * (y2 - y1) / (x2 - x1);
-    x2 = b.Right + 1;
+  if (const double right = Past(b.Right); x2 > right) {
+    y2 += (right - x2) * (y2 - y1) / (x2 - x1);
+    x2 = right;
   }
-  if ((y1 < b.Top && y2 < b.Top) || (y1 >= b.Bottom + 1 && y2 >= b.Bottom + 1)) return false;
+  const double bottom = Past(b.Bottom);
+  if ((y1 < b.Top && y2 < b.Top) || (y1 >= bottom && y2 >= bottom)) return false;
   if (!prec) return true;
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
@@ -452,7 +457,8 @@ bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool 
 bool CInstance::Collision_Instance(const CInstance& inst, bool prec) const {
   const TRect& a = i_bbox;
   const TRect& b = inst.i_bbox;
-  if (!(b.Left < a.Right + 1 && a.Left < b.Right + 1 && b.Top < a.Bottom + 1 && a.Top < b.Bottom + 1)) return false;
+  if (!(b.Left < Past(a.Right) && a.Left < Past(b.Right) && b.Top < Past(a.Bottom) && a.Top < Past(b.Bottom)))
+    return false;
   if (&inst == this || i_marked || inst.i_marked) return false;
   if (!prec) return true;
   RInstanceSprite s1, s2;

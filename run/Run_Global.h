@@ -11,6 +11,12 @@
 class CInstance;
 class CRoom;
 
+// An event context: the event's defining object (or time line), type, number and the index of
+// the running action.
+struct RRunEvent {
+  int32_t object = 0, type = 0, number = 0, action = 0;
+};
+
 struct RRunGlobal {
   bool Runner_DebugMode = false;                   // the game data asks for the debugger
   int32_t Runner_GameId = 0;                       // saved-game and registry names, high scores
@@ -21,6 +27,7 @@ struct RRunGlobal {
   // -1 none, -100 end the game, -200 restart, -300 load a saved game, -400 fatal error, else a room.
   int32_t Run_PendingRoomChange = -1;
   std::string Run_PendingLoadFile;  // the saved game asked for by -300
+  RRunEvent Run_PendingLoadEvent;   // the event that asked for it, which the load's errors name
   int32_t Run_TransitionKind = 0;   // drawn at the next room start, then 0
 
   // Score, lives and health and how the caption shows them.
@@ -70,6 +77,7 @@ inline constexpr auto& Run_Running = Run_Global.Run_Running;
 inline constexpr auto& Run_Paused = Run_Global.Run_Paused;
 inline constexpr auto& Run_PendingRoomChange = Run_Global.Run_PendingRoomChange;
 inline constexpr auto& Run_PendingLoadFile = Run_Global.Run_PendingLoadFile;
+inline constexpr auto& Run_PendingLoadEvent = Run_Global.Run_PendingLoadEvent;
 inline constexpr auto& Run_TransitionKind = Run_Global.Run_TransitionKind;
 inline constexpr auto& Run_Score = Run_Global.Run_Score;
 inline constexpr auto& Run_ShowScore = Run_Global.Run_ShowScore;
@@ -97,3 +105,11 @@ inline constexpr auto& Run_EventObject = Run_Global.Run_EventObject;
 inline constexpr auto& Run_EventType = Run_Global.Run_EventType;
 inline constexpr auto& Run_EventNumber = Run_Global.Run_EventNumber;
 inline constexpr auto& Run_EventAction = Run_Global.Run_EventAction;
+
+inline RRunEvent Run_RunningEvent() { return {Run_EventObject, Run_EventType, Run_EventNumber, Run_EventAction}; }
+inline void Run_SetRunningEvent(const RRunEvent& e) {
+  Run_EventObject = e.object;
+  Run_EventType = e.type;
+  Run_EventNumber = e.number;
+  Run_EventAction = e.action;
+}

@@ -179,5 +179,8 @@ void Game_Load(const std::string& fname) {
 void Run_LoadGame() {
   Run_PendingRoomChange = -1;
   IO_Clear();
+  const RRunEvent running = Run_RunningEvent();
+  Run_SetRunningEvent(Run_PendingLoadEvent);
   Game_Load(Run_PendingLoadFile);
+  Run_SetRunningEvent(running);
 }

@@ -18,5 +18,5 @@ void Game_Save(const std::string& fname);
 // damaged, leaves the game as it was, with a non-fatal run-time error. No event is performed.
 void Game_Load(const std::string& fname);
 // The load asked for by the pending change -300: nothing pending, input cleared, then Game_Load
-// of Run_PendingLoadFile.
+// of Run_PendingLoadFile, whose errors name the event that asked for it.
 void Run_LoadGame();

@@ -189,6 +189,9 @@ TEST_F(DataStructureFunctions, TextsWriteAndReadBack) {
       {"g = ds_grid_create(2, 3) ds_grid_set(g, 1, 2, 'c') h = ds_grid_create(1, 1) ds_grid_read(h, ds_grid_write(g)) "
        "return ds_grid_get(h, 1, 2) + string(ds_grid_width(h) * 10 + ds_grid_height(h))",
        "'c23'"},
+      // A real set on a text cell keeps the text beneath it.
+      {"g = ds_grid_create(1, 1) ds_grid_set(g, 0, 0, 'q') ds_grid_set(g, 0, 0, 2.5) return ds_grid_write(g)",
+       "'59020000" "01000000" "01000000" "00000000" "0000000000000440" "01000000" "71'"},
       {"p = ds_priority_create() ds_priority_add(p, 'v', 3) l = ds_list_create() ds_list_add(l, 4) "
        "ds_priority_read(ds_priority_create(), ds_priority_write(p)) ds_list_read(ds_list_create(), ds_list_write(l)) "
        "return ds_priority_find_min(1) + string(ds_list_find_value(1, 0))",

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -499,6 +500,69 @@ TEST_F(GridTest, ResizeKeepsTheCommonCells) {
   EXPECT_EQ(grid.Width(), 0);
   EXPECT_EQ(grid.Height(), 4);
   EXPECT_EQ(grid.WriteToString(), "59020000" "00000000" "04000000");
+}
+
+// A grid's text with its cells given whole: kind, val and str.
+struct WholeCell {
+  int32_t kind;
+  double val;
+  const char* str;
+};
+std::string GridText(int32_t w, int32_t h, std::initializer_list<WholeCell> cells) {
+  CStream s;
+  for (int32_t v : {601, w, h}) s.WriteInteger(v);
+  for (const WholeCell& c : cells) {
+    s.WriteInteger(c.kind);
+    s.WriteReal(c.val);
+    s.WriteString(c.str);
+  }
+  return s.ConvertToString();
+}
+
+// Setting a cell to a value of the other kind keeps the cell's old field, and every way a cell
+// is set, copied or moved keeps both fields.
+TEST_F(DataStructures, GridCellsKeepTheFieldOfTheirOtherKind) {
+  CDS_Grid grid;
+  ASSERT_TRUE(grid.Resize(3, 1));
+  grid.Region_Operation(1, 0, 0, 2, 0, S("q"));
+  grid.Cell_Operation(1, 0, 0, R(2.5));
+  grid.Cell_Operation(2, 1, 0, R(1));  // kinds differ: set
+  grid.Disk_Operation(1, 2, 0, 0.5, R(7));
+  grid.Cell_Operation(3, 2, 0, R(2));
+  grid.Cell_Operation(2, 2, 0, R(1));
+  EXPECT_EQ(grid.WriteToString(), GridText(3, 1, {{0, 2.5, "q"}, {0, 1, "q"}, {0, 15, "q"}}));
+  grid.Cell_Operation(1, 0, 0, S("s"));  // a text keeps the real beneath it
+  const std::string text = GridText(3, 1, {{1, 2.5, "s"}, {0, 1, "q"}, {0, 15, "q"}});
+  ASSERT_EQ(grid.WriteToString(), text);
+
+  CDS_Grid copy;
+  copy.Assign(grid);
+  EXPECT_EQ(copy.WriteToString(), text);
+  ASSERT_TRUE(copy.ReadFromString(GridText(3, 1, {{0, 4, "r"}, {0, 0, ""}, {1, 3, "t"}})));
+  ASSERT_TRUE(copy.Resize(2, 2));
+  EXPECT_EQ(copy.WriteToString(), GridText(2, 2, {{0, 4, "r"}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}}));
+  ASSERT_TRUE(copy.ReadFromString(text));
+  EXPECT_EQ(copy.WriteToString(), text);
+
+  CDS_Grid target;  // grid to grid: each cell takes the source's kind and that field
+  ASSERT_TRUE(target.Resize(3, 1));
+  target.Clear(S("p"));
+  target.Grid_Operation(1, grid, 0, 0, 2, 0, 0, 0);
+  EXPECT_EQ(target.WriteToString(), GridText(3, 1, {{1, 0, "s"}, {0, 1, "p"}, {0, 15, "p"}}));
+  target.Clear(RValue(0, 4, "left in an argument slot"));  // a copy of the value: no text under a real
+  EXPECT_EQ(target.WriteToString(), GridText(3, 1, {{0, 4, ""}, {0, 4, ""}, {0, 4, ""}}));
+
+  CDS_Grid pair;  // a shuffle moves cells whole
+  ASSERT_TRUE(pair.ReadFromString(GridText(2, 1, {{0, 1, "a"}, {0, 2, "b"}})));
+  const std::set<std::string> orders = {GridText(2, 1, {{0, 1, "a"}, {0, 2, "b"}}),
+                                        GridText(2, 1, {{0, 2, "b"}, {0, 1, "a"}})};
+  std::set<std::string> seen;
+  Random_Seed = 9;
+  for (int k = 0; k < 8; ++k) {
+    pair.Shuffle();
+    seen.insert(pair.WriteToString());
+  }
+  EXPECT_EQ(seen, orders);
 }
 
 TEST_F(DataStructures, GridWithoutRowsHasNoCellsToVisit) {

@@ -1,6 +1,7 @@
 // Typefaces by family name, their glyphs, and the code pages of 8-bit character codes.
 #include "platform/font/Font.h"
 
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,6 +29,52 @@ TEST(FontFind, WindowsFamiliesResolveToTheirMetricCompatibleFonts) {
   TFontFile fallback;
   EXPECT_TRUE(Font_Find("No Such Family 4711", false, false, fallback));
   EXPECT_FALSE(fallback.path.empty());
+}
+
+// The system's font configuration with the generic cursive and fantasy families given faces
+// that are installed here, as many systems give them.
+class FontFindWithGenericFaces : public testing::Test {
+ protected:
+  void SetUp() override {
+    f_previous = FcConfigReference(nullptr);
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ASSERT_TRUE(config);
+    const char* rules =
+        "<fontconfig>"
+        "<alias><family>cursive</family><prefer><family>DejaVu Serif</family></prefer></alias>"
+        "<alias><family>fantasy</family><prefer><family>Liberation Serif</family></prefer></alias>"
+        "</fontconfig>";
+    ASSERT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules), FcTrue));
+    FcConfigSetCurrent(config);
+    FcConfigDestroy(config);
+  }
+  void TearDown() override {
+    FcConfigSetCurrent(f_previous);
+    FcConfigDestroy(f_previous);
+  }
+  FcConfig* f_previous = nullptr;
+};
+
+TEST_F(FontFindWithGenericFaces, FamiliesReachedOnlyThroughAGenericAliasTakeTheDefaultFace) {
+  struct Case { const char* family; bool bold, italic; };
+  const Case cases[] = {
+      {"Comic Sans MS", false, false}, {"Comic Sans MS", true, true}, {"Zapfino", false, false},
+      {"Impact", false, false},        {"Consolas", false, true},     {"Fixedsys", true, false},
+  };
+  for (const Case& c : cases) {
+    TFontFile file, fallback;
+    ASSERT_TRUE(Font_Find(c.family, c.bold, c.italic, file)) << c.family;
+    ASSERT_TRUE(Font_Find("sans-serif", c.bold, c.italic, fallback));
+    EXPECT_EQ(file.family, fallback.family) << c.family;
+    EXPECT_EQ(file.path, fallback.path) << c.family;
+  }
+  // The family asked for, or its metric-compatible replacement, is still taken.
+  TFontFile file;
+  ASSERT_TRUE(Font_Find("DejaVu Serif", false, false, file));
+  EXPECT_EQ(file.family, "DejaVu Serif");
+  ASSERT_TRUE(Font_Find("times new roman", false, true, file));
+  EXPECT_EQ(file.family, "Liberation Serif");
+  EXPECT_NE(file.path.find("LiberationSerif-Italic"), std::string::npos) << file.path;
 }
 
 TEST(FontFind, StylesTheFamilyLacksAreSynthesised) {

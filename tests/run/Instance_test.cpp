@@ -347,6 +347,23 @@ TEST_F(InstanceTest, InstanceTests) {
   EXPECT_FALSE(b.Collision_Instance(a, false));
 }
 
+// Boxes at the end of the 32-bit range: one past the right edge does not fit in 32 bits.
+TEST_F(InstanceTest, BoxesAtTheEdgeOfTheRangeStillCollide) {
+  const double edge = 2147483632;  // box 2147483616..2147483647 (INT32_MAX)
+  CInstance a(edge, 100, 1, 0), b(edge - 8, 100, 2, 0);
+  ASSERT_EQ(a.bbox().Right, 2147483647);
+  EXPECT_TRUE(a.Collision_Instance(b, false));
+  EXPECT_TRUE(b.Collision_Instance(a, true));
+  EXPECT_TRUE(a.Collision_Point(2147483647.5, 115.5, false));
+  EXPECT_FALSE(a.Collision_Point(2147483648, 100, false));
+  EXPECT_TRUE(a.Collision_Rectangle(2147483647.5, 90, 2147483700, 110, false));
+  EXPECT_TRUE(a.Collision_Line(2147483600, 100, 2147483700, 120, false));
+  EXPECT_TRUE(a.Collision_Ellipse(2147483600, 60, 2147483700, 140, false));
+  // An ellipse whose corners' sums leave the range, over the box's top-left corner only.
+  EXPECT_TRUE(a.Collision_Ellipse(2147483590, 60, 2147483640, 90, false));
+  EXPECT_FALSE(a.Collision_Ellipse(2147483560, 30, 2147483620, 85, false));
+}
+
 TEST_F(InstanceTest, StartingAPath) {
   const int32_t line = AddPath({{10, 20}, {110, 20}});
   const int32_t dot = AddPath({{5, 5}});

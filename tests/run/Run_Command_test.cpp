@@ -227,6 +227,10 @@ TEST_F(RunCommandTest, DistancesToAPointAndToObjectsAreBetweenBoxes) {
   Add(wall, 18, 19);
   EXPECT_EQ(Call("distance_to_object", self, {wall}), 5);  // (3, 4) to the second one
   EXPECT_EQ(Call("distance_to_object", self, {Instance_All}), 5);
+  // A gap wider than the 32-bit range: far beyond the start value.
+  self->SetPosition(-2147480015, 0);  // right edge -2147480000
+  Add(wall, 2147483000, 0);
+  EXPECT_EQ(Call("distance_to_object", self, {wall}), 1000000);
 }
 
 // create(t) logs "c" or "d" with the instance's id for the create and destroy events.

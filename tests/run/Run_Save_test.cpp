@@ -11,6 +11,7 @@
 
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
+#include "functions/Function_Main.h"
 #include "run/Event_Library.h"
 #include "run/Run_Room.h"
 #include "run/Run_Step.h"
@@ -224,6 +225,30 @@ TEST_F(SaveTest, TheLoadRequestRunsAfterTheStepWithInputCleared) {
   EXPECT_EQ(IO_GetLastKey(), 0);
   EXPECT_EQ(Run_Score, 1234);
   EXPECT_EQ(Game_SaveFileName(), "_save4242.sav");
+}
+
+// The load runs after the step, when the event context is whatever ran last (after preparing,
+// the last event compiled); its errors name the event that asked for the load.
+TEST_F(SaveTest, ARefusedLoadNamesTheEventThatAskedForIt) {
+  Function_RegisterAll();
+  Game_Save("game.sav");
+  Bytes bytes = ReadFile("game.sav");
+  const int32_t other_version = 541;
+  std::memcpy(bytes.data(), &other_version, 4);
+  WriteFile("bad.sav", bytes);
+  Object_List.SetName(P, "obj_a");
+  Object_List.SetName(Q, "obj_b");
+  AddActions(P, etStep, 0, MarkAction("p"), FunctionAction("game_load", {Code_String("bad.sav")}));
+  Object_BuildEventLists();
+  Run_SetRunningEvent({Q, etTrigger, 0, 0});
+  Run_Step();
+  ASSERT_EQ(Run_PendingRoomChange, -300);
+  Run_LoadGame();
+  EXPECT_EQ(Code_ErrorLast,
+            "ERROR in\r\naction number 2\r\nof  Step Event\r\nfor object obj_a:\r\n\r\n"
+            "Cannot load game saved with other version.");
+  EXPECT_EQ(Run_EventObject, Q);
+  EXPECT_EQ(Run_EventType, etTrigger);
 }
 
 // A file cut anywhere, or with any Integer outside the free-valued flags replaced by a bad
