@@ -20,3 +20,6 @@ bool Picture_DecodePNG(const uint8_t* data, size_t size, TPicture& picture);
 bool Picture_DecodeJPEG(const uint8_t* data, size_t size, TPicture& picture);
 bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& frames);
 bool Picture_DecodeICO(const uint8_t* data, size_t size, TPicture& picture);
+bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture);
+// The formats read through SDL_image (Picture_Pack.cpp).
+bool Picture_DecodePack(const uint8_t* data, size_t size, TPicture& picture);
