@@ -18,6 +18,7 @@ packages=(
   libopenal-dev
   libsndfile1-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libffi-dev
+  libcups2-dev cups-daemon cups-client
   libimgui-dev
   libsimpleini-dev
   nlohmann-json3-dev
