@@ -1,6 +1,7 @@
-// Targa, TIFF, PCX, the portable maps, X pixmaps, GIMP and IFF bitmaps, QOI, WebP, xv thumbnails
-// and SVG through SDL_image. The header is read first: a picture larger than the bound, or than
-// its file can hold, is refused before SDL_image allocates it.
+// Targa, TIFF, PCX, the portable maps, GIMP and IFF bitmaps, QOI, WebP, xv thumbnails and SVG
+// through SDL_image. The header is read first: a picture larger than the bound, or than its file
+// can hold, is refused before SDL_image allocates it. (SDL_image's X pixmap reader is left out:
+// it reads through a null pointer when a pixel names no colour.)
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <tiffio.h>
@@ -33,8 +34,8 @@ SDL_Surface* Sized(SDL_RWops* source, const RPackSize& s) {
 // In the order they are tried: Targa, which has no signature, last.
 const RPackFormat kFormats[] = {
     {Pack_TiffHeader, Plain<IMG_LoadTIF_RW>, true}, {Pack_PcxHeader, Plain<IMG_LoadPCX_RW>},
-    {Pack_PnmHeader, Plain<IMG_LoadPNM_RW>},  {Pack_XpmHeader, Plain<IMG_LoadXPM_RW>},
-    {Pack_XcfHeader, Plain<IMG_LoadXCF_RW>},  {Pack_LbmHeader, Plain<IMG_LoadLBM_RW>},
+    {Pack_PnmHeader, Plain<IMG_LoadPNM_RW>},  {Pack_XcfHeader, Plain<IMG_LoadXCF_RW>},
+    {Pack_LbmHeader, Plain<IMG_LoadLBM_RW>},
     {Pack_QoiHeader, Plain<IMG_LoadQOI_RW>},  {Pack_WebpHeader, Plain<IMG_LoadWEBP_RW>},
     {Pack_XvHeader, Plain<IMG_LoadXV_RW>},    {Pack_SvgHeader, Sized},
     {Pack_TargaHeader, Plain<IMG_LoadTGA_RW>},

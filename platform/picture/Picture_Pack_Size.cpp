@@ -132,7 +132,10 @@ bool Pack_PcxHeader(const uint8_t* d, size_t n, RPackSize& s) {
   if ((bits != 1 && bits != 2 && bits != 4 && bits != 8) || planes < 1 || planes > 4) return false;
   s.width = int64_t(Le16(d + 8)) - Le16(d + 4) + 1;
   s.height = int64_t(Le16(d + 10)) - Le16(d + 6) + 1;
-  s.most = uint64_t(n) * 32 * 8 / uint64_t(bits * planes);
+  // Each plane's row takes its bytes, a whole number of them, and fewer than 32768.
+  const int64_t row = Le16(d + 66);
+  if (row <= 0 || row >= 0x8000 || row < (s.width * bits + 7) / 8) return false;
+  s.most = uint64_t(n) * 32 / uint64_t(row * planes) * uint64_t(s.width);
   return true;
 }
 
@@ -145,21 +148,6 @@ bool Pack_PnmHeader(const uint8_t* d, size_t n, RPackSize& s) {
   // A text bitmap may write its digits without blanks; every other text sample needs a blank.
   const uint64_t per_pixel[] = {0, 1, 2, 6, 0, 1, 3};
   s.most = kind == 4 ? uint64_t(n) * 8 : n / per_pixel[kind];
-  return true;
-}
-
-// X pixmap: the values string "width height colours characters-per-pixel"; every pixel is
-// written as its characters.
-bool Pack_XpmHeader(const uint8_t* d, size_t n, RPackSize& s) {
-  if (!Starts(d, n, "/* XPM */")) return false;
-  const uint8_t* quote = static_cast<const uint8_t*>(std::memchr(d, '"', n));
-  if (!quote) return false;
-  TextHeader h{d, n, size_t(quote - d) + 1};
-  int64_t colours = 0, chars = 0;
-  if (!h.Number(s.width) || !h.Number(s.height) || !h.Number(colours) || !h.Number(chars) ||
-      colours < 1 || chars < 1 || uint64_t(colours) * uint64_t(chars) > n)
-    return false;
-  s.most = n / uint64_t(chars);
   return true;
 }
 

@@ -1,14 +1,23 @@
 // Windows metafiles through libwmf's raster device, played onto a white page at 96 pixels per
 // inch. A placeable metafile's page is the frame of its header; a plain one's is what it draws.
-// The page is opaque: a metafile has no transparency of its own.
+// The device hands its page over as a PNG file (the picture it would hand over directly it never
+// frees), read back by the PNG decoder. The page is opaque: a metafile has no transparency of its
+// own.
 #include "platform/picture/Picture_Internal.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include <libwmf/api.h>
 #include <libwmf/gd.h>
 
 namespace {
+
+int Append(void* context, char* buffer, int length) {
+  auto* png = static_cast<std::vector<uint8_t>*>(context);
+  png->insert(png->end(), buffer, buffer + length);
+  return length;
+}
 
 constexpr double kPixelsPerInch = 96, kPointsPerInch = 72;
 
@@ -55,19 +64,21 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
   if (!(w >= 0.5 && h >= 0.5 && w < 1e9 && h < 1e9)) return false;
   const int64_t pw = static_cast<int64_t>(w + 0.5), ph = static_cast<int64_t>(h + 0.5);
   if (!Picture_SizeAllowed(pw, ph)) return false;
+  std::vector<uint8_t> png;
   wmf_gd_t* device = WMF_GD_GetData(api);
-  device->type = wmf_gd_image;
+  device->type = wmf_gd_png;
+  device->flags |= WMF_GD_OUTPUT_MEMORY | WMF_GD_OWN_BUFFER;
+  device->sink.context = &png;
+  device->sink.function = Append;
   device->bbox = page;
   device->width = static_cast<unsigned int>(pw);
   device->height = static_cast<unsigned int>(ph);
-  if (wmf_play(api, 0, &page) != wmf_E_None || device->gd_image == nullptr) return false;
-  const int* pixels = wmf_gd_image_pixels(device->gd_image);
-  if (pixels == nullptr) return false;
-  out.width = static_cast<int>(pw);
-  out.height = static_cast<int>(ph);
-  out.pixels.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
-  for (size_t i = 0; i < out.pixels.size(); i++)
-    out.pixels[i] = 0xFF000000u | (static_cast<uint32_t>(pixels[i]) & 0xFFFFFFu);
+  if (wmf_play(api, 0, &page) != wmf_E_None) return false;
+  TPicture decoded;
+  if (!Picture_DecodePNG(png.data(), png.size(), decoded) || decoded.width != pw || decoded.height != ph)
+    return false;
+  for (uint32_t& v : decoded.pixels) v |= 0xFF000000u;
+  out = std::move(decoded);
   return true;
 }
 

@@ -58,10 +58,6 @@ std::vector<uint32_t> WithoutAlpha(std::vector<uint32_t> pixels) {
   for (uint32_t& p : pixels) p &= 0xFFFFFFu;
   return pixels;
 }
-std::vector<uint32_t> Opaque(std::vector<uint32_t> pixels) {
-  for (uint32_t& p : pixels) p |= 0xFF000000u;
-  return pixels;
-}
 
 std::vector<uint8_t> PaletteIndices() { return {1, 1, 1, 1, 2, 3, 4, 5, 0xC0, 0xFF, 2, 2, 3, 3, 1}; }
 std::vector<uint32_t> Palette() {
@@ -100,12 +96,6 @@ std::vector<RFixture> Fixtures() {
       {"TIFF, RGB", pw::Tiff(5, 3, kOpaque, false), kOpaque},
       // Multiplied by alpha inside the decoder and divided again.
       {"TIFF, RGBA", pw::Tiff(5, 3, kAlpha, true), kAlpha, 2},
-      {"XPM with a colour None", pw::Xpm(5, 3, kAlpha), [] {
-         std::vector<uint32_t> want = Opaque(kAlpha);
-         for (size_t i = 0; i < want.size(); i++)
-           if (kAlpha[i] >> 24 == 0) want[i] = 0;
-         return want;
-       }()},
       {"QOI", pw::Qoi(5, 3, kAlpha), kAlpha},
   };
 }
@@ -118,7 +108,7 @@ TEST(PicturePacks, SdlImageSamplesMatchTheirBitmap) {
       {"sample.tga", "sample.bmp", 0}, {"sample.tif", "sample.bmp", 0},
       {"sample.pcx", "sample.bmp", 0}, {"sample.pnm", "sample.bmp", 0},
       {"sample.qoi", "sample.bmp", 0}, {"sample.xcf", "sample.bmp", 0},
-      {"sample.xpm", "sample.bmp", 0}, {"sample.webp", "sample.bmp", 40},  // lossy
+      {"sample.webp", "sample.bmp", 40},  // lossy
       {"svg.svg", "svg.bmp", 40},  // drawn again, edges smoothed
   };
   for (const Case& c : cases) {
@@ -188,7 +178,6 @@ TEST(PicturePacks, HeadersClaimingMoreThanTheBoundOrTheFileAreRefused) {
          return patched(patched(pw::Tiff(5, 3, kOpaque, false), width_at, {0x40, 0x42, 0x0F, 0}), height_at,
                         {0x40, 0x42, 0x0F, 0});
        }()},
-      {"XPM of 30000 x 30000", text("/* XPM */\nstatic char *p[] = {\n\"30000 30000 1 1\",\n\"a c #FFFFFF\",\n\"a\"};\n")},
       {"QOI of 65536 x 65536", patched(pw::Qoi(5, 3, kAlpha), 4, {0, 1, 0, 0, 0, 1, 0, 0})},
       {"WebP canvas of 16777216 x 16777216", webp_extended},
       {"SVG of 100000 x 100000", text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"><rect width=\"10\" height=\"10\"/></svg>")},

@@ -1,12 +1,10 @@
 #pragma once
 // Picture files of the picture packs' formats and Windows metafiles, made for tests and fuzzing
-// seeds: Targa (plain or run-length), PCX, PPM (raw or text), TIFF, XPM, QOI, and metafiles built
+// seeds: Targa (plain or run-length), PCX, PPM (raw or text), TIFF, QOI, and metafiles built
 // record by record. Pixels are 0xAARRGGBB, top row first.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -120,32 +118,6 @@ inline Bytes Tiff(int width, int height, const std::vector<uint32_t>& pixels, bo
     Le(f, e.value, 4);
   }
   Le(f, 0, 4);
-  return f;
-}
-
-// One character per pixel; a pixel with alpha 0 is the colour "None".
-inline Bytes Xpm(int width, int height, const std::vector<uint32_t>& pixels) {
-  std::map<uint32_t, char> keys;
-  for (uint32_t p : pixels) keys.emplace(p >> 24 ? p | 0xFF000000u : 0u, 0);
-  char next = 'a';
-  for (auto& [colour, key] : keys) key = next++;
-  std::string text = "/* XPM */\nstatic char *picture[] = {\n\"" + std::to_string(width) + " " +
-                     std::to_string(height) + " " + std::to_string(keys.size()) + " 1\",\n";
-  for (const auto& [colour, key] : keys) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "#%06X", colour & 0xFFFFFFu);
-    text += std::string("\"") + key + " c " + (colour >> 24 ? hex : "None") + "\",\n";
-  }
-  for (int y = 0; y < height; y++) {
-    text += "\"";
-    for (int x = 0; x < width; x++) {
-      const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
-      text += keys[p >> 24 ? p | 0xFF000000u : 0u];
-    }
-    text += y + 1 < height ? "\",\n" : "\"\n";
-  }
-  Bytes f;
-  Add(f, text + "};\n");
   return f;
 }
 
