@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
       {"plain.wmf", Metafile().Plain()},
       {"sample.svg", Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8mm\" height=\"6\">"
                           "<circle cx=\"4\" cy=\"3\" r=\"2\" fill=\"red\"/></svg>")},
+      {"sample.lbm", picture_write::Lbm(4, 2, {1, 2, 0xC0, 0xFF, 3, 3, 3, 4}, {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
       {"sample.xv", Text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 2 255\n\x01\x02\x03\x04")},
   };
   for (const auto& [name, bytes] : seeds) {
@@ -230,7 +231,7 @@ int main(int argc, char** argv) {
     std::fclose(f);
   }
   const std::filesystem::path samples = "/usr/libexec/installed-tests/SDL2_image";
-  for (const char* name : {"sample.webp", "sample.xcf"}) {
+  for (const char* name : {"sample.webp"}) {
     std::error_code error;
     std::filesystem::copy_file(samples / name, std::filesystem::path(argv[1]) / name,
                                std::filesystem::copy_options::overwrite_existing, error);

@@ -25,7 +25,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   love
   liblua5.4-dev
-  pngcheck xvfb libsdl2-image-tests
+  pngcheck xvfb jwm libsdl2-image-tests
 )
 # The libFuzzer targets (-DRUNNER_FUZZ=ON) are built by clang with its runtimes.
 case " $* " in

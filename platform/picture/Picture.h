@@ -13,7 +13,7 @@ struct TPicture {
 };
 
 // Decodes BMP, ICO, JPEG, PNG, GIF, Windows metafiles (WMF) and the picture packs' formats
-// (Targa, TIFF, PCX, PBM/PGM/PPM, XCF, IFF, QOI, WebP, xv thumbnails, SVG), recognised by
+// (Targa, TIFF, PCX, PBM/PGM/PPM, IFF, QOI, WebP, xv thumbnails, SVG), recognised by
 // content. A GIF yields every frame composed in order; other formats yield one picture. False
 // when the data is not a picture we can decode. Alpha is the file's own (PNG alpha or
 // transparent colour, GIF transparency, icon masks); a BMP without an alpha bit field, or a

@@ -1,7 +1,8 @@
-// Targa, TIFF, PCX, the portable maps, GIMP and IFF bitmaps, QOI, WebP, xv thumbnails and SVG
-// through SDL_image. The header is read first: a picture larger than the bound, or than its file
-// can hold, is refused before SDL_image allocates it. (SDL_image's X pixmap reader is left out:
-// it reads through a null pointer when a pixel names no colour.)
+// Targa, TIFF, PCX, the portable maps, IFF bitmaps, QOI, WebP, xv thumbnails and SVG through
+// SDL_image. The header is read first: a picture larger than the bound, or than its file can
+// hold, is refused before SDL_image allocates it. Two of SDL_image's readers are left out: the
+// X pixmap one follows a null pointer when a pixel names no colour, and GIMP's takes sizes from
+// deep inside the file (names, layers) without a bound.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <tiffio.h>
@@ -34,8 +35,7 @@ SDL_Surface* Sized(SDL_RWops* source, const RPackSize& s) {
 // In the order they are tried: Targa, which has no signature, last.
 const RPackFormat kFormats[] = {
     {Pack_TiffHeader, Plain<IMG_LoadTIF_RW>, true}, {Pack_PcxHeader, Plain<IMG_LoadPCX_RW>},
-    {Pack_PnmHeader, Plain<IMG_LoadPNM_RW>},  {Pack_XcfHeader, Plain<IMG_LoadXCF_RW>},
-    {Pack_LbmHeader, Plain<IMG_LoadLBM_RW>},
+    {Pack_PnmHeader, Plain<IMG_LoadPNM_RW>},  {Pack_LbmHeader, Plain<IMG_LoadLBM_RW>},
     {Pack_QoiHeader, Plain<IMG_LoadQOI_RW>},  {Pack_WebpHeader, Plain<IMG_LoadWEBP_RW>},
     {Pack_XvHeader, Plain<IMG_LoadXV_RW>},    {Pack_SvgHeader, Sized},
     {Pack_TargaHeader, Plain<IMG_LoadTGA_RW>},
@@ -53,20 +53,21 @@ void Unpremultiply(TPicture& p) {
   }
 }
 
-// The surface's pixels as 0xAARRGGBB, row after row.
-bool TakeSurface(SDL_Surface* surface, TPicture& out) {
+// The surface's pixels as 0xAARRGGBB, row after row, no larger than the header's size (the IFF
+// reader pads the rows of its surfaces to 16 pixels).
+bool TakeSurface(SDL_Surface* surface, const RPackSize& size, TPicture& out) {
   if (!Picture_SizeAllowed(surface->w, surface->h)) return false;
   SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
   if (!argb) return false;
   const bool locked = SDL_LockSurface(argb) == 0;
   if (locked) {
-    out.width = argb->w;
-    out.height = argb->h;
-    out.pixels.resize(size_t(argb->w) * size_t(argb->h));
-    for (int y = 0; y < argb->h; y++)
-      std::memcpy(out.pixels.data() + size_t(y) * argb->w,
+    out.width = static_cast<int>(std::min<int64_t>(argb->w, size.width));
+    out.height = static_cast<int>(std::min<int64_t>(argb->h, size.height));
+    out.pixels.resize(size_t(out.width) * size_t(out.height));
+    for (int y = 0; y < out.height; y++)
+      std::memcpy(out.pixels.data() + size_t(y) * out.width,
                   static_cast<const uint8_t*>(argb->pixels) + size_t(y) * argb->pitch,
-                  size_t(argb->w) * 4);
+                  size_t(out.width) * 4);
     SDL_UnlockSurface(argb);
   }
   SDL_FreeSurface(argb);
@@ -96,7 +97,7 @@ bool Picture_DecodePack(const uint8_t* data, size_t size, TPicture& picture) {
     SDL_RWclose(source);
     if (!surface) return false;
     TPicture out;
-    const bool ok = TakeSurface(surface, out);
+    const bool ok = TakeSurface(surface, s, out);
     SDL_FreeSurface(surface);
     if (ok && format.premultiplied) Unpremultiply(out);
     if (ok) picture = std::move(out);

@@ -12,7 +12,6 @@ struct RPackSize {
 bool Pack_TiffHeader(const uint8_t* data, size_t size, RPackSize& picture);
 bool Pack_PcxHeader(const uint8_t* data, size_t size, RPackSize& picture);
 bool Pack_PnmHeader(const uint8_t* data, size_t size, RPackSize& picture);
-bool Pack_XcfHeader(const uint8_t* data, size_t size, RPackSize& picture);
 bool Pack_LbmHeader(const uint8_t* data, size_t size, RPackSize& picture);
 bool Pack_QoiHeader(const uint8_t* data, size_t size, RPackSize& picture);
 bool Pack_WebpHeader(const uint8_t* data, size_t size, RPackSize& picture);

@@ -151,15 +151,6 @@ bool Pack_PnmHeader(const uint8_t* d, size_t n, RPackSize& s) {
   return true;
 }
 
-// GIMP's own files: the image size follows the version.
-bool Pack_XcfHeader(const uint8_t* d, size_t n, RPackSize& s) {
-  if (n < 26 || !Starts(d, n, "gimp xcf ")) return false;
-  s.width = Be32(d + 14);
-  s.height = Be32(d + 18);
-  s.most = kUnbounded;  // tiles may be compressed
-  return true;
-}
-
 // Interchange file format bitmaps: the size is the "BMHD" chunk's; byte runs give at most 128
 // bytes for two.
 bool Pack_LbmHeader(const uint8_t* d, size_t n, RPackSize& s) {

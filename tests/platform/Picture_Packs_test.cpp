@@ -97,6 +97,9 @@ std::vector<RFixture> Fixtures() {
       // Multiplied by alpha inside the decoder and divided again.
       {"TIFF, RGBA", pw::Tiff(5, 3, kAlpha, true), kAlpha, 2},
       {"QOI", pw::Qoi(5, 3, kAlpha), kAlpha},
+      {"IFF, chunky 256 colours", pw::Lbm(5, 3, PaletteIndices(), Palette()), PalettePixels()},
+      {"xv thumbnail", pw::Xv(5, 3, {0xE0, 0xE0, 0xE0, 0xE0, 0x1C, 0x03, 0xFF, 0, 0x03, 0x03, 0x1C, 0x1C, 0x03, 0x03, 0xE0}),
+       {R, R, R, R, G, B, W, K, B, B, G, G, B, B, R}},
   };
 }
 
@@ -107,7 +110,7 @@ TEST(PicturePacks, SdlImageSamplesMatchTheirBitmap) {
   struct Case { const char* file; const char* reference; int tolerance; } cases[] = {
       {"sample.tga", "sample.bmp", 0}, {"sample.tif", "sample.bmp", 0},
       {"sample.pcx", "sample.bmp", 0}, {"sample.pnm", "sample.bmp", 0},
-      {"sample.qoi", "sample.bmp", 0}, {"sample.xcf", "sample.bmp", 0},
+      {"sample.qoi", "sample.bmp", 0},
       {"sample.webp", "sample.bmp", 40},  // lossy
       {"svg.svg", "svg.bmp", 40},  // drawn again, edges smoothed
   };
@@ -135,6 +138,27 @@ TEST(PicturePacks, PicturesOfEveryFormatDecodeToTheirPixels) {
       for (int shift : {0, 8, 16})
         EXPECT_NEAR(int(p.pixels[i] >> shift & 0xFF), int(f.want[i] >> shift & 0xFF), f.tolerance) << i;
     }
+  }
+}
+
+TEST(PicturePacks, VectorPicturesAreDrawnAtTheSizeTheirRootGives) {
+  struct Case { const char* size; int width, height; } cases[] = {
+      {"width=\"40\" height=\"20\"", 40, 20},
+      {"width=\"40px\" height='20px'", 40, 20},
+      {"width=\"10mm\" height=\"0.25in\"", 38, 24},  // 37.8 and 24 at 96 per inch
+      {"width=\"30pt\" height=\"15pt\"", 40, 20},
+      {"width=\"100%\" height=\"100%\" viewBox=\"0 0 40 20\"", 40, 20},
+      {"viewBox=\"-5,-5 40 20\"", 40, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string svg = std::string("<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" ") +
+                            c.size + "><rect x=\"-50\" y=\"-50\" width=\"500\" height=\"500\" fill=\"#00ff00\"/></svg>";
+    TPicture p;
+    ASSERT_TRUE(Decode(Bytes(svg.begin(), svg.end()), p));
+    EXPECT_EQ(p.width, c.width);
+    EXPECT_EQ(p.height, c.height);
+    EXPECT_EQ(p.pixels[size_t(p.height / 2) * p.width + p.width / 2], G);
   }
 }
 
@@ -181,14 +205,6 @@ TEST(PicturePacks, HeadersClaimingMoreThanTheBoundOrTheFileAreRefused) {
       {"QOI of 65536 x 65536", patched(pw::Qoi(5, 3, kAlpha), 4, {0, 1, 0, 0, 0, 1, 0, 0})},
       {"WebP canvas of 16777216 x 16777216", webp_extended},
       {"SVG of 100000 x 100000", text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"><rect width=\"10\" height=\"10\"/></svg>")},
-      {"XCF of 1000000 x 1000000", [&] {
-         Bytes f = text("gimp xcf file");
-         f.push_back(0);
-         pw::Be(f, 1000000, 4);
-         pw::Be(f, 1000000, 4);
-         pw::Be(f, 0, 4);
-         return f;
-       }()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 #pragma once
 // Picture files of the picture packs' formats and Windows metafiles, made for tests and fuzzing
-// seeds: Targa (plain or run-length), PCX, PPM (raw or text), TIFF, QOI, and metafiles built
+// seeds: Targa (plain or run-length), PCX, PPM (raw or text), TIFF, QOI, IFF, xv thumbnails, and metafiles built
 // record by record. Pixels are 0xAARRGGBB, top row first.
 #include <algorithm>
 #include <cstdint>
@@ -134,6 +134,49 @@ inline Bytes Qoi(int width, int height, const std::vector<uint32_t>& pixels) {
   }
   for (int i = 0; i < 7; i++) f.push_back(0);
   f.push_back(1);
+  return f;
+}
+
+// An IFF picture of chunky 8-bit pixels ("PBM "), uncompressed, with its 256-colour palette
+// (0x00RRGGBB); rows padded to a multiple of 16 pixels, as the planar form's words are.
+inline Bytes Lbm(int width, int height, const std::vector<uint8_t>& indices,
+                 const std::vector<uint32_t>& palette) {
+  auto chunk = [](Bytes& f, const char* id, const Bytes& data) {
+    Add(f, id);
+    Be(f, static_cast<uint32_t>(data.size()), 4);
+    f.insert(f.end(), data.begin(), data.end());
+    if (data.size() & 1) f.push_back(0);
+  };
+  Bytes header;
+  for (uint32_t v : {uint32_t(width), uint32_t(height), 0u, 0u}) Be(header, v, 2);
+  for (uint8_t b : {8, 0, 0, 0}) header.push_back(b);  // planes, masking, compression, pad
+  Be(header, 0, 2);                                     // transparent colour
+  header.push_back(1);
+  header.push_back(1);
+  Be(header, static_cast<uint32_t>(width), 2);
+  Be(header, static_cast<uint32_t>(height), 2);
+  Bytes colours, body;
+  for (int i = 0; i < 256; i++) Be(colours, i < int(palette.size()) ? palette[size_t(i)] : 0, 3);
+  for (int y = 0; y < height; y++) {
+    body.insert(body.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
+    body.resize(body.size() + (16 - width % 16) % 16, 0);
+  }
+  Bytes form;
+  Add(form, "PBM ");
+  chunk(form, "BMHD", header);
+  chunk(form, "CMAP", colours);
+  chunk(form, "BODY", body);
+  Bytes f;
+  chunk(f, "FORM", form);
+  return f;
+}
+
+// An xv thumbnail: one byte a pixel, three bits of red, three of green, two of blue.
+inline Bytes Xv(int width, int height, const std::vector<uint8_t>& pixels) {
+  Bytes f;
+  Add(f, "P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n" + std::to_string(width) + " " +
+             std::to_string(height) + " 255\n");
+  f.insert(f.end(), pixels.begin(), pixels.end());
   return f;
 }
 
