@@ -2,6 +2,7 @@
 // first bytes and gives the picture's size, and how many pixels a file of this length can hold at
 // most (what its densest encoding packs into a byte), so that a header claiming more is refused
 // before anything is decoded.
+#include "platform/picture/Picture_Internal.h"
 #include "platform/picture/Picture_Pack.h"
 
 #include <algorithm>
@@ -249,6 +250,6 @@ bool Pack_SvgHeader(const uint8_t* d, size_t n, RPackSize& s) {
   if (!(pw >= 1 && ph >= 1 && pw < 1e9 && ph < 1e9)) return false;
   s.width = static_cast<int64_t>(std::ceil(pw));
   s.height = static_cast<int64_t>(std::ceil(ph));
-  s.most = kUnbounded;
+  s.most = kPictureMaxDrawnPixels;
   return true;
 }

@@ -63,7 +63,8 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
   }
   if (!(w >= 0.5 && h >= 0.5 && w < 1e9 && h < 1e9)) return false;
   const int64_t pw = static_cast<int64_t>(w + 0.5), ph = static_cast<int64_t>(h + 0.5);
-  if (!Picture_SizeAllowed(pw, ph)) return false;
+  if (!Picture_SizeAllowed(pw, ph) || static_cast<uint64_t>(pw * ph) > kPictureMaxDrawnPixels)
+    return false;
   std::vector<uint8_t> png;
   wmf_gd_t* device = WMF_GD_GetData(api);
   device->type = wmf_gd_png;

@@ -65,6 +65,7 @@ TEST(PictureMetafile, FramesWithoutAPictureAreRefused) {
       {"no height", 100, 50, 300, 50, 96},
       {"no inch", 100, 50, 300, 150, 0},
       {"more pixels than the bound", -32768, -32768, 32767, 32767, 1},
+      {"more pixels than a drawn picture may have", 0, 0, 4200, 4200, 96},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

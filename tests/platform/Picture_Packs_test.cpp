@@ -204,7 +204,8 @@ TEST(PicturePacks, HeadersClaimingMoreThanTheBoundOrTheFileAreRefused) {
        }()},
       {"QOI of 65536 x 65536", patched(pw::Qoi(5, 3, kAlpha), 4, {0, 1, 0, 0, 0, 1, 0, 0})},
       {"WebP canvas of 16777216 x 16777216", webp_extended},
-      {"SVG of 100000 x 100000", text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"100000\"><rect width=\"10\" height=\"10\"/></svg>")},
+      // Drawn pictures have a bound of their own.
+      {"SVG of 5000 x 5000", text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"5000\" height=\"5000\"><rect width=\"10\" height=\"10\"/></svg>")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
