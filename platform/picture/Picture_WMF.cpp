@@ -24,9 +24,13 @@ constexpr double kPixelsPerInch = 96, kPointsPerInch = 72;
 int Le16(const uint8_t* p) { return p[0] | p[1] << 8; }
 int Signed16(const uint8_t* p) { return static_cast<int16_t>(Le16(p)); }
 
-// The metafile header: its type (in memory or on disk), its size in words and its version.
-bool MetaHeader(const uint8_t* p) {
-  return (Le16(p) == 1 || Le16(p) == 2) && Le16(p + 2) == 9 && (Le16(p + 4) == 0x0100 || Le16(p + 4) == 0x0300);
+uint32_t Le32(const uint8_t* p) { return Le16(p) | uint32_t(Le16(p + 2)) << 16; }
+
+// The metafile header of the n bytes at p: its type (in memory or on disk), its size in words and
+// its version; its longest record (in words), for which libwmf makes room, lies inside the file.
+bool MetaHeader(const uint8_t* p, size_t n) {
+  return (Le16(p) == 1 || Le16(p) == 2) && Le16(p + 2) == 9 &&
+         (Le16(p + 4) == 0x0100 || Le16(p + 4) == 0x0300) && uint64_t(Le32(p + 12)) * 2 <= n;
 }
 
 struct RFrame {
@@ -39,11 +43,11 @@ bool Recognise(const uint8_t* d, size_t n, RFrame& frame) {
   if (n >= kPlaceable + kHeader && d[0] == 0xD7 && d[1] == 0xCD && d[2] == 0xC6 && d[3] == 0x9A) {
     const int inch = Le16(d + 14);
     const int w = Signed16(d + 10) - Signed16(d + 6), h = Signed16(d + 12) - Signed16(d + 8);
-    if (inch <= 0 || !MetaHeader(d + kPlaceable)) return false;
+    if (inch <= 0 || !MetaHeader(d + kPlaceable, n - kPlaceable)) return false;
     frame = {true, std::abs(w) / double(inch), std::abs(h) / double(inch)};
     return true;
   }
-  return n >= kHeader && MetaHeader(d);
+  return n >= kHeader && MetaHeader(d, n);
 }
 
 bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {

@@ -1,5 +1,5 @@
 #pragma once
-// A packed game on an X display of the test's own: Xvfb (800 x 600) on a free display number,
+// A packed game on an X display of the test's own: Xvfb (800 x 600) on a display number it finds,
 // with or without the window manager jwm on a desktop of one colour, and what the display
 // shows read back through Xlib: windows, their properties and the screen's pixels.
 #include "tests/e2e/Pack_Fixture.h"
@@ -25,25 +25,36 @@ class X11Fixture : public PackFixture {
            (!window_manager || std::system("command -v jwm >/dev/null 2>&1") == 0);
   }
 
-  // Starts Xvfb on a free display number, and jwm when asked (once it has taken the display);
-  // false when they do not come up.
+  // Starts Xvfb on a display number it finds free, and jwm when asked (once it has taken the
+  // display); false when they do not come up.
   bool StartDisplay(bool window_manager) {
-    for (int n = 90 + getpid() % 100; n < 300; n++) {
-      display = ":" + std::to_string(n);
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      if (fs::exists(socket)) continue;
-      server = Spawn({"Xvfb", display, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
-      for (int i = 0; i < 400 && !fs::exists(socket); i++) Sleep(50);
-      if (!fs::exists(socket) || !(x = XOpenDisplay(display.c_str()))) return false;
-      if (!window_manager) return true;
-      std::ofstream(dir / "jwmrc") << "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" height=\"1\">"
-                                      "<Background type=\"solid\">#204080</Background></Desktops></JWM>\n";
-      manager = Spawn({"jwm", "-display", display, "-f", (dir / "jwmrc").string()});
-      for (int i = 0; i < 400 && !RootProperty("_NET_SUPPORTING_WM_CHECK"); i++) Sleep(50);
-      Sleep(300);  // the desktop's background drawn
-      return RootProperty("_NET_SUPPORTING_WM_CHECK");
+    int number[2];
+    if (pipe(number) != 0) return false;
+    server = fork();
+    if (server == 0) {
+      close(number[0]);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, STDERR_FILENO);
+      const std::string fd = std::to_string(number[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+             "tcp", nullptr);
+      _exit(127);
     }
-    return false;
+    close(number[1]);
+    std::string digits;
+    char c;
+    while (read(number[0], &c, 1) == 1 && c != '\n') digits += c;  // written once it listens
+    close(number[0]);
+    if (digits.empty()) return false;
+    display = ":" + digits;
+    if (!(x = XOpenDisplay(display.c_str()))) return false;
+    if (!window_manager) return true;
+    std::ofstream(dir / "jwmrc") << "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" height=\"1\">"
+                                    "<Background type=\"solid\">#204080</Background></Desktops></JWM>\n";
+    manager = Spawn({"jwm", "-display", display, "-f", (dir / "jwmrc").string()});
+    for (int i = 0; i < 400 && !RootProperty("_NET_SUPPORTING_WM_CHECK"); i++) Sleep(50);
+    Sleep(300);  // the desktop's background drawn
+    return RootProperty("_NET_SUPPORTING_WM_CHECK");
   }
 
   // The packed game in dir, on the display, with extra environment variables.

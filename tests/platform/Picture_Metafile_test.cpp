@@ -74,6 +74,14 @@ TEST(PictureMetafile, FramesWithoutAPictureAreRefused) {
   }
 }
 
+TEST(PictureMetafile, ALongestRecordBeyondTheFileIsRefused) {
+  pw::Bytes file = Drawing().Placeable(100, 50, 300, 150, 96);
+  const size_t longest = 22 + 12;  // after the placeable header, in words
+  for (int i = 0; i < 4; i++) file[longest + i] = i == 3 ? 0x10 : 0;
+  TPicture p;
+  EXPECT_FALSE(Decode(file, p));
+}
+
 TEST(PictureMetafile, MetafilesCutShortGiveNoPictureOrAWholeOne) {
   const pw::Bytes file = Drawing().Placeable(100, 50, 300, 150, 96);
   for (size_t n = 0; n < file.size(); n++) {
