@@ -21,6 +21,13 @@ target_link_libraries(imgui_sdl_gl INTERFACE PkgConfig::IMGUI PkgConfig::SDL2 Op
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF REQUIRED)
+# Windows metafiles, and the picture packs' formats (Targa, TIFF, PCX, the portable maps, ...).
+pkg_check_modules(WMF REQUIRED IMPORTED_TARGET libwmf)
+pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
+# SDL_image reads TIFF through libtiff, whose messages are silenced.
+find_package(TIFF REQUIRED)
+# The debugger's Print: the system's print service.
+find_package(Cups REQUIRED)
 find_package(nlohmann_json REQUIRED)
 # INI files: SimpleIni is header-only.
 find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)

@@ -102,7 +102,7 @@ function(engine_check_layers)
     set("layer_of_${rel}" platform)
   endforeach()
 
-  set(platform_headers "^(SDL|GL/|GLES|EGL/|AL/|imgui|backends/|ft2build|freetype|fontconfig|sndfile|mpg123|fluidsynth|ffi)")
+  set(platform_headers "^(SDL|GL/|GLES|EGL/|AL/|imgui|backends/|ft2build|freetype|fontconfig|sndfile|mpg123|fluidsynth|ffi|libwmf/|cups/|tiff)")
   set(problems "")
   foreach(layer platform ${ENGINE_LAYERS})
     if(layer STREQUAL platform)

@@ -1,4 +1,5 @@
-// Writes small pictures of every decoded format as seed inputs: fuzz_picture_seed OUT_DIR.
+// Writes small pictures of every decoded format as seed inputs, with SDL_image's own sample
+// pictures of the formats written nowhere here when they are installed: fuzz_picture_seed OUT_DIR.
 #include <gif_lib.h>
 #include <png.h>
 
@@ -7,11 +8,15 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/picture/Picture.h"
 #include "tests/platform/Picture_Write.h"
+#include "tests/platform/Picture_Write_Pack.h"
 
 namespace {
 
@@ -166,6 +171,16 @@ Bytes IconShortEntry(const TPicture& p) {
   return picture_write::Icon({{p.width, p.height, 32, Png(p, PNG_FORMAT_BGRA), 16}});
 }
 
+// A metafile with a frame, a window, a pen, two brushes and their rectangles.
+picture_write::Metafile Metafile() {
+  picture_write::Metafile m;
+  m.Window(0, 0, 64, 32).NoPen().Brush(0xFF0000).Rectangle(0, 0, 32, 16);
+  m.Brush(0x00FF00).Rectangle(16, 8, 64, 32);
+  return m;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +204,20 @@ int main(int argc, char** argv) {
       {"rgb16_interlaced.png", Png16(PNG_COLOR_TYPE_RGB)},
       {"rgba16_interlaced.png", Png16(PNG_COLOR_TYPE_RGB_ALPHA)},
       {"png_short_entry.ico", IconShortEntry(p)},
+      {"plain.tga", picture_write::Targa(p.width, p.height, 24, p.pixels, false)},
+      {"runs.tga", picture_write::Targa(p.width, p.height, 32, p.pixels, true)},
+      {"sample.pcx", picture_write::Pcx(4, 2, {1, 2, 0xC0, 0xFF, 3, 3, 3, 4}, {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
+      {"raw.ppm", picture_write::Ppm(p.width, p.height, p.pixels, false)},
+      {"text.ppm", picture_write::Ppm(p.width, p.height, p.pixels, true)},
+      {"rgb.tif", picture_write::Tiff(p.width, p.height, p.pixels, false)},
+      {"rgba.tif", picture_write::Tiff(p.width, p.height, p.pixels, true)},
+      {"sample.qoi", picture_write::Qoi(p.width, p.height, p.pixels)},
+      {"placeable.wmf", Metafile().Placeable(0, 0, 64, 32, 96)},
+      {"plain.wmf", Metafile().Plain()},
+      {"sample.svg", Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8mm\" height=\"6\">"
+                          "<circle cx=\"4\" cy=\"3\" r=\"2\" fill=\"red\"/></svg>")},
+      {"sample.lbm", picture_write::Lbm(4, 2, {1, 2, 0xC0, 0xFF, 3, 3, 3, 4}, {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
+      {"sample.xv", Text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 2 255\n\x01\x02\x03\x04")},
   };
   for (const auto& [name, bytes] : seeds) {
     std::vector<TPicture> frames;
@@ -200,6 +229,12 @@ int main(int argc, char** argv) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return 1;
     std::fclose(f);
+  }
+  const std::filesystem::path samples = "/usr/libexec/installed-tests/SDL2_image";
+  for (const char* name : {"sample.webp"}) {
+    std::error_code error;
+    std::filesystem::copy_file(samples / name, std::filesystem::path(argv[1]) / name,
+                               std::filesystem::copy_options::overwrite_existing, error);
   }
   return 0;
 }

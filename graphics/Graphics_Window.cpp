@@ -175,8 +175,9 @@ void GR_Window_Apply_Style() {
     }
   } else {
     Window_SetFullscreen(handle, false);
-    // The system menu, minimise and maximise buttons are the window system's own.
     Window_SetStyle(handle, GR_Window_ShowBorder, GR_Window_Sizeable, GR_Window_StayOnTop);
+    Window_SetBorderIcons(handle, GR_Window_ShowIcons, GR_Window_ShowIcons,
+                          GR_Window_ShowIcons && GR_Window_Sizeable);
     UpdateMinimumSize();
     GR_Window_Form->SetBounds(GR_Window_ClientX, GR_Window_ClientY, GR_Window_ClientW,
                               GR_Window_ClientH);

@@ -11,20 +11,21 @@ shift || true
 packages=(
   build-essential cmake ninja-build pkg-config ccache
   zlib1g-dev
-  libjpeg62-turbo-dev libpng-dev libgif-dev
+  libjpeg62-turbo-dev libpng-dev libgif-dev libsdl2-image-dev libtiff-dev libwmf-dev
   libsdl2-dev libx11-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libopenal-dev
   libsndfile1-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libffi-dev
+  libcups2-dev cups-daemon cups-client
   libimgui-dev
   libsimpleini-dev
   nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   love
   liblua5.4-dev
-  pngcheck xvfb
+  pngcheck xvfb jwm libsdl2-image-tests
 )
 # The libFuzzer targets (-DRUNNER_FUZZ=ON) are built by clang with its runtimes.
 case " $* " in

@@ -1,5 +1,5 @@
 #pragma once
-// The debugger's text files: watch lists and saved or printed information, chosen with a dialog.
+// The debugger's text files: watch lists and saved information, chosen with a dialog.
 // A file that cannot be read or written is said so in a message box.
 #include <string>
 

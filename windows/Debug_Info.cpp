@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/print/Print.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window_Frame.h"
 #include "windows/Debug_File.h"
@@ -11,6 +12,9 @@ namespace {
 
 // Beside the debugger window.
 constexpr int kLeft = 296, kTop = 10, kWidth = 296, kHeight = 518;
+// Printed pages: the job's title, and the margin inside every edge in the printer's dots.
+const char* const kPrintTitle = "Debug Information";
+constexpr int kPrintMargin = 200;
 
 }  // namespace
 
@@ -40,7 +44,10 @@ void TDebugInfoForm::SaveBtnClick() {
 }
 
 void TDebugInfoForm::PrintBtnClick() {
-  if (DebugForm) Debug_SaveText(DebugForm->PrintDialog, ui_text);
+  if (!DebugForm || !DebugForm->PrintDialog.Execute()) return;
+  std::string error;
+  if (!Print_Text(DebugForm->PrintDialog.PrinterName, kPrintTitle, ui_text, kPrintMargin, error))
+    UI_ShowMessage("Cannot print: " + error);
 }
 
 void TDebugInfoForm::CloseBtnClick() { Hide(); }

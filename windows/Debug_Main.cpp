@@ -193,7 +193,6 @@ TDebugForm::TDebugForm() {
   ui_menus = kMenus;
   Configure(OpenDialog, "Open", false);
   Configure(SaveDialog, "Save As", true);
-  Configure(PrintDialog, "Print to File", true);
   OnMessage = [this](TMessage& m) {
     if (m.kind == TMessageKind::Close) FormClose();
   };

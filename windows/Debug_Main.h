@@ -14,6 +14,7 @@
 
 #include "platform/ui/DebugWindow.h"
 #include "platform/ui/FileDialog.h"
+#include "platform/ui/PrintDialog.h"
 #include "platform/window/Window.h"
 #include "windows/Debug_Info.h"
 #include "windows/Debug_Watch.h"
@@ -55,7 +56,8 @@ class TDebugForm : public TUIDebugWindow {
 
   TWatchGrid WatchGrid;
   TTimer Timer1{50, false, [this] { Timer1Timer(); }};
-  TUIFileDialog OpenDialog, SaveDialog, PrintDialog;
+  TUIFileDialog OpenDialog, SaveDialog;
+  TUIPrintDialog PrintDialog;
   std::string LastCode;  // the code last executed, offered again
 
   // The information windows: each made on first use and kept; up to 100 local windows.

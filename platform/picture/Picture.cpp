@@ -14,7 +14,7 @@ void Picture_TestAlpha(TPicture& picture) {
 bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& frames) {
   frames.clear();
   if (data == nullptr || size < 4) return false;
-  bool ok = false, alpha = true;
+  bool ok = false, alpha = true, claimed = true;
   TPicture one;
   if (data[0] == 'B' && data[1] == 'M') {
     ok = Picture_DecodeBMPFile(data, size, one, alpha);
@@ -26,7 +26,15 @@ bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& fra
     ok = Picture_DecodeGIF(data, size, frames);
     if (!ok) frames.clear();
   } else if (data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0) {
-    ok = Picture_DecodeICO(data, size, one);
+    // A Targa file can begin as an icon does.
+    ok = claimed = Picture_DecodeICO(data, size, one);
+  } else {
+    claimed = false;
+  }
+  if (!claimed) {
+    // Metafiles draw opaque pictures; the formats of the picture packs may have lost their alpha.
+    ok = Picture_DecodeWMF(data, size, one) || Picture_DecodePack(data, size, one);
+    alpha = false;
   }
   if (!ok) return false;
   // Only a format without transparency of its own can have lost it: the other decoders give

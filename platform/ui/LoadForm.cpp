@@ -5,6 +5,7 @@
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UI_Picture.h"
+#include "platform/window/Window_Frame.h"
 
 TLoadForm::TLoadForm() {
   SetBorderless(true);
@@ -28,8 +29,16 @@ void TLoadForm::SetShowing(bool on) {
     }
     return;
   }
-  // A real window wherever there is video; it is drawn only where someone can see it.
+  // A real window wherever there is video; it is drawn only where someone can see it. With a
+  // transparent colour it is shaped before it is shown: it is not there where its picture has
+  // that colour.
+  SetShaped(TransparentColor);
   SetBounds(Left(), Top(), ClientWidth, ClientHeight);
+  const TPicture* image = LoadImage.picture.get();
+  if (TransparentColor && image && image->width == ClientWidth && image->height == ClientHeight &&
+      Window_SetColorKeyShape(NativeHandle(), ClientWidth, ClientHeight, image->pixels.data(),
+                              TransparentColorValue))
+    SetBounds(Left(), Top(), ClientWidth, ClientHeight);  // a shaped window is made off the screen
   Show();
   if (!Open()) return;
   if (AlphaBlendValue < 255)

@@ -1,6 +1,7 @@
 #pragma once
-// The loading window: a picture with a progress bar and a text. Where video shows nothing
-// (offscreen) it is still a real window, shown and hidden, but it is never drawn.
+// The loading window: a picture with a progress bar and a text, missing where the picture has
+// the transparent colour. Where video shows nothing (offscreen) it is still a real window, shown
+// and hidden, but it is never drawn.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -202,8 +202,11 @@ void* TWindow::NativeHandle() {
   if (w_borderless) flags |= SDL_WINDOW_BORDERLESS;
   if (w_opengl) flags |= SDL_WINDOW_OPENGL;
   if (w_popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
-  SDL_Window* sdl = SDL_CreateWindow(w_caption.c_str(), w_left, w_top, std::max(1, w_width),
-                                     std::max(1, w_height), flags);
+  const int width = std::max(1, w_width), height = std::max(1, w_height);
+  SDL_Window* sdl = w_shaped ? SDL_CreateShapedWindow(w_caption.c_str(), w_left, w_top, width,
+                                                      height, flags)
+                             : nullptr;
+  if (!sdl) sdl = SDL_CreateWindow(w_caption.c_str(), w_left, w_top, width, height, flags);
   if (!sdl) return nullptr;
   w_handle = sdl;
   w_id = SDL_GetWindowID(sdl);
@@ -214,8 +217,9 @@ void* TWindow::NativeHandle() {
 void TWindow::Apply() {
   if (!w_handle) return;
   SDL_Window* sdl = static_cast<SDL_Window*>(w_handle);
-  SDL_SetWindowPosition(sdl, w_left, w_top);
+  // The size first: resizing a shaped window takes it back to where SDL made it.
   SDL_SetWindowSize(sdl, std::max(1, w_width), std::max(1, w_height));
+  SDL_SetWindowPosition(sdl, w_left, w_top);
 }
 
 void TWindow::SetBounds(int left, int top, int width, int height) {

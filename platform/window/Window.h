@@ -46,6 +46,9 @@ class TWindow {
   void SetBorderless(bool on) { w_borderless = on; }
   void SetOpenGL(bool on) { w_opengl = on; }  // before the window is made
   void SetPopup(bool on) { w_popup = on; }    // a menu or tool tip: no task-bar entry, on top
+  // Before the window is made: a window whose shape can be set (Window_SetColorKeyShape), where
+  // the window system has shaped windows.
+  void SetShaped(bool on) { w_shaped = on; }
   void Show();
   void Hide();
   bool Visible() const { return w_visible; }
@@ -70,7 +73,8 @@ class TWindow {
   uint32_t w_id = 0;
   int w_left = 0, w_top = 0, w_width = 0, w_height = 0;
   std::string w_caption;
-  bool w_borderless = false, w_opengl = false, w_popup = false, w_visible = false;
+  bool w_borderless = false, w_opengl = false, w_popup = false, w_shaped = false;
+  bool w_visible = false;
   bool w_active = false;
 };
 

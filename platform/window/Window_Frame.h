@@ -1,10 +1,21 @@
 #pragma once
-// What the game window needs of its window beyond TWindow: frame style, desktop full screen,
-// geometry read back from the window system, cursor and the client-relative mouse. The handle
-// is the window's native handle (TWindow::NativeHandle); every routine does nothing without one.
+// What the game window and the runner's own windows need beyond TWindow: frame style and title
+// bar buttons, shape, desktop full screen, geometry read back from the window system, cursor and
+// the client-relative mouse. The handle is the window's native handle (TWindow::NativeHandle);
+// every routine does nothing without one.
+#include <cstdint>
 
 // Frame: border none (false) or shown, resizable, kept above other windows.
 void Window_SetStyle(void* handle, bool border, bool sizeable, bool stay_on_top);
+// The title bar's buttons of a window with a border, after Window_SetStyle: the window menu, the
+// minimise and the maximise button (the close button stays). Where the window manager reads no
+// hints, the buttons stay its own.
+void Window_SetBorderIcons(void* handle, bool system_menu, bool minimise, bool maximise);
+// The window's shape, for a window made shaped (TWindow::SetShaped) of the picture's size: only
+// where the picture's pixels (0xAARRGGBB, rows from the top) differ from key's colour (its red,
+// green and blue) is the window there. False where the window cannot take a shape.
+bool Window_SetColorKeyShape(void* handle, int width, int height, const uint32_t* pixels,
+                             uint32_t key);
 // Desktop full screen; false when the window system refuses, or when no window manager is there
 // to take the request (the caller then covers the display with the window itself).
 bool Window_SetFullscreen(void* handle, bool on);

@@ -11,6 +11,7 @@
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
+#include "tests/platform/Print_Server.h"
 #include "tests/windows/Debug_Test.h"
 #include "windows/Debug_Text.h"
 
@@ -299,7 +300,7 @@ TEST_F(DebugForm_, AtMostAHundredLocalWindows) {
   EXPECT_EQ(form().LocalInfo[99].localvarid, 99);
 }
 
-TEST_F(DebugForm_, InformationWindowsAreShownSavedAndPrinted) {
+TEST_F(DebugForm_, InformationWindowsAreShownAndSaved) {
   Variable_SetGlobal(Code_Variable_GetId("lives_left"), 0, Code_Real(3));
   form().Execute(TDebugForm::Action_Show_Global);
   form().Execute(TDebugForm::Action_Show_Instances);
@@ -310,16 +311,32 @@ TEST_F(DebugForm_, InformationWindowsAreShownSavedAndPrinted) {
   EXPECT_EQ(form().InstanceInfoForm->Caption(), "All Instances");
   EXPECT_EQ(form().InstanceInfoForm->ui_text, Debug_InstancesText());
 
-  Answers((dir / "globals.txt").string() + "," + (dir / "printed").string());
+  Answers((dir / "globals.txt").string());
   globals.SaveBtnClick();
-  globals.PrintBtnClick();
   EXPECT_EQ(Read(dir / "globals.txt"), globals.ui_text);
-  EXPECT_EQ(Read(dir / "printed.txt"), globals.ui_text);
 
   globals.CloseBtnClick();
   Variable_SetGlobal(Code_Variable_GetId("lives_left"), 0, Code_Real(2));
   Debug_Update();  // a hidden window is not refreshed
   EXPECT_NE(globals.ui_text, Debug_GlobalsText());
+}
+
+TEST_F(DebugForm_, PrintSendsTheInformationToThePrinterChosen) {
+  if (!TPrintServer::Installed()) GTEST_SKIP() << "cupsd or lpadmin is not installed";
+  TPrintServer server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server.AddPrinter("Hall", true));
+  ASSERT_TRUE(server.AddPrinter("Desk", false, "-o printer-resolution-default=300dpi"));
+  Variable_SetGlobal(Code_Variable_GetId("lives_left"), 0, Code_Real(3));
+  form().Execute(TDebugForm::Action_Show_Global);
+  Answers("Desk");
+  form().GlobalInfoForm->PrintBtnClick();
+  std::string document, title;
+  ASSERT_TRUE(server.Job("Desk", document, title));
+  EXPECT_EQ(title, "Debug Information");
+  // Lines of the window's text 200 dots (48 points at 300 dots per inch) from the page's left.
+  for (const char* line : {"(score:              0) 48.00 ", "(lives_left:         3) 48.00 "})
+    EXPECT_NE(document.find(line), std::string::npos) << line;
 }
 
 TEST_F(DebugForm_, MessagesGoToTheMessagesWindow) {
