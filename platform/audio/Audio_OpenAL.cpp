@@ -18,12 +18,14 @@ namespace {
 constexpr double kMasterHeadroom = 1000;
 constexpr int kFadeStepMs = 10;
 // Frames kept queued ahead of what is heard: with the layer's own thread topping the queues up
-// every few milliseconds, enough for OpenAL's mixer to catch up a few updates at once on a busy
-// machine; more for a while after a voice ran dry. The message pump tops up once a frame of the
-// game, so it keeps more. (A change of effects does not wait for the queue: see TALTakeover.)
-constexpr int64_t kThreadTarget = 4096;
-constexpr int64_t kMostTarget = 16384;
-constexpr int64_t kPumpTarget = 8192;
+// every few milliseconds, enough for a busy machine that holds the thread back for a tenth of a
+// second, or lets OpenAL's mixer catch up several updates at once; more for a while after a
+// voice ran dry. The message pump tops up once a frame of the game, so it keeps more. (A change
+// of effects does not wait for the queue: see TALTakeover; a change of tempo is heard once the
+// queue has played.)
+constexpr int64_t kThreadTarget = 8192;
+constexpr int64_t kMostTarget = 24576;
+constexpr int64_t kPumpTarget = 16384;
 constexpr auto kRefillPeriod = std::chrono::milliseconds(4);
 constexpr int kPumpPeriodMs = 5;
 constexpr auto kCalmAfterDry = std::chrono::seconds(10);  // then the target comes down a block

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
+#include "platform/audio/Audio_Lock.h"
 #include "platform/audio/Audio_Effects.h"
 #include "platform/audio/Audio_Stream.h"
 
@@ -138,7 +139,7 @@ class TAudioOpenAL final : public TAudioDevice {
   void UseMessagePump(bool pump) { pump_only_ = pump; }
 
  private:
-  using TLock = std::unique_lock<std::mutex>;
+  using TLock = std::unique_lock<TAudioMutex>;
   bool StartContext(ALCdevice* device, const ALCint* attributes);
   void StartRefills();
   void StopRefills();
@@ -182,7 +183,7 @@ class TAudioOpenAL final : public TAudioDevice {
   void FreeEnvironment();
   TALVoice* PlayerVoice();
 
-  std::mutex mutex_;  // everything below, between the main thread and the refill thread
+  TAudioMutex mutex_;  // everything below, between the main thread and the refill thread
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   bool loopback_ = false;
@@ -207,7 +208,7 @@ class TAudioOpenAL final : public TAudioDevice {
   std::chrono::steady_clock::time_point last_dry_;  // the last time a voice ran dry
   bool pump_only_ = false;
   std::thread refill_thread_;
-  std::condition_variable wake_;
+  std::condition_variable_any wake_;
   bool stopping_ = false;
   std::unique_ptr<TTimer> pump_timer_;
   std::thread midi_thread_;  // makes a MIDI synthesiser ready once a MIDI segment exists

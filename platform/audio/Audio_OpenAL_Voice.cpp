@@ -230,10 +230,10 @@ bool TAudioOpenAL::Top(TALVoice& voice) {
     if (QueueBlock(voice) == 0) break;
   const ALint state = State(voice.out.sources[0]);
   if (state == AL_PLAYING) return true;
-  // Not playing yet, or run dry.
-  if (state == AL_STOPPED && before > 0) RanDry();
-  return Restart(voice.out, voice.out.lengths.size() - before) || !voice.ended ||
-         voice.takeover != TALTakeover::None;
+  // Not playing yet, or run dry: stopped after playing, with more of the sound to come.
+  const size_t fresh = voice.out.lengths.size() - before;
+  if (state == AL_STOPPED && voice.out.played > 0 && fresh > 0) RanDry();
+  return Restart(voice.out, fresh) || !voice.ended || voice.takeover != TALTakeover::None;
 }
 
 void TAudioOpenAL::ChangeChain(TALVoice& voice) {

@@ -2,6 +2,8 @@
 // The sound engine from its state at load, on the recording device or on OpenAL Soft's wave
 // writer.
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -122,6 +124,14 @@ struct WaveFolder {
   fs::path path;
 };
 
+// Runs the calling thread at the lowest real-time priority, or as an ordinary thread again, where
+// the system allows it; threads it starts meanwhile take its priority.
+inline void Sound_RealTime(bool on) {
+  sched_param priority{};
+  priority.sched_priority = on ? sched_get_priority_min(SCHED_RR) : 0;
+  pthread_setschedparam(pthread_self(), on ? SCHED_RR : SCHED_OTHER, &priority);
+}
+
 // The engine on OpenAL Soft writing everything it plays into a WAV file. The writer is chosen
 // once per process (OpenAL Soft reads its configuration once), so every test of the process
 // shares the file; each opening of the device starts it anew.
@@ -133,8 +143,19 @@ class SoundWaveTest : public testing::Test {
     static const WaveFolder folder;
     wave = folder.path / "out.wav";
   }
-  void TearDown() override { Sound_Reset(); }
+  void TearDown() override {
+    Sound_Reset();
+    Sound_RealTime(false);
+  }
 
+  // Starts the engine. The writer's mixer, started with the device, runs at real-time priority
+  // where the system allows it, as a sound device's mixer does: one left behind by a busy machine
+  // would mix its backlog at once, faster than any queue is topped up.
+  static void Start() {
+    Sound_RealTime(true);
+    SND_Init(nullptr, 1);
+    Sound_RealTime(false);
+  }
   // A sound of the engine, loaded from a WAV file in memory.
   static int32_t Load(const std::vector<std::vector<float>>& channels, int32_t kind = 0) {
     return SND_Sample_LoadFromStream(Sound_Stream(Sound_Wav(channels)), kind);

@@ -20,7 +20,7 @@ std::vector<double> Windows(const std::vector<float>& s, double from, double to,
 }
 
 TEST_F(SoundOutput, AToneSoundsForItsLength) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({Sound_Sine(440, 0.5)});
   SND_Play(s, false);
   EXPECT_TRUE(SND_IsPlaying(s));
@@ -34,7 +34,7 @@ TEST_F(SoundOutput, AToneSoundsForItsLength) {
 }
 
 TEST_F(SoundOutput, PanLeftSilencesTheRightChannel) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({Sound_Sine(440, 0.4)});
   SND_SetPan(s, -1);
   SND_Play(s, false);
@@ -45,7 +45,7 @@ TEST_F(SoundOutput, PanLeftSilencesTheRightChannel) {
 }
 
 TEST_F(SoundOutput, PlaysOfANormalSoundOverlap) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({Sound_Noise(0.5, 0.3)});
   SND_Play(s, false);
   Sound_Wait(0.2);
@@ -61,7 +61,7 @@ TEST_F(SoundOutput, PlaysOfANormalSoundOverlap) {
 }
 
 TEST_F(SoundOutput, MusicReplacesMusic) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t a = Load({Sound_Sine(440, 1.2)}, 1);
   int32_t b = Load({Sound_Sine(660, 1.2)}, 1);
   SND_Play(a, false);
@@ -77,7 +77,7 @@ TEST_F(SoundOutput, MusicReplacesMusic) {
 }
 
 TEST_F(SoundOutput, AMidiFileSounds) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Midi({60})), 1);
   ASSERT_GE(s, 0);
   EXPECT_EQ(SND_Samples[s].kind, 1);
@@ -88,11 +88,12 @@ TEST_F(SoundOutput, AMidiFileSounds) {
   EXPECT_GT(Sound_Tone(out.channels[0], 0.05, 0.4, 261.6), 0.005);  // middle C
 }
 
-// The tempo set while the first note plays: the second note (G, 392 Hz) comes after
-// 0.1 s + 0.4 s / 2 instead of 0.5 s, give or take what was queued at the old tempo.
+// The tempo doubled while the first note (a second long) plays: the second note (G, 392 Hz)
+// comes once what was queued at the old tempo has played, well before its time at the old
+// tempo, and no sooner than a change heard at once would bring it.
 TEST_F(SoundOutput, TheTempoChangesMidiAsItPlays) {
-  SND_Init(nullptr, 1);
-  int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Midi({60, 67})), 1);
+  Start();
+  int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Midi({60, 67}, 192)), 1);
   SND_Play(s, false);
   ASSERT_TRUE(Sound_WaitHeard(s, 0.1));
   const double at = static_cast<double>(Audio_Test_PlayedFrames(SND_Samples[s].segment)) / kRate;
@@ -100,17 +101,15 @@ TEST_F(SoundOutput, TheTempoChangesMidiAsItPlays) {
   Sound_WaitEnd(s);
   TAudioSamples out = Recorded();
   double start = -1;
-  for (double t = 0; t < 1; t += 0.005)
-    if (Sound_Tone(out.channels[0], t, t + 0.02, 392) > 0.01) {
-      start = t;
-      break;
-    }
-  EXPECT_GT(start, at + 0.4 / 2 - 0.02);
-  EXPECT_LT(start, at + 0.4 / 2 + 0.05 / 2 + 0.02);
+  for (double t = 0; t < 2 && start < 0; t += 0.005)
+    if (Sound_Tone(out.channels[0], t, t + 0.02, 392) > 0.01) start = t;
+  ASSERT_GT(start, 0) << "the second note was not heard";
+  EXPECT_GT(start, at + (1 - at) / 2 - 0.02);
+  EXPECT_LT(start, 1 - 0.2);
 }
 
 TEST_F(SoundOutput, AFadeLowersTheVolumeToSilenceOverItsTime) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({Sound_Sine(440, 1.0)});
   SND_Play(s, false);
   SND_SetVolume(s, 400, 0);
@@ -128,7 +127,7 @@ TEST_F(SoundOutput, AFadeLowersTheVolumeToSilenceOverItsTime) {
 // goes on unbroken up to the change, the change is heard within 50 ms, and the sound ends
 // where it would have without it.
 TEST_F(SoundOutput, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({Sound_Sine(440, 1.0)});
   SND_Play(s, false);
   ASSERT_TRUE(Sound_WaitHeard(s, 0.4));
@@ -151,7 +150,7 @@ TEST_F(SoundOutput, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
 // A cone aimed at the listener is heard; one aimed away leaves the sound at its outside volume
 // (silence here).
 TEST_F(SoundOutput, AConeIsHeardOnlyFromInside) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({Sound_Sine(440, 0.3)}, 2);
   SND_3D_SetPosition(s, 0, 0, 5);
   SND_3D_SetCone(s, 0, 0, -1, 30, 60, 0);
@@ -167,7 +166,7 @@ TEST_F(SoundOutput, AConeIsHeardOnlyFromInside) {
 }
 
 TEST_F(SoundOutput, DistanceAttenuatesAsTheInverseDistance) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({Sound_Sine(440, 0.3)}, 2);
   SND_3D_SetPosition(s, 0, 0, 1);
   SND_Play(s, false);
@@ -299,7 +298,7 @@ class SoundEffect : public SoundWaveTest, public testing::WithParamInterface<REf
 
 TEST_P(SoundEffect, ChangesTheSignalAsItsKindShould) {
   const REffectCase& c = GetParam();
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({c.input()});
   SND_SetEffects(s, c.bits);
   if (c.set) c.set(s);

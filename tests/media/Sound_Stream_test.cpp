@@ -57,7 +57,9 @@ TEST_P(SoundStreamCase, GoesOnWithoutAGapWhileTheGameIsBusy) {
   std::vector<uint8_t> bytes = c.bytes();
   ASSERT_FALSE(bytes.empty());
   Audio_Test_RefillFromPump(c.pump);
-  SND_Init(nullptr, 1);
+  Start();
+  // The message pump, on this thread, keeps time as the writer's mixer does.
+  if (c.pump) Sound_RealTime(true);
   int32_t s = SND_Sample_LoadFromStream(Sound_Stream(bytes), c.kind);
   ASSERT_GE(s, 0);
   SND_Play(s, false);
@@ -76,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Sounds, SoundStreamCase, testing::ValuesIn(kStreamCases
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SoundStream, AStreamedSoundLoopsWithoutAGap) {
-  SND_Init(nullptr, 1);
+  Start();
   const double length = 3.5;  // stereo: too long to be decoded whole
   int32_t s = Load({Sound_Noise(length, 0.3, 1), Sound_Noise(length, 0.3, 2)});
   SND_Play(s, true);
@@ -95,7 +97,7 @@ TEST_F(SoundStream, AStreamedSoundLoopsWithoutAGap) {
 }
 
 TEST_F(SoundStream, SoundStopSilencesWithinOneBuffer) {
-  SND_Init(nullptr, 1);
+  Start();
   int32_t s = Load({Sound_Noise(3.5, 0.3, 1), Sound_Noise(3.5, 0.3, 2)});
   SND_Play(s, false);
   ASSERT_TRUE(Sound_WaitHeard(s, 0.5));
@@ -108,12 +110,21 @@ TEST_F(SoundStream, SoundStopSilencesWithinOneBuffer) {
   EXPECT_LT(Sound_End(out.channels[0]) * kRate - static_cast<double>(at), 1024 + 64);
 }
 
-// Resident memory of this process in bytes.
-double Resident() {
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Memory this process uses, in bytes: what it keeps resident, or under AddressSanitizer (whose
+// shadow and quarantine of freed blocks are resident too) what it holds allocated.
+double MemoryInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
   std::ifstream statm("/proc/self/statm");
   double pages = 0, resident = 0;
   statm >> pages >> resident;
   return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
+#endif
 }
 
 // Rendered offline: a minute of the held note of the slowest MIDI file and of a long MP3, each
@@ -134,16 +145,16 @@ TEST(SoundMemory, ALongSoundHoldsOnlyWhatItIsAboutToPlay) {
     Sound_Reset();
     ASSERT_TRUE(Audio_Test_OpenLoopback(kRate));
     SND_Init(nullptr, 1);
-    const double before = Resident();
+    const double before = MemoryInUse();
     int32_t s = SND_Sample_LoadFromStream(Sound_Stream(c.bytes), 1);
     ASSERT_GE(s, 0) << c.name;
-    EXPECT_LT(Resident() - before, c.loaded) << c.name;
+    EXPECT_LT(MemoryInUse() - before, c.loaded) << c.name;
     SND_Play(s, true);
     std::vector<float> block(2 * 4096);
     double most = 0;
     for (int frames = 0; frames < 60 * kRate; frames += 4096) {
       Audio_Test_Render(block.data(), 4096);
-      most = std::max(most, Resident() - before);
+      most = std::max(most, MemoryInUse() - before);
     }
     EXPECT_TRUE(SND_IsPlaying(s)) << c.name;
     EXPECT_LT(most, c.playing) << c.name;
