@@ -18,6 +18,8 @@ const Example kExamples[] = {
     {"arcade", {"--auto"}, true, true},
 };
 
+void PrintTo(const Example& example, std::ostream* out) { *out << example.folder; }
+
 class Examples : public PackFixture, public testing::WithParamInterface<Example> {};
 
 // A line of standard error that reports an error: an error box, a run-time or loading error.

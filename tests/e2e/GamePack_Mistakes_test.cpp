@@ -226,7 +226,7 @@ TEST_F(GamePackMistakes, BeginnersMistakesGetAPlainReason) {
   };
   const std::string strings[] = {
       code("show_message(\"hello)"),
-      code("draw_text(0, 0, \"it's\")\ny = \"done"),
+      code("draw_text(0, 0, \"it's\")\nshow_message('bye)\nx = 1"),
       code("c_red = 5"),
       R"j({"sprites": [{"name": "spr_ball"}], "objects": [{"name": "obj_a", "events": [)j"
       R"j({"type": "create", "actions": [{"code": "spr_ball = 1"}]}]}])j" + room,
@@ -240,11 +240,11 @@ TEST_F(GamePackMistakes, BeginnersMistakesGetAPlainReason) {
        "                       ^\n"
        "hint: the string opened at line 1, position 14 is never closed (a \" is missing)\n"},
       {strings[1].c_str(),
-       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 2, position 9: "
-       "Unexpected symbol in expression.\n"
-       "    y = \"done\n"
-       "            ^\n"
-       "hint: the string opened at line 2, position 5 is never closed (a \" is missing)\n"},
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 3, position 5: Symbol "
+       ") expected.\n"
+       "    x = 1\n"
+       "        ^\n"
+       "hint: the string opened at line 2, position 14 is never closed (a ' is missing)\n"},
       {strings[2].c_str(),
        "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 7: Variable "
        "name expected.\n"

@@ -33,8 +33,8 @@ int Usage() {
   return 2;
 }
 
-// The format reference: the installed copy (DIR/share/doc/runner beside DIR/bin/gamepack), else
-// the one in the sources.
+// The format reference: the installed copy (in DIR/share/doc/runner/docs beside
+// DIR/bin/gamepack), else the one in the sources.
 std::string Reference() {
   std::string installed = Runner_ExeFolder() + "../" GAMEPACK_INSTALLED_REFERENCE;
   std::error_code error;
