@@ -265,8 +265,8 @@ TEST_F(GamePackMistakes, BeginnersMistakesGetAPlainReason) {
        "hint: an if takes one statement before its else: put { } around several\n"},
       {R"j({"objects": [{"name": "obj_player"}]})j",
        "gamepack: GAME/game.json: /rooms: the game has no room: it needs one to start in\n"},
-      {R"j({"rooms": [{"name": "rm_main"}], "room_order": []})j",
-       "gamepack: GAME/game.json: /room_order: names no room: the game starts in the first one\n"},
+      {R"j({"objects": [{"name": "obj_player"}], "rooms": [null]})j",
+       "gamepack: GAME/game.json: /rooms: the game has no room: it needs one to start in\n"},
       {R"j({"sounds": [{"name": "snd_hit", "file": "hit.wav"}], "rooms": [{}]})j",
        "gamepack: GAME/game.json: /sounds/0/file: not a sound that can be played (WAV, OGG, FLAC, "
        "MP3 or MIDI): GAME/hit.wav\n"},

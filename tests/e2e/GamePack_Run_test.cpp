@@ -49,7 +49,8 @@ TEST_F(GamePackRun, SaysWhatItWroteAndPassesTheArgumentsAfterTwoDashes) {
   std::ofstream(dir / "game" / "game.json") << R"j({"objects": [{"name": "obj_a", "events": [
       {"type": "create", "actions": [{"code":
         "f = file_text_open_write('args.txt') file_text_write_string(f, string(parameter_count()) + ':' + parameter_string(1) + ':' + parameter_string(2)) file_text_close(f) game_end()"
-      }]}]}], "rooms": [{"name": "rm_a"}, {"name": "rm_b"}]})j";
+      }]}]}],
+      "rooms": [{"name": "rm_a", "instances": [{"object": "obj_a"}]}, {"name": "rm_b"}]})j";
   PackResult played = Shell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=offscreen TMPDIR='" +
                             (dir / "tmp").string() + "' '" + Gamepack() +
                             "' --run game -- --auto 'two words' > out.txt");

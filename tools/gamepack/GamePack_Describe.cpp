@@ -110,11 +110,9 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   if (!game.contains("room_order")) GamePack_DefaultRoomOrder();
   GamePack_CheckCode();
   // The game starts in the first room of the order: without one it stops before anything runs.
-  if (Room_Order.empty()) {
-    if (game.contains("room_order") && !GamePack_Names(Room_List).empty())
-      throw EDescription("/room_order", "names no room: the game starts in the first one");
+  // An empty room order given as such packs, for games that are only read back.
+  if (Room_Order.empty() && !game.contains("room_order"))
     throw EDescription("/rooms", "the game has no room: it needs one to start in");
-  }
 }
 
 std::string GamePack_Summary() {
@@ -139,5 +137,5 @@ std::string GamePack_Summary() {
     if (c.count > 0)
       summary += (summary.empty() ? "" : ", ") + std::to_string(c.count) + " " +
                  (c.count == 1 ? c.one : c.many);
-  return summary;
+  return summary.empty() ? "no resources" : summary;
 }
