@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
 # Usage: scripts/setup.sh [build-dir] [extra cmake args...]
 #   BUILD_TYPE (default RelWithDebInfo), SANITIZE=ON for AddressSanitizer + UBSan,
-#   TARGETS="runner gamepack" to build only those targets (default: everything).
+#   TARGETS="runner gamepack" to build only those targets (default: everything),
+#   JOBS=N to build with N parallel jobs (default: one per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
@@ -34,6 +35,7 @@ case " $* " in
     export CC=${CC:-clang} CXX=${CXX:-clang++} ;;
 esac
 
+echo "setup: checking ${#packages[@]} Debian packages"
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -44,14 +46,20 @@ if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "setup: packages installed"
 fi
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+echo "setup: configuring $build (${BUILD_TYPE:-RelWithDebInfo}, sanitizers ${SANITIZE:-OFF})"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DSANITIZE="${SANITIZE:-OFF}" \
   "${launcher[@]}" "$@" >/dev/null
 targets=()
 for t in ${TARGETS:-}; do targets+=(--target "$t"); done
-cmake --build "$build" -j "$(nproc)" "${targets[@]}"
+jobs=${JOBS:-$(nproc)}
+echo "setup: building ${TARGETS:-everything} with $jobs jobs (the first build of everything takes" \
+  "about 2 minutes on 8 free cores, 20 on 3 busy ones)"
+cmake --build "$build" -j "$jobs" "${targets[@]}"
+echo "setup: built into $build (runner and gamepack in $build/bin)"

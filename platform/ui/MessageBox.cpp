@@ -60,13 +60,29 @@ std::optional<std::string> UI_PeekScriptedAnswer() {
   return answers.front();
 }
 
+void UI_ReportUnknownAnswer(const std::string& caption, const std::string& answer,
+                            const std::vector<std::string>& choices) {
+  std::string listed;
+  for (const std::string& c : choices)
+    if (!c.empty() && c != "-") listed += (listed.empty() ? "" : ", ") + c;
+  std::fprintf(stderr,
+               "[%s] the answer \"%s\" of RUNNER_DIALOG_ANSWERS is none of the choices (%s): "
+               "used up, the default taken\n",
+               caption.c_str(), answer.c_str(), listed.c_str());
+}
+
 int UI_HeadlessAnswer(const std::string& caption, const std::string& text,
                       const std::vector<std::string>& buttons, int default_button) {
   std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
   int answer = default_button;
   if (auto scripted = UI_NextScriptedAnswer()) {
-    for (size_t i = 0; i < buttons.size(); i++)
-      if (!buttons[i].empty() && buttons[i] == *scripted) answer = static_cast<int>(i);
+    bool found = false;
+    for (size_t i = 0; i < buttons.size() && !found; i++)
+      if (!buttons[i].empty() && buttons[i] == *scripted) {
+        answer = static_cast<int>(i);
+        found = true;
+      }
+    if (!found) UI_ReportUnknownAnswer(caption, *scripted, buttons);
   }
   if (answer >= 0 && answer < static_cast<int>(buttons.size()))
     std::fprintf(stderr, "[%s] -> %s\n", caption.c_str(), buttons[answer].c_str());

@@ -18,11 +18,15 @@ bool UI_Headless();
 
 // What a box does where no one can see it: prints "[caption] text" to standard error and answers
 // the button that the next scripted answer names (default_button when none is left or it names
-// no button), or the text typed (the next scripted answer, else default_text).
+// no button, which is reported), or the text typed (the next scripted answer, else default_text).
 int UI_HeadlessAnswer(const std::string& caption, const std::string& text,
                       const std::vector<std::string>& buttons, int default_button);
 std::string UI_HeadlessText(const std::string& caption, const std::string& text,
                             const std::string& default_text);
+
+// Says on standard error that a scripted answer named none of a box's choices (and was used up).
+void UI_ReportUnknownAnswer(const std::string& caption, const std::string& answer,
+                            const std::vector<std::string>& choices);
 
 // Takes the next scripted answer from RUNNER_DIALOG_ANSWERS, if any is left.
 std::optional<std::string> UI_NextScriptedAnswer();

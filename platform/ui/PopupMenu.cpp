@@ -22,6 +22,7 @@ void HeadlessChoice(const std::vector<std::string>& captions, void (*on_choose)(
       return;
     }
   }
+  UI_ReportUnknownAnswer("menu", *answer, captions);
 }
 
 }  // namespace

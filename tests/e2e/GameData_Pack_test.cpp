@@ -17,6 +17,7 @@
 #include "runner/Support_File.h"
 #include "runner/Support_Stream.h"
 #include "tests/e2e/Pack_Fixture.h"
+#include "tests/media/Sound_Signal.h"
 
 using GameDataPack = PackFixture;
 
@@ -48,7 +49,9 @@ TEST_F(GameDataPack, EmptyGameLoadsEveryChunkAndStopsAtTheEmptyRoomOrder) {
 }
 
 TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
-  std::ofstream(dir / "game" / "hit.wav", std::ios::binary) << "RIFF-bytes";
+  const std::vector<uint8_t> wav = Sound_Wav({Sound_Sine(440, 0.05)});
+  const std::string hit(wav.begin(), wav.end());
+  std::ofstream(dir / "game" / "hit.wav", std::ios::binary) << hit;
   fs::create_directories(dir / "game" / "scripts");
   std::ofstream(dir / "game" / "scripts" / "long.txt") << "var a;\na = argument0;\nreturn a * 2";
   PackResult pack = Pack(R"({"game_id": 5,
@@ -96,7 +99,7 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   ASSERT_TRUE(sound && sound->s_sound);
   EXPECT_EQ(Sound_List.GetName(1), "snd_hit");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound->s_sound->Memory()),
-                        size_t(sound->s_sound->Size())), "RIFF-bytes");
+                        size_t(sound->s_sound->Size())), hit);
   EXPECT_EQ(sound->s_extension, ".wav");
   EXPECT_EQ(sound->s_origname, "hit.wav");
   EXPECT_EQ(sound->s_kind, 1);
@@ -125,7 +128,7 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
 }
 
 TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
-  ASSERT_EQ(Pack(R"({"game_id": 7})").exit_code, 0);
+  ASSERT_EQ(Pack(R"({"game_id": 7, "rooms": [{}]})").exit_code, 0);
   const std::string packed = Read(dir / "game.exe");
   const std::string runner = Read(fs::path(RUNNER_BINARY_DIR) / "bin" / "runner");
   // A container sealed by hand behind the runner, its header version or resource block changed.

@@ -209,3 +209,116 @@ TEST_F(GamePackMistakes, CodeIsCompiledAndRefusedWithItsLineAndPosition) {
        "          ^\n"},
   });
 }
+
+// The mistakes a new user made that used to pack and then fail, play silently or point the wrong
+// way: each refused with a plain reason, and the compiler's own message kept with a hint below.
+TEST_F(GamePackMistakes, BeginnersMistakesGetAPlainReason) {
+  fs::create_directories(dir / "game" / "code");
+  std::ofstream(dir / "game" / "hit.wav") << "not a sound\n";
+  std::ofstream(dir / "game" / "ball.png") << "not a picture\n";
+  std::ofstream(dir / "game" / "code" / "player_step.gml")
+      << "// walks right\nx += 2\n  instance_destory()\n";
+  std::ofstream(dir / "game" / "code" / "moment.gml") << "x = = 2";
+  const std::string room = R"j(, "rooms": [{"name": "rm_main"}]})j";
+  auto code = [&room](const std::string& text) {
+    return R"j({"objects": [{"name": "obj_a", "events": [{"type": "create", "actions": [)j"
+           R"j({"code": )j" + Pack_Quoted(text) + "}]}]}]" + room;
+  };
+  const std::string strings[] = {
+      code("show_message(\"hello)"),
+      code("draw_text(0, 0, \"it's\")\nshow_message('bye)\nx = 1"),
+      code("c_red = 5"),
+      R"j({"sprites": [{"name": "spr_ball"}], "objects": [{"name": "obj_a", "events": [)j"
+      R"j({"type": "create", "actions": [{"code": "spr_ball = 1"}]}]}])j" + room,
+      code("if (x > 1) y = 1 z = 2 else y = 2"),
+  };
+  ExpectRefusals({
+      {strings[0].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 20: Symbol "
+       ") expected.\n"
+       "    show_message(\"hello)\n"
+       "                       ^\n"
+       "hint: the string opened at line 1, position 14 is never closed (a \" is missing)\n"},
+      {strings[1].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 3, position 5: Symbol "
+       ") expected.\n"
+       "    x = 1\n"
+       "        ^\n"
+       "hint: the string opened at line 2, position 14 is never closed (a ' is missing)\n"},
+      {strings[2].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 7: Variable "
+       "name expected.\n"
+       "    c_red = 5\n"
+       "          ^\n"
+       "hint: c_red is a constant, not a variable: nothing can be assigned to it\n"},
+      {strings[3].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 10: "
+       "Variable name expected.\n"
+       "    spr_ball = 1\n"
+       "             ^\n"
+       "hint: spr_ball is the name of a sprite, not a variable: nothing can be assigned to it\n"},
+      {strings[4].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 24: "
+       "Unexpected symbol in expression.\n"
+       "    if (x > 1) y = 1 z = 2 else y = 2\n"
+       "                           ^\n"
+       "hint: an if takes one statement before its else: put { } around several\n"},
+      {R"j({"objects": [{"name": "obj_player"}]})j",
+       "gamepack: GAME/game.json: /rooms: the game has no room: it needs one to start in\n"},
+      {R"j({"objects": [{"name": "obj_player"}], "rooms": [null]})j",
+       "gamepack: GAME/game.json: /rooms: the game has no room: it needs one to start in\n"},
+      {R"j({"sounds": [{"name": "snd_hit", "file": "hit.wav"}], "rooms": [{}]})j",
+       "gamepack: GAME/game.json: /sounds/0/file: not a sound that can be played (WAV, OGG, FLAC, "
+       "MP3 or MIDI): GAME/hit.wav\n"},
+      {R"j({"sprites": [{"name": "spr_ball", "images": ["ball.png"]}], "rooms": [{}]})j",
+       "gamepack: GAME/game.json: /sprites/0/images/0: cannot read the picture GAME/ball.png\n"},
+      {R"j({"backgrounds": [{"name": "bg_sky", "image": "ball.png"}], "rooms": [{}]})j",
+       "gamepack: GAME/game.json: /backgrounds/0/image: cannot read the picture GAME/ball.png\n"},
+      {R"j({"objects": [{"name": "obj_a", "events": [{"type": "step", "actions": [
+          {"code": "x += 1"}, {"file": "code/player_step.gml"}]}]}], "rooms": [{}]})j",
+       "gamepack: GAME/code/player_step.gml: /objects/0/events/0/actions/1/file: line 3, position "
+       "3: Unknown function or script: instance_destory (did you mean instance_destroy?)\n"
+       "      instance_destory()\n"
+       "      ^\n"},
+      {R"j({"timelines": [{"name": "tl_a", "moments": [{"step": 1, "actions": [
+          {"file": "code/moment.gml"}]}]}], "rooms": [{}]})j",
+       "gamepack: GAME/code/moment.gml: /timelines/0/moments/0/actions/0/file: line 1, position 5: "
+       "Unexpected symbol in expression.\n"
+       "    x = = 2\n"
+       "        ^\n"},
+      {R"j({"objects": [{"events": [{"type": "step", "actions": [{"file": "code/nope.gml"}]}]}],
+          "rooms": [{}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/file: cannot read the file "
+       "GAME/code/nope.gml\n"},
+      {R"j({"objects": [{"events": [{"type": "step", "actions": [{"code": "x = 1",
+          "file": "code/moment.gml"}]}]}], "rooms": [{}]})j",
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/file: give code or a file, not "
+       "both\n"},
+  });
+}
+
+TEST_F(GamePackMistakes, AFolderThatIsNoGameSaysWhatIsMissing) {
+  const std::string gamepack = "'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' ";
+  fs::create_directories(dir / "empty");
+  std::ofstream(dir / "game" / "game.json") << R"j({"rooms": [{}]})j";
+  struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"nowhere -o game.exe", "gamepack: nowhere: no such folder\n"},
+      {"empty -o game.exe",
+       "gamepack: empty/game.json: no such file (a game folder holds its description in "
+       "game.json)\n"},
+      {"game/game.json -o game.exe",
+       "gamepack: game/game.json: not a folder (gamepack takes the folder that holds game.json)\n"},
+  };
+  for (const Case& c : cases) {
+    PackResult r = Shell("cd '" + dir.string() + "' && " + gamepack + c.args);
+    EXPECT_EQ(r.err, c.message) << c.args;
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+  }
+  // Arguments for the game go only with --run.
+  PackResult r = Shell("cd '" + dir.string() + "' && " + gamepack + "game -o game.exe -- --auto");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.err.rfind("usage: gamepack", 0), 0u) << r.err;
+  EXPECT_FALSE(fs::exists(dir / "game.exe"));
+}

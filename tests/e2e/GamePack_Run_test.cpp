@@ -45,6 +45,22 @@ TEST_F(GamePackRun, PlaysInTheCurrentDirectoryAndEndsWithTheGamesExitStatus) {
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
+TEST_F(GamePackRun, SaysWhatItWroteAndPassesTheArgumentsAfterTwoDashes) {
+  std::ofstream(dir / "game" / "game.json") << R"j({"objects": [{"name": "obj_a", "events": [
+      {"type": "create", "actions": [{"code":
+        "f = file_text_open_write('args.txt') file_text_write_string(f, string(parameter_count()) + ':' + parameter_string(1) + ':' + parameter_string(2)) file_text_close(f) game_end()"
+      }]}]}],
+      "rooms": [{"name": "rm_a", "instances": [{"object": "obj_a"}]}, {"name": "rm_b"}]})j";
+  PackResult played = Shell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=offscreen TMPDIR='" +
+                            (dir / "tmp").string() + "' '" + Gamepack() +
+                            "' --run game -- --auto 'two words' > out.txt");
+  EXPECT_EQ(played.exit_code, 0) << played.err;
+  EXPECT_EQ(Read(dir / "args.txt"), "2:--auto:two words");
+  std::string out = Read(dir / "out.txt");
+  EXPECT_EQ(out.rfind("gamepack: wrote " + (dir / "tmp").string() + "/gamepack-", 0), 0u) << out;
+  EXPECT_NE(out.find(" MiB): 1 object, 2 rooms\n"), std::string::npos) << out;
+}
+
 TEST_F(GamePackRun, TerminatingGamepackEndsTheGameThroughItsGameEnd) {
   std::ofstream(dir / "game" / "game.json") << R"j({"objects": [{"name": "obj_a", "events": [
       {"type": "create", "actions": [{"code":

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
@@ -81,8 +82,12 @@ class PackFixture : public testing::Test {
                  (dir / "tmp").string() + "' ./game.exe");
   }
 
-  // Starts the packed game headless in the test folder, its standard error going to err.txt.
-  pid_t Start() {
+  // Starts the packed game headless in the test folder with args, its standard error going to
+  // err.txt.
+  pid_t Start(const std::vector<std::string>& args = {}) {
+    std::vector<char*> argv{const_cast<char*>("game.exe")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid == 0) {
       fs::current_path(dir);
@@ -90,10 +95,24 @@ class PackFixture : public testing::Test {
       setenv("TMPDIR", (dir / "tmp").c_str(), 1);
       int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (err >= 0) dup2(err, STDERR_FILENO);
-      execl("./game.exe", "game.exe", nullptr);
+      execv("./game.exe", argv.data());
       _exit(127);
     }
     return pid;
+  }
+
+  // Waits until the started game's trace shows its graphics started (or it ended), however long
+  // a loaded machine takes to get there; whether it is still running.
+  bool WaitForStart(pid_t pid) {
+    for (int i = 0; i < 1200; i++) {
+      if (Read(dir / "Trace.log").find("Init_Graphics :: Finished") != std::string::npos)
+        return true;
+      siginfo_t ended{};
+      if (waitid(P_PID, id_t(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+        return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
   }
 
   // Sends sig to the started game and waits up to 30 s for it to end: its wait status, or -1

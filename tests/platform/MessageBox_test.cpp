@@ -19,6 +19,13 @@ TEST(MessageBox, HeadlessTakesScriptedAnswersThenTheDefault) {
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[Error Messages] it broke"), std::string::npos);
   EXPECT_NE(err.find("-> Ignore"), std::string::npos);
+  // An answer that is no button is used up, and says so with the box's buttons.
+  EXPECT_NE(err.find("[Error Messages] again\n[Error Messages] the answer \"Nope\" of "
+                     "RUNNER_DIALOG_ANSWERS is none of the choices (Abort, Ignore): used up, the "
+                     "default taken\n[Error Messages] -> Ignore\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("none of the choices", err.find("third")), std::string::npos) << err;
   unsetenv("RUNNER_DIALOG_ANSWERS");
 }
 

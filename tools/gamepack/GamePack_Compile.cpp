@@ -21,6 +21,7 @@
 #include "runner/Sprite_Main.h"
 #include "runner/TimeLine_Main.h"
 #include "runner/Trigger_Main.h"
+#include "tools/gamepack/GamePack_Hint.h"
 
 namespace {
 
@@ -159,5 +160,7 @@ void GamePack_RefuseCode(TAt path, const std::string& file, const std::string& t
   const std::string unknown = "Unknown function or script: ";
   if (e.message.compare(0, unknown.size(), unknown) == 0)
     reason += GamePack_Suggest(e.message.substr(unknown.size()), GamePack_FunctionNames());
+  std::string hint = GamePack_CodeHint(Code_Utf8ToUtf16(text), e.message, e.line, e.position);
+  if (!hint.empty()) shown.push_back(hint);
   throw EDescription(path, reason, file, shown);
 }

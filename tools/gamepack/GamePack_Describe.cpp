@@ -3,7 +3,16 @@
 #include <random>
 
 #include "run/Event_Library.h"
+#include "runner/Background_Main.h"
 #include "runner/Extension_Main.h"
+#include "runner/Font_Main.h"
+#include "runner/Object_Main.h"
+#include "runner/Path_Main.h"
+#include "runner/Room_Main.h"
+#include "runner/Script_Main.h"
+#include "runner/Sound_Main.h"
+#include "runner/Sprite_Main.h"
+#include "runner/TimeLine_Main.h"
 #include "tools/gamepack/GamePack_Compile.h"
 #include "tools/gamepack/GamePack_Extensions.h"
 #include "tools/gamepack/GamePack_Fields.h"
@@ -69,7 +78,7 @@ const TFieldTable<TGame> kGame(
         {"paths", Section<GamePack_ReadPaths>},
         {"scripts", Section<GamePack_ReadScripts>},
         {"fonts", Section<GamePack_ReadFonts>},
-        {"objects", [](TAt p, TValue v, TGame&) { GamePack_ReadObjects(p, v); }},
+        {"objects", Section<GamePack_ReadObjects>},
         {"timelines", Section<GamePack_ReadTimeLines>},
         {"rooms", [](TAt p, TValue v, TGame&) { GamePack_ReadRooms(p, v); }},
         {"room_order", [](TAt p, TValue v, TGame&) { GamePack_ReadRoomOrder(p, v); }},
@@ -100,4 +109,33 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   kGame.Read("", game, entry);
   if (!game.contains("room_order")) GamePack_DefaultRoomOrder();
   GamePack_CheckCode();
+  // The game starts in the first room of the order: without one it stops before anything runs.
+  // An empty room order given as such packs, for games that are only read back.
+  if (Room_Order.empty() && !game.contains("room_order"))
+    throw EDescription("/rooms", "the game has no room: it needs one to start in");
+}
+
+std::string GamePack_Summary() {
+  struct TCount {
+    int32_t count;
+    const char *one, *many;
+  };
+  auto count = [](const auto& list) { return int32_t(GamePack_Names(list).size()); };
+  const TCount counts[] = {
+      {count(Sprite_List), "sprite", "sprites"},
+      {count(Sound_List), "sound", "sounds"},
+      {count(Background_List), "background", "backgrounds"},
+      {count(Path_List), "path", "paths"},
+      {count(Script_List), "script", "scripts"},
+      {count(Font_List), "font", "fonts"},
+      {count(TimeLine_List), "time line", "time lines"},
+      {count(Object_List), "object", "objects"},
+      {count(Room_List), "room", "rooms"},
+  };
+  std::string summary;
+  for (const TCount& c : counts)
+    if (c.count > 0)
+      summary += (summary.empty() ? "" : ", ") + std::to_string(c.count) + " " +
+                 (c.count == 1 ? c.one : c.many);
+  return summary.empty() ? "no resources" : summary;
 }

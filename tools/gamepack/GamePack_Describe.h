@@ -10,3 +10,5 @@
 // Raises EDescription (GamePack_Fields.h).
 void GamePack_Describe(const std::string& json_text, const std::string& game_dir,
                        TGameDataDesc& desc, TOptions& options);
+// What the description holds, for gamepack's report: "3 sprites, 1 sound, 2 objects, 1 room".
+std::string GamePack_Summary();

@@ -15,11 +15,24 @@ namespace {
 // ---- actions
 
 struct TAction {
+  explicit TAction(const std::string& game_dir) : dir(game_dir) {}
   CAction a{akNormal};
   bool has_code = false, has_function = false, has_kind = false, has_exetype = false;
   // The fields that gave the first argument text and the arguments, for errors in their code.
   std::string text0_at, args_at = "args";
+  const std::string& dir;  // the game folder, which a code file's name is relative to
+  std::string file;        // the code file read, "" when the code stands in game.json
 };
+
+// The code of an execute-code action: its text, and the field that gave it.
+void Code(TAction& e, TAt path, const std::string& text, const char* field) {
+  if (e.has_code) throw EDescription(path, "give code or a file, not both");
+  e.a.act_argstring[0] = text;
+  e.a.act_kind = akCode;
+  e.a.act_exetype = aeCode;
+  e.has_code = true;
+  e.text0_at = field;
+}
 
 const TNameTable kKinds("action kinds", "an action kind",
                         {{"normal", akNormal},
@@ -63,13 +76,12 @@ const TFieldTable<TAction> kAction(
            e.a.act_argumentcount = Texts(p, v, e.a.act_argstring);
            e.text0_at = "args/0";
          }},
-        {"code",
+        {"code", [](TAt p, TValue v, TAction& e) { Code(e, p, GamePack_Text(p, v), "code"); }},
+        {"file",
          [](TAt p, TValue v, TAction& e) {
-           e.a.act_argstring[0] = GamePack_Text(p, v);
-           e.a.act_kind = akCode;
-           e.a.act_exetype = aeCode;
-           e.has_code = true;
-           e.text0_at = "code";
+           std::string file = e.dir + "/" + GamePack_Text(p, v);
+           Code(e, p, GamePack_ReadFile(p, file), "file");
+           e.file = file;
          }},
         {"function",
          [](TAt p, TValue v, TAction& e) {
@@ -145,10 +157,11 @@ const TFieldTable<TAction> kAction(
 // arguments.
 struct TActionForm {
   std::string code_at, args_at;
+  std::string file;  // the file of the action's code, "" for game.json
 };
 
-CAction ReadAction(TAt path, TValue entry, TActionForm& form) {
-  TAction e;
+CAction ReadAction(TAt path, TValue entry, const std::string& dir, TActionForm& form) {
+  TAction e{dir};
   e.a.act_argtypecount = e.a.act_argstringcount = Action_MaxArguments;
   kAction.Read(path, entry, e);
   CAction& a = e.a;
@@ -172,6 +185,7 @@ CAction ReadAction(TAt path, TValue entry, TActionForm& form) {
                              std::to_string(a.act_argumentcount));
   }
   form.args_at = e.args_at;
+  form.file = e.file;
   form.code_at = a.act_kind == akVariable ? e.args_at
                  : a.act_kind == akCode   ? e.text0_at
                                           : "codestring";
@@ -263,7 +277,7 @@ const TFieldTable<TEvent> kEvent(
         {"actions", [](TAt, TValue v, TEvent& e) { e.actions = v; }},
     });
 
-void ReadObjectEvent(TAt path, TValue entry, CObject& obj) {
+void ReadObjectEvent(TAt path, TValue entry, CObject& obj, const std::string& dir) {
   TEvent e;
   e.number_at = path;
   kEvent.Read(path, entry, e);
@@ -272,35 +286,41 @@ void ReadObjectEvent(TAt path, TValue entry, CObject& obj) {
     throw EDescription(path, "this event type has no numbers in this game");
   CEvent* event = obj.CreateEvent(e.etype, e.enumb);
   if (event->Count() > 0) throw EDescription(e.number_at, "this event is given twice");
-  GamePack_ReadEvent(path + "/actions", e.actions, *event, csObjects);
+  GamePack_ReadEvent(path + "/actions", e.actions, *event, csObjects, dir);
 }
 
 // ---- objects
 
-const TFieldTable<CObject> kObject(
+struct TObject {
+  CObject& o;
+  const std::string& dir;
+};
+
+const TFieldTable<TObject> kObject(
     "/objects/*",
     {
-        {"name", [](TAt, TValue, CObject&) {}},  // read when the slots are named
+        {"name", [](TAt, TValue, TObject&) {}},  // read when the slots are named
         {"sprite",
-         [](TAt p, TValue v, CObject& o) {
-           o.o_spriteindex = GamePack_Resource(Sprite_List, "sprite", p, v);
+         [](TAt p, TValue v, TObject& e) {
+           e.o.o_spriteindex = GamePack_Resource(Sprite_List, "sprite", p, v);
          }},
-        {"solid", [](TAt p, TValue v, CObject& o) { o.o_solid = GamePack_Flag(p, v); }},
-        {"visible", [](TAt p, TValue v, CObject& o) { o.o_visible = GamePack_Flag(p, v); }},
-        {"depth", [](TAt p, TValue v, CObject& o) { o.o_depth = GamePack_Whole(p, v); }},
-        {"persistent", [](TAt p, TValue v, CObject& o) { o.o_persistent = GamePack_Flag(p, v); }},
+        {"solid", [](TAt p, TValue v, TObject& e) { e.o.o_solid = GamePack_Flag(p, v); }},
+        {"visible", [](TAt p, TValue v, TObject& e) { e.o.o_visible = GamePack_Flag(p, v); }},
+        {"depth", [](TAt p, TValue v, TObject& e) { e.o.o_depth = GamePack_Whole(p, v); }},
+        {"persistent", [](TAt p, TValue v, TObject& e) { e.o.o_persistent = GamePack_Flag(p, v); }},
         {"parent",
-         [](TAt p, TValue v, CObject& o) {
-           o.o_parent = GamePack_Resource(Object_List, "object", p, v);
+         [](TAt p, TValue v, TObject& e) {
+           e.o.o_parent = GamePack_Resource(Object_List, "object", p, v);
          }},
         {"mask",
-         [](TAt p, TValue v, CObject& o) {
-           o.o_mask = GamePack_Resource(Sprite_List, "sprite", p, v);
+         [](TAt p, TValue v, TObject& e) {
+           e.o.o_mask = GamePack_Resource(Sprite_List, "sprite", p, v);
          }},
         {"events",
-         [](TAt p, TValue v, CObject& o) {
+         [](TAt p, TValue v, TObject& e) {
            if (!v.is_array()) throw EDescription(p, "expected a list of events");
-           for (size_t i = 0; i < v.size(); i++) ReadObjectEvent(GamePack_At(p, i), v[i], o);
+           for (size_t i = 0; i < v.size(); i++)
+             ReadObjectEvent(GamePack_At(p, i), v[i], e.o, e.dir);
          }},
     });
 
@@ -308,15 +328,17 @@ const TFieldTable<CObject> kObject(
 
 void GamePack_ClearObjects() { Object_List.Clear(); }
 
-void GamePack_ReadObjects(TAt path, TValue value) {
+void GamePack_ReadObjects(TAt path, TValue value, const std::string& dir) {
   GamePack_ReadList<CObject>(
       Object_List, "object", path, value, [](TAt at, TValue entry, CObject&, std::string& name) {
         if (!entry.is_object()) throw EDescription(at, "expected an object");
         if (entry.contains("name")) name = GamePack_Text(at + "/name", entry["name"]);
       });
   for (size_t i = 0; i < value.size(); i++)
-    if (!value[i].is_null())
-      kObject.Read(GamePack_At(path, i), value[i], *Object_List.Get(static_cast<int32_t>(i)));
+    if (!value[i].is_null()) {
+      TObject entry{*Object_List.Get(static_cast<int32_t>(i)), dir};
+      kObject.Read(GamePack_At(path, i), value[i], entry);
+    }
   Object_List.ForEach([&path](int32_t i, CObject& obj) {
     if (obj.IsDecendentOf(i))
       throw EDescription(GamePack_At(path, size_t(i)) + "/parent", "the parents form a cycle");
@@ -324,14 +346,15 @@ void GamePack_ReadObjects(TAt path, TValue value) {
   });
 }
 
-void GamePack_ReadEvent(TAt path, TValue actions, CEvent& event, TCodeStage stage) {
+void GamePack_ReadEvent(TAt path, TValue actions, CEvent& event, TCodeStage stage,
+                        const std::string& dir) {
   if (!actions.is_array()) throw EDescription(path, "expected a list of actions");
   auto record = std::make_shared<CStream>();
   record->WriteInteger(Event_RecordVersion);
   record->WriteInteger(static_cast<int32_t>(actions.size()));
   std::vector<TActionForm> forms(actions.size());
   for (size_t i = 0; i < actions.size(); i++)
-    ReadAction(GamePack_At(path, i), actions[i], forms[i]).SaveToStream(*record);
+    ReadAction(GamePack_At(path, i), actions[i], dir, forms[i]).SaveToStream(*record);
   record->SetPosition(0);
   if (!event.LoadFromStream(*record)) throw EDescription(path, "cannot be stored");
   // Compiled as the runner compiles it, on a copy, so that what is written stays as read.
@@ -346,7 +369,8 @@ void GamePack_ReadEvent(TAt path, TValue actions, CEvent& event, TCodeStage stag
     bool expression = argument >= 0;
     std::string at = GamePack_At(path, size_t(action)) + "/" +
                      (expression ? form.args_at + "/" + std::to_string(argument) : form.code_at);
-    GamePack_RefuseCode(at, "", expression ? a.act_argstring[size_t(argument)] : a.act_codestring,
+    GamePack_RefuseCode(at, expression ? "" : form.file,
+                        expression ? a.act_argstring[size_t(argument)] : a.act_codestring,
                         expression);
   });
 }

@@ -23,7 +23,10 @@ std::string GamePack_MakePlayFolder() {
   return mkdtemp(folder.data()) ? folder : "";
 }
 
-int GamePack_Play(const std::string& exe) {
+int GamePack_Play(const std::string& exe, const std::vector<std::string>& args) {
+  std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   struct sigaction ignore{}, pass{}, old_int{}, old_quit{}, old_term{}, old_hup{};
   ignore.sa_handler = SIG_IGN;
   pass.sa_handler = PassOn;
@@ -37,7 +40,7 @@ int GamePack_Play(const std::string& exe) {
   if (pid == 0) {
     signal(SIGINT, SIG_DFL);  // ignored signals would stay ignored in the game
     signal(SIGQUIT, SIG_DFL);
-    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    execv(exe.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "code/Code_Constant.h"
+#include "platform/audio/Audio_Stream.h"
 #include "runner/Background_Main.h"
 #include "runner/Constant_Main.h"
 #include "runner/Path_Main.h"
@@ -67,12 +68,22 @@ const TFieldTable<TSound> kSound(
         {"pan", [](TAt p, TValue v, TSound& s) { s.pan = GamePack_Number(p, v, -1, 1); }},
     });
 
+bool Playable(const std::string& bytes) {
+  TAudioSource source;
+  return Audio_Source_Create(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), source);
+}
+
 void ReadSound(TAt at, TValue entry, CSound& sound, std::string& name, const std::string& dir) {
   TSound s{name};
   kSound.Read(at, entry, s);
   // Not preloaded here: the writer hands no sound to the sound engine.
-  if (!s.file.empty() && !sound.LoadFromFile(dir + "/" + s.file, s.kind, false))
-    throw EDescription(at + "/file", "cannot read the file " + dir + "/" + s.file);
+  std::string file = dir + "/" + s.file;
+  if (!s.file.empty() && !sound.LoadFromFile(file, s.kind, false))
+    throw EDescription(at + "/file", "cannot read the file " + file);
+  // A file that no decoder reads would play as silence, with no message anywhere.
+  if (!s.file.empty() && !Playable(GamePack_ReadFile(at + "/file", file)))
+    throw EDescription(at + "/file", "not a sound that can be played (WAV, OGG, FLAC, MP3 or "
+                                     "MIDI): " + file);
   sound.s_kind = s.kind;
   sound.s_preload = s.preload;
   sound.s_effects = s.effects;
@@ -173,6 +184,7 @@ const TFieldTable<TMoment> kMoment(
 struct TTimeLine {
   CTimeLine& t;
   std::string& name;
+  const std::string& dir;
 };
 
 void Moments(TAt path, TValue v, TTimeLine& e) {
@@ -185,7 +197,8 @@ void Moments(TAt path, TValue v, TTimeLine& e) {
     if (m.step <= last) throw EDescription(at + "/step", "steps must ascend");
     last = m.step;
     e.t.AddMoment(m.step);
-    GamePack_ReadEvent(at + "/actions", m.actions, *e.t.GetEvent(e.t.Find(m.step)), csTimeLines);
+    GamePack_ReadEvent(at + "/actions", m.actions, *e.t.GetEvent(e.t.Find(m.step)), csTimeLines,
+                       e.dir);
   }
 }
 
@@ -372,10 +385,10 @@ void GamePack_ReadScripts(TAt path, TValue value, const std::string& game_dir) {
   GamePack_ShareNames();
 }
 
-void GamePack_ReadTimeLines(TAt path, TValue value, const std::string&) {
+void GamePack_ReadTimeLines(TAt path, TValue value, const std::string& game_dir) {
   GamePack_ReadList<CTimeLine>(TimeLine_List, "timeline", path, value,
-                               [](TAt at, TValue entry, CTimeLine& t, std::string& name) {
-                                 TTimeLine e{t, name};
+                               [&game_dir](TAt at, TValue entry, CTimeLine& t, std::string& name) {
+                                 TTimeLine e{t, name, game_dir};
                                  kTimeLine.Read(at, entry, e);
                                });
 }

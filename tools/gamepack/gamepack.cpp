@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "code/Code_Constant.h"
 #include "code/Variable_BuiltIn.h"
@@ -24,12 +25,22 @@ namespace {
 
 const char* const kUsage =
     "usage: gamepack GAME_DIR -o GAME_EXE [--runner PATH]\n"
-    "       gamepack --run GAME_DIR [-o GAME_EXE] [--runner PATH]\n";
+    "       gamepack --run GAME_DIR [-o GAME_EXE] [--runner PATH] [-- GAME_ARGS...]\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
   std::fputs("gamepack --help tells more\n", stderr);
   return 2;
+}
+
+// The format reference: the installed copy (in DIR/share/doc/runner/docs beside
+// DIR/bin/gamepack), else the one in the sources.
+std::string Reference() {
+  std::string installed = Runner_ExeFolder() + "../" GAMEPACK_INSTALLED_REFERENCE;
+  std::error_code error;
+  if (std::filesystem::exists(installed, error))
+    return std::filesystem::path(installed).lexically_normal().string();
+  return GAMEPACK_REFERENCE;
 }
 
 int Help() {
@@ -43,12 +54,13 @@ int Help() {
       "  --run           play the packed game at once, in the current directory (packed into a\n"
       "                  temporary file unless -o is given); gamepack then ends with the game's\n"
       "                  exit status\n"
+      "  -- GAME_ARGS    with --run: what follows goes to the game as its arguments\n"
       "  --runner PATH   the runner to copy (by default the runner beside gamepack)\n"
       "  --help          this text\n"
       "\n"
       "The format of game.json, with a minimal game to copy: docs/game-format.md\n"
       "(%s).\n",
-      kUsage, GAMEPACK_REFERENCE);
+      kUsage, Reference().c_str());
   return 0;
 }
 
@@ -87,6 +99,14 @@ int WriteGame(const std::string& runner, const std::string& output, const TGameD
   return 0;
 }
 
+// "12 KiB", "3.4 MiB".
+std::string Size(int64_t bytes) {
+  if (bytes < 1024 * 1024) return std::to_string((bytes + 1023) / 1024) + " KiB";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f MiB", double(bytes) / (1024 * 1024));
+  return text;
+}
+
 // The name of a game folder, for the executable that plays it: its window takes that title.
 std::string GameName(const std::string& game_dir) {
   std::string name = std::filesystem::absolute(game_dir).lexically_normal().filename().string();
@@ -98,11 +118,17 @@ std::string GameName(const std::string& game_dir) {
 
 int main(int argc, char** argv) {
   std::string game_dir, output, runner = Runner_ExeFolder() + "runner";
-  bool run = false;
+  bool run = false, passed = false;
+  std::vector<std::string> game_args;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") return Help();
-    if (arg == "-o" && i + 1 < argc) {
+    if (passed) {
+      game_args.push_back(arg);
+    } else if (arg == "--") {
+      passed = true;
+    } else if (arg == "--help" || arg == "-h") {
+      return Help();
+    } else if (arg == "-o" && i + 1 < argc) {
       output = argv[++i];
     } else if (arg == "--runner" && i + 1 < argc) {
       runner = argv[++i];
@@ -114,9 +140,15 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (game_dir.empty() || (output.empty() && !run)) return Usage();
+  if (game_dir.empty() || (output.empty() && !run) || (passed && !run)) return Usage();
 
+  std::error_code error;
+  if (!std::filesystem::exists(game_dir, error)) return Refuse(game_dir, "no such folder");
+  if (!std::filesystem::is_directory(game_dir, error))
+    return Refuse(game_dir, "not a folder (gamepack takes the folder that holds game.json)");
   std::string json_file = game_dir + "/game.json";
+  if (!std::filesystem::exists(json_file, error))
+    return Refuse(json_file, "no such file (a game folder holds its description in game.json)");
   std::ifstream in(json_file, std::ios::binary);
   if (!in) return Refuse(json_file, "cannot be read");
   std::stringstream text;
@@ -141,7 +173,13 @@ int main(int argc, char** argv) {
     output = folder + "/" + GameName(game_dir);
   }
   int status = WriteGame(runner, output, desc, options);
-  if (status == 0 && run) status = GamePack_Play(output);
+  if (status == 0) {
+    std::uintmax_t size = std::filesystem::file_size(output, error);
+    std::printf("gamepack: wrote %s (%s): %s\n", output.c_str(), Size(int64_t(size)).c_str(),
+                GamePack_Summary().c_str());
+    std::fflush(stdout);
+  }
+  if (status == 0 && run) status = GamePack_Play(output, game_args);
   if (!folder.empty()) {
     std::remove(output.c_str());
     rmdir(folder.c_str());  // kept when the game left files there (a trace log)

@@ -1,0 +1,8 @@
+draw_set_font(fnt_hud)
+draw_set_color(c_white)
+draw_set_halign(fa_left)
+draw_text(8, 8, "Score: " + string(score))
+draw_text(8, 30, "Lives: " + string(lives))
+draw_set_halign(fa_right)
+draw_text(room_width - 8, 8, "Best: " + string(highscore_value(1)))
+draw_set_halign(fa_left)
