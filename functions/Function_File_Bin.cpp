@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 
 #include "code/Code_Function.h"
@@ -95,9 +96,10 @@ void Bin_Size(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Bin_Seek(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TBinFile* f = OpenSlot(a[0], r);
   if (!f) return;
-  int32_t position = Arg_Int(a[1]);
-  if (position < 0) return Function_Error(r, "Error seeking.");
-  f->position = position;
+  // Positions are 64-bit: a real holds every byte position of a file exactly up to 2^53.
+  const double position = std::nearbyint(Arg_Real(a[1]));
+  if (!(position >= 0 && position < 9.2233720368547758e18)) return Function_Error(r, "Error seeking.");
+  f->position = static_cast<int64_t>(position);
 }
 
 void Bin_ReadByte(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
