@@ -13,6 +13,7 @@
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Global.h"
+#include "run/Run_Secure.h"
 
 namespace {
 
@@ -51,8 +52,7 @@ void Bin_Open(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   struct stat st;
   // Opening creates a missing file, so even reading one with a path that is not there is a write.
   const bool writes = mode != 0 || stat(path.c_str(), &st) != 0;
-  if (Run_SecureMode && writes && File_HasPath(name))
-    return fail("In secure mode you cannot write file " + name);
+  if (writes && Run_SecureWriteRefused(name)) return fail("In secure mode you cannot write file " + name);
   const int access = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
   int fd = open(path.c_str(), access | O_CREAT | O_CLOEXEC, 0666);
   if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {

@@ -21,6 +21,7 @@
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "platform/filename/FileWrite.h"
+#include "run/Run_Secure.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TIniFile* Open(RValue& r, const char* message) {
 // The open INI file for a change: refused in secure mode when its name has a path.
 TIniFile* ForChange(RValue& r, const char* message) {
   TIniFile* file = Open(r, message);
-  if (file && File_SecureRefuses(r, File_HasPath(file->name), "In secure mode you cannot write file " + file->name))
+  if (file && File_SecureRefuses(r, Run_SecureWriteRefused(file->name), "In secure mode you cannot write file " + file->name))
     return nullptr;
   return file;
 }

@@ -20,6 +20,7 @@
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Global.h"
+#include "run/Run_Secure.h"
 
 namespace {
 
@@ -201,7 +202,7 @@ TOpen OpenText(int slot, const std::string& name, char kind, RValue& r) {
   if (kind != 'r') {
     std::string refusal = kind == 'w' ? "In secure mode you cannot write file " + name
                                       : "In secure mode you cannot append to file " + name;
-    if (File_SecureRefuses(r, File_HasPath(name), refusal)) return TOpen::Refused;
+    if (File_SecureRefuses(r, Run_SecureWriteRefused(name), refusal)) return TOpen::Refused;
   }
   std::string path = File_GamePath(name);
   const int flags = kind == 'r' ? O_RDONLY : kind == 'w' ? O_WRONLY | O_CREAT | O_TRUNC

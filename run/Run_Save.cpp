@@ -16,6 +16,7 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "run/Run_Secure.h"
 #include "runner/Object_Main.h"
 #include "runner/Room_Main.h"
 #include "runner/Support_Stream.h"
@@ -134,8 +135,7 @@ std::string Game_SaveFileName() { return "_save" + std::to_string(Runner_GameId)
 // Through a temporary file of its own, so that another copy of the game saving under the same
 // name, a full disk or the end of the program never leaves a cut file.
 void Game_Save(const std::string& fname) {
-  if (Run_SecureMode && fname.find_first_of("\\/") != std::string::npos)
-    return Report("In secure mode you cannot save game to file " + fname);
+  if (Run_SecureWriteRefused(fname)) return Report("In secure mode you cannot save game to file " + fname);
   CStream str;
   WriteSized(str, GuessSize(), [&str] { WriteGame(str); });
   const std::string_view bytes(reinterpret_cast<const char*>(str.Memory()), static_cast<size_t>(str.Size()));

@@ -1,6 +1,6 @@
 // The file built-ins against hostile names and files and hard conditions: line breaks in INI
 // names and values, rewrites cut by SIGKILL or a full disk, 64-bit positions, lines without end,
-// and two writers of the registry at once.
+// two writers of the registry at once, and secure mode's rule for links out of the game's folder.
 #include <signal.h>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -216,6 +216,75 @@ TEST_F(FileFunctions, TwoWritersOfTheRegistryKeepEachOthersValues) {
   }
   EXPECT_EQ(RunReport("return string(registry_read_real('v0')) + ' ' + string(registry_read_real('v1'))"),
             "'299 299'");
+}
+
+// In secure mode no write follows a symbolic link out of the game's folder; a link that stays
+// in it is followed. Without secure mode links are followed wherever they lead.
+TEST_F(FileFunctions, SecureModeWritesFollowNoLinkOutOfTheFolder) {
+  const fs::path outside = folder.string() + "_outside";
+  fs::create_directories(outside);
+  Write(outside / "target.txt", "kept");
+  Write(folder / "real.txt", "inside");
+  Write(folder / "a.txt", "copied");
+  fs::create_symlink(outside / "target.txt", folder / "link.txt");
+  fs::create_symlink(outside / "missing.txt", folder / "dangling.txt");
+  fs::create_symlink("real.txt", folder / "inside.txt");
+  struct Row {
+    const char* open;   // refused
+    const char* write;  // what follows an open that is allowed
+    const char* refusal;
+  };
+  const Row rows[] = {
+      {"f = file_text_open_write('NAME')", "file_text_write_string(f, 'x') file_text_close(f)",
+       "In secure mode you cannot write file NAME"},
+      {"f = file_text_open_append('NAME')", "file_text_write_string(f, 'x') file_text_close(f)",
+       "In secure mode you cannot append to file NAME"},
+      {"file_open_write('NAME')", "file_write_string('x') file_close()", "In secure mode you cannot write file NAME"},
+      {"file_open_append('NAME')", "file_write_string('x') file_close()", "In secure mode you cannot append to file NAME"},
+      {"f = file_bin_open('NAME', 1)", "file_bin_write_byte(f, 120) file_bin_close(f)",
+       "In secure mode you cannot write file NAME"},
+      {"f = file_bin_open('NAME', 2)", "file_bin_write_byte(f, 120) file_bin_close(f)",
+       "In secure mode you cannot write file NAME"},
+      {"ini_open('NAME') ini_write_string('s', 'k', 'x')", "ini_close()", "In secure mode you cannot write file NAME"},
+      {"ini_open('NAME') ini_write_real('s', 'k', 1)", "ini_close()", "In secure mode you cannot write file NAME"},
+      {"file_copy('a.txt', 'NAME')", "", "In Secure mode you cannot copy file a.txt to NAME"},
+      {"m = d3d_model_create() d3d_model_block(m, 0, 0, 0, 1, 1, 1, 1, 1) d3d_model_save(m, 'NAME')",
+       "d3d_model_destroy(m)", "In secure mode you cannot save model to file NAME"},
+      {"game_save('NAME')", "", "In secure mode you cannot save game to file NAME"},
+  };
+  auto with = [](std::string text, const std::string& name) {
+    for (size_t at; (at = text.find("NAME")) != std::string::npos;) text.replace(at, 4, name);
+    return text;
+  };
+  auto message = [](const std::string& report) {
+    const size_t at = report.find(" !");
+    return at == std::string::npos ? std::string() : report.substr(at + 2);
+  };
+  for (const Row& row : rows) {
+    const std::string both = std::string(row.open) + " " + row.write;
+    Run_SecureMode = true;
+    for (const char* name : {"link.txt", "dangling.txt"}) {
+      EXPECT_EQ(message(RunReport(with(row.open, name))), with(row.refusal, name)) << with(row.open, name);
+      RunReport("ini_close()");
+      EXPECT_EQ(Read(outside / "target.txt"), "kept") << with(row.open, name);
+      EXPECT_FALSE(fs::exists(outside / "missing.txt")) << with(row.open, name);
+    }
+    EXPECT_EQ(message(RunReport(with(both, "inside.txt"))), "") << row.open;
+    EXPECT_NE(Read(folder / "real.txt"), "inside") << row.open;
+    EXPECT_TRUE(fs::is_symlink(folder / "inside.txt")) << row.open;
+    Write(folder / "real.txt", "inside");
+
+    Run_SecureMode = false;
+    EXPECT_EQ(message(RunReport(with(both, "link.txt"))), "") << row.open;
+    EXPECT_NE(Read(outside / "target.txt"), "kept") << row.open;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt")) << row.open;
+    Write(outside / "target.txt", "kept");
+  }
+  // Reading through a link stays allowed.
+  Run_SecureMode = true;
+  EXPECT_EQ(RunReport("f = file_text_open_read('link.txt') return file_text_read_string(f)"), "'kept'");
+  RunReport("file_text_close(f)");
+  fs::remove_all(outside);
 }
 
 }  // namespace
