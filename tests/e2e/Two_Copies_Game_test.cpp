@@ -1,6 +1,6 @@
-// Two copies of one packed game run at once in one folder: each writes its own registry value 300
-// times and saves the game 100 times under the same name. Neither loses its value, no save fails,
-// and the saved game is whole.
+// Two copies of one packed game run at once in one folder: each saves the game 200 times under
+// the same name, then writes its own registry value 300 times. Neither loses its value, no save
+// fails, and the saved game is whole.
 #include <fcntl.h>
 #include <sys/wait.h>
 
@@ -9,11 +9,14 @@
 using TwoCopies = PackFixture;
 
 TEST_F(TwoCopies, KeepEachOthersRegistryValuesAndSaveWithoutFailing) {
+  // Each phase starts when both copies have reached it.
   const char* code =
-      "who = parameter_string(1) "
-      "for (i = 0; i < 300; i += 1) registry_write_real('v' + who, i) "
+      "who = parameter_string(1) peer = string(1 - real(who)) "
+      "file_text_close(file_text_open_write('saving' + who)) while (!file_exists('saving' + peer)) {} "
       "failed = 0 "
-      "repeat (100) { game_save('shared.sav') if (error_occurred) { failed += 1 error_occurred = false } } "
+      "repeat (200) { game_save('shared.sav') if (error_occurred) { failed += 1 error_occurred = false } } "
+      "file_text_close(file_text_open_write('writing' + who)) while (!file_exists('writing' + peer)) {} "
+      "for (i = 0; i < 300; i += 1) registry_write_real('v' + who, i) "
       "f = file_text_open_write('report' + who + '.txt') file_text_write_string(f, string(failed)) "
       "file_text_close(f) game_end()";
   PackResult pack = Pack(std::string(R"({"game_id": 4141, "settings": {"showerrors": false},
