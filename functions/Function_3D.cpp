@@ -1,6 +1,7 @@
 #include "functions/Function_3D.h"
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "graphics/Graphics_3D.h"
 #include "graphics/Graphics_3D_Model.h"
 #include "graphics/Graphics_D3D.h"
+#include "run/Run_Secure.h"
 
 namespace {
 
@@ -93,8 +95,12 @@ void ModelLoad(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Bool(r, GR_Model_Load(Arg_Int(a[0]), File_GamePath(Arg_Text(a[1]))));
 }
 
+// In secure mode only a plain name in the game's folder is written.
 void ModelSave(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Bool(r, GR_Model_Save(Arg_Int(a[0]), File_GamePath(Arg_Text(a[1]))));
+  const std::string& name = Arg_Text(a[1]);
+  if (File_SecureRefuses(r, Run_SecureWriteRefused(name), "In secure mode you cannot save model to file " + name))
+    return;
+  Result_Bool(r, GR_Model_Save(Arg_Int(a[0]), File_GamePath(name)));
 }
 
 }  // namespace

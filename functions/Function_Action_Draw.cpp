@@ -16,6 +16,7 @@
 #include "platform/filename/GamePath.h"
 #include "run/Room_Class.h"
 #include "run/Run_Screenshot.h"
+#include "run/Run_Secure.h"
 #include "runner/Background_Main.h"
 #include "runner/Sprite_Main.h"
 
@@ -108,7 +109,7 @@ void Fullscreen(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 // In secure mode only a plain file name is written.
 void Snapshot(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& name = Arg_Text(a[0]);
-  if (File_SecureRefuses(r, File_HasPath(name), "In secure mode you cannot save screen to file " + name))
+  if (File_SecureRefuses(r, Run_SecureWriteRefused(name), "In secure mode you cannot save screen to file " + name))
     return;
   Screen_SaveSnapshot(name.empty() ? name : File_GamePath(name));
 }

@@ -7,6 +7,7 @@
 #include "functions/Function_File_Name.h"
 #include "platform/picture/Picture.h"
 #include "run/Run_Screenshot.h"
+#include "run/Run_Secure.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ void SaveSurface(Args a, RValue& r, std::unique_ptr<TPicture> (*grab)(int32_t, A
     Function_Error(r, "Trying to save surface to empty image file name.");
     return;
   }
-  if (File_SecureRefuses(r, File_HasPath(name), "In secure mode you cannot save surface to file " + name))
+  if (File_SecureRefuses(r, Run_SecureWriteRefused(name), "In secure mode you cannot save surface to file " + name))
     return;
   Screen_SaveImage(name, File_GamePath(name), grab(Arg_Int(a[0]), a), true);
 }

@@ -18,6 +18,7 @@
 #include "functions/Function_File.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
+#include "run/Run_Secure.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ void File_Rename(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 void File_Copy(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string &from = Arg_Text(a[0]), &to = Arg_Text(a[1]);
-  if (File_SecureRefuses(r, File_HasPath(from) || File_HasPath(to),
+  if (File_SecureRefuses(r, File_HasPath(from) || Run_SecureWriteRefused(to),
                          "In Secure mode you cannot copy file " + from + " to " + to))
     return;
   std::error_code ec;

@@ -1,5 +1,7 @@
-// The one open INI file: loaded whole when opened, written back after every change. Section and
-// key names compare without regard to case.
+// The one open INI file: loaded whole when opened, written back after every change through a
+// temporary file (a full disk or the end of the program never leaves it cut). Section and key
+// names compare without regard to case. No name or value adds a line: each line break in them
+// (carriage return and line feed, or either alone) is written and looked up as one space.
 // Byte strings as they are: no wide-character conversion is needed. The packaged header holds
 // its template bodies behind SI_IMPLEMENTATION; this is the one unit that uses it.
 #define SI_NO_CONVERSION
@@ -18,6 +20,8 @@
 #include "functions/Function_File.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
+#include "platform/filename/FileWrite.h"
+#include "run/Run_Secure.h"
 
 namespace {
 
@@ -32,9 +36,24 @@ struct TIniFile {
 std::unique_ptr<TIniFile> File_IniFile;
 
 bool WriteBack(TIniFile& file) {
-  file.unsaved = file.ini.SaveFile(file.path.c_str(), false) < 0;
+  std::string text;
+  file.unsaved = file.ini.Save(text, false) < 0 || !File_WriteWhole(file.path, text);
   return !file.unsaved;
 }
+
+// The text with every line break made one space.
+std::string OneLine(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); i++) {
+    const char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // the pair is one break
+    out += c == '\r' || c == '\n' ? ' ' : c;
+  }
+  return out;
+}
+// A section or key name of an argument, as the file holds it.
+std::string Name(const RValue& arg) { return OneLine(Arg_Text(arg)); }
 
 void CloseIni() {
   if (File_IniFile && File_IniFile->unsaved) WriteBack(*File_IniFile);
@@ -74,7 +93,7 @@ TIniFile* Open(RValue& r, const char* message) {
 // The open INI file for a change: refused in secure mode when its name has a path.
 TIniFile* ForChange(RValue& r, const char* message) {
   TIniFile* file = Open(r, message);
-  if (file && File_SecureRefuses(r, File_HasPath(file->name), "In secure mode you cannot write file " + file->name))
+  if (file && File_SecureRefuses(r, Run_SecureWriteRefused(file->name), "In secure mode you cannot write file " + file->name))
     return nullptr;
   return file;
 }
@@ -104,51 +123,51 @@ void Ini_Close(CInstance*, CInstance*, int32_t, Args, RValue&) { CloseIni(); }
 void Ini_ReadString(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TIniFile* file = Open(r, kRead);
   if (!file) return;
-  Result_Text(r, file->ini.GetValue(Arg_Text(a[0]).c_str(), Arg_Text(a[1]).c_str(), Arg_Text(a[2]).c_str()));
+  Result_Text(r, file->ini.GetValue(Name(a[0]).c_str(), Name(a[1]).c_str(), Arg_Text(a[2]).c_str()));
 }
 
 void Ini_ReadReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TIniFile* file = Open(r, kRead);
   if (!file) return;
   std::string fallback = FormatGeneral(Arg_Real(a[2]));
-  Result_Real(r, File_IniTextToReal(file->ini.GetValue(Arg_Text(a[0]).c_str(), Arg_Text(a[1]).c_str(),
+  Result_Real(r, File_IniTextToReal(file->ini.GetValue(Name(a[0]).c_str(), Name(a[1]).c_str(),
                                                        fallback.c_str())));
 }
 
 void Ini_WriteString(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TIniFile* file = ForChange(r, kWrite);
   if (!file) return;
-  file->ini.SetValue(Arg_Text(a[0]).c_str(), Arg_Text(a[1]).c_str(), Arg_Text(a[2]).c_str());
+  file->ini.SetValue(Name(a[0]).c_str(), Name(a[1]).c_str(), OneLine(Arg_Text(a[2])).c_str());
   Changed(*file, r);
 }
 
 void Ini_WriteReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TIniFile* file = ForChange(r, kWrite);
   if (!file) return;
-  file->ini.SetValue(Arg_Text(a[0]).c_str(), Arg_Text(a[1]).c_str(), FormatGeneral(Arg_Real(a[2])).c_str());
+  file->ini.SetValue(Name(a[0]).c_str(), Name(a[1]).c_str(), FormatGeneral(Arg_Real(a[2])).c_str());
   Changed(*file, r);
 }
 
 void Ini_KeyExists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (TIniFile* file = Open(r, kRead))
-    Result_Bool(r, file->ini.GetValue(Arg_Text(a[0]).c_str(), Arg_Text(a[1]).c_str()) != nullptr);
+    Result_Bool(r, file->ini.GetValue(Name(a[0]).c_str(), Name(a[1]).c_str()) != nullptr);
 }
 
 void Ini_SectionExists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (TIniFile* file = Open(r, kRead)) Result_Bool(r, file->ini.GetSectionSize(Arg_Text(a[0]).c_str()) >= 0);
+  if (TIniFile* file = Open(r, kRead)) Result_Bool(r, file->ini.GetSectionSize(Name(a[0]).c_str()) >= 0);
 }
 
 void Ini_KeyDelete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TIniFile* file = ForChange(r, kChange);
   if (!file) return;
-  file->ini.Delete(Arg_Text(a[0]).c_str(), Arg_Text(a[1]).c_str());
+  file->ini.Delete(Name(a[0]).c_str(), Name(a[1]).c_str());
   Changed(*file, r);
 }
 
 void Ini_SectionDelete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TIniFile* file = ForChange(r, kChange);
   if (!file) return;
-  file->ini.Delete(Arg_Text(a[0]).c_str(), nullptr);
+  file->ini.Delete(Name(a[0]).c_str(), nullptr);
   Changed(*file, r);
 }
 

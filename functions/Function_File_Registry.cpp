@@ -36,11 +36,16 @@ void Exists(TRegistryRoot root, const std::string& key, const RValue& name, RVal
   Result_Bool(r, Registry_ValueExists(root, key, Arg_Text(name)));
 }
 
-void WriteString(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Registry_WriteString(TRegistryRoot::CurrentUser, GameKey(), Arg_Text(a[0]), Arg_Text(a[1]));
+// A value that could not be stored (a full disk) is reported.
+void Written(bool stored, RValue& r) {
+  if (!stored) Function_Error(r, "Error writing to file.");
 }
-void WriteReal(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Registry_WriteReal(TRegistryRoot::CurrentUser, GameKey(), Arg_Text(a[0]), Arg_Real(a[1]));
+
+void WriteString(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Written(Registry_WriteString(TRegistryRoot::CurrentUser, GameKey(), Arg_Text(a[0]), Arg_Text(a[1])), r);
+}
+void WriteReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Written(Registry_WriteReal(TRegistryRoot::CurrentUser, GameKey(), Arg_Text(a[0]), Arg_Real(a[1])), r);
 }
 void Read_String(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   ReadString(TRegistryRoot::CurrentUser, GameKey(), a[0], r);
@@ -54,11 +59,11 @@ void Exists_Game(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 void WriteStringExt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (ExtRefused(Arg_Text(a[0]), r)) return;
-  Registry_WriteString(File_RegistryRoot, Arg_Text(a[0]), Arg_Text(a[1]), Arg_Text(a[2]));
+  Written(Registry_WriteString(File_RegistryRoot, Arg_Text(a[0]), Arg_Text(a[1]), Arg_Text(a[2])), r);
 }
 void WriteRealExt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (ExtRefused(Arg_Text(a[0]), r)) return;
-  Registry_WriteReal(File_RegistryRoot, Arg_Text(a[0]), Arg_Text(a[1]), Arg_Real(a[2]));
+  Written(Registry_WriteReal(File_RegistryRoot, Arg_Text(a[0]), Arg_Text(a[1]), Arg_Real(a[2])), r);
 }
 void ReadStringExt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   ReadString(File_RegistryRoot, Arg_Text(a[0]), a[1], r);

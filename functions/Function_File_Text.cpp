@@ -1,9 +1,12 @@
 // Text files: 32 slots for the file_text_ built-ins and the single file of the file_ built-ins.
 // Bytes are read and written unchanged; every write goes to the file before the built-in returns.
+// A read ends with its error past a line of 64 MiB, so that no file (not even a device without
+// end) makes one read take more.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -17,6 +20,7 @@
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Global.h"
+#include "run/Run_Secure.h"
 
 namespace {
 
@@ -25,6 +29,7 @@ using Args = RValue*;
 constexpr int kSlots = 32;
 constexpr int kEnd = -1;    // Peek at the end of the file
 constexpr int kError = -2;  // Peek after a failed read
+constexpr size_t kLongestLine = size_t{64} << 20;
 
 enum TTextState { tsClosed = 0, tsReading = 1, tsWriting = 2 };
 
@@ -60,6 +65,23 @@ class TTextFile {
     return static_cast<unsigned char>(buffer_[at_]);
   }
   void Skip() { at_++; }
+  // Moves to the next line break (or the end), appending what it passes to out when given;
+  // false on a read error or a line past kLongestLine.
+  bool ToLineEnd(std::string* out) {
+    for (size_t taken = 0;;) {
+      const int c = Peek();
+      if (c < 0) return c == kEnd;
+      const char* from = buffer_.data() + at_;
+      const char* end = buffer_.data() + buffer_.size();
+      const char* stop = std::find_if(from, end, [](char x) { return x == '\r' || x == '\n'; });
+      const size_t n = static_cast<size_t>(stop - from);
+      if (n > kLongestLine - taken) return false;
+      if (out) out->append(from, n);
+      taken += n;
+      at_ += n;
+      if (stop != end) return true;
+    }
+  }
   bool AtLineEnd() {
     int c = Peek();
     return c == '\r' || c == '\n' || c < 0;
@@ -103,19 +125,12 @@ TTextFile* InState(int32_t slot, int32_t wanted, RValue& r, const char* message)
 }
 
 // The characters up to the end of the line; the line break stays.
-bool ReadString(TTextFile& f, std::string& out) {
-  int c;
-  while ((c = f.Peek()) >= 0 && c != '\r' && c != '\n') {
-    out += static_cast<char>(c);
-    f.Skip();
-  }
-  return c != kError;
-}
+bool ReadString(TTextFile& f, std::string& out) { return f.ToLineEnd(&out); }
 
 // Skips the rest of the line and its break (CR LF, LF or CR).
 bool ReadLine(TTextFile& f) {
-  int c;
-  while ((c = f.Peek()) >= 0 && c != '\r' && c != '\n') f.Skip();
+  if (!f.ToLineEnd(nullptr)) return false;
+  int c = f.Peek();
   if (c == '\r') {
     f.Skip();
     c = f.Peek();
@@ -131,7 +146,11 @@ bool ReadReal(TTextFile& f, double& value) {
   double digits = 0, sign = 1, scale = 1;
   bool fraction = false, digit = false;
   int c;
-  while ((c = f.Peek()) >= 0 && c != '\r' && c != '\n') {
+  for (size_t taken = 0; (c = f.Peek()) >= 0 && c != '\r' && c != '\n'; taken++) {
+    if (taken == kLongestLine) {
+      c = kError;
+      break;
+    }
     f.Skip();
     if ((c == ' ' || c == '\t') && !digit) continue;
     if (c == '-' && !digit) {
@@ -183,7 +202,7 @@ TOpen OpenText(int slot, const std::string& name, char kind, RValue& r) {
   if (kind != 'r') {
     std::string refusal = kind == 'w' ? "In secure mode you cannot write file " + name
                                       : "In secure mode you cannot append to file " + name;
-    if (File_SecureRefuses(r, File_HasPath(name), refusal)) return TOpen::Refused;
+    if (File_SecureRefuses(r, Run_SecureWriteRefused(name), refusal)) return TOpen::Refused;
   }
   std::string path = File_GamePath(name);
   const int flags = kind == 'r' ? O_RDONLY : kind == 'w' ? O_WRONLY | O_CREAT | O_TRUNC

@@ -17,6 +17,7 @@
 #include "platform/picture/Picture.h"
 #include "run/Run_Global.h"
 #include "run/Run_Screenshot.h"
+#include "run/Run_Secure.h"
 #include "runner/BM32_Bitmap.h"
 #include "runner/Option_Main.h"
 #include "runner/Support_Various.h"
@@ -139,7 +140,7 @@ bool ScreenNameGiven(RValue& r, const std::string& name) {
     Function_Error(r, "Trying to save screen to empty image file name.");
     return false;
   }
-  return !File_SecureRefuses(r, File_HasPath(name), "In secure mode you cannot save screen to file " + name);
+  return !File_SecureRefuses(r, Run_SecureWriteRefused(name), "In secure mode you cannot save screen to file " + name);
 }
 
 void Graphics_ScreenSave(CInstance*, CInstance*, int32_t, Args a, RValue& r) {

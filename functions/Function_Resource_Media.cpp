@@ -12,6 +12,7 @@
 #include "graphics/Graphics_Surface.h"
 #include "platform/picture/Picture.h"
 #include "run/Run_Screenshot.h"
+#include "run/Run_Secure.h"
 #include "runner/Background_Main.h"
 #include "runner/Font_Main.h"
 #include "runner/Sound_Main.h"
@@ -51,7 +52,7 @@ bool SaveAllowed(RValue& r, bool exists, const std::string& kind, const std::str
     Function_Error(r, "Trying to save " + kind + " bitmap to empty image file name.");
     return false;
   }
-  return !File_SecureRefuses(r, File_HasPath(name),
+  return !File_SecureRefuses(r, Run_SecureWriteRefused(name),
                              "In secure mode you cannot save " + kind + " to file " + name);
 }
 

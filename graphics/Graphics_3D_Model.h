@@ -2,6 +2,7 @@
 // 3D models: lists of drawing entries that a game builds, saves to and loads from a text file,
 // and draws through a recording made at the first draw; and the table of models by index.
 #include <cstdint>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ class C3D_Model {
   // The text form: "100", the entry count, then per line the kind and its ten arguments.
   // Numbers are written and read with a point as the decimal separator whatever the locale.
   bool LoadFromFile(const std::string& fname);
+  // The text form from a stream; size is the number of bytes it holds, -1 when that is not known
+  // (a device or a pipe).
+  bool LoadFromText(std::istream& in, int64_t size);
+  // Through a temporary file: an old file stays whole when the write fails.
   bool SaveToFile(const std::string& fname) const;
   void AddEntry(int32_t kind, const double (&args)[10]);
   // Records the entries at the first draw (in the draw colour), then draws the recording.

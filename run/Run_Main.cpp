@@ -62,8 +62,8 @@ void LoadGame() { Game_Load(Game_SaveFileName()); }
 void SaveScreenshot() {
   for (int n = 100;; n++) {
     std::string name = "screenshot" + std::to_string(n) + ".png";
-    std::error_code error;
-    if (!std::filesystem::exists(name, error)) {
+    std::error_code error;  // a symbolic link of that name takes it too, wherever it leads
+    if (!std::filesystem::exists(std::filesystem::symlink_status(name, error))) {
       Screen_SaveSnapshot(name);
       return;
     }

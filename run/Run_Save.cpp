@@ -4,16 +4,19 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "code/Code_Error.h"
 #include "code/Variable_Main.h"
 #include "graphics/Room_Draw.h"
+#include "platform/filename/FileWrite.h"
 #include "platform/filename/GamePath.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "run/Run_Secure.h"
 #include "runner/Object_Main.h"
 #include "runner/Room_Main.h"
 #include "runner/Support_Stream.h"
@@ -129,19 +132,14 @@ void Apply(RSavedGame& game) {
 
 std::string Game_SaveFileName() { return "_save" + std::to_string(Runner_GameId) + ".sav"; }
 
+// Through a temporary file of its own, so that another copy of the game saving under the same
+// name, a full disk or the end of the program never leaves a cut file.
 void Game_Save(const std::string& fname) {
-  if (Run_SecureMode && fname.find_first_of("\\/") != std::string::npos)
-    return Report("In secure mode you cannot save game to file " + fname);
+  if (Run_SecureWriteRefused(fname)) return Report("In secure mode you cannot save game to file " + fname);
   CStream str;
   WriteSized(str, GuessSize(), [&str] { WriteGame(str); });
-  const std::string path = File_GamePath(fname);
-  const std::string temporary = path + ".tmp";
-  std::error_code error;
-  bool ok = str.SaveToFile(temporary);
-  if (ok) std::filesystem::rename(temporary, path, error);
-  if (ok && !error) return;
-  if (std::filesystem::is_regular_file(temporary, error)) std::filesystem::remove(temporary, error);
-  Report("Failed to save game to file " + fname);
+  const std::string_view bytes(reinterpret_cast<const char*>(str.Memory()), static_cast<size_t>(str.Size()));
+  if (!File_WriteWhole(File_GamePath(fname), bytes)) Report("Failed to save game to file " + fname);
 }
 
 void Game_Load(const std::string& fname) {

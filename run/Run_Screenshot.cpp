@@ -1,10 +1,11 @@
 #include "run/Run_Screenshot.h"
 
 #include <cctype>
-#include <fstream>
+#include <string_view>
 
 #include "code/Code_Error.h"
 #include "graphics/Graphics_D3D.h"
+#include "platform/filename/FileWrite.h"
 #include "platform/picture/Picture.h"
 #include "runner/BM32_PNG.h"
 
@@ -30,8 +31,7 @@ void Screen_SaveImage(const std::string& fname, const std::string& path,
   }
   std::vector<uint8_t> bmp = Picture_EncodeBMP(*shot);
   if (bmp.empty()) return;
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bmp.data()), static_cast<std::streamsize>(bmp.size()));
+  File_WriteWhole(path, std::string_view(reinterpret_cast<const char*>(bmp.data()), bmp.size()));
 }
 
 void Screen_SaveSnapshot(const std::string& fname) {

@@ -1,10 +1,12 @@
 #include "runner/BM32_PNG.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include <zlib.h>
+
+#include "platform/filename/FileWrite.h"
 
 namespace {
 
@@ -97,9 +99,5 @@ std::vector<uint8_t> BM32_PNG_Encode(const TColor32* pixels, int w, int h) {
 bool BM32_PNG_SaveToFile(const std::string& fname, const TColor32* pixels, int w, int h) {
   const std::vector<uint8_t> data = BM32_PNG_Encode(pixels, w, h);
   if (data.empty()) return false;
-  FILE* f = std::fopen(fname.c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool written = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  const bool closed = std::fclose(f) == 0;
-  return written && closed;
+  return File_WriteWhole(fname, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }

@@ -1,9 +1,15 @@
 // Picture files: the format is recognised by its first bytes.
 #include "platform/picture/Picture.h"
 #include "platform/picture/Picture_Internal.h"
+#include "platform/process/Memory.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+uint64_t Picture_MaxPixels() { return std::min(kPictureMaxPixels, Memory_Limit() / 16); }
 
 void Picture_TestAlpha(TPicture& picture) {
   for (uint32_t v : picture.pixels)
@@ -44,16 +50,23 @@ bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& fra
   return true;
 }
 
-bool Picture_LoadFile(const std::string& filename, std::vector<TPicture>& frames) {
-  frames.clear();
+bool Picture_ReadFile(const std::string& filename, std::vector<uint8_t>& data) {
   FILE* f = std::fopen(filename.c_str(), "rb");
   if (f == nullptr) return false;
-  std::vector<uint8_t> data;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-  const bool failed = std::ferror(f) != 0;
+  struct stat st;
+  // Even stored without compression, a picture takes 4 bytes a pixel and a header.
+  const uint64_t most = Picture_MaxPixels() * 4 + (uint64_t{1} << 20);
+  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= most;
+  if (ok) {
+    data.resize(static_cast<size_t>(st.st_size));
+    ok = std::fread(data.data(), 1, data.size(), f) == data.size();
+  }
   std::fclose(f);
-  if (failed) return false;
-  return Picture_Decode(data.data(), data.size(), frames);
+  return ok;
+}
+
+bool Picture_LoadFile(const std::string& filename, std::vector<TPicture>& frames) {
+  frames.clear();
+  std::vector<uint8_t> data;
+  return Picture_ReadFile(filename, data) && Picture_Decode(data.data(), data.size(), frames);
 }

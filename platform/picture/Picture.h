@@ -25,5 +25,10 @@ bool Picture_LoadFile(const std::string& filename, std::vector<TPicture>& frames
 bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture);
 std::vector<uint8_t> Picture_EncodeBMP(const TPicture& picture);
 
+// The most pixels one load decodes, all frames together: 2^28, or with less memory a sixteenth
+// of the memory limit in pixels (their 4 bytes a quarter of it; a sprite keeps about three more
+// copies). A picture that would pass it is refused before decoding, as an unreadable one.
+uint64_t Picture_MaxPixels();
+
 // A picture whose alpha bytes are all 0 is made fully opaque (it had no alpha channel).
 void Picture_TestAlpha(TPicture& picture);

@@ -1,8 +1,10 @@
 // GIF files through giflib's record reader: every frame composed onto the logical screen with
-// its disposal and transparent colour. Transparent screen pixels have alpha 0.
+// its disposal and transparent colour. Transparent screen pixels have alpha 0. The blocks are
+// walked first: a GIF whose frames would pass the bound is refused before any is decoded.
 #include "platform/picture/Picture_Internal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <gif_lib.h>
 
@@ -32,6 +34,18 @@ void ClearRect(std::vector<uint32_t>& canvas, int sw, const Rect& r) {
               canvas.begin() + static_cast<size_t>(y) * sw + r.right, 0u);
 }
 
+// Moves pos past a run of data sub-blocks and their terminator; false when the data ends first.
+bool SkipSubBlocks(const uint8_t* data, size_t size, size_t& pos) {
+  while (pos < size) {
+    const size_t n = data[pos++];
+    if (n == 0) return true;
+    pos += n;
+  }
+  return false;
+}
+
+size_t ColorTableSize(uint8_t packed) { return (packed & 0x80) ? 3u << ((packed & 7) + 1) : 0; }
+
 bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
   const int sw = gif->SWidth, sh = gif->SHeight;
   if (!Picture_SizeAllowed(sw, sh)) return false;
@@ -57,7 +71,7 @@ bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
       if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
       const GifImageDesc& d = gif->Image;
       if (!Picture_SizeAllowed(d.Width, d.Height) || d.Left < 0 || d.Top < 0) return false;
-      if ((frames.size() + 1) * screen > kPictureMaxPixels) return false;
+      if ((frames.size() + 1) * screen > Picture_MaxPixels()) return false;
       raster.resize(static_cast<size_t>(d.Width) * d.Height);
       if (d.Interlace) {
         static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -104,7 +118,45 @@ bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
 
 }  // namespace
 
+bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout) {
+  if (data == nullptr || size < 13 ||
+      (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
+    return false;
+  layout = RGifLayout{data[6] | data[7] << 8, data[8] | data[9] << 8, 13 + ColorTableSize(data[10]), {}};
+  const uint64_t screen = static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height);
+  if (!Picture_SizeAllowed(layout.width, layout.height) || layout.head > size) return false;
+  const uint64_t most = Picture_MaxPixels() / screen;
+  RGifFrameBlocks frame;
+  size_t pos = layout.head;
+  while (pos < size && data[pos] != 0x3B) {
+    const size_t start = pos;
+    if (data[pos] == 0x21) {
+      if (pos + 2 > size) return false;
+      pos += 2;
+      if (!SkipSubBlocks(data, size, pos)) return false;
+      if (data[start + 1] == 0xF9) {
+        frame.control = start;
+        frame.control_size = pos - start;
+      }
+    } else if (data[pos] == 0x2C) {
+      if (pos + 10 > size) return false;
+      pos += 10 + ColorTableSize(data[pos + 9]) + 1;  // descriptor, local table, code size
+      if (pos > size || !SkipSubBlocks(data, size, pos)) return false;
+      if (layout.frames.size() == most) return false;
+      frame.start = start;
+      frame.end = pos;
+      layout.frames.push_back(frame);
+      frame = RGifFrameBlocks{};
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& frames) {
+  RGifLayout layout;
+  if (!Picture_GIFLayout(data, size, layout)) return false;
   Source src{data, size, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&src, ReadBytes, &error);

@@ -20,6 +20,12 @@ uint64_t Memory_MachineShare() {
   return static_cast<uint64_t>(pages) / 4 * 3 * static_cast<uint64_t>(size);
 }
 
+uint64_t Memory_Limit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_DATA, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return Memory_MachineShare();
+  return static_cast<uint64_t>(limit.rlim_cur);
+}
+
 bool Memory_LimitToMachine() {
 #ifdef RUNNER_ADDRESS_SANITIZER
   return true;

@@ -7,6 +7,9 @@
 
 // Three quarters of the machine's physical memory: the data limit Memory_LimitToMachine sets.
 uint64_t Memory_MachineShare();
+// The data limit in force (set by Memory_LimitToMachine, or lower by the one who started the
+// program); Memory_MachineShare where none is set, as under the address sanitizer.
+uint64_t Memory_Limit();
 // Sets the program's data limit (heap and private mappings) to Memory_MachineShare, or keeps a
 // lower limit already set. False when the system refuses it; under the address sanitizer,
 // which maps its own shadow memory, nothing is set.

@@ -1,8 +1,10 @@
 #include "platform/registry/Registry.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "platform/filename/FileWrite.h"
 
 namespace {
 
@@ -148,16 +152,30 @@ RegStore Load(TRegistryRoot root) {
 
 std::string Field(const std::string& s) { return s.empty() ? "%" : s; }
 
-bool WriteAll(int fd, const std::string& text) {
-  for (size_t done = 0; done < text.size();) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
+// The root's lock, held while it lives: writers of a root (other copies of the game too) take
+// turns, and each reads the store afresh under it, so that no one's change is lost.
+class RegLock {
+ public:
+  explicit RegLock(TRegistryRoot root) {
+    std::error_code ec;
+    std::filesystem::create_directories(Registry_Folder(), ec);
+    fd_ = open((RootPath(root) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0)
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
   }
-  return true;
-}
+  ~RegLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  RegLock(const RegLock&) = delete;
+  RegLock& operator=(const RegLock&) = delete;
 
-// Writes a temporary file beside the root's file, then renames it over it.
+ private:
+  int fd_ = -1;
+};
+
+// The whole store through a temporary file that then takes the root file's place, on the disk
+// before it does; readers see the old store or the new one, never a part.
 bool Save(TRegistryRoot root, const RegStore& store) {
   std::string text;
   for (const RegKey& key : store.keys) {
@@ -167,17 +185,7 @@ bool Save(TRegistryRoot root, const RegStore& store) {
       text += std::string(1, v.type) + " " + Field(Escape(v.name)) + " " + Field(data) + "\n";
     }
   }
-  std::error_code ec;
-  std::filesystem::create_directories(Registry_Folder(), ec);
-  std::string target = RootPath(root);
-  std::string temp = target + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0) ok = false;
-  if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  return File_WriteWhole(RootPath(root), text, 0600, true);
 }
 
 RegKey* FindKey(RegStore& store, const std::string& key) {
@@ -221,6 +229,7 @@ bool ReadValue(TRegistryRoot root, const std::string& key, const std::string& na
 
 bool WriteValue(TRegistryRoot root, const std::string& key, const std::string& name, char type,
                 std::string data) {
+  RegLock lock(root);
   RegStore store = Load(root);
   bool added;
   RegKey& k = AddKey(store, key, added);
@@ -259,6 +268,7 @@ bool Registry_KeyExists(TRegistryRoot root, const std::string& key) {
 }
 
 bool Registry_CreateKey(TRegistryRoot root, const std::string& key) {
+  RegLock lock(root);
   RegStore store = Load(root);
   bool added;
   AddKey(store, key, added);

@@ -3,7 +3,8 @@
 // $XDG_CONFIG_HOME/runner/registry/ (default ~/.config/runner/registry/), one file per root.
 // Key paths are backslash-separated ("\Software\Corvane\12"); leading, trailing and doubled
 // backslashes do not count, and key and value names compare without regard to ASCII case.
-// Every write reads the root's file, changes it and replaces it atomically.
+// Every write takes the root's lock (other programs' writes wait for it), reads the root's file
+// afresh, changes it and replaces it atomically.
 #include <cstdint>
 #include <string>
 

@@ -330,3 +330,34 @@ TEST_F(ResourceMediaGame, SecureModeKeepsSavedImagesInTheGamesFolder) {
   EXPECT_EQ(Load("inside.png").pixels, std::vector<uint32_t>(64, kRed));
   EXPECT_EQ(Load("inside.bmp").pixels, std::vector<uint32_t>(64, kGreen));
 }
+
+// A link with a plain name in the game's folder that leads out of it takes no picture, model or
+// saved game in secure mode; one that stays in the folder does.
+TEST_F(ResourceMediaGame, SecureModeWritesNothingThroughALinkOutOfTheFolder) {
+  fs::create_directories(dir / "run");
+  fs::create_symlink(dir / "outside.png", dir / "run" / "out.png");
+  fs::create_symlink("kept.png", dir / "run" / "in.png");
+  auto seen = Play("s = surface_create(8, 8) m = d3d_model_create() d3d_model_block(m, 0, 0, 0, 1, 1, 1, 1, 1)\n"
+                   "sprite_save(spr_a, 0, 'out.png') see('sprite', error_last)\n"
+                   "sprite_save_strip(spr_a, 'out.png') see('strip', error_last)\n"
+                   "background_save(bk_a, 'out.png') see('back', error_last)\n"
+                   "screen_save('out.png') see('screen', error_last)\n"
+                   "screen_save_part('out.png', 0, 0, 4, 4) see('screen_part', error_last)\n"
+                   "surface_save(s, 'out.png') see('surface', error_last)\n"
+                   "surface_save_part(s, 'out.png', 0, 0, 4, 4) see('surface_part', error_last)\n"
+                   "d3d_model_save(m, 'out.png') see('model', error_last)\n"
+                   "game_save('out.png') see('game', error_last)\n"
+                   "sprite_save(spr_a, 0, 'in.png')",
+                   true);
+  const std::pair<const char*, const char*> refusals[] = {
+      {"sprite", "sprite"}, {"strip", "sprite"}, {"back", "background"}, {"screen", "screen"},
+      {"screen_part", "screen"}, {"surface", "surface"}, {"surface_part", "surface"}, {"model", "model"},
+      {"game", "game"},
+  };
+  for (const auto& [label, kind] : refusals)
+    EXPECT_TRUE(seen[label].ends_with(std::string("|In secure mode you cannot save ") + kind + " to file out.png"))
+        << label << ": " << seen[label];
+  EXPECT_FALSE(fs::exists(dir / "outside.png"));
+  EXPECT_TRUE(fs::is_symlink(dir / "run" / "in.png"));
+  EXPECT_EQ(Load("kept.png").pixels, std::vector<uint32_t>(64, kRed));
+}

@@ -1,6 +1,7 @@
 // 3D models: the table, the text file, and drawing through the recording.
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <locale>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "graphics/Graphics_3D_Model.h"
+#include "tests/SmallDisk.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +147,63 @@ TEST_F(ModelTest, AFileThatCannotBeReadAnswersFalse) {
   ASSERT_EQ(GR_Model_Get(m)->Size(), 2);
   EXPECT_EQ(GR_Model_Get(m)->Entry(1).arg[5], 6);
   EXPECT_EQ(GR_Model_Get(m)->Entry(1).arg[9], 10);
+}
+
+// A file without end, or a huge one of junk, answers false at once without being read whole:
+// a number has at most 256 characters, a count is held to what the text can hold.
+TEST_F(ModelTest, EndlessAndJunkFilesAnswerFalseAtOnce) {
+  {
+    std::ofstream(dir / "nul.d3d");
+    fs::resize_file(dir / "nul.d3d", std::uintmax_t{1} << 30);  // 1 GiB of NUL bytes, kept sparse
+  }
+  const std::string entry = "2 1 2 3 0 0 0 0 0 0 0\r\n";
+  const std::string cases[] = {
+      "/dev/zero",
+      (dir / "nul.d3d").string(),
+      File("digits.d3d", "100\r\n" + std::string(10u << 20, '1')),
+      File("blanks.d3d", "100\r\n" + std::string((64u << 20) + 10, ' ') + "1\r\n" + entry),
+      File("rest.d3d", "100\r\n1\r\n2 1 2 3 0 0 0 0 0 0 0 " + std::string((64u << 20) + 10, 'x')),
+  };
+  int m = GR_Model_Create();
+  for (const std::string& path : cases) {
+    GR_Model_Block(m, 0, 0, 0, 1, 1, 1, 1, 1);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(GR_Model_Load(m, path)) << path;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << path;
+  }
+  EXPECT_EQ(GR_Model_Get(m)->Size(), 1);  // the last: its entry was read before the junk
+
+  // Text of unknown size (a pipe) is measured by what it turns out to hold.
+  C3D_Model model;
+  std::istringstream absurd("100\r\n2000000000\r\n" + entry);
+  EXPECT_FALSE(model.LoadFromText(absurd, -1));
+  EXPECT_EQ(model.Size(), 0);
+  std::istringstream short_count("100\r\n3\r\n" + entry + entry + "2 1");  // 3 entries need more
+  EXPECT_FALSE(model.LoadFromText(short_count, -1));
+  EXPECT_EQ(model.Size(), 0);
+  std::istringstream cut("100\r\n3\r\n" + entry + entry + "2 1.5 2.5 3.5 0.25 0.5");
+  EXPECT_FALSE(model.LoadFromText(cut, -1));
+  EXPECT_EQ(model.Size(), 3);
+  EXPECT_EQ(model.Entry(2).arg[0], 1.5);
+  std::istringstream whole("100\r\n2\r\n" + entry + entry);
+  EXPECT_TRUE(model.LoadFromText(whole, -1));
+  EXPECT_EQ(model.Size(), 2);
+}
+
+// Saving onto a full disk answers false and leaves the old file whole.
+TEST_F(ModelTest, SavingOnAFullDiskKeepsTheOldFile) {
+  fs::create_directory(dir / "disk");
+  if (!SmallDisk_Mount((dir / "disk").string(), 64 << 10)) GTEST_SKIP() << "no file system of the test's own here";
+  const std::string path = (dir / "disk" / "m.d3d").string();
+  int m = GR_Model_Create();
+  GR_Model_Block(m, 0, 0, 0, 1, 1, 1, 1, 1);
+  ASSERT_TRUE(GR_Model_Save(m, path));
+  const std::string old = Read(path);
+  for (int i = 0; i < 1000; i++) GR_Model_Block(m, i, 0, 0, 1, 1, 1, 1, 1);
+  SmallDisk_Fill((dir / "disk").string());
+  EXPECT_FALSE(GR_Model_Save(m, path));
+  EXPECT_EQ(Read(path), old);
+  SmallDisk_Unmount((dir / "disk").string());
 }
 
 TEST_F(ModelTest, AModelIsRecordedAtItsFirstDrawAndMovedWhereItIsDrawn) {

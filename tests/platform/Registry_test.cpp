@@ -95,12 +95,14 @@ TEST_F(RegistryTest, KeysAndRoots) {
 }
 
 TEST_F(RegistryTest, KeyPathsStayInsideTheStore) {
-  // Key paths are data: no folders or files are made from them, and no temporary file is left.
+  // Key paths are data: no folders or files are made from them, and no temporary file is left;
+  // beside each root's file stays its lock file.
   Registry_WriteString(kUser, "..\\..\\..\\escape", "v", "x");
   Registry_WriteString(kUser, "/tmp/escape/", "v", "x");
   Registry_WriteReal(TRegistryRoot::Users, "Key", "v", 1);
   EXPECT_EQ(Files(), (std::vector<std::string>{"runner", "runner/registry", "runner/registry/HKEY_CURRENT_USER",
-                                               "runner/registry/HKEY_USERS"}));
+                                               "runner/registry/HKEY_CURRENT_USER.lock",
+                                               "runner/registry/HKEY_USERS", "runner/registry/HKEY_USERS.lock"}));
   std::string s;
   EXPECT_TRUE(Registry_ReadString(kUser, "..\\..\\..\\escape", "v", s) && s == "x");
   EXPECT_TRUE(Registry_ReadString(kUser, "/tmp/escape/", "v", s) && s == "x");

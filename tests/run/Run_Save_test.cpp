@@ -19,6 +19,7 @@
 #include "runner/Room_Main.h"
 #include "run/Run_Global.h"
 #include "runner/Support_Stream.h"
+#include "tests/SmallDisk.h"
 #include "tests/run/Run_Step_World.h"
 
 namespace fs = std::filesystem;
@@ -340,22 +341,24 @@ TEST_F(SaveTest, OtherVersionsAndGamesAreRefusedAndAMissingFileIsIgnored) {
 }
 
 TEST_F(SaveTest, AFailedSaveKeepsTheOldFile) {
+  fs::create_directory("disk");
+  if (!SmallDisk_Mount("disk", 1 << 20)) GTEST_SKIP() << "no file system of the test's own here";
   Play();
-  Game_Save("game.sav");
-  const Bytes old = ReadFile("game.sav");
+  Game_Save("disk/game.sav");
+  const Bytes old = ReadFile("disk/game.sav");
   Run_Score = 1;
-  fs::create_directory("game.sav.tmp");  // the temporary file cannot be written
-  Game_Save("game.sav");
-  EXPECT_TRUE(Code_ErrorLast.ends_with("Failed to save game to file game.sav")) << Code_ErrorLast;
-  EXPECT_EQ(ReadFile("game.sav"), old);
-  EXPECT_TRUE(fs::is_directory("game.sav.tmp"));  // not ours to remove
-  fs::remove("game.sav.tmp");
+  SmallDisk_Fill("disk");  // the temporary file cannot be written
+  Game_Save("disk/game.sav");
+  EXPECT_TRUE(Code_ErrorLast.ends_with("Failed to save game to file disk/game.sav")) << Code_ErrorLast;
+  EXPECT_EQ(ReadFile("disk/game.sav"), old);
+  fs::remove("disk/filler");
 
   Code_ErrorLast.clear();
-  Game_Save("game.sav");  // a save that works replaces the file and leaves no temporary one
+  Game_Save("disk/game.sav");  // a save that works replaces the file and leaves no temporary one
   EXPECT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;
-  EXPECT_NE(ReadFile("game.sav"), old);
-  EXPECT_FALSE(fs::exists("game.sav.tmp"));
+  EXPECT_NE(ReadFile("disk/game.sav"), old);
+  for (const auto& e : fs::directory_iterator("disk")) EXPECT_EQ(e.path().filename(), "game.sav");
+  SmallDisk_Unmount("disk");
 }
 
 TEST_F(SaveTest, SecureModeRefusesNamesWithAFolder) {

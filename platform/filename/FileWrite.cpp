@@ -1,0 +1,107 @@
+#include "platform/filename/FileWrite.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The folder part of path: "." for a plain name.
+std::string FolderOf(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  if (cut == std::string::npos) return ".";
+  return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t cut = path.find_last_of('/');
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string RealPath(const std::string& path) {
+  std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+  return real ? std::string(real.get()) : std::string();
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// A new empty file beside target whose name no other writer uses (this process's id and a
+// count), or -1. The name is kept short enough for any file system.
+int CreateTemporary(const std::string& target, unsigned mode, std::string& name) {
+  static unsigned count = 0;
+  constexpr size_t kLongestBase = 200;
+  const std::string folder = FolderOf(target);
+  const std::string base = NameOf(target).substr(0, kLongestBase);
+  for (int attempt = 0; attempt < 100; attempt++) {
+    name = folder + "/" + base + "." + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: left behind by a program that was killed
+  }
+  return -1;
+}
+
+// Devices, pipes and the like are written as they are: they cannot be replaced.
+bool WriteInPlace(const std::string& path, std::string_view bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes);
+  if (close(fd) != 0) ok = false;
+  return ok;
+}
+
+}  // namespace
+
+std::string File_LinkTarget(const std::string& path) {
+  std::string at = path;
+  for (int links = 0; links < 40; links++) {  // as many as the system itself follows
+    struct stat st;
+    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string to(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+    const ssize_t n = readlink(at.c_str(), to.data(), to.size());
+    if (n <= 0 || static_cast<size_t>(n) >= to.size()) break;
+    to.resize(static_cast<size_t>(n));
+    at = to[0] == '/' ? to : FolderOf(at) + "/" + to;
+  }
+  return at;
+}
+
+bool File_StaysInFolder(const std::string& path, const std::string& folder) {
+  const std::string target = File_LinkTarget(path);
+  const std::string name = NameOf(target);
+  // "." and ".." name folders of their own; any other name is an entry of its folder.
+  const std::string where = RealPath(name == "." || name == ".." ? target : FolderOf(target));
+  const std::string root = RealPath(folder);
+  if (where.empty() || root.empty()) return false;
+  if (where == root || root == "/") return true;
+  return where.size() > root.size() && where.compare(0, root.size(), root) == 0 && where[root.size()] == '/';
+}
+
+bool File_WriteWhole(const std::string& path, std::string_view bytes, unsigned new_mode, bool durable) {
+  const std::string target = File_LinkTarget(path);
+  struct stat st;
+  const bool exists = stat(target.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) return WriteInPlace(target, bytes);
+  if (exists && access(target.c_str(), W_OK) != 0) return false;  // read-only stays as it is
+  std::string temporary;
+  const int fd = CreateTemporary(target, new_mode, temporary);
+  if (fd < 0) return false;
+  bool ok = (!exists || fchmod(fd, st.st_mode & 07777) == 0) && WriteAll(fd, bytes) &&
+            (!durable || fsync(fd) == 0);
+  if (close(fd) != 0) ok = false;
+  if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) unlink(temporary.c_str());
+  return ok;
+}

@@ -1,0 +1,11 @@
+#include "run/Run_Secure.h"
+
+#include "platform/filename/FileWrite.h"
+#include "platform/filename/GamePath.h"
+#include "run/Run_Global.h"
+
+bool Run_SecureWriteRefused(const std::string& name) {
+  if (!Run_SecureMode) return false;
+  if (name.find_first_of("\\/") != std::string::npos) return true;
+  return !File_StaysInFolder(File_GamePath(name), ".");
+}
