@@ -225,6 +225,12 @@ int Runner_Entry(int argc, char** argv) {
 
   try {
     Application_Run();
+    // A game that the debugger holds paused when the player or a signal ends the runner still
+    // gets its game end.
+    if (Run_Running && Run_Paused) {
+      Run_Stop();
+      Runner_Shutdown();
+    }
   } catch (const std::exception& e) {
     exception_handler->PLExceptionHandler(nullptr, e);
   }
