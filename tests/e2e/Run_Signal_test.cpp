@@ -16,6 +16,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kBound = std::chrono::seconds(10);
 
 const char* const kWriteRunning = "f = file_text_open_write('running.txt') file_text_close(f) ";
+const char* const kWriteAfter = " f = file_text_open_write('after.txt') file_text_close(f)";
 
 class RunSignal : public PackFixture {
  protected:
@@ -62,8 +63,7 @@ class RunSignal : public PackFixture {
   // ready, when given), lets it go on into its state for a moment, signals and expects a clean
   // end through the game-end events.
   void ExpectCleanEnd(const std::string& state, int sig, const std::string& ready = "") {
-    fs::remove(dir / "running.txt");
-    fs::remove(dir / "ended.txt");
+    for (const char* file : {"running.txt", "ended.txt", "after.txt"}) fs::remove(dir / file);
     pid_t pid = Start();
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor(dir / "running.txt")) << state << "\n" << Read(dir / "err.txt");
@@ -89,7 +89,6 @@ TEST_F(RunSignal, AnIdleGameEndsThroughItsGameEndEvent) {
 // Code that never ends by itself stops at its next loop turn or statement: the rest of the code
 // runs no further (its file stays unwritten) and nothing is reported.
 TEST_F(RunSignal, RunningCodeStopsAtItsNextLoopTurnOrStatement) {
-  const std::string after = " f = file_text_open_write('after.txt') file_text_close(f)";
   const struct {
     const char* name;
     std::string code;
@@ -108,7 +107,7 @@ TEST_F(RunSignal, RunningCodeStopsAtItsNextLoopTurnOrStatement) {
           {"name": "scr_loop", "code": "while (true) { x += 1 }"}],
         "objects": [{"name": "obj", "events": [
           {"type": "create", "actions": [{"code": )json" +
-                           Pack_Quoted(kWriteRunning + c.code + after) + R"json(}]},
+                           Pack_Quoted(kWriteRunning + c.code + kWriteAfter) + R"json(}]},
           {"type": "other", "number": 3, "actions": [{"code":
             "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
         "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json");
@@ -119,9 +118,15 @@ TEST_F(RunSignal, RunningCodeStopsAtItsNextLoopTurnOrStatement) {
   }
 }
 
-TEST_F(RunSignal, ASleepEndsAtOnce) {
-  ASSERT_EQ(PackGame(kWriteRunning + std::string("sleep(100000)")).exit_code, 0) << Read(dir / "err.txt");
-  ExpectCleanEnd("sleep(100000)", SIGINT);
+// A sleep, a wait for a key and a wait for a program that runs on end at once, and the code after
+// them runs no further.
+TEST_F(RunSignal, AWaitEndsAtOnce) {
+  for (const char* wait : {"sleep(100000)", "keyboard_wait()", "execute_program('sleep', '1000', true)"}) {
+    const std::string code = kWriteRunning + std::string(wait) + kWriteAfter;
+    ASSERT_EQ(PackGame(code).exit_code, 0) << Read(dir / "err.txt");
+    ExpectCleanEnd(wait, SIGINT);
+    EXPECT_FALSE(fs::exists(dir / "after.txt")) << wait;
+  }
 }
 
 // The new room's draw event marks the start of a transition of 100,000 steps; its instance has
