@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,8 +51,13 @@ inline RValue Fuzz_Call(const char* name, std::vector<RValue> args = {}) {
   const int32_t argnumb = Code_Function_ArgCount(id);
   if (argnumb != -1 && argnumb != static_cast<int32_t>(args.size())) __builtin_trap();
   RValue result = Code_Real(0);
-  Code_Function_Table[static_cast<size_t>(id)].f_routine(nullptr, nullptr, static_cast<int32_t>(args.size()),
-                                                          args.data(), result);
+  // What escapes a built-in (a real overflow, say) ends the main loop's iteration in the runner:
+  // here it ends the call.
+  try {
+    Code_Function_Table[static_cast<size_t>(id)].f_routine(nullptr, nullptr, static_cast<int32_t>(args.size()),
+                                                            args.data(), result);
+  } catch (const std::exception&) {
+  }
   return result;
 }
 

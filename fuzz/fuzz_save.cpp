@@ -14,6 +14,7 @@ namespace {
 
 std::string folder;
 std::vector<uint8_t> before;  // the run state at the start of every input, saved
+int32_t first_instance = 0, first_tile = 0;  // the id counters then
 
 std::vector<uint8_t> State(const std::string& name) {
   Game_Save(folder + "/" + name);
@@ -24,6 +25,8 @@ std::vector<uint8_t> State(const std::string& name) {
 void Restart() {
   Run_Global_Reset();
   Variable_InitGlobals();
+  Instance_LastId = first_instance;
+  Tile_LastId = first_tile;
   Runner_GameId = 4242;
   Run_StartGame();
   Variable_SetGlobal(Fuzz_Variable(1), 3, Code_String("before"));
@@ -34,6 +37,8 @@ void Restart() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = Fuzz_Setup("fuzz_save");
   Fuzz_MakeSaveWorld();
+  first_instance = Instance_LastId;
+  first_tile = Tile_LastId;
   Restart();
   before = State("before.sav");
   return 0;
