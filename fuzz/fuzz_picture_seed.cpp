@@ -174,8 +174,8 @@ Bytes IconShortEntry(const TPicture& p) {
 // A metafile with a frame, a window, a pen, two brushes and their rectangles.
 picture_write::Metafile Metafile() {
   picture_write::Metafile m;
-  m.Window(100, 50, 200, 100).NoPen().Brush(0xFF0000).Rectangle(100, 50, 200, 100);
-  m.Brush(0x00FF00).Rectangle(250, 125, 300, 150);
+  m.Window(0, 0, 64, 32).NoPen().Brush(0xFF0000).Rectangle(0, 0, 32, 16);
+  m.Brush(0x00FF00).Rectangle(16, 8, 64, 32);
   return m;
 }
 
@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
       {"rgb.tif", picture_write::Tiff(p.width, p.height, p.pixels, false)},
       {"rgba.tif", picture_write::Tiff(p.width, p.height, p.pixels, true)},
       {"sample.qoi", picture_write::Qoi(p.width, p.height, p.pixels)},
-      {"placeable.wmf", Metafile().Placeable(100, 50, 300, 150, 96)},
+      {"placeable.wmf", Metafile().Placeable(0, 0, 64, 32, 96)},
       {"plain.wmf", Metafile().Plain()},
       {"sample.svg", Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8mm\" height=\"6\">"
                           "<circle cx=\"4\" cy=\"3\" r=\"2\" fill=\"red\"/></svg>")},
@@ -221,12 +221,9 @@ int main(int argc, char** argv) {
   };
   for (const auto& [name, bytes] : seeds) {
     std::vector<TPicture> frames;
-    // In the fuzz build libwmf's scan calls these metafiles bad, which the other builds decode:
-    // their seeds are kept all the same.
-    const bool metafile = std::string(name).ends_with(".wmf");
     if (!Picture_Decode(bytes.data(), bytes.size(), frames)) {
       std::fprintf(stderr, "fuzz_picture_seed: %s does not decode\n", name);
-      if (!metafile) return 1;
+      return 1;
     }
     std::string path = std::string(argv[1]) + "/" + name;
     FILE* f = std::fopen(path.c_str(), "wb");

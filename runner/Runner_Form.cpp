@@ -225,10 +225,11 @@ int Runner_Entry(int argc, char** argv) {
 
   try {
     Application_Run();
-    // A game that the debugger holds paused when the player or a signal ends the runner still
-    // gets its game end.
-    if (Run_Running && Run_Paused) {
-      Run_Stop();
+    // A debug-mode game that the player or a signal ended before the end timer came round (or
+    // while the debugger held it paused) still gets its game end and the shut-down.
+    if (RunnerForm->EndTimer.Enabled()) {
+      RunnerForm->EndTimer.SetEnabled(false);
+      if (Run_Running && Run_Paused) Run_Stop();
       Runner_Shutdown();
     }
   } catch (const std::exception& e) {

@@ -2,6 +2,7 @@
 // its next statement, loop turn or wait, the game-end events run, and the temporary folder goes.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <random>
 
 #include "runner/BM32_Bitmap.h"
@@ -119,9 +120,10 @@ TEST_F(RunSignal, RunningCodeStopsAtItsNextLoopTurnOrStatement) {
 }
 
 // A sleep, a wait for a key and a wait for a program that runs on end at once, and the code after
-// them runs no further.
+// them runs no further. (The program, left running, lets go of the test's output.)
 TEST_F(RunSignal, AWaitEndsAtOnce) {
-  for (const char* wait : {"sleep(100000)", "keyboard_wait()", "execute_program('sleep', '1000', true)"}) {
+  for (const char* wait : {"sleep(100000)", "keyboard_wait()",
+                           "execute_program('sh', '-c \"exec sleep 30 >/dev/null 2>&1\"', true)"}) {
     const std::string code = kWriteRunning + std::string(wait) + kWriteAfter;
     ASSERT_EQ(PackGame(code).exit_code, 0) << Read(dir / "err.txt");
     ExpectCleanEnd(wait, SIGINT);
@@ -207,6 +209,8 @@ TEST_F(RunSignal, AGameEndThatRunsOnEndsAtASecondSignalOrAfterTwoSeconds) {
 
 // A signal that comes while a large game is still loading or preparing ends the runner at once,
 // without starting the game; one that comes once it runs ends it through its game-end events.
+// The trace shows how far the start-up got: after a signal before the game started it gains at
+// most the line being written (the loading window's steps are traced as they begin).
 TEST_F(RunSignal, ASignalDuringStartUpEndsTheRunnerAtOnce) {
   std::mt19937 random(7);
   TBitmap32 noise(2048, 2048);
@@ -225,15 +229,23 @@ TEST_F(RunSignal, ASignalDuringStartUpEndsTheRunnerAtOnce) {
           "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
       "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  setenv("PLLOG_TRACE", "1", 1);
+  auto lines = [this] {
+    const std::string trace = Read(dir / "Trace.log");
+    return std::count(trace.begin(), trace.end(), '\n');
+  };
   for (int ms : {0, 50, 200, 500, 1000, 1500}) {
-    fs::remove(dir / "running.txt");
-    fs::remove(dir / "ended.txt");
+    for (const char* file : {"running.txt", "ended.txt", "Trace.log"}) fs::remove(dir / file);
     pid_t pid = Start();
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     const bool started = fs::exists(dir / "running.txt");
+    const auto traced = lines();
     Clock::duration elapsed{};
     int status = Signal(pid, SIGTERM, elapsed);
+    if (!started && !fs::exists(dir / "running.txt")) {
+      EXPECT_LE(lines(), traced + 1) << "the start-up went on after a signal at " << ms << " ms";
+    }
     ASSERT_NE(status, -1) << "the runner kept running after a signal at " << ms << " ms";
     std::printf("start-up, signal at %d ms%s: ended %ld ms after it\n", ms,
                 started ? " (running)" : "", Ms(elapsed));
@@ -245,6 +257,7 @@ TEST_F(RunSignal, ASignalDuringStartUpEndsTheRunnerAtOnce) {
     }
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << ms;
   }
+  unsetenv("PLLOG_TRACE");
 }
 
 }  // namespace
