@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "code/Code_Main.h"
+#include "platform/signal/Signal.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/window/Window.h"
 #include "runner/Option_Main.h"
@@ -89,7 +90,8 @@ void Code_Error_Runtime(const std::string& message, bool fatal) {
 }
 
 void Code_Error_Report(const std::string& message, bool fatal) {
-  if (Code_Aborting) return;
+  // After a fatal report, and while a signal stops the code (whose runs then fail), nothing more.
+  if (Code_Aborting || Signal_Stopping()) return;
   if (ROptions.aborterrors) fatal = true;
   // Abort and the close icon make an error fatal; only Ignore lets the game go on.
   if (ROptions.showerrors && Code_Error_Show(message, !fatal)) fatal = true;

@@ -14,6 +14,8 @@
 #include "code/Code_Script.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
+#include "platform/signal/Signal.h"
+#include "platform/window/Window.h"
 #include "runner/Option_Main.h"
 #include "runner/Support_Round.h"
 
@@ -97,6 +99,14 @@ struct DepthGuard {
 
 // --- statements ---
 
+// A signal stops the game: the run ends here, as a failure that no one reports, and the game's
+// end is asked for.
+[[gnu::cold, gnu::noinline]] int32_t Stopped() {
+  Application_Stopping();
+  Code_ErrorPending = true;
+  return stError;
+}
+
 // A condition: 1 true, 0 false, stError; a string gives the node's message at its position.
 inline int32_t Condition(RExecContext& ctx, const XNode& node) {
   const RNum r = node.eval(ctx, node, ctx.scratch);
@@ -127,8 +137,11 @@ int32_t Code_Exec_Wrong(RExecContext& ctx, const XNode& node, RValue&) {
   const size_t n = node.items.size();
   if (n == 0) return stNormal;
   const XNode* const* statements = node.items.data();
-  for (size_t i = 0; i + 1 < n; ++i)
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (Signal_Stopping()) [[unlikely]] return Stopped();
     if (int32_t status = statements[i]->exec(ctx, *statements[i], result); status != stNormal) return status;
+  }
+  if (Signal_Stopping()) [[unlikely]] return Stopped();
   return statements[n - 1]->exec(ctx, *statements[n - 1], result);  // the last one in the block's place
 }
 
@@ -144,6 +157,7 @@ int32_t Code_Exec_If(RExecContext& ctx, const XNode& node, RValue& result) {
 
 int32_t Code_Exec_While(RExecContext& ctx, const XNode& node, RValue& result) {
   for (;;) {
+    if (Signal_Stopping()) [[unlikely]] return Stopped();
     const int32_t truth = Condition(ctx, *node.a);
     if (truth != 1) return truth == stError ? stError : stNormal;
     int32_t status;
@@ -153,6 +167,7 @@ int32_t Code_Exec_While(RExecContext& ctx, const XNode& node, RValue& result) {
 
 int32_t Code_Exec_Do(RExecContext& ctx, const XNode& node, RValue& result) {
   for (;;) {
+    if (Signal_Stopping()) [[unlikely]] return Stopped();
     int32_t status;
     if (!NextIteration(node.a->exec(ctx, *node.a, result), status)) return status;
     const int32_t truth = Condition(ctx, *node.b);
@@ -165,6 +180,7 @@ int32_t Code_Exec_For(RExecContext& ctx, const XNode& node, RValue& result) {
   if (int32_t status = node.a->exec(ctx, *node.a, scratch); status != stNormal) return status;
   const XNode &test = *node.b, &step = *node.c, &body = *node.d;
   for (;;) {
+    if (Signal_Stopping()) [[unlikely]] return Stopped();
     const int32_t truth = Condition(ctx, test);
     if (truth != 1) return truth == stError ? stError : stNormal;
     int32_t status;
@@ -179,6 +195,7 @@ int32_t Code_Exec_Repeat(RExecContext& ctx, const XNode& node, RValue& result) {
   if (count.state != kReal) return Code_Exec_Fail(ctx, node.a->position, "Repeat count must be a number");
   const int64_t n = Round_Int64(count.v);
   for (int64_t i = 0; i < n; ++i) {
+    if (Signal_Stopping()) [[unlikely]] return Stopped();
     int32_t status;
     if (!NextIteration(node.b->exec(ctx, *node.b, result), status)) return status;
   }
@@ -256,6 +273,7 @@ int32_t Code_Exec_With(RExecContext& ctx, const XNode& node, RValue& result) {
   const bool all = owner == owAll;
   const int32_t n = all ? Variable_World.count() : Variable_World.objCount(owner);
   for (int32_t i = 0; i < n; ++i) {
+    if (Signal_Stopping()) [[unlikely]] return Stopped();
     CInstance* inst = all ? Variable_World.instance(i) : Variable_World.objInstance(owner, i);
     if (!inst || Variable_World.marked(inst)) continue;
     int32_t status;
@@ -299,6 +317,7 @@ int32_t Code_Exec_Switch(RExecContext& ctx, const XNode& node, RValue& result) {
   if (failed) return stError;
   if (start < 0) return stNormal;
   for (size_t i = static_cast<size_t>(start); i < node.items.size(); ++i) {
+    if (Signal_Stopping()) [[unlikely]] return Stopped();
     const XNode& statement = *node.items[i];
     int32_t status = statement.exec(ctx, statement, result);
     if (status == stBreak) return stNormal;

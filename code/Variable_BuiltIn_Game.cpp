@@ -68,11 +68,12 @@ bool var_set_room(CInstance*, int32_t, const RValue& val) {
 }
 
 // Lives and health: the event of every instance once the value drops from above 0 to 0 or less.
-template <auto* Counter, int32_t Event>
-bool var_set_counter(CInstance*, int32_t, const RValue& val) {
-  const double old = *Counter;
-  Variable_BuiltIn_Store(*Counter, val);
-  if (old > 0 && *Counter <= 0) Event_PerformAll(kOtherEvent, Event);
+template <auto At, int32_t Event>
+bool var_set_counter(CInstance* inst, int32_t index, const RValue& val) {
+  auto& counter = *At(inst, index);
+  const double old = counter;
+  Variable_BuiltIn_Store(counter, val);
+  if (old > 0 && counter <= 0) Event_PerformAll(kOtherEvent, Event);
   return true;
 }
 
@@ -93,23 +94,23 @@ bool var_get_program_directory(CInstance*, int32_t, RValue& val) {
 }  // namespace
 
 void Variable_RegisterGameBuiltIns() {
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&Action_Relative>>("argument_relative");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Action_Relative>>("argument_relative");
   AddArgumentSlots(std::make_integer_sequence<int32_t, kArgumentCount>());
   Variable_AddBuiltIn("argument", var_get_argument, var_set_argument, true);
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&Script_ArgumentCount>>("argument_count");
-  Variable_AddBuiltIn("room", Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Run_CurrentRoomIndex>>, var_set_room,
+  Variable_AddBuiltIn("room", Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_CurrentRoomIndex>>, var_set_room,
                       true);
   Variable_AddBuiltIn("room_first", Variable_BuiltIn_GetCall<Room_First>, nullptr, false);
   Variable_AddBuiltIn("room_last", Variable_BuiltIn_GetCall<Room_Last>, nullptr, false);
-  Variable_BuiltIn_AddField<Variable_BuiltIn_Global<&Run_TransitionKind>>("transition_kind");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_TransitionKind>>("transition_kind");
   Variable_AddBuiltIn("transition_steps", Variable_BuiltIn_GetCall<GR_Transition_Get_Steps>,
                       Variable_BuiltIn_SetCall<GR_Transition_Set_Steps>, true);
-  Variable_BuiltIn_AddField<Variable_BuiltIn_Global<&Run_Score>>("score");
-  Variable_AddBuiltIn("lives", Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Run_Lives>>,
-                      var_set_counter<&Run_Lives, kNoMoreLives>, true);
-  Variable_AddBuiltIn("health", Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Run_Health>>,
-                      var_set_counter<&Run_Health, kNoMoreHealth>, true);
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&Runner_GameId>>("game_id");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_Score>>("score");
+  Variable_AddBuiltIn("lives", Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_Lives>>,
+                      var_set_counter<Variable_BuiltIn_Run<&RRunGlobal::Run_Lives>, kNoMoreLives>, true);
+  Variable_AddBuiltIn("health", Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_Health>>,
+                      var_set_counter<Variable_BuiltIn_Run<&RRunGlobal::Run_Health>, kNoMoreHealth>, true);
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Runner_GameId>>("game_id");
   Variable_AddBuiltIn("working_directory", var_get_working_directory, nullptr, false);
   Variable_AddBuiltIn("temp_directory", Variable_BuiltIn_GetCall<File_GetTempDir>, nullptr, false);
   Variable_AddBuiltIn("program_directory", var_get_program_directory, nullptr, false);

@@ -93,7 +93,7 @@ void Variable_RegisterRoomBuiltIns() {
   AddLayer<&CBack::blend>("background_blend");
   AddLayer<&CBack::alpha>("background_alpha");
   Variable_BuiltIn_AddField<RoomField<&CRoom::r_enableviews>>("view_enabled");
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&Run_ViewCurrent>>("view_current");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_ViewCurrent>>("view_current");
   AddView<&CView::visible>("view_visible");
   AddView<&CView::xview>("view_xview");
   AddView<&CView::yview>("view_yview");

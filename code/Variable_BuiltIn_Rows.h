@@ -11,6 +11,7 @@
 
 #include "code/Code_Main.h"
 #include "code/Variable_Main.h"
+#include "run/Run_Global.h"
 #include "runner/Support_Round.h"
 
 // Boolean storing: true when the value rounded to the nearest integer is 1 or more.
@@ -83,6 +84,15 @@ template <auto* P>
 auto* Variable_BuiltIn_Global(CInstance*, int32_t) {
   return P;
 }
+// A field of one of the engine's global records, named by the record and the member: the
+// field's own address is not a template argument that every compiler takes.
+template <auto& Record, auto Field>
+auto* Variable_BuiltIn_Member(CInstance*, int32_t) {
+  return &(Record.*Field);
+}
+// A field of the run state.
+template <auto Field>
+inline constexpr auto Variable_BuiltIn_Run = Variable_BuiltIn_Member<Run_Global, Field>;
 
 // Rows whose getter and setter come from one locator.
 template <auto At>

@@ -64,15 +64,6 @@ void AddCalls(const char* name) {
   Variable_AddBuiltIn(name, Variable_BuiltIn_GetCall<Read>, Variable_BuiltIn_SetCall<Write>, true);
 }
 
-template <auto* P>
-void AddGlobal(const char* name) {
-  Variable_BuiltIn_AddField<Variable_BuiltIn_Global<P>>(name);
-}
-template <auto* P>
-void AddGlobalReadOnly(const char* name) {
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<P>>(name);
-}
-
 }  // namespace
 
 void Variable_RegisterSystemBuiltIns() {
@@ -84,15 +75,15 @@ void Variable_RegisterSystemBuiltIns() {
   AddCalls<IO_GetLastKey, IO_SetLastKey>("keyboard_lastkey");
   Variable_AddBuiltIn("keyboard_lastchar", var_get_keyboard_lastchar, var_set_keyboard_lastchar, true);
   AddCalls<IO_GetKeyboardString, IO_SetKeyboardString>("keyboard_string");
-  AddGlobal<&Run_CursorSprite>("cursor_sprite");
-  Variable_AddBuiltIn("show_score", Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Run_ShowScore>>,
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_CursorSprite>>("cursor_sprite");
+  Variable_AddBuiltIn("show_score", Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_ShowScore>>,
                       var_set_show_score, true);
-  AddGlobal<&Run_ShowLives>("show_lives");
-  AddGlobal<&Run_ShowHealth>("show_health");
-  AddGlobal<&Run_CaptionScore>("caption_score");
-  AddGlobal<&Run_CaptionLives>("caption_lives");
-  AddGlobal<&Run_CaptionHealth>("caption_health");
-  AddGlobalReadOnly<&Run_Fps>("fps");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_ShowLives>>("show_lives");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_ShowHealth>>("show_health");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_CaptionScore>>("caption_score");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_CaptionLives>>("caption_lives");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_CaptionHealth>>("caption_health");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_Fps>>("fps");
   Variable_AddBuiltIn("current_time", var_get_current_time, nullptr, false);
   Variable_AddBuiltIn("current_year", var_get_current<&std::tm::tm_year, 1900>, nullptr, false);
   Variable_AddBuiltIn("current_month", var_get_current<&std::tm::tm_mon, 1>, nullptr, false);
@@ -101,19 +92,19 @@ void Variable_RegisterSystemBuiltIns() {
   Variable_AddBuiltIn("current_hour", var_get_current<&std::tm::tm_hour, 0>, nullptr, false);
   Variable_AddBuiltIn("current_minute", var_get_current<&std::tm::tm_min, 0>, nullptr, false);
   Variable_AddBuiltIn("current_second", var_get_current<&std::tm::tm_sec, 0>, nullptr, false);
-  AddGlobalReadOnly<&Run_EventType>("event_type");
-  AddGlobalReadOnly<&Run_EventNumber>("event_number");
-  AddGlobalReadOnly<&Run_EventObject>("event_object");
-  AddGlobalReadOnly<&Run_EventAction>("event_action");
-  AddGlobalReadOnly<&Run_SecureMode>("secure_mode");
-  AddGlobalReadOnly<&Runner_DebugMode>("debug_mode");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_EventType>>("event_type");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_EventNumber>>("event_number");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_EventObject>>("event_object");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_EventAction>>("event_action");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_SecureMode>>("secure_mode");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Runner_DebugMode>>("debug_mode");
   Variable_AddBuiltIn("error_occurred", Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Code_ErrorOccurred>>,
                       var_set_error_occurred, true);
-  AddGlobal<&Code_ErrorLast>("error_last");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Global<&Code_ErrorLast>>("error_last");
   Variable_AddBuiltIn("corvane_version", var_get_constant<kVersion>, nullptr, false);
-  AddGlobalReadOnly<&OS_Type>("os_type");
-  AddGlobalReadOnly<&OS_Device>("os_device");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&OS_Type>>("os_type");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&OS_Device>>("os_device");
   for (const char* name : {"os_browser", "os_version", "browser_width", "browser_height", "async_load"})
     Variable_AddBuiltIn(name, var_get_constant<-1>, nullptr, false);
-  AddGlobalReadOnly<&GR_D3D_AALevels>("display_aa");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<GR_D3D_State, &RD3DState::GR_D3D_AALevels>>("display_aa");
 }

@@ -19,6 +19,7 @@
 #include "functions/Function_File.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
+#include "platform/signal/Signal.h"
 #include "run/Run_Global.h"
 #include "run/Run_Secure.h"
 
@@ -54,10 +55,11 @@ class TTextFile {
   // The next byte without consuming it, kEnd or kError.
   int Peek() {
     if (at_ == buffer_.size()) {
+      if (Signal_Stopping()) return kError;  // a signal stops the game: the read ends here
       buffer_.resize(65536);
       ssize_t n;
       do n = read(fd_, buffer_.data(), buffer_.size());
-      while (n < 0 && errno == EINTR);
+      while (n < 0 && errno == EINTR && !Signal_Stopping());
       buffer_.resize(n > 0 ? static_cast<size_t>(n) : 0);
       at_ = 0;
       if (n <= 0) return n == 0 ? kEnd : kError;

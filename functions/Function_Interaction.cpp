@@ -2,12 +2,10 @@
 // keys and clicks made there do not reach the game.
 #include "functions/Function_Interaction.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
@@ -15,6 +13,7 @@
 #include "graphics/Graphics_Text.h"
 #include "graphics/Graphics_Window.h"
 #include "platform/picture/Picture.h"
+#include "platform/signal/Signal.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/window/Joystick.h"
 #include "platform/window/Keyboard.h"
@@ -487,7 +486,7 @@ void WaitFor(F arrived) {
   while (true) {
     Support_PumpMessages();
     if (arrived() || Ending()) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Signal_Sleep(50);  // a signal that stops the game ends it at once
   }
 }
 void KeyboardWait(CInstance*, CInstance*, int32_t, Args, RValue&) {

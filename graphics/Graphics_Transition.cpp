@@ -11,6 +11,7 @@
 #include "graphics/Graphics_Surface.h"
 #include "graphics/Graphics_Sync.h"
 #include "graphics/Room_Draw.h"
+#include "platform/window/Window.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Global.h"
 #include "runner/Support_Round.h"
@@ -214,7 +215,8 @@ void GR_Transition_Perform() {
   }
   GR_Surface_Reset_Target();
   const int32_t steps = GR_Transition_Steps;
-  for (int32_t count = 0; count <= steps; count++) {
+  // A signal that stops the game ends the transition at the next frame.
+  for (int32_t count = 0; count <= steps && !Application_Stopping(); count++) {
     GR_D3D_Start_Frame();
     GR_Transition_Draw(GR_Transition_Kind, double(count) / steps);
     GR_Sync_Wait_VBlank();

@@ -5,6 +5,7 @@
 
 #include "graphics/Graphics_D3D.h"
 #include "graphics/Graphics_Window.h"
+#include "platform/signal/Signal.h"
 #include "run/IO_Main.h"
 #include "run/Room_Class.h"
 #include "run/Run_Command.h"
@@ -90,6 +91,12 @@ const TFunctionKey kFunctionKeys[] = {
     {&TOptions::keyf9, 120, SaveScreenshot},
 };
 
+// The game's end; after a signal that stopped its code, the end's own code runs again.
+void EndGame() {
+  Signal_SetPhase(TSignalPhase::Ending);
+  Run_EndGame();
+}
+
 }  // namespace
 
 bool Run_HandlePendingChange() {
@@ -137,17 +144,18 @@ void Run_MainLoop() {
 
 void Run_Start() {
   if (!Run_Running) {
+    Signal_SetPhase(TSignalPhase::Running);
     Run_Running = true;
     Run_StartGame();
   }
   Run_Running = true;
   Run_Paused = false;
   Run_MainLoop();
-  if (!Run_Running) Run_EndGame();
+  if (!Run_Running) EndGame();
 }
 
 void Run_Stop() {
-  if (Run_Paused) Run_EndGame();
+  if (Run_Paused) EndGame();
   Run_Running = false;
   Run_Paused = false;
 }

@@ -24,6 +24,13 @@ std::string NativePath(std::string path) {
   return path;
 }
 
+// The path as it stays valid when the working directory changes.
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   for (size_t done = 0; done < size;) {
     ssize_t n = write(fd, data + done, size - done);
@@ -103,7 +110,7 @@ void CDataFile::SaveToStream(CStream& str) const {
   str.WriteBoolean(s_removeend);
 }
 
-bool CDataFile::ExportIt(const std::string& fname) {
+bool CDataFile::ExportIt(const std::string& fname, bool abort_removes) {
   if (!HasData() || fname.empty()) return false;
   std::string path = NativePath(fname);
   constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
@@ -111,10 +118,14 @@ bool CDataFile::ExportIt(const std::string& fname) {
   const bool created = fd >= 0;
   if (!created && errno == EEXIST && s_overwrite) fd = open(path.c_str(), kFlags | O_TRUNC);
   if (fd < 0) return false;
+  const std::string marked = abort_removes ? AbsolutePath(path) : "";
+  Signal_RemoveOnAbort(marked);
   bool ok = WriteAll(fd, s_data->Memory(), static_cast<size_t>(s_data->Size()));
   if (close(fd) != 0) ok = false;
-  if (!ok && created) unlink(path.c_str());
-  return ok;
+  if (ok) return true;
+  if (created) unlink(path.c_str());
+  Signal_KeepOnAbort(marked);
+  return false;
 }
 
 void CDataFile::Discard() {
@@ -149,13 +160,8 @@ bool CDataFile::Prepare() {
     default: break;
   }
   // Only a plain name is written: the game data does not choose folders of its own.
-  bool ok = !path.empty() && DataFile_PlainName(s_filename) && ExportIt(path);
-  if (ok) {
-    std::error_code ec;
-    std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    s_exported = ec ? path : absolute.string();
-    if (s_removeend) Signal_RemoveOnAbort(s_exported);
-  }
+  bool ok = !path.empty() && DataFile_PlainName(s_filename) && ExportIt(path, s_removeend);
+  if (ok) s_exported = AbsolutePath(NativePath(path));
   if (s_freedata) Discard();
   return ok;
 }

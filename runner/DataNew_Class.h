@@ -21,7 +21,8 @@ class CDataFile {
   void SaveToStream(CStream& str) const;
   // Writes the data to fname when no file of that name exists or s_overwrite is on. The last
   // component is never followed as a link. False on any failure or when nothing was written.
-  bool ExportIt(const std::string& fname);
+  // With abort_removes, the file goes when a signal aborts the run, from its opening on.
+  bool ExportIt(const std::string& fname, bool abort_removes = false);
   // Frees the data.
   void Discard();
   // Exports by the export action (start of the run, export_include_file); remembers the file

@@ -225,6 +225,13 @@ int Runner_Entry(int argc, char** argv) {
 
   try {
     Application_Run();
+    // A debug-mode game that the player or a signal ended before the end timer came round (or
+    // while the debugger held it paused) still gets its game end and the shut-down.
+    if (RunnerForm->EndTimer.Enabled()) {
+      RunnerForm->EndTimer.SetEnabled(false);
+      if (Run_Running && Run_Paused) Run_Stop();
+      Runner_Shutdown();
+    }
   } catch (const std::exception& e) {
     exception_handler->PLExceptionHandler(nullptr, e);
   }

@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -85,12 +84,6 @@ void DeleteTreeAt(int fd, bool inside) {
     }
   }
   closedir(dir);
-}
-
-void SleepMs(int ms) {
-  timespec ts{ms / 1000, (ms % 1000) * 1000000L};
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-  }
 }
 
 // The folder of the temporary directory, made when missing; a link or a file there is refused.
@@ -241,7 +234,6 @@ bool File_RunProgram(const std::string& program, const std::string& arguments,
   do {
     ended = Shell_ChildEnded(pid);
     Support_PumpMessages();
-    SleepMs(50);
-  } while (!ended);
+  } while (!ended && Signal_Sleep(50));  // a signal that stops the game ends the wait
   return true;
 }

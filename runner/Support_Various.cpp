@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
 
+#include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Clock.h"
@@ -41,8 +43,9 @@ void Timing_WaitMicroseconds(int64_t n) {
   if (n <= 0) return;
   int64_t start = Timing_GetMicroseconds();
   int64_t target = start + n;
-  if (n >= 2000) Clock_Sleep(static_cast<uint32_t>((n - 1000) / 1000));
-  for (int64_t now = Timing_GetMicroseconds(); now >= start && now < target;
+  // A signal that stops the game ends the wait at once.
+  if (n >= 2000) Signal_Sleep(static_cast<uint32_t>(std::min<int64_t>((n - 1000) / 1000, UINT32_MAX)));
+  for (int64_t now = Timing_GetMicroseconds(); now >= start && now < target && !Application_Stopping();
        now = Timing_GetMicroseconds())
     Support_PumpMessages();
 }

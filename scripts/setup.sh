@@ -13,6 +13,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   zlib1g-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libsdl2-image-dev libtiff-dev libwmf-dev
+  fonts-urw-base35
   libsdl2-dev libx11-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core

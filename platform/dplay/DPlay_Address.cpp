@@ -1,5 +1,6 @@
 // Compound addresses: a 32-bit element count, then per element its 16-byte type, its 32-bit
 // data size and the data (little-endian).
+#include <algorithm>
 #include <cstring>
 
 #include "platform/dplay/DPlay_Internal.h"
@@ -70,6 +71,5 @@ const TDPAddressPart* DPAddress_Find(const std::vector<TDPAddressPart>& parts,
 }
 
 std::string DPAddress_Text(const TDPAddressPart& part) {
-  const char* text = reinterpret_cast<const char*>(part.data.data());
-  return std::string(text, strnlen(text, part.data.size()));
+  return std::string(part.data.begin(), std::find(part.data.begin(), part.data.end(), uint8_t{0}));
 }

@@ -1,10 +1,13 @@
 #include "platform/signal/Signal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +19,7 @@ namespace {
 
 constexpr int kMaxPaths = 256;
 constexpr int kMaxDepth = 16;
+constexpr unsigned kEndSeconds = 2;  // what the game's end is given after a signal
 
 struct RAbortPath {
   char path[PATH_MAX];
@@ -25,6 +29,10 @@ RAbortPath abort_paths[kMaxPaths];
 
 volatile sig_atomic_t quit_requests = 0;  // signals received
 volatile sig_atomic_t quit_taken = 0;     // of those, handed to the pump
+volatile sig_atomic_t first_signal = SIGTERM;
+std::atomic<int> phase{static_cast<int>(TSignalPhase::Starting)};
+pid_t main_thread = 0;
+int wake[2] = {-1, -1};  // written by the signal that stops the code: sleeps end at once
 
 struct RDirent64 {
   uint64_t d_ino;
@@ -58,7 +66,7 @@ void RemoveEntry(int dir, const char* name, int depth) {
   unlinkat(dir, name, AT_REMOVEDIR);
 }
 
-void Abort(int sig) {
+[[noreturn]] void Abort(int sig) {
   for (RAbortPath& p : abort_paths)
     if (p.used) RemoveEntry(AT_FDCWD, p.path, 0);
   // Ended by the signal itself, which is blocked while its handler runs.
@@ -72,17 +80,73 @@ void Abort(int sig) {
 }
 
 void Handle(int sig) {
+  const int saved_errno = errno;
+  // A blocking call of the main thread ends only when the signal lands there.
+  if (main_thread && syscall(SYS_gettid) != main_thread) {
+    syscall(SYS_tgkill, getpid(), main_thread, sig);
+    errno = saved_errno;
+    return;
+  }
   if (quit_requests > 0) Abort(sig);
   quit_requests = quit_requests + 1;
+  first_signal = sig;
+  switch (static_cast<TSignalPhase>(phase.load())) {
+    case TSignalPhase::Starting: Abort(sig);
+    case TSignalPhase::Running:
+      Signal_StopFlag.store(true);
+      if (wake[1] >= 0) (void)!write(wake[1], "", 1);
+      break;
+    case TSignalPhase::Ending: alarm(kEndSeconds); break;
+  }
+  errno = saved_errno;
+}
+
+void Deadline(int) { Abort(first_signal); }
+
+int64_t Now() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
 }  // namespace
 
+std::atomic<bool> Signal_StopFlag{false};
+
 void Signal_Install() {
+  main_thread = static_cast<pid_t>(syscall(SYS_gettid));
+  if (wake[0] < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
   struct sigaction action {};
-  action.sa_handler = Handle;
   sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGALRM}) sigaddset(&action.sa_mask, sig);
+  action.sa_handler = Handle;
   for (int sig : {SIGINT, SIGTERM}) sigaction(sig, &action, nullptr);
+  action.sa_handler = Deadline;
+  sigaction(SIGALRM, &action, nullptr);
+}
+
+void Signal_SetPhase(TSignalPhase to) {
+  phase.store(static_cast<int>(to));
+  if (to != TSignalPhase::Ending || quit_requests == 0) return;
+  // The code the signal stopped has been left: the game's end runs, against the clock.
+  alarm(kEndSeconds);
+  Signal_StopFlag.store(false);
+  char drained[64];
+  if (wake[0] >= 0)
+    while (read(wake[0], drained, sizeof drained) > 0) {
+    }
+}
+
+bool Signal_Sleep(uint32_t ms) {
+  const int64_t end = Now() + int64_t{ms} * 1000000;
+  for (;;) {
+    if (Signal_Stopping()) return false;
+    const int64_t left = end - Now();
+    if (left <= 0) return true;
+    const timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+    pollfd woken{wake[0], POLLIN, 0};
+    ppoll(&woken, 1, &wait, nullptr);
+  }
 }
 
 bool Signal_TakeQuitRequest() {

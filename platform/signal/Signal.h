@@ -1,13 +1,31 @@
 #pragma once
-// Interrupt and termination signals. The first asks the application to quit: the message pump
-// then calls its quit handler. Any later one ends the process at once, as that signal would,
-// after removing what was marked to go on such an abort: a run stuck in a loop that never pumps
-// can still be ended, and leaves nothing of its own behind.
+// Interrupt and termination signals. What the first one does depends on the application's phase:
+// - Starting (loading, preparing: no game code has run): it ends the process at once;
+// - Running: it stops the running game code at its next statement, loop turn or wait, and asks
+//   the application to quit, which ends the game through its game-end events;
+// - Ending (the game-end events and the shut-down): those get two seconds.
+// Any later signal, and an end that runs past its two seconds, ends the process at once, as that
+// first signal would, after removing what was marked to go on such an abort: a run stuck where
+// nothing checks can still be ended, and leaves nothing of its own behind.
+#include <atomic>
+#include <cstdint>
 #include <string>
 
+enum class TSignalPhase { Starting, Running, Ending };
+
 void Signal_Install();
+void Signal_SetPhase(TSignalPhase phase);
+
 // True once for every request to quit that came since the last call.
 bool Signal_TakeQuitRequest();
+
+// Set by the first signal while the game runs, until the game's end begins: running code stops.
+extern std::atomic<bool> Signal_StopFlag;
+inline bool Signal_Stopping() { return Signal_StopFlag.load(std::memory_order_relaxed); }
+
+// Sleeps ms milliseconds, or less when a signal stops the running code meanwhile; false then.
+bool Signal_Sleep(uint32_t ms);
+
 // Files, and folders with everything in them, removed when a further signal aborts the run; a
 // path removed in the normal way is forgotten again.
 void Signal_RemoveOnAbort(const std::string& path);

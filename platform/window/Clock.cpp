@@ -5,5 +5,3 @@
 uint64_t Clock_Counter() { return SDL_GetPerformanceCounter(); }
 
 uint64_t Clock_Frequency() { return SDL_GetPerformanceFrequency(); }
-
-void Clock_Sleep(uint32_t ms) { SDL_Delay(ms); }

@@ -290,7 +290,7 @@ void Window_PumpMessages() {
   if (!Window_Init()) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) Dispatch(e);
-  if (Signal_TakeQuitRequest() && app_quit_handler) Guarded(app_quit_handler);
+  Application_Stopping();
   TimerQueue::FireDue();
   std::vector<void (*)()> services = PumpServices();  // a service may remove itself
   for (auto service : services) Guarded(service);
@@ -346,4 +346,10 @@ void Application_SetExceptionHandler(std::function<void(const std::exception&)> 
 
 void Application_SetQuitHandler(std::function<void()> handler) {
   app_quit_handler = std::move(handler);
+}
+
+bool Application_Stopping() {
+  const bool stopping = Signal_Stopping();
+  if ((Signal_TakeQuitRequest() || stopping) && app_quit_handler) Guarded(app_quit_handler);
+  return stopping;
 }

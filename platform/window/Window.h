@@ -124,6 +124,10 @@ bool Application_Terminated();
 void Application_SetExceptionHandler(std::function<void(const std::exception&)> handler);
 // Called when the user or the system asks the whole application to quit (e.g. an interrupt).
 void Application_SetQuitHandler(std::function<void()> handler);
+// Hands a signal's request to quit to the quit handler (every pump does); true while a signal
+// stops the running code, when the handler runs at every call, since the code it stops may have
+// undone what the handler asked for.
+bool Application_Stopping();
 // The application's title: the caption of its message boxes.
 void Application_SetTitle(const std::string& title);
 const std::string& Application_Title();

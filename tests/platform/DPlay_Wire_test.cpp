@@ -148,6 +148,7 @@ TEST(DPlayAddress, LobbyAnswersTheSizeThenBuildsTheAddress) {
   ASSERT_EQ(parts.size(), 3u);
   EXPECT_EQ(parts[0].type, kDPAID_ServiceProvider);
   EXPECT_EQ(DPAddress_Text(*DPAddress_Find(parts, kDPAID_INet)), "example");
+  EXPECT_EQ(DPAddress_Text(TDPAddressPart{}), "");  // an empty text part, as a peer may send
   EXPECT_EQ(DPAddress_Find(parts, kDPAID_INetPort)->data, (std::vector<uint8_t>{0xFC, 0x08}));
   for (uint32_t n = 0; n < size; n++) EXPECT_FALSE(DPAddress_Parse(buffer.data(), n, parts));
   buffer.push_back(0);

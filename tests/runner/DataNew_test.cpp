@@ -1,4 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -6,6 +10,7 @@
 #include <iterator>
 
 #include "code/Code_Error.h"
+#include "platform/signal/Signal.h"
 #include "run/Run_Global.h"
 #include "runner/DataNew_Main.h"
 #include "runner/Option_Main.h"
@@ -292,4 +297,35 @@ TEST_F(DataFiles, SecureModeRefusals) {
   auto plain = File("ok.txt", "x");
   EXPECT_TRUE(plain->Prepare());
   EXPECT_TRUE(plain->Remove());
+}
+
+// A signal that aborts the start of the run while a file to be removed at the end is being
+// written removes it too. The file is a pipe that no one empties, so the write stays under way.
+TEST_F(DataFiles, AnAbortDuringTheExportRemovesTheFile) {
+  ASSERT_EQ(mkfifo("slow.txt", 0600), 0);
+  const int reader = open("slow.txt", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    Signal_Install();
+    auto f = File("slow.txt", std::string(1 << 20, 'x'));
+    f->s_overwrite = true;
+    f->Prepare();
+    _exit(0);
+  }
+  // Blocked in the write once the pipe is full.
+  const fs::path state = "/proc/" + std::to_string(pid) + "/stat";
+  for (int i = 0; i < 1000; i++) {
+    std::ifstream stat(state);
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'S') break;
+    usleep(10000);
+  }
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(reader);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_FALSE(fs::exists("slow.txt"));
 }

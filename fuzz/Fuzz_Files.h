@@ -1,0 +1,66 @@
+#pragma once
+// What the file readers' fuzz targets share: a private folder for the files an input becomes,
+// and calls of the built-in functions by name, as game code makes them.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "code/Code_Function.h"
+#include "functions/Function_Main.h"
+#include "runner/Option_Main.h"
+
+// Registers the built-ins, with errors recorded only (no window, no log), and makes the folder.
+inline std::string Fuzz_Setup(const char* target) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);  // nothing is shown
+  Function_RegisterAll();
+  ROptions.showerrors = false;
+  ROptions.logerrors = false;
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / (std::string(target) + "_" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  return folder.string();
+}
+
+inline bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(data, 1, size, f) == size;
+  if (f && std::fclose(f) != 0) ok = false;
+  return ok;
+}
+
+inline std::vector<uint8_t> Fuzz_ReadFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+// The result of the built-in name called with args (it must exist and take that many).
+inline RValue Fuzz_Call(const char* name, std::vector<RValue> args = {}) {
+  int32_t id = -1;
+  if (!Code_Function_Find(name, id) || id < 0 || id >= Code_Function_ScriptBase) __builtin_trap();
+  const int32_t argnumb = Code_Function_ArgCount(id);
+  if (argnumb != -1 && argnumb != static_cast<int32_t>(args.size())) __builtin_trap();
+  RValue result = Code_Real(0);
+  // What escapes a built-in (a real overflow, say) ends the main loop's iteration in the runner:
+  // here it ends the call.
+  try {
+    Code_Function_Table[static_cast<size_t>(id)].f_routine(nullptr, nullptr, static_cast<int32_t>(args.size()),
+                                                            args.data(), result);
+  } catch (const std::exception&) {
+  }
+  return result;
+}
+
+inline void Fuzz_Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
