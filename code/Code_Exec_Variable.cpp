@@ -49,6 +49,10 @@ RNum Code_Exec_ReadVariable(RExecContext& ctx, const XNode& node, RValue& spill)
   return Code_Exec_Unknown(ctx, node.id, 0, node.position);
 }
 
+RNum Code_Exec_ReadBuiltInReal(RExecContext& ctx, const XNode& node, RValue&) {
+  return {Code_Exec_BuiltInReal(ctx, node), kReal};
+}
+
 RNum Code_Exec_ReadBuiltIn(RExecContext& ctx, const XNode& node, RValue& spill) {
   CInstance* inst = node.owner == owOther ? ctx.other : ctx.self;
   if (Variable_GetBuiltIn(inst, node.id, 0, spill)) return InSpill(spill);
@@ -356,6 +360,10 @@ XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& token) {
     node.eval = Code_Exec_ReadArgument;
     node.leaf = lkArgument;
     node.slot = argument;
+  } else if (builtIn && selfOrOther && token.ind >= 0 && token.ind < Variable_BuiltInCount &&
+             Variable_BuiltInTable[token.ind].b_real) {
+    node.eval = Code_Exec_ReadBuiltInReal;
+    node.leaf = lkBuiltIn;
   } else if (builtIn && selfOrOther) {
     node.eval = Code_Exec_ReadBuiltIn;
   } else if (!builtIn && IsPlainOwner(node.owner)) {

@@ -1,6 +1,7 @@
 #pragma once
 // A list of named script values with optional two-dimensional arrays: an instance's own
 // variables, the globals, or the var locals of one run.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -101,6 +102,19 @@ class CVariableList {
       RVariable* v = index_[s];
       if (!v || v->ind == var_ind) return v;
     }
+  }
+  // The variable with that id when it is the one at place near among the first variables
+  // (near may be any number), else nullptr.
+  RVariable* NearAt(int32_t near, int32_t var_ind) {
+    if (static_cast<uint32_t>(near) >= static_cast<uint32_t>(std::min(v_count, kNear))) return nullptr;
+    const size_t k = static_cast<size_t>(near);
+    return v_nearIds[k] == var_ind ? &v_near[k].var : nullptr;
+  }
+  // The place of v among the first variables, -1 when it is not one of them.
+  int32_t NearIndex(const RVariable* v) const {
+    for (int32_t k = 0; k < std::min(v_count, kNear); ++k)
+      if (&v_near[static_cast<size_t>(k)].var == v) return k;
+    return -1;
   }
   // The variable with that id, made (real 0) when absent.
   RVariable& Obtain(int32_t var_ind) {
