@@ -69,7 +69,8 @@ struct XNode {
   int32_t position = 0;  // what errors of this node report
   int32_t op = 0;        // operator or assignment operator code, function id
   int32_t id = 0;        // variable id
-  int32_t owner = 0;     // a direct variable's owner
+  int32_t owner = 0;     // a direct variable's owner, or an indexed one's written as a constant
+  bool constantOwner = false;  // an indexed variable: its owner is in owner
   int32_t slot = -1;     // frame slot of a local, number of an argument slot
   const char* message = nullptr;  // a condition's error when it is a string
   // children: operands, owner and indices, condition and statements, by node kind

@@ -33,6 +33,8 @@ class RElement {
     if (e_other) v = *e_other;
     else Code_SetReal(v, e_val);
   }
+  // The real held, or nullptr for another value.
+  const double* Real() const { return e_other ? nullptr : &e_val; }
   void Set(const RValue& v) {
     if (v.kind == 0) {
       e_val = v.val;
@@ -62,6 +64,13 @@ struct RVariable {
   void Set(int32_t arr_ind, const RValue& val);
   // False when the row or column is negative or beyond what exists.
   bool Get(int32_t arr_ind, RValue& val) const;
+  // Element column of row (not the simple value): the rows and the row grow as for Set.
+  void SetElement(size_t row, size_t column, const RValue& val);
+  // The element when it exists, else nullptr.
+  const RElement* Element(size_t row, size_t column) const {
+    if (row >= value.size() || column >= value[row].size()) return nullptr;
+    return &value[row][column];
+  }
   // Hands the rows' storage back for later arrays.
   void DropRows();
 };
