@@ -298,9 +298,32 @@ inline RNum RightSide(RExecContext& ctx, const XNode& b, RValue& right) {
   return b.eval(ctx, b, right);
 }
 
-// target op= e, combined by Op; e read as R reads it.
+template <class T, int32_t Op, class R>
+int32_t Code_Exec_AssignCombineInFull(RExecContext& ctx, const XNode& node, RValue& result);
+
+// target op= e, combined by Op; e read as R reads it. A real stored and a leaf's real combined
+// to a real take no call; anything else takes the full routine, which starts afresh (nothing
+// has changed before it).
 template <class T, int32_t Op, class R>
 int32_t Code_Exec_AssignCombine(RExecContext& ctx, const XNode& node, RValue& result) {
+  if constexpr (R::kLeaf) {
+    const XNode& target = *node.a;
+    const bool replaces = &result == ctx.value;
+    double r, out;
+    if ((replaces || !ctx.pending.slot || ctx.pending.id != target.id) && R::Real(ctx, *node.b, r))
+      if (RVariable* v = T::Find(ctx, target); v && v->simplevalue.kind == 0)
+        if (Code_Operator_Real<Op>(v->simplevalue.val, r, out)) {
+          if (replaces) ctx.pending.slot = nullptr;
+          v->simplevalue.val = out;
+          Code_SetReal(result, out);
+          return stNormal;
+        }
+  }
+  return Code_Exec_AssignCombineInFull<T, Op, R>(ctx, node, result);
+}
+
+template <class T, int32_t Op, class R>
+[[gnu::noinline]] int32_t Code_Exec_AssignCombineInFull(RExecContext& ctx, const XNode& node, RValue& result) {
   const XNode& target = *node.a;
   BeforeAssign(ctx, target.id, result);
   RValue& right = ctx.scratch;
