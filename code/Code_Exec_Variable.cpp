@@ -220,7 +220,8 @@ inline void BeforeAssign(RExecContext& ctx, int32_t id, const RValue& result) {
 }
 
 // The string stored in slot grows by piece. The program's value follows it without a copy.
-void Append(RExecContext& ctx, CVariableList* list, int32_t id, RVariable& v, const RValue& piece, RValue& result) {
+[[gnu::noinline]] void Append(RExecContext& ctx, CVariableList* list, int32_t id, RVariable& v, const RValue& piece,
+                              RValue& result) {
   RValue& slot = v.simplevalue;
   slot.str += piece.str;
   v.Touch();
@@ -254,7 +255,7 @@ struct TVariable {
 // s = s + e where e can neither see nor change s, and s holds a string: e is appended where s
 // is stored. False when that does not apply (nothing has run then).
 template <class T>
-bool AssignAppend(RExecContext& ctx, const XNode& node, RValue& result, int32_t& status) {
+[[gnu::noinline]] bool AssignAppend(RExecContext& ctx, const XNode& node, RValue& result, int32_t& status) {
   RVariable* v = T::Find(ctx, *node.a);
   if (!v || v->simplevalue.kind != 1) return false;
   const XNode& piece = *node.c;
