@@ -6,8 +6,9 @@
 // as a child whose peak resident memory is taken when it ends. Prints every round and the range
 // of the rounds. Headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null;
 // in a window: the same under xvfb-run with SDL_VIDEODRIVER=x11. Arguments: the rounds (3) and
-// the seconds of a span (5); SPRITES in the environment changes the count. "--pack DIR SECONDS"
-// only packs the game into DIR (DIR/game.exe), for profiling it alone.
+// the seconds of a span (5); SPRITES in the environment changes the count, STILL=1 keeps every
+// sprite in its place. "--pack DIR SECONDS" only packs the game into DIR (DIR/game.exe), for
+// profiling it alone.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -36,6 +37,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const int kSprites = getenv("SPRITES") ? std::max(1, atoi(getenv("SPRITES"))) : 10000;
+// How far the positions move a frame: 1, or 0 when the sprites stand still.
+const int kMoving = getenv("STILL") && std::strcmp(getenv("STILL"), "1") == 0 ? 0 : 1;
 constexpr int kWarmup = 10;
 
 // The same four pictures as the LOVE script: red k/4, green x/32, blue y/32, opaque (bytes
@@ -90,7 +93,7 @@ int RunScene(double seconds) {
     if (frame > kWarmup && Since(start) >= seconds) break;
     GR_Draw_Clear(0);
     for (int i = 0; i < kSprites; i++) {
-      double x = (i * 37 + frame * 3) % 608, y = (i * 91 + frame * 5) % 448;
+      double x = (i * 37 + frame * kMoving * 3) % 608, y = (i * 91 + frame * kMoving * 5) % 448;
       GR_Texture_Draw(textures[i * 4 / kSprites], 0, 0, x, y, 1, 1, 0, 0xFFFFFF, 1);
     }
     GR_D3D_End_Frame();
@@ -113,9 +116,10 @@ int RunScene(double seconds) {
 // between its two read-backs.
 std::string GameJson(double seconds) {
   const std::string n = std::to_string(kSprites), ms = std::to_string(int(seconds * 1000));
+  const std::string step = kMoving ? "global.n" : "0";
   const std::string draw =
-      "for (i = 0; i < " + n + "; i += 1) draw_sprite((i * 4) div " + n +
-      ", 0, (i * 37 + global.n * 3) mod 608, (i * 91 + global.n * 5) mod 448) global.n += 1 "
+      "for (i = 0; i < " + n + "; i += 1) draw_sprite((i * 4) div " + n + ", 0, (i * 37 + " + step +
+      " * 3) mod 608, (i * 91 + " + step + " * 5) mod 448) global.n += 1 "
       "if (global.n == " + std::to_string(kWarmup) +
       ") { draw_getpixel(0, 0) global.t = current_time } "
       "else if (global.n > " + std::to_string(kWarmup) + " && current_time - global.t >= " + ms +
@@ -196,7 +200,7 @@ Run Game(const fs::path& dir) {
 
 Run Love(const fs::path& dir, double seconds) {
   Run run = RunChild("SPRITES=" + std::to_string(kSprites) + " SECONDS=" + std::to_string(seconds) +
-                     " exec love '" + (dir / "love").string() + "' 2>/dev/null");
+                     " MOVING=" + std::to_string(kMoving) + " exec love '" + (dir / "love").string() + "' 2>/dev/null");
   std::sscanf(run.out.c_str(), "fps %lf cpu_ms %lf", &run.fps, &run.cpu_ms);
   return run;
 }
@@ -219,7 +223,8 @@ int main(int argc, char** argv) {
   fs::copy_file(BENCH_SPRITES_LUA, dir / "love" / "main.lua",
                 fs::copy_options::overwrite_existing);
   const char* driver = getenv("SDL_VIDEODRIVER");
-  std::printf("%d sprites at 640x480, video driver %s\n", kSprites, driver ? driver : "(default)");
+  std::printf("%d %s sprites at 640x480, video driver %s\n", kSprites, kMoving ? "moving" : "still",
+              driver ? driver : "(default)");
   Bench_Range fps[3], cpu[3], mib[3];
   for (int round = 0; round < rounds; round++) {
     const Run runs[3] = {Ours(self, seconds), packed ? Game(dir) : Run{}, Love(dir, seconds)};

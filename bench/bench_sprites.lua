@@ -1,9 +1,11 @@
 -- The sprite benchmark's scene for LOVE: SPRITES textured 32 x 32 sprites a frame from four
--- textures, positions moving every frame. Frames are counted between two screenshots, the first
--- taken at the tenth frame and the second once SECONDS have passed, so every frame counted was
--- drawn; prints "fps N cpu_ms C" (C: the process's processor milliseconds a frame).
+-- textures, positions moving every frame (unless MOVING is 0). Frames are counted between two
+-- screenshots, the first taken at the tenth frame and the second once SECONDS have passed, so
+-- every frame counted was drawn; prints "fps N cpu_ms C" (C: the process's processor
+-- milliseconds a frame).
 local count = tonumber(os.getenv("SPRITES") or "10000")
 local seconds = tonumber(os.getenv("SECONDS") or "5")
+local moving = tonumber(os.getenv("MOVING") or "1")  -- 0: every sprite stays in its place
 local warmup = 10
 local textures, frames, start, cpu, first, asked = {}, 0, nil, 0, 0, false
 
@@ -18,8 +20,8 @@ end
 
 function love.draw()
   for i = 0, count - 1 do
-    local x = (i * 37 + frames * 3) % 608
-    local y = (i * 91 + frames * 5) % 448
+    local x = (i * 37 + frames * moving * 3) % 608
+    local y = (i * 91 + frames * moving * 5) % 448
     love.graphics.draw(textures[math.floor(i * 4 / count) + 1], x, y)
   end
 end

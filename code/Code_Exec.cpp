@@ -221,7 +221,7 @@ int32_t Code_Exec_IfReturn(RExecContext& ctx, const XNode& node, RValue& result)
 }
 
 // The lists of self and other, when the program reaches them.
-void ReachInstances(RExecContext& ctx) {
+[[gnu::always_inline]] inline void ReachInstances(RExecContext& ctx) {
   if (!ctx.program->instanceVars) return;
   ctx.selfVars = Variable_World.vars(ctx.self);
   ctx.otherVars = Variable_World.vars(ctx.other);

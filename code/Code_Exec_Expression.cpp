@@ -93,6 +93,7 @@ XEval PickRight(int32_t right) {
     case lkLocal: return Code_Exec_Binary<Op, L, LLocal>;
     case lkArgument: return Code_Exec_Binary<Op, L, LArgument>;
     case lkVariable: return Code_Exec_Binary<Op, L, LVariable>;
+    case lkBuiltIn: return Code_Exec_Binary<Op, L, LBuiltIn>;
     default: return Code_Exec_Binary<Op, L, LNode>;
   }
 }
@@ -104,6 +105,7 @@ XEval PickLeft(int32_t left, int32_t right) {
     case lkLocal: return PickRight<Op, LLocal>(right);
     case lkArgument: return PickRight<Op, LArgument>(right);
     case lkVariable: return PickRight<Op, LVariable>(right);
+    case lkBuiltIn: return PickRight<Op, LBuiltIn>(right);
     default: return PickRight<Op, LNode>(right);
   }
 }

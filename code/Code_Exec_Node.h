@@ -43,10 +43,12 @@ using XExec = int32_t (*)(RExecContext& ctx, const XNode& node, RValue& result);
 // An expression. spill takes the value when it is not a real; it is never a variable's storage.
 using XEval = RNum (*)(RExecContext& ctx, const XNode& node, RValue& spill);
 
-// Where a variable was found last: valid while its list shows the epoch.
+// Where a variable was found last: valid while its list shows the epoch. near is its place
+// among the first variables of that list (-1 none), which lists of instances made alike share.
 struct RSlotCache {
   uint64_t epoch = 0;
   RVariable* var = nullptr;
+  int32_t near = -1;
 };
 
 // A switch whose labels up to the first default are all constants: the labels' values and where
@@ -58,7 +60,7 @@ struct RSwitchTable {
 };
 
 // How an operand is read in place by the operators (lkNone: through its routine).
-enum : int32_t { lkNone, lkConst, lkLocal, lkArgument, lkVariable };
+enum : int32_t { lkNone, lkConst, lkLocal, lkArgument, lkVariable, lkBuiltIn };
 
 struct XNode {
   XExec exec = nullptr;  // a statement
@@ -67,7 +69,8 @@ struct XNode {
   int32_t position = 0;  // what errors of this node report
   int32_t op = 0;        // operator or assignment operator code, function id
   int32_t id = 0;        // variable id
-  int32_t owner = 0;     // a direct variable's owner
+  int32_t owner = 0;     // a direct variable's owner, or an indexed one's written as a constant
+  bool constantOwner = false;  // an indexed variable: its owner is in owner
   int32_t slot = -1;     // frame slot of a local, number of an argument slot
   const char* message = nullptr;  // a condition's error when it is a string
   // children: operands, owner and indices, condition and statements, by node kind
@@ -186,15 +189,17 @@ inline CVariableList* Code_Exec_PlainList(RExecContext& ctx, int32_t owner, int3
 // The variable of a direct node in list, through its cache; nullptr when absent.
 inline RVariable* Code_Exec_Locate(const XNode& node, CVariableList* list) {
   if (list->Epoch() == node.cache.epoch) return node.cache.var;
+  if (RVariable* v = list->NearAt(node.cache.near, node.id)) return v;
   RVariable* v = list->Locate(node.id);
-  if (v) node.cache = {list->Epoch(), v};
+  if (v) node.cache = {list->Epoch(), v, list->NearIndex(v)};
   return v;
 }
 // The same, made when absent.
 inline RVariable& Code_Exec_Obtain(const XNode& node, CVariableList* list) {
   if (list->Epoch() == node.cache.epoch) return *node.cache.var;
+  if (RVariable* v = list->NearAt(node.cache.near, node.id)) return *v;
   RVariable& v = list->Obtain(node.id);
-  node.cache = {list->Epoch(), &v};
+  node.cache = {list->Epoch(), &v, list->NearIndex(&v)};
   return v;
 }
 
@@ -228,6 +233,17 @@ struct LVariable {
     CVariableList* list = Code_Exec_PlainList(ctx, n.owner, n.id);
     const RVariable* v = list ? Code_Exec_Locate(n, list) : nullptr;
     return v && Code_Exec_InPlace(v->simplevalue, out);
+  }
+};
+// A built-in variable of self or other whose getter always gives a real.
+inline double Code_Exec_BuiltInReal(RExecContext& ctx, const XNode& n) {
+  return Variable_BuiltInTable[n.id].b_real(n.owner == owOther ? ctx.other : ctx.self);
+}
+struct LBuiltIn {
+  static constexpr bool kLeaf = true;
+  static bool Real(RExecContext& ctx, const XNode& n, double& out) {
+    out = Code_Exec_BuiltInReal(ctx, n);
+    return true;
   }
 };
 struct LNode {

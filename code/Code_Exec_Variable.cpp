@@ -49,6 +49,10 @@ RNum Code_Exec_ReadVariable(RExecContext& ctx, const XNode& node, RValue& spill)
   return Code_Exec_Unknown(ctx, node.id, 0, node.position);
 }
 
+RNum Code_Exec_ReadBuiltInReal(RExecContext& ctx, const XNode& node, RValue&) {
+  return {Code_Exec_BuiltInReal(ctx, node), kReal};
+}
+
 RNum Code_Exec_ReadBuiltIn(RExecContext& ctx, const XNode& node, RValue& spill) {
   CInstance* inst = node.owner == owOther ? ctx.other : ctx.self;
   if (Variable_GetBuiltIn(inst, node.id, 0, spill)) return InSpill(spill);
@@ -104,25 +108,79 @@ bool WriteVariable(RExecContext& ctx, const XNode& node, int32_t owner, int32_t 
   }
 }
 
-// The owner and flat index of a variable node with an owner expression and indices.
+// An index's value: a var local's or a constant's real in place, anything else through its routine.
+inline RNum IndexValue(RExecContext& ctx, const XNode& at, RValue& spill) {
+  if (at.leaf == lkLocal) {
+    const RValue& v = ctx.locals[at.slot].simplevalue;
+    if (v.kind == 0) return {v.val, kReal};
+  } else if (at.leaf == lkConst && at.value.kind == 0) {
+    return {at.value.val, kReal};
+  }
+  return at.eval(ctx, at, spill);
+}
+
+// One array index, 0 ... 31999; false on an error, recorded at the index's position.
+inline bool CheckedIndex(RExecContext& ctx, const XNode& at, RValue& spill, int64_t& k) {
+  const RNum i = IndexValue(ctx, at, spill);
+  if (i.state == kFailed) return false;
+  if (i.state != kReal) return Code_Exec_Fail(ctx, at.position, "Wrong type of array index") == stNormal;
+  k = Round_Int64(i.v);
+  if (k < 0) return Code_Exec_Fail(ctx, at.position, "Negative array index") == stNormal;
+  if (k >= Variable_RowLength) return Code_Exec_Fail(ctx, at.position, "Array index >= 32000") == stNormal;
+  return true;
+}
+
+// The owner and flat index of a variable node with an owner and indices.
 bool Code_Exec_VarAddress(RExecContext& ctx, const XNode& node, RValue& spill, int32_t& owner, int32_t& index) {
-  const RNum o = node.a->eval(ctx, *node.a, spill);
-  if (o.state == kFailed) return false;
-  if (o.state != kReal) return Code_Exec_Fail(ctx, node.a->position, "Wrong type of variable index") == stNormal;
-  owner = Round_Int32(o.v);
+  if (node.constantOwner) {
+    owner = node.owner;
+  } else {
+    const RNum o = node.a->eval(ctx, *node.a, spill);
+    if (o.state == kFailed) return false;
+    if (o.state != kReal) return Code_Exec_Fail(ctx, node.a->position, "Wrong type of variable index") == stNormal;
+    owner = Round_Int32(o.v);
+  }
   int64_t flat = 0;
   for (const XNode* at : {node.b, node.c}) {
     if (!at) break;
-    const RNum i = at->eval(ctx, *at, spill);
-    if (i.state == kFailed) return false;
-    if (i.state != kReal) return Code_Exec_Fail(ctx, at->position, "Wrong type of array index") == stNormal;
-    const int64_t k = Round_Int64(i.v);
-    if (k < 0) return Code_Exec_Fail(ctx, at->position, "Negative array index") == stNormal;
-    if (k >= Variable_RowLength) return Code_Exec_Fail(ctx, at->position, "Array index >= 32000") == stNormal;
+    int64_t k = 0;
+    if (!CheckedIndex(ctx, *at, spill, k)) return false;
     flat = flat * Variable_RowLength + k;
   }
   index = static_cast<int32_t>(flat);
   return true;
+}
+
+// The variable of an indexed node whose owner is a var local or a plain owner written as a
+// constant, when it exists.
+inline const RVariable* ElementVariable(RExecContext& ctx, const XNode& node) {
+  if (node.owner == owLocal) {
+    const RVariable& v = ctx.locals[node.slot];
+    return v.simplevalue.kind == kAbsent ? nullptr : &v;
+  }
+  CVariableList* list = Code_Exec_PlainList(ctx, node.owner, node.id);
+  return list ? Code_Exec_Locate(node, list) : nullptr;
+}
+
+// An element of such a variable, read as Code_Exec_VarGet reads it, with one or two indices.
+template <bool Two>
+RNum Code_Exec_ReadElement(RExecContext& ctx, const XNode& node, RValue& spill) {
+  int64_t row = 0, column = 0;
+  if (!CheckedIndex(ctx, *node.b, spill, column)) return {0, kFailed};
+  if constexpr (Two) {
+    row = column;
+    if (!CheckedIndex(ctx, *node.c, spill, column)) return {0, kFailed};
+  }
+  const int32_t index = static_cast<int32_t>(row * Variable_RowLength + column);
+  if (const RVariable* v = ElementVariable(ctx, node)) {
+    if (index == 0) return Copied(v->simplevalue, spill);
+    if (const RElement* e = v->Element(static_cast<size_t>(row), static_cast<size_t>(column))) {
+      if (const double* real = e->Real()) return {*real, kReal};
+      e->Get(spill);
+      return InSpill(spill);
+    }
+  }
+  return Code_Exec_Unknown(ctx, node.id, index, node.position);
 }
 
 // A direct variable of an owner without a quicker way.
@@ -162,7 +220,8 @@ inline void BeforeAssign(RExecContext& ctx, int32_t id, const RValue& result) {
 }
 
 // The string stored in slot grows by piece. The program's value follows it without a copy.
-void Append(RExecContext& ctx, CVariableList* list, int32_t id, RVariable& v, const RValue& piece, RValue& result) {
+[[gnu::noinline]] void Append(RExecContext& ctx, CVariableList* list, int32_t id, RVariable& v, const RValue& piece,
+                              RValue& result) {
   RValue& slot = v.simplevalue;
   slot.str += piece.str;
   v.Touch();
@@ -196,7 +255,7 @@ struct TVariable {
 // s = s + e where e can neither see nor change s, and s holds a string: e is appended where s
 // is stored. False when that does not apply (nothing has run then).
 template <class T>
-bool AssignAppend(RExecContext& ctx, const XNode& node, RValue& result, int32_t& status) {
+[[gnu::noinline]] bool AssignAppend(RExecContext& ctx, const XNode& node, RValue& result, int32_t& status) {
   RVariable* v = T::Find(ctx, *node.a);
   if (!v || v->simplevalue.kind != 1) return false;
   const XNode& piece = *node.c;
@@ -231,13 +290,45 @@ int32_t Code_Exec_AssignSet(RExecContext& ctx, const XNode& node, RValue& result
   return stNormal;
 }
 
-// target op= e, combined by Op.
-template <class T, int32_t Op>
+// The right side of a compound assignment: read in place when it is a leaf that holds a real.
+template <class R>
+inline RNum RightSide(RExecContext& ctx, const XNode& b, RValue& right) {
+  if constexpr (R::kLeaf) {
+    if (double v; R::Real(ctx, b, v)) return {v, kReal};
+  }
+  return b.eval(ctx, b, right);
+}
+
+template <class T, int32_t Op, class R>
+int32_t Code_Exec_AssignCombineInFull(RExecContext& ctx, const XNode& node, RValue& result);
+
+// target op= e, combined by Op; e read as R reads it. A real stored and a leaf's real combined
+// to a real take no call; anything else takes the full routine, which starts afresh (nothing
+// has changed before it).
+template <class T, int32_t Op, class R>
 int32_t Code_Exec_AssignCombine(RExecContext& ctx, const XNode& node, RValue& result) {
+  if constexpr (R::kLeaf) {
+    const XNode& target = *node.a;
+    const bool replaces = &result == ctx.value;
+    double r, out;
+    if ((replaces || !ctx.pending.slot || ctx.pending.id != target.id) && R::Real(ctx, *node.b, r))
+      if (RVariable* v = T::Find(ctx, target); v && v->simplevalue.kind == 0)
+        if (Code_Operator_Real<Op>(v->simplevalue.val, r, out)) {
+          if (replaces) ctx.pending.slot = nullptr;
+          v->simplevalue.val = out;
+          Code_SetReal(result, out);
+          return stNormal;
+        }
+  }
+  return Code_Exec_AssignCombineInFull<T, Op, R>(ctx, node, result);
+}
+
+template <class T, int32_t Op, class R>
+[[gnu::noinline]] int32_t Code_Exec_AssignCombineInFull(RExecContext& ctx, const XNode& node, RValue& result) {
   const XNode& target = *node.a;
   BeforeAssign(ctx, target.id, result);
   RValue& right = ctx.scratch;
-  const RNum r = node.b->eval(ctx, *node.b, right);
+  const RNum r = RightSide<R>(ctx, *node.b, right);
   if (r.state == kFailed) return stError;
   RVariable* v = T::Find(ctx, target);
   if (v && r.state == kReal) {
@@ -293,17 +384,27 @@ int32_t Code_Exec_Assign(RExecContext& ctx, const XNode& node, RValue& result) {
   return stNormal;
 }
 
-template <class T>
-XExec PickAssign(int32_t op) {
+template <class T, class R>
+XExec PickCombine(int32_t op) {
   switch (op) {
-    case symAddAssign: return Code_Exec_AssignCombine<T, symPlus>;
-    case symSubAssign: return Code_Exec_AssignCombine<T, symMinus>;
-    case symMulAssign: return Code_Exec_AssignCombine<T, symMultiply>;
-    case symDivAssign: return Code_Exec_AssignCombine<T, symDivide>;
-    case symOrAssign: return Code_Exec_AssignCombine<T, symBitOr>;
-    case symAndAssign: return Code_Exec_AssignCombine<T, symBitAnd>;
-    case symXorAssign: return Code_Exec_AssignCombine<T, symBitXor>;
+    case symAddAssign: return Code_Exec_AssignCombine<T, symPlus, R>;
+    case symSubAssign: return Code_Exec_AssignCombine<T, symMinus, R>;
+    case symMulAssign: return Code_Exec_AssignCombine<T, symMultiply, R>;
+    case symDivAssign: return Code_Exec_AssignCombine<T, symDivide, R>;
+    case symOrAssign: return Code_Exec_AssignCombine<T, symBitOr, R>;
+    case symAndAssign: return Code_Exec_AssignCombine<T, symBitAnd, R>;
+    case symXorAssign: return Code_Exec_AssignCombine<T, symBitXor, R>;
     default: return Code_Exec_AssignSet<T>;
+  }
+}
+
+// The right side read in place when it is a constant or a var local.
+template <class T>
+XExec PickAssign(int32_t op, int32_t right) {
+  switch (right) {
+    case lkConst: return PickCombine<T, LConst>(op);
+    case lkLocal: return PickCombine<T, LLocal>(op);
+    default: return PickCombine<T, LNode>(op);
   }
 }
 
@@ -340,6 +441,14 @@ XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& token) {
     if (token.items.size() > 1) node.b = Code_Exec_BuildExpression(build, token.items[1]);
     if (token.items.size() > 2) node.c = Code_Exec_BuildExpression(build, token.items[2]);
     build.program.instanceVars = true;
+    const RValue& owner = token.items[0].value;
+    if (token.items[0].kind == nkConstant && owner.kind == 0) {
+      node.constantOwner = true;
+      node.owner = Round_Int32(owner.val);
+      const bool plain = token.ind > Variable_BuiltInLimit && IsPlainOwner(node.owner);
+      if ((plain || node.owner == owLocal) && node.b)
+        node.eval = node.c ? Code_Exec_ReadElement<true> : Code_Exec_ReadElement<false>;
+    }
     return &node;
   }
   node.owner = token.ind2;
@@ -356,6 +465,10 @@ XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& token) {
     node.eval = Code_Exec_ReadArgument;
     node.leaf = lkArgument;
     node.slot = argument;
+  } else if (builtIn && selfOrOther && token.ind >= 0 && token.ind < Variable_BuiltInCount &&
+             Variable_BuiltInTable[token.ind].b_real) {
+    node.eval = Code_Exec_ReadBuiltInReal;
+    node.leaf = lkBuiltIn;
   } else if (builtIn && selfOrOther) {
     node.eval = Code_Exec_ReadBuiltIn;
   } else if (!builtIn && IsPlainOwner(node.owner)) {
@@ -376,7 +489,8 @@ XNode* Code_Exec_BuildAssign(RBuild& build, const RToken& token) {
   node.b = Code_Exec_BuildExpression(build, token.items[1]);
   if (a->leaf == lkLocal || a->leaf == lkVariable) {
     if (const RToken* piece = AppendOperand(token)) node.c = Code_Exec_BuildExpression(build, *piece);
-    node.exec = a->leaf == lkLocal ? PickAssign<TLocal>(token.ind) : PickAssign<TVariable>(token.ind);
+    node.exec = a->leaf == lkLocal ? PickAssign<TLocal>(token.ind, node.b->leaf)
+                                   : PickAssign<TVariable>(token.ind, node.b->leaf);
   } else {
     node.exec = Code_Exec_Assign;
   }

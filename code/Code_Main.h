@@ -26,7 +26,7 @@ struct RValue {
   RValue& operator=(const RValue& o) {
     kind = o.kind;
     val = o.val;
-    if (o.kind != 0) str = o.str;
+    if (o.kind != 0) CopyText(o);
     return *this;
   }
   RValue& operator=(RValue&& o) noexcept {
@@ -35,6 +35,10 @@ struct RValue {
     if (o.kind != 0) str = std::move(o.str);
     return *this;
   }
+
+ private:
+  // Out of line, so that copying a real stays a few instructions wherever it is inlined.
+  [[gnu::noinline]] void CopyText(const RValue& o) { str = o.str; }
 };
 
 inline RValue Code_Real(double v) {

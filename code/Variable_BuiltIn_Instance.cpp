@@ -19,6 +19,11 @@ bool var_get_member(CInstance* inst, int32_t, RValue& val) {
   return true;
 }
 
+template <auto Read>
+double var_real_member(CInstance* inst) {
+  return static_cast<double>((inst->*Read)());
+}
+
 template <auto Write>
 bool var_set_member(CInstance* inst, int32_t, const RValue& val) {
   typename Variable_BuiltIn_ArgOf<decltype(Write)>::type arg{};
@@ -30,11 +35,11 @@ bool var_set_member(CInstance* inst, int32_t, const RValue& val) {
 // A row read through an accessor and written through a writer.
 template <auto Read, auto Write>
 void AddMember(const char* name) {
-  Variable_AddBuiltIn(name, var_get_member<Read>, var_set_member<Write>, true);
+  Variable_AddBuiltIn(name, var_get_member<Read>, var_set_member<Write>, true, var_real_member<Read>);
 }
 template <auto Read>
 void AddMemberReadOnly(const char* name) {
-  Variable_AddBuiltIn(name, var_get_member<Read>, nullptr, false);
+  Variable_AddBuiltIn(name, var_get_member<Read>, nullptr, false, var_real_member<Read>);
 }
 
 bool var_set_x(CInstance* inst, int32_t, const RValue& val) {
@@ -90,8 +95,8 @@ bool var_get_sprite(CInstance* inst, int32_t, RValue& val) {
 }  // namespace
 
 void Variable_RegisterInstanceBuiltIns() {
-  Variable_AddBuiltIn("x", var_get_member<&CInstance::x>, var_set_x, true);
-  Variable_AddBuiltIn("y", var_get_member<&CInstance::y>, var_set_y, true);
+  Variable_AddBuiltIn("x", var_get_member<&CInstance::x>, var_set_x, true, var_real_member<&CInstance::x>);
+  Variable_AddBuiltIn("y", var_get_member<&CInstance::y>, var_set_y, true, var_real_member<&CInstance::y>);
   Variable_BuiltIn_AddField<Field<&CInstance::i_xprevious>>("xprevious");
   Variable_BuiltIn_AddField<Field<&CInstance::i_yprevious>>("yprevious");
   Variable_BuiltIn_AddField<Field<&CInstance::i_xstart>>("xstart");

@@ -45,6 +45,19 @@ bool Variable_BuiltIn_Get(CInstance* inst, int32_t index, RValue& val) {
   return true;
 }
 
+// The getter's real at index 0, for fields of arithmetic types.
+template <auto At>
+double Variable_BuiltIn_Real(CInstance* inst) {
+  const auto* field = At(inst, 0);
+  return field ? static_cast<double>(*field) : 0.0;
+}
+template <auto At>
+constexpr TRealRoutine Variable_BuiltIn_RealOf() {
+  using T = std::remove_cvref_t<decltype(*At(nullptr, 0))>;
+  if constexpr (std::is_arithmetic_v<T>) return Variable_BuiltIn_Real<At>;
+  else return nullptr;
+}
+
 template <auto At>
 bool Variable_BuiltIn_Set(CInstance* inst, int32_t index, const RValue& val) {
   if (auto* field = At(inst, index)) Variable_BuiltIn_Store(*field, val);
@@ -97,11 +110,11 @@ inline constexpr auto Variable_BuiltIn_Run = Variable_BuiltIn_Member<Run_Global,
 // Rows whose getter and setter come from one locator.
 template <auto At>
 void Variable_BuiltIn_AddField(const char* name) {
-  Variable_AddBuiltIn(name, Variable_BuiltIn_Get<At>, Variable_BuiltIn_Set<At>, true);
+  Variable_AddBuiltIn(name, Variable_BuiltIn_Get<At>, Variable_BuiltIn_Set<At>, true, Variable_BuiltIn_RealOf<At>());
 }
 template <auto At>
 void Variable_BuiltIn_AddReadOnly(const char* name) {
-  Variable_AddBuiltIn(name, Variable_BuiltIn_Get<At>, nullptr, false);
+  Variable_AddBuiltIn(name, Variable_BuiltIn_Get<At>, nullptr, false, Variable_BuiltIn_RealOf<At>());
 }
 
 // The groups of global rows, in registration order.

@@ -73,8 +73,11 @@ void RVariable::Set(int32_t arr_ind, const RValue& val) {
     Touch();
     return;
   }
-  const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
-  const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
+  SetElement(static_cast<size_t>(arr_ind / Variable_RowLength), static_cast<size_t>(arr_ind % Variable_RowLength),
+             val);
+}
+
+void RVariable::SetElement(size_t row, size_t column, const RValue& val) {
   if (value.size() <= row) value.resize(row + 1);
   std::vector<RElement>& r = value[row];
   if (r.capacity() == 0) Reuse(r);
@@ -88,10 +91,10 @@ bool RVariable::Get(int32_t arr_ind, RValue& val) const {
     return true;
   }
   if (arr_ind < 0) return false;
-  const size_t row = static_cast<size_t>(arr_ind / Variable_RowLength);
-  const size_t column = static_cast<size_t>(arr_ind % Variable_RowLength);
-  if (row >= value.size() || column >= value[row].size()) return false;
-  value[row][column].Get(val);
+  const RElement* e = Element(static_cast<size_t>(arr_ind / Variable_RowLength),
+                              static_cast<size_t>(arr_ind % Variable_RowLength));
+  if (!e) return false;
+  e->Get(val);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // A list of named script values with optional two-dimensional arrays: an instance's own
 // variables, the globals, or the var locals of one run.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -32,6 +33,8 @@ class RElement {
     if (e_other) v = *e_other;
     else Code_SetReal(v, e_val);
   }
+  // The real held, or nullptr for another value.
+  const double* Real() const { return e_other ? nullptr : &e_val; }
   void Set(const RValue& v) {
     if (v.kind == 0) {
       e_val = v.val;
@@ -61,6 +64,13 @@ struct RVariable {
   void Set(int32_t arr_ind, const RValue& val);
   // False when the row or column is negative or beyond what exists.
   bool Get(int32_t arr_ind, RValue& val) const;
+  // Element column of row (not the simple value): the rows and the row grow as for Set.
+  void SetElement(size_t row, size_t column, const RValue& val);
+  // The element when it exists, else nullptr.
+  const RElement* Element(size_t row, size_t column) const {
+    if (row >= value.size() || column >= value[row].size()) return nullptr;
+    return &value[row][column];
+  }
   // Hands the rows' storage back for later arrays.
   void DropRows();
 };
@@ -101,6 +111,19 @@ class CVariableList {
       RVariable* v = index_[s];
       if (!v || v->ind == var_ind) return v;
     }
+  }
+  // The variable with that id when it is the one at place near among the first variables
+  // (near may be any number), else nullptr.
+  RVariable* NearAt(int32_t near, int32_t var_ind) {
+    if (static_cast<uint32_t>(near) >= static_cast<uint32_t>(std::min(v_count, kNear))) return nullptr;
+    const size_t k = static_cast<size_t>(near);
+    return v_nearIds[k] == var_ind ? &v_near[k].var : nullptr;
+  }
+  // The place of v among the first variables, -1 when it is not one of them.
+  int32_t NearIndex(const RVariable* v) const {
+    for (int32_t k = 0; k < std::min(v_count, kNear); ++k)
+      if (&v_near[static_cast<size_t>(k)].var == v) return k;
+    return -1;
   }
   // The variable with that id, made (real 0) when absent.
   RVariable& Obtain(int32_t var_ind) {

@@ -25,7 +25,7 @@ constexpr RVariableWorld kNoWorld = {NoVars, NoId, NotMarked, NoCount, NoInstanc
 
 }  // namespace
 
-std::vector<bool> Variable_DeclaredGlobal(kFlagsAtStart, false);
+std::vector<uint8_t> Variable_DeclaredGlobal(kFlagsAtStart, 0);
 RBuiltInVariable Variable_BuiltInTable[Variable_BuiltInMax];
 int32_t Variable_BuiltInCount = 0;
 CVariableList Variable_GlobalList;
@@ -58,14 +58,14 @@ bool CachedAt(int32_t position, int32_t id) {
 
 void Variable_InitGlobals() {
   Variable_GlobalList.Clear();
-  Variable_DeclaredGlobal.assign(kFlagsAtStart, false);
+  Variable_DeclaredGlobal.assign(kFlagsAtStart, 0);
 }
 
 void Variable_DeclareGlobal(int32_t id) {
   if (id < Code_Variable_UserBase) return;
   const size_t n = static_cast<size_t>(id - Code_Variable_UserBase);
-  if (n >= Variable_DeclaredGlobal.size()) Variable_DeclaredGlobal.resize(n + 1000, false);  // id - 99000 entries
-  Variable_DeclaredGlobal[n] = true;
+  if (n >= Variable_DeclaredGlobal.size()) Variable_DeclaredGlobal.resize(n + 1000, 0);  // id - 99000 entries
+  Variable_DeclaredGlobal[n] = 1;
   Variable_GlobalList.Init(id);
 }
 
@@ -77,7 +77,7 @@ void Variable_SaveGlobals(CStream& stream) {
   stream.WriteInteger(kGlobalsVersion);
   Variable_GlobalList.SaveToStream(stream);
   stream.WriteInteger(static_cast<int32_t>(Variable_DeclaredGlobal.size()));
-  for (bool flag : Variable_DeclaredGlobal) stream.WriteBoolean(flag);
+  for (uint8_t flag : Variable_DeclaredGlobal) stream.WriteBoolean(flag != 0);
 }
 
 bool Variable_LoadGlobals(CStream& stream) {
@@ -86,7 +86,7 @@ bool Variable_LoadGlobals(CStream& stream) {
     if (!Variable_GlobalList.LoadFromStream(stream)) return false;
     const int32_t n = stream.ReadInteger();
     if (n < 0 || static_cast<int64_t>(n) * 4 > stream.Size() - stream.Position()) return false;
-    Variable_DeclaredGlobal.assign(static_cast<size_t>(n), false);
+    Variable_DeclaredGlobal.assign(static_cast<size_t>(n), 0);
     for (int32_t i = 0; i < n; ++i) Variable_DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
     return true;
   };
@@ -97,12 +97,13 @@ bool Variable_LoadGlobals(CStream& stream) {
   }
   if (!ok) {
     Variable_GlobalList.Clear();
-    Variable_DeclaredGlobal.assign(kFlagsAtStart, false);
+    Variable_DeclaredGlobal.assign(kFlagsAtStart, 0);
   }
   return ok;
 }
 
-int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter, bool settable) {
+int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter, bool settable,
+                            TRealRoutine real) {
   if (Variable_BuiltInCount >= Variable_BuiltInMax) {
     UI_ShowMessage("INTERNAL ERROR: Adding too many variables");
     return 0;
@@ -113,6 +114,7 @@ int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRou
   row.b_getter = getter;
   row.b_setter = setter;
   row.b_settable = settable;
+  row.b_real = real;
   BuiltInIndex.try_emplace(row.b_name, id);
   if (row.b_name == "argument") Code_Variable_ArgumentId = id;
   if (row.b_name == "argument0") Code_Variable_Argument0Id = id;

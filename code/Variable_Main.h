@@ -15,12 +15,15 @@ class CStream;
 // Built-in variables: the instance (ignored by global ones), the flat index, the value.
 using TGetRoutine = bool (*)(CInstance* inst, int32_t index, RValue& val);
 using TSetRoutine = bool (*)(CInstance* inst, int32_t index, const RValue& val);
+// The getter of a variable whose value is always a real, at index 0, without a value record.
+using TRealRoutine = double (*)(CInstance* inst);
 
 struct RBuiltInVariable {
   std::string b_name;  // at most 64 characters
   TGetRoutine b_getter = nullptr;
   TSetRoutine b_setter = nullptr;  // absent for read-only variables
   bool b_settable = false;
+  TRealRoutine b_real = nullptr;  // the getter's real, when it always gives one
 };
 
 constexpr int32_t Variable_BuiltInMax = 500;
@@ -44,13 +47,13 @@ struct RVariableWorld {
 extern RVariableWorld Variable_World;
 
 // The declared-global flags, by id - 100000.
-extern std::vector<bool> Variable_DeclaredGlobal;
+extern std::vector<uint8_t> Variable_DeclaredGlobal;  // bytes: a test is one load
 
 void Variable_InitGlobals();
 void Variable_DeclareGlobal(int32_t id);
 inline bool Variable_IsDeclaredGlobal(int32_t id) {
   const int64_t n = static_cast<int64_t>(id) - 100000;
-  return n >= 0 && n < static_cast<int64_t>(Variable_DeclaredGlobal.size()) && Variable_DeclaredGlobal[static_cast<size_t>(n)];
+  return n >= 0 && n < static_cast<int64_t>(Variable_DeclaredGlobal.size()) && Variable_DeclaredGlobal[static_cast<size_t>(n)] != 0;
 }
 void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value);
 bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value);
@@ -58,7 +61,8 @@ void Variable_SaveGlobals(CStream& stream);
 // False on another version or a damaged block; the globals are then left empty.
 bool Variable_LoadGlobals(CStream& stream);
 
-int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter, bool settable);
+int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter, bool settable,
+                            TRealRoutine real = nullptr);
 int32_t Variable_FindBuiltIn(const std::string& name);  // -1 when no row has that name
 std::string Variable_GetBuiltInName(int32_t id);
 void Variable_ClearBuiltIns();

@@ -76,6 +76,12 @@ bool RunCode(CInstance* self, CInstance* other, const CAction& a, RValue& result
   return true;
 }
 
+// An action that runs code for self alone: neither a block, a repeat, an exit nor a question.
+bool IsPlainCode(const CAction& a) {
+  return a.act_kind != akBeginBlock && a.act_kind != akRepeat && a.act_kind != akExit && !a.act_isquestion &&
+         a.act_exetype == aeCode && (!a.act_useapplyto || a.act_who == -1);
+}
+
 // Calls run (target self, target other) for each target of the action, until it returns false:
 // self, or other with self as its other, or each non-marked instance of an object and its
 // descendants (the count read once) with the event's other. An absent target is skipped. False
@@ -142,14 +148,21 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
 void CEventPerformer::Perform(CInstance* inst) {
   if (Pending()) return;
   const int32_t objind = inst->objectindex();
-  if (objind != p_object || p_version != Object_EventListsVersion ||
-      p_objects != Object_List.Generation()) {
-    p_event = Event_Find(objind, p_etype, p_enumb, p_defobj);
-    p_object = objind;
+  if (p_version != Object_EventListsVersion || p_objects != Object_List.Generation() || p_found.empty()) {
+    p_found.assign(static_cast<size_t>(std::max(Object_List.Count(), 0)), RFound{});
     p_version = Object_EventListsVersion;
     p_objects = Object_List.Generation();
   }
-  if (p_event) RunList(inst, inst, *p_event, p_defobj, p_etype, p_enumb);
+  if (objind < 0 || static_cast<size_t>(objind) >= p_found.size()) {
+    Event_Perform(inst, inst, p_etype, p_enumb);  // no such object: nothing is found
+    return;
+  }
+  RFound& found = p_found[static_cast<size_t>(objind)];
+  if (!found.known) {
+    found.event = Event_Find(objind, p_etype, p_enumb, found.defobj);
+    found.known = true;
+  }
+  if (found.event) RunList(inst, inst, *found.event, found.defobj, p_etype, p_enumb);
 }
 
 void Event_PerformAll(int32_t etype, int32_t enumb) {
@@ -172,6 +185,12 @@ void Event_PerformTimeLine(CInstance* self, CInstance* other, int32_t tlind, int
 int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
   const CAction* a = event.GetAction(i);
   if (!a || Pending()) return Event_EndMarker;
+  if (self && IsPlainCode(*a)) {  // the usual action, run as ExecuteNormal runs it, in fewer steps
+    Run_EventAction = i;
+    RValue result;
+    RunCode(self, other, *a, result);
+    return Pending() ? Event_EndMarker : i + 1;
+  }
   int32_t r;
   if (a->act_kind == akBeginBlock) r = Event_ExecuteBlock(self, other, event, i);
   else if (a->act_kind == akRepeat) r = Event_ExecuteRepeat(self, other, event, i);

@@ -5,6 +5,7 @@
 // else, repeat, exit and questions. Everything here does nothing, or stops at once, while a room
 // change is pending.
 #include <cstdint>
+#include <vector>
 
 class CAction;
 class CEvent;
@@ -19,19 +20,22 @@ void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int3
 void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enumb);
 
 // Event (etype, enumb) for instance after instance, each as its own other, as Event_Perform
-// does it: the event is looked up once for a run of instances of one object, and again after
-// the event lists were rebuilt (an event added, a parent changed) or the object list changed
-// (an object deleted).
+// does it: the event is looked up once for each object, and again after the event lists were
+// rebuilt (an event added, a parent changed) or the object list changed (an object deleted).
 class CEventPerformer {
  public:
   CEventPerformer(int32_t etype, int32_t enumb) : p_etype(etype), p_enumb(enumb) {}
   void Perform(CInstance* inst);
 
  private:
+  struct RFound {
+    CEvent* event = nullptr;
+    int32_t defobj = -1;
+    bool known = false;
+  };
   int32_t p_etype, p_enumb;
-  int32_t p_object = -1, p_defobj = -1;
   uint64_t p_version = 0, p_objects = 0;
-  CEvent* p_event = nullptr;
+  std::vector<RFound> p_found;  // by object index, made on the first instance
 };
 // Every non-marked active instance of the current room, each as its own other, in array order;
 // instances added meanwhile are not visited.

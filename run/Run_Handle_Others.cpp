@@ -154,11 +154,13 @@ void Run_HandleOtherEvents() {
 }
 
 void Run_HandleAnimation() {
+  // The event each object finds is kept from step to step while the objects and their events stay.
+  static CEventPerformer animationEnd(etOther, kAnimationEnd);
   ForEachActive(false, [](CInstance* inst) {
     inst->i_imageindex += inst->i_imagespeed;
     const int32_t count = inst->imagenumber();
     if (inst->i_imageindex < count) return;  // the same as floor(imageindex) < count, count whole
     inst->i_imageindex -= count;
-    Event_Perform(inst, inst, etOther, kAnimationEnd);
+    animationEnd.Perform(inst);
   });
 }

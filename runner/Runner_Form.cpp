@@ -22,6 +22,7 @@
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UI_Window.h"
+#include "platform/window/Window.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
@@ -189,6 +190,7 @@ void Runner_Finalize() {
   Destroy(DebugForm);
   Destroy(HelpForm);
   Destroy(RunnerForm);
+  Window_UnloadOpenGL();
 }
 
 int Runner_Entry(int argc, char** argv) {
@@ -222,6 +224,8 @@ int Runner_Entry(int argc, char** argv) {
   ParticleForm = new TParticleForm;
   ErrorForm = new TErrorForm;
   Application_SetQuitHandler(Runner_Quit);
+  // The graphics driver loads while the start timer runs, which would otherwise only wait.
+  Window_PreloadOpenGL();
 
   try {
     Application_Run();

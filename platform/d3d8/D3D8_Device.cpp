@@ -152,6 +152,7 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
   int samples = params.multisample >= 2 ? static_cast<int>(params.multisample) : 0;
   if (samples > d_max_samples) return false;
   GL_ClearErrors();
+  Written();
   auto storage = [&](GLSurface* s, GLenum format, int n) {
     if (format == GL_RGBA8 && n == 0) {
       // Unsized, with blue-green-red-alpha bytes: the driver keeps that byte order, which is a
@@ -744,6 +745,7 @@ void GLDevice::Flush() {
   b_vertex_buffer.Unbind();  // the frame's own quad and other contexts' drawing use memory
   b_index_buffer.Unbind();
   d_draw_calls++;
+  Written();
   d_unflushed += b_count;
   if (!d_headless && d_unflushed >= kBatchLimit) {
     glFlush();
@@ -871,14 +873,23 @@ TD3DResult GLDevice::Clear(uint32_t count, const TD3DRect* rects, uint32_t flags
     TD3DRect r{std::max(rects[i].left, whole.left), std::max(rects[i].top, whole.top),
                std::min(rects[i].right, whole.right), std::min(rects[i].bottom, whole.bottom)};
     if (r.right <= r.left || r.bottom <= r.top) continue;
+    const TLastClear now{d_target, d_depth, r, colour | depth, color, stencil, z, d_writes};
+    const TLastClear& last = d_last_clear;
+    if (count == 1 && last.writes == d_writes && last.target == now.target &&
+        last.depth == now.depth && last.mask == now.mask && last.color == color &&
+        last.stencil == stencil && last.z == z && last.rect.left == r.left &&
+        last.rect.top == r.top && last.rect.right == r.right && last.rect.bottom == r.bottom)
+      return kD3D_Ok;  // the same pixels again
     if (depth && !d_depth_attached) DeferDepthClear({r, depth, z, stencil});
     ClearRect(r, colour | (d_depth_attached ? depth : 0));
+    if (count == 1) d_last_clear = {now.target, now.depth, r, now.mask, color, stencil, z, d_writes};
   }
   return kD3D_Ok;
 }
 
 void GLDevice::ClearRect(const TD3DRect& r, GLbitfield mask) {
   if (!mask) return;
+  Written();
   glDepthMask(GL_TRUE);
   glEnable(GL_SCISSOR_TEST);
   glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);

@@ -216,6 +216,9 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void MakeCurrent();
   // Sends the batched vertices to OpenGL.
   void Flush();
+  // Something may have changed the pixels of a surface or texture (so a clear repeated since
+  // the last one is no longer known to change nothing).
+  void Written() { d_writes++; }
   int MaxSamples() const { return d_max_samples; }
 
  private:
@@ -273,6 +276,20 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   uint32_t d_fill = 0;
   uint64_t d_draw_calls = 0;
   uint32_t d_unflushed = 0;  // vertices drawn since OpenGL was last told to start on them
+  // The last clear, and the writes counted when it was made: the same clear again with no
+  // write since then would change no pixel, and is left out, so that a frame that draws
+  // nothing but its clear gives the rasterizer nothing to do.
+  struct TLastClear {
+    GLSurface* target = nullptr;
+    GLSurface* depth = nullptr;
+    TD3DRect rect{};
+    GLbitfield mask = 0;
+    uint32_t color = 0, stencil = 0;
+    float z = 0;
+    uint64_t writes = ~uint64_t{0};
+  };
+  TLastClear d_last_clear;
+  uint64_t d_writes = 0;
   // Passed when the frames presented last are drawn, the oldest first. Three, so that a frame
   // made unevenly fast (game code, a busy machine) still finds the rasterizer busy with two.
   static constexpr int kFramesInFlight = 3;

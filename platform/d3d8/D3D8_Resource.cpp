@@ -134,6 +134,7 @@ TD3DResult GLTexture::UnlockRect(uint32_t level) {
   if (level != 0 || !t_locked) return kD3D_InvalidCall;
   t_locked = false;
   if (!(t_lock_flags & kLock_ReadOnly)) {
+    t_device->Written();
     t_device->MakeCurrent();
     const TD3DRect& r = t_lock_rect;
     glBindTexture(GL_TEXTURE_2D, t_name);
@@ -169,6 +170,7 @@ TD3DResult GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
     return kD3D_OutOfVideoMemory;
   MakeCurrent();
   GL_ClearErrors();
+  Written();  // a new texture may be made where a freed target was
   auto* t = new GLTexture(this, width, height, usage, pool);
   glGenTextures(1, &t->t_name);
   glBindTexture(GL_TEXTURE_2D, t->t_name);
@@ -201,6 +203,7 @@ TD3DResult GLDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, 
   if (width == 0 || height == 0) return kD3D_InvalidCall;
   MakeCurrent();
   GL_ClearErrors();
+  Written();
   auto* s = new GLSurface(this, TSurfaceKind::DepthStencil, width, height, format);
   s->s_holds_device = true;
   AddRef();
@@ -248,6 +251,7 @@ TD3DResult GLDevice::CopyRects(TD3DSurface* source, const TD3DRect* rects, uint3
   Flush();
   MakeCurrent();
   GL_ClearErrors();
+  Written();
   TD3DRect whole{0, 0, static_cast<int32_t>(src->s_width), static_cast<int32_t>(src->s_height)};
   TD3DPoint origin{0, 0};
   if (!rects || count == 0) {

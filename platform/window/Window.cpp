@@ -279,6 +279,23 @@ bool Window_Headless() {
 
 namespace {
 
+bool opengl_preloaded = false;
+
+}  // namespace
+
+void Window_PreloadOpenGL() {
+  if (opengl_preloaded || !Window_InitVideo()) return;
+  opengl_preloaded = SDL_GL_LoadLibrary(nullptr) == 0;
+}
+
+void Window_UnloadOpenGL() {
+  if (!opengl_preloaded) return;
+  opengl_preloaded = false;
+  SDL_GL_UnloadLibrary();
+}
+
+namespace {
+
 std::vector<void (*)()>& PumpServices() {
   static auto* services = new std::vector<void (*)()>;
   return *services;

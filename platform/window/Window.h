@@ -106,6 +106,10 @@ bool Window_Init();
 bool Window_InitVideo();
 // True when the video driver shows nothing to anyone (offscreen, dummy, or no video at all).
 bool Window_Headless();
+// Loads the OpenGL library and its driver ahead of the first window that draws with it (which
+// then finds them loaded), and gives that hold back; nothing without video or OpenGL.
+void Window_PreloadOpenGL();
+void Window_UnloadOpenGL();
 // Dispatches every waiting event to its window, then every due timer, then runs the pump
 // services; never waits.
 void Window_PumpMessages();

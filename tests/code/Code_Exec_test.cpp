@@ -139,6 +139,13 @@ TEST_F(Exec, Arrays) {
       {"arr['a'] = 1", "error@5: Wrong type of array index"},
       {"y = ('a').arr[1]", "error@6: Wrong type of variable index"},
       {"n = 0 arr[31999, 31999] = 1 return arr[31999, 31999]", "1"},
+      // elements of var locals, globals and strings, read in place
+      {"var a; a[2] = 'x' return a[2] + a[2]", "'xx'"},
+      {"var a; return a[1]", "error@15: Unknown variable a or array index out of bounds"},
+      {"var a; a[3] = 1 return a + a[1] + a[3]", "1"},
+      {"global.g[1, 2] = 4 return global.g[1, 2] * 2 + global.g[1, 1]", "8"},
+      {"var i; i = 2 str[i] = 'b' str[1] = 'a' return str[1] + str[i]", "'ab'"},
+      {"str[0] = 'c' return str + str[0]", "'cc'"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.text), c.result) << c.text;
   // flat index i * 32000 + j, rows and elements made on writing

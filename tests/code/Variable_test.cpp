@@ -178,9 +178,14 @@ bool SetStored(CInstance*, int32_t, const RValue& v) {
   return true;
 }
 
+double RealStored(CInstance*) { return Stored; }
+
 TEST_F(Variables, BuiltInRowsGoThroughTheirRoutines) {
   const int32_t rw = Variable_AddBuiltIn("stored", GetStored, SetStored, true);
   const int32_t ro = Variable_AddBuiltIn("readonly", GetStored, SetStored, false);
+  // A row whose getter always gives a real is read through its real routine in operators too.
+  Variable_AddBuiltIn("realstored", GetStored, SetStored, true, RealStored);
+  EXPECT_EQ(Run("realstored = 3 return realstored * 2 + realstored + other.realstored + realstored[1]"), "16");
   EXPECT_EQ(Variable_FindBuiltIn("stored"), rw);
   EXPECT_EQ(Variable_FindBuiltIn("nothing"), -1);
   EXPECT_EQ(Variable_GetBuiltInName(ro), "readonly");

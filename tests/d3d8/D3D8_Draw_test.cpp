@@ -13,6 +13,48 @@ TEST_F(D3D8Test, ClearFillsOnlyTheViewport) {
   EXPECT_EQ(Pixel(39, 60), 0xFF102030u);
 }
 
+// The same clear again is left out only while nothing has written the target since: after a
+// draw, a copy into the target, a write of a texture target or a change of target it clears.
+TEST_F(D3D8Test, ARepeatedClearClearsWhatWasWrittenSince) {
+  const uint32_t grey = 0xFF102030;
+  device->Clear(0, nullptr, kClear_Target, grey, 1.0f, 0);
+  device->Clear(0, nullptr, kClear_Target, grey, 1.0f, 0);
+  EXPECT_EQ(Pixel(5, 5), grey);
+  Quad(0, 0, 10, 10, 0xFFFF0000);
+  device->Clear(0, nullptr, kClear_Target, grey, 1.0f, 0);
+  EXPECT_EQ(Pixel(5, 5), grey);
+
+  TD3DTexture* target = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, kUsage_RenderTarget, kFmt_A8R8G8B8, kPool_Default,
+                                  &target), kD3D_Ok);
+  TD3DSurface* level = nullptr;
+  target->GetSurfaceLevel(0, &level);
+  TD3DSurface* back = nullptr;
+  device->GetBackBuffer(0, 0, &back);
+  device->SetRenderTarget(level, nullptr);
+  device->Clear(0, nullptr, kClear_Target, 0xFF00FF00, 1.0f, 0);
+  TD3DRect r{0, 0, 4, 4};
+  TD3DPoint p{20, 20};
+  ASSERT_EQ(device->CopyRects(level, &r, 1, back, &p), kD3D_Ok);
+  device->SetRenderTarget(back, nullptr);
+  device->Clear(0, nullptr, kClear_Target, grey, 1.0f, 0);
+  EXPECT_EQ(Pixel(21, 21), grey);
+
+  // The texture target cleared, written through a lock, cleared again.
+  device->SetRenderTarget(level, nullptr);
+  device->Clear(0, nullptr, kClear_Target, 0xFF0000FF, 1.0f, 0);
+  TD3DLockedRect locked;
+  ASSERT_EQ(target->LockRect(0, locked, nullptr, 0), kD3D_Ok);
+  std::memset(locked.bits, 0xFF, size_t(locked.pitch) * 16);
+  target->UnlockRect(0);
+  device->Clear(0, nullptr, kClear_Target, 0xFF0000FF, 1.0f, 0);
+  EXPECT_EQ(Read(level, 3, 3, 1, 1)[0], 0xFF0000FFu);
+  device->SetRenderTarget(back, nullptr);
+  back->Release();
+  level->Release();
+  target->Release();
+}
+
 // A quad reaching past a viewport of part of the target lands inside the viewport alone, mapped
 // onto it as the projection says.
 TEST_F(D3D8Test, DrawingStaysInsideTheViewport) {
