@@ -73,8 +73,8 @@ class DPlaySession : public ::testing::Test {
 
 }  // namespace
 
-TEST(DPlayConnection, OnlyTcpIpIsAvailable) {
-  for (const TDPGuid& provider : {kDPSP_IPX, kDPSP_Modem, kDPSP_Serial}) {
+TEST(DPlayConnection, IpxAndModemAreUnavailable) {
+  for (const TDPGuid& provider : {kDPSP_IPX, kDPSP_Modem}) {
     TDPAddressElement e{kDPAID_ServiceProvider, 16, provider.data()};
     std::vector<uint8_t> address(64);
     uint32_t size = uint32_t(address.size());
@@ -83,6 +83,15 @@ TEST(DPlayConnection, OnlyTcpIpIsAvailable) {
     EXPECT_EQ(dp.InitializeConnection(address.data(), size, 0), kDP_Unavailable);
     TDPSessionDesc desc;
     EXPECT_EQ(dp.Open(desc, kDPOpen_Create), kDP_Uninitialized);
+  }
+  {
+    // A serial line needs its COM-port element.
+    TDPAddressElement e{kDPAID_ServiceProvider, 16, kDPSP_Serial.data()};
+    std::vector<uint8_t> address(64);
+    uint32_t size = uint32_t(address.size());
+    ASSERT_EQ(DPLobby_CreateCompoundAddress(&e, 1, address.data(), &size), kDP_Ok);
+    TDirectPlay dp;
+    EXPECT_EQ(dp.InitializeConnection(address.data(), size, 0), kDP_InvalidParams);
   }
   TDirectPlay dp;
   std::vector<uint8_t> tcp = DPTest_Address("127.0.0.1", 0);
