@@ -77,11 +77,7 @@ TEST_F(NetworkNamespaces, ASessionIsFoundByBroadcastAndJoined) {
       "global.log = 'init=' + string(mplay_init_tcpip('')) + ';' "
       "if (global.role == 'host') global.log += 'create=' + "
       "string(mplay_session_create('Nächbar', 0, 'Hôst')) + ';'";
-  const std::string scripts = R"(, {"name": "scr_host", "file": "host.txt"},
-      {"name": "scr_join", "file": "join.txt"})";
-  PackResult pack = PackGame(
-      "game", MP_GameJson(create, "if (global.role == 'host') scr_host() else scr_join()", scripts),
-      {{"take.txt", kMP_TakeMessages}, {"host.txt", kFindHost}, {"join.txt", kFindJoiner}});
+  PackResult pack = PackRoles(create, kFindHost, kFindJoiner);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
   pid_t host = StartGame("game.exe", {"host"}, In(a));

@@ -9,6 +9,31 @@
 
 #include "tests/e2e/Pack_Fixture.h"
 
+// Every step: the waiting messages are taken and kept by their ids (got: how many, val: the
+// last value, from: its sender's name); ids 100..119 also make up global.seq in arrival order.
+inline const char* const kMP_TakeMessages = R"(
+while (mplay_message_receive(0)) {
+  i = mplay_message_id()
+  global.got[i] += 1
+  global.val[i] = mplay_message_value()
+  global.from[i] = mplay_message_name()
+  if (i >= 100 && i < 120) global.seq += string(i - 100) + ','
+}
+)";
+
+// A game whose create event runs `create` and whose step runs scr_take, then `step`; the log
+// global.log is written to <role>.txt when global.state reaches 9 or after max_steps steps.
+inline std::string MP_GameJson(const std::string& create, const std::string& step,
+                               const std::string& scripts, int max_steps = 1500) {
+  return R"json({
+    "settings": {"uninitzero": true},
+    "scripts": [{"name": "scr_take", "file": "take.txt"}, {"name": "scr_shared", "file": "shared.txt"})json" + scripts + R"json(],
+    "objects": [{"name": "obj_player", "events": [
+      {"type": "create", "actions": [{"code": )json" + Pack_Quoted("global.role = parameter_string(1) global.state = 0 global.steps = 0 global.log = '' global.seq = '' " + create) + R"json(}]},
+      {"type": "step", "actions": [{"code": )json" + Pack_Quoted("global.steps += 1 scr_take() " + step + " if (global.state == 9 || global.steps > " + std::to_string(max_steps) + ") { f = file_text_open_write(global.role + '.txt') file_text_write_string(f, global.log) file_text_close(f) game_end() }") + R"json(}]}]}],
+    "rooms": [{"name": "rm_play", "speed": 30, "instances": [{"object": "obj_player", "x": 0, "y": 0}]}]})json";
+}
+
 // scr_shared(index, text): whether the shared value at index is that text (a real never is).
 inline const char* const kMP_SharedIs = R"(
 v = mplay_data_read(argument0)
@@ -27,6 +52,15 @@ class MultiplayerGame : public PackFixture {
     for (const auto& [file, code] : scripts) std::ofstream(dir / name / file) << code;
     return Shell("'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' '" +
                  (dir / name).string() + "' -o '" + (dir / (name + ".exe")).string() + "'");
+  }
+
+  // Packs game.exe: role "host" runs host_code every step, every other role other_code.
+  PackResult PackRoles(const std::string& create, const char* host_code, const char* other_code) {
+    return PackGame("game",
+                    MP_GameJson(create, "if (global.role == 'host') scr_host() else scr_other()",
+                                R"(, {"name": "scr_host", "file": "host.txt"},
+                                   {"name": "scr_other", "file": "other.txt"})"),
+                    {{"take.txt", kMP_TakeMessages}, {"host.txt", host_code}, {"other.txt", other_code}});
   }
 
   // Starts exe with these arguments (the first names the role), its standard error going to
@@ -80,27 +114,3 @@ class MultiplayerGame : public PackFixture {
   }
 };
 
-// Every step: the waiting messages are taken and kept by their ids (got: how many, val: the
-// last value, from: its sender's name); ids 100..119 also make up global.seq in arrival order.
-inline const char* const kMP_TakeMessages = R"(
-while (mplay_message_receive(0)) {
-  i = mplay_message_id()
-  global.got[i] += 1
-  global.val[i] = mplay_message_value()
-  global.from[i] = mplay_message_name()
-  if (i >= 100 && i < 120) global.seq += string(i - 100) + ','
-}
-)";
-
-// A game whose create event runs `create` and whose step runs scr_take, then `step`; the log
-// global.log is written to <role>.txt when global.state reaches 9 or after max_steps steps.
-inline std::string MP_GameJson(const std::string& create, const std::string& step,
-                               const std::string& scripts, int max_steps = 1500) {
-  return R"json({
-    "settings": {"uninitzero": true},
-    "scripts": [{"name": "scr_take", "file": "take.txt"}, {"name": "scr_shared", "file": "shared.txt"})json" + scripts + R"json(],
-    "objects": [{"name": "obj_player", "events": [
-      {"type": "create", "actions": [{"code": )json" + Pack_Quoted("global.role = parameter_string(1) global.state = 0 global.steps = 0 global.log = '' global.seq = '' " + create) + R"json(}]},
-      {"type": "step", "actions": [{"code": )json" + Pack_Quoted("global.steps += 1 scr_take() " + step + " if (global.state == 9 || global.steps > " + std::to_string(max_steps) + ") { f = file_text_open_write(global.role + '.txt') file_text_write_string(f, global.log) file_text_close(f) game_end() }") + R"json(}]}]}],
-    "rooms": [{"name": "rm_play", "speed": 30, "instances": [{"object": "obj_player", "x": 0, "y": 0}]}]})json";
-}

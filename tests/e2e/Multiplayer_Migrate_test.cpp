@@ -73,11 +73,7 @@ TEST_F(MultiplayerGame, TheHostRoleMovesToThePlayerWithTheLowestId) {
   const std::string create =
       "mplay_init_tcpip(parameter_string(2)) "
       "if (global.role == 'host') { mplay_session_mode(true) mplay_session_create('Wandel', 0, 'Hôst') }";
-  const std::string scripts = R"(, {"name": "scr_host", "file": "host.txt"},
-      {"name": "scr_player", "file": "player.txt"})";
-  PackResult pack = PackGame(
-      "game", MP_GameJson(create, "if (global.role == 'host') scr_host() else scr_player()", scripts),
-      {{"take.txt", kMP_TakeMessages}, {"host.txt", kMigrateHost}, {"player.txt", kMigratePlayer}});
+  PackResult pack = PackRoles(create, kMigrateHost, kMigratePlayer);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
   const std::string address = "127.0.0.1:" + std::to_string(DPTest_FreePort());

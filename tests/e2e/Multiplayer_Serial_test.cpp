@@ -127,11 +127,7 @@ TEST_F(MultiplayerGame, TwoGamesPlayOverASerialLine) {
       "global.log = 'init=' + string(mplay_init_serial(parameter_string(2), 57600, 2, 2, 1)) + "
       "string(mplay_connect_status()) + ';' if (global.role == 'host') global.log += 'create=' + "
       "string(mplay_session_create('Linie', 0, 'Hôst')) + ';'";
-  const std::string scripts = R"(, {"name": "scr_host", "file": "host.txt"},
-      {"name": "scr_join", "file": "join.txt"})";
-  PackResult pack = PackGame(
-      "game", MP_GameJson(create, "if (global.role == 'host') scr_host() else scr_join()", scripts),
-      {{"take.txt", kMP_TakeMessages}, {"host.txt", kSerialHost}, {"join.txt", kSerialJoiner}});
+  PackResult pack = PackRoles(create, kSerialHost, kSerialJoiner);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
   pid_t host = StartGame("game.exe", {"host", host_line.path});

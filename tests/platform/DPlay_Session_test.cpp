@@ -74,24 +74,18 @@ class DPlaySession : public ::testing::Test {
 }  // namespace
 
 TEST(DPlayConnection, IpxAndModemAreUnavailable) {
-  for (const TDPGuid& provider : {kDPSP_IPX, kDPSP_Modem}) {
+  // The provider alone: IPX and modem are unavailable, a serial line needs its COM-port element.
+  const std::pair<TDPGuid, TDPResult> cases[] = {
+      {kDPSP_IPX, kDP_Unavailable}, {kDPSP_Modem, kDP_Unavailable}, {kDPSP_Serial, kDP_InvalidParams}};
+  for (const auto& [provider, result] : cases) {
     TDPAddressElement e{kDPAID_ServiceProvider, 16, provider.data()};
     std::vector<uint8_t> address(64);
     uint32_t size = uint32_t(address.size());
     ASSERT_EQ(DPLobby_CreateCompoundAddress(&e, 1, address.data(), &size), kDP_Ok);
     TDirectPlay dp;
-    EXPECT_EQ(dp.InitializeConnection(address.data(), size, 0), kDP_Unavailable);
+    EXPECT_EQ(dp.InitializeConnection(address.data(), size, 0), result);
     TDPSessionDesc desc;
     EXPECT_EQ(dp.Open(desc, kDPOpen_Create), kDP_Uninitialized);
-  }
-  {
-    // A serial line needs its COM-port element.
-    TDPAddressElement e{kDPAID_ServiceProvider, 16, kDPSP_Serial.data()};
-    std::vector<uint8_t> address(64);
-    uint32_t size = uint32_t(address.size());
-    ASSERT_EQ(DPLobby_CreateCompoundAddress(&e, 1, address.data(), &size), kDP_Ok);
-    TDirectPlay dp;
-    EXPECT_EQ(dp.InitializeConnection(address.data(), size, 0), kDP_InvalidParams);
   }
   TDirectPlay dp;
   std::vector<uint8_t> tcp = DPTest_Address("127.0.0.1", 0);
