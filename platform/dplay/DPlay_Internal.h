@@ -94,7 +94,8 @@ struct TDPState {
   uint16_t port = kDP_DefaultPort;
   int serial_fd = -1;     // serial: the line, open for the connection's life
 
-  TRole role = kNone;  TDPSessionDesc session;
+  TRole role = kNone;
+  TDPSessionDesc session;
   int udp = -1;       // host: discovery and unguaranteed messages; client: towards the host
   int listener = -1;  // host: joins
   std::vector<std::unique_ptr<TDPLink>> links;  // host: one per joiner

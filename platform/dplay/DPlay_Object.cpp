@@ -195,7 +195,7 @@ TDPResult TDirectPlay::Send(TDPId from, TDPId to, uint32_t flags, const void* da
   std::vector<uint8_t> copy(bytes, bytes + size);
   bool guaranteed = flags & kDPSend_Guaranteed;
   if (dp->role == TDPState::kClient) return dp->Client_Send(from, to, guaranteed, std::move(copy));
-  dp->Host_Route(from, to, copy, guaranteed || dp->serial_fd >= 0);
+  dp->Host_Route(from, to, copy, guaranteed);
   dp->Host_Sweep();
   return kDP_Ok;
 }
