@@ -30,10 +30,12 @@ bool Matches(const TMess& m, int32_t player) {
   return player == 0 || (player > 0 && m.player == uint32_t(player));
 }
 
-// A place is taken: its value is given back at once, and so is its part of the budget.
+// A place is taken: its value is given back at once (a real assigned later would keep the text
+// otherwise), and so is its part of the budget.
 void Release(TQueuePlace& place) {
   MP_ReceivedBytes -= MP_Received_Cost(place.mess.val);
-  place.mess = TMess{};
+  std::string().swap(place.mess.val.str);
+  place.mess.val.kind = 0;
   place.taken = true;
 }
 
@@ -41,7 +43,9 @@ void Release(TQueuePlace& place) {
 
 size_t MP_ReceivedBytes = 0;
 
-size_t MP_Received_Cost(const RValue& value) { return sizeof(RValue) + value.str.size(); }
+size_t MP_Received_Cost(const RValue& value) {
+  return sizeof(RValue) + (value.kind == 1 ? value.str.size() : 0);
+}
 
 // ---- the wire form ----
 

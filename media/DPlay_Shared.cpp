@@ -15,7 +15,9 @@ std::vector<uint32_t> received_cost;  // per entry: its part of the budget, 0 fo
 void Set(int64_t index, const RValue& value, size_t cost) {
   MP_ReceivedBytes = MP_ReceivedBytes - received_cost[size_t(index)] + cost;
   received_cost[size_t(index)] = uint32_t(cost);
-  shared[size_t(index)] = value;
+  RValue& entry = shared[size_t(index)];
+  entry = value;
+  if (entry.kind != 1) std::string().swap(entry.str);  // a real keeps no text behind it
 }
 
 bool InRange(int64_t index) { return index >= 0 && index <= kMP_SharedMaxIndex; }
