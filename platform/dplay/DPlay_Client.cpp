@@ -71,8 +71,8 @@ void TDPState::Client_Service() {
     TDPFrame f;
     // The socket is connected to the host: nothing else arrives on it.
     if (size_t(n) <= sizeof datagram && DPWire_DecodeDatagram(datagram, size_t(n), f) &&
-        f.kind == kFrame_Message)
-      Client_Frame(f);
+        f.kind == kFrame_Message && IsLocal(f.to))
+      Deliver(f.id, f.to, f.data, false);
   }
   // A move of the host is carried out once the frames before it are handled.
   if (move) {
