@@ -81,7 +81,7 @@ bool TDPState::Host_Migrate() {
   };
   while (relay && !others_left() && DPSock_Milliseconds() < deadline) {
     DP_Service();
-    DPSock_Wait(relay->fd, false, 1);
+    if (relay) DPSock_Wait(relay->fd, false, 1);
   }
   return true;
 }
