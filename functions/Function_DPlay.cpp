@@ -28,9 +28,12 @@ void Mplay_InitTcpip(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Mplay_InitModem(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Bool(r, MP_Init_Modem(Arg_Text(a[0]), Arg_Text(a[1])));
 }
+// A text in the port's place names the serial device.
 void Mplay_InitSerial(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Bool(r, MP_Init_Serial(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]), Arg_Int(a[3]),
-                                Arg_Int(a[4])));
+  const int32_t baud = Arg_Int(a[1]), stop_bits = Arg_Int(a[2]), parity = Arg_Int(a[3]),
+                flow = Arg_Int(a[4]);
+  Result_Bool(r, a[0].kind == 1 ? MP_Init_SerialDevice(a[0].str, baud, stop_bits, parity, flow)
+                                : MP_Init_Serial(Arg_Int(a[0]), baud, stop_bits, parity, flow));
 }
 void Mplay_ConnectStatus(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Real(r, MP_ConnectionKind);

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to every multiplayer decoder: the game's message form, a frame body of
-// the session service, a datagram, a TCP byte stream split into frames and a compound address.
+// the session service, a datagram, a TCP byte stream split into frames, a serial line split into
+// frames and a compound address.
 // A decoder must refuse what is not exactly its form, never read past the input, and give back
 // what re-encodes to the very same bytes.
 #include <cstdint>
@@ -60,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   in.insert(in.end(), input.begin() + std::ptrdiff_t(cut), input.end());
   used = DPWire_Split(in.data(), in.size(), skip, on_body);
   Check(used <= in.size());
+
+  used = DPWire_SerialSplit(input.data(), input.size(), on_body);
+  Check(used <= input.size());
 
   std::vector<TDPAddressPart> parts;
   if (DPAddress_Parse(input.data(), uint32_t(input.size()), parts))

@@ -23,7 +23,7 @@ Bytes Message(bool ismessage, int32_t id, RValue value) {
 }
 
 std::vector<TDPFrame> Frames() {
-  std::vector<TDPFrame> frames(10);
+  std::vector<TDPFrame> frames(kFrame_Leave);  // one of every kind
   for (size_t i = 0; i < frames.size(); i++) {
     TDPFrame& f = frames[i];
     f.kind = uint8_t(kFrame_EnumRequest + i);
@@ -33,6 +33,8 @@ std::vector<TDPFrame> Frames() {
     f.max_players = 8;
     f.current_players = 2;
     f.port = 24100;
+    f.address = 0x0100007F;
+    f.token = 0x0102030405060708u;
     f.id = 17;
     f.to = 18;
     f.name = "Säal";
@@ -61,7 +63,7 @@ int main(int argc, char** argv) {
       {"message_text", Message(true, -3, Code_String("abc"))},
       {"shared_write", Message(false, 1000000, Code_String(std::string(300, 'v')))},
   };
-  Bytes stream;
+  Bytes stream, line;
   for (const TDPFrame& f : Frames()) {
     Bytes body;
     DPWire_Encode(f, body);
@@ -69,8 +71,11 @@ int main(int argc, char** argv) {
     seeds.push_back({"datagram_" + std::to_string(f.kind), DPWire_Datagram(f)});
     Bytes framed = DPWire_Stream(f);
     stream.insert(stream.end(), framed.begin(), framed.end());
+    Bytes serial = DPWire_Serial(f);
+    line.insert(line.end(), serial.begin(), serial.end());
   }
   seeds.push_back({"stream", stream});
+  seeds.push_back({"serial_line", line});
   const char host[] = "127.0.0.1";
   uint8_t port[2] = {0x24, 0x5E};
   TDPAddressElement e[3] = {{kDPAID_ServiceProvider, 16, kDPSP_TCPIP.data()},

@@ -66,6 +66,13 @@ TMPAddress MP_Address_Serial(int32_t port, int32_t baud, int32_t stop_bits, int3
   return {Provider(kDPSP_Serial), com};
 }
 
+TMPAddress MP_Address_SerialDevice(const std::string& device, int32_t baud, int32_t stop_bits,
+                                   int32_t parity, int32_t flow) {
+  TMPAddress address = MP_Address_Serial(0, baud, stop_bits, parity, flow);
+  address.push_back(Text(kDPAID_ComDevice, device));
+  return address;
+}
+
 bool MP_Address_Compound(const TMPAddress& address, std::vector<uint8_t>& compound) {
   std::vector<TDPAddressElement> elements;
   for (const TMPAddressElement& e : address)
@@ -93,4 +100,9 @@ bool MP_Init_Modem(const std::string& modem, const std::string& phone) {
 bool MP_Init_Serial(int32_t port, int32_t baud, int32_t stop_bits, int32_t parity,
                     int32_t flow) {
   return Connect(MP_Address_Serial(port, baud, stop_bits, parity, flow), 4);
+}
+
+bool MP_Init_SerialDevice(const std::string& device, int32_t baud, int32_t stop_bits,
+                          int32_t parity, int32_t flow) {
+  return Connect(MP_Address_SerialDevice(device, baud, stop_bits, parity, flow), 4);
 }

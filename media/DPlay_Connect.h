@@ -19,6 +19,9 @@ bool MP_Address_TCPIP(const std::string& text, TMPAddress& address);
 TMPAddress MP_Address_Modem(const std::string& modem, const std::string& phone);
 TMPAddress MP_Address_Serial(int32_t port, int32_t baud, int32_t stop_bits, int32_t parity,
                              int32_t flow);
+// The same line settings on the serial device of that path (port 0 in the COM-port element).
+TMPAddress MP_Address_SerialDevice(const std::string& device, int32_t baud, int32_t stop_bits,
+                                   int32_t parity, int32_t flow);
 // Asks the lobby for the size, then for the address; false when the lobby gives none.
 bool MP_Address_Compound(const TMPAddress& address, std::vector<uint8_t>& compound);
 
@@ -27,4 +30,7 @@ bool MP_Address_Compound(const TMPAddress& address, std::vector<uint8_t>& compou
 bool MP_Init_IPX();
 bool MP_Init_TCPIP(const std::string& address);
 bool MP_Init_Modem(const std::string& modem, const std::string& phone);
+// Port n is the device /dev/ttyS<n-1>; MP_Init_SerialDevice names the device itself.
 bool MP_Init_Serial(int32_t port, int32_t baud, int32_t stop_bits, int32_t parity, int32_t flow);
+bool MP_Init_SerialDevice(const std::string& device, int32_t baud, int32_t stop_bits,
+                          int32_t parity, int32_t flow);

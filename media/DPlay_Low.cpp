@@ -30,7 +30,22 @@ bool Matches(const TMess& m, int32_t player) {
   return player == 0 || (player > 0 && m.player == uint32_t(player));
 }
 
+// A place is taken: its value is given back at once (a real assigned later would keep the text
+// otherwise), and so is its part of the budget.
+void Release(TQueuePlace& place) {
+  MP_ReceivedBytes -= MP_Received_Cost(place.mess.val);
+  std::string().swap(place.mess.val.str);
+  place.mess.val.kind = 0;
+  place.taken = true;
+}
+
 }  // namespace
+
+size_t MP_ReceivedBytes = 0;
+
+size_t MP_Received_Cost(const RValue& value) {
+  return sizeof(RValue) + (value.kind == 1 ? value.str.size() : 0);
+}
 
 // ---- the wire form ----
 
@@ -109,7 +124,9 @@ void MP_Poll(TDirectPlay* dp, uint32_t local) {
 
 void MP_Queue_Append(const TMess& message) {
   if (queue_used == kMP_QueueSize) MP_Queue_Compact();
-  if (queue_used == kMP_QueueSize) return;
+  size_t cost = MP_Received_Cost(message.val);
+  if (queue_used == kMP_QueueSize || MP_ReceivedBytes + cost > kMP_ReceivedBudget) return;
+  MP_ReceivedBytes += cost;
   queue[size_t(queue_used)] = TQueuePlace{message, false};
   queue_used++;
 }
@@ -119,7 +136,7 @@ bool MP_Queue_Take(int32_t player, TMess& message) {
     TQueuePlace& place = queue[size_t(i)];
     if (place.taken || !Matches(place.mess, player)) continue;
     message = place.mess;
-    place.taken = true;
+    Release(place);
     while (queue_first < queue_used && queue[size_t(queue_first)].taken) queue_first++;
     return true;
   }
@@ -135,7 +152,7 @@ int MP_Queue_Count(int32_t player) {
 
 void MP_Queue_Discard(int32_t player) {
   for (int i = queue_first; i < queue_used; i++)
-    if (Matches(queue[size_t(i)].mess, player)) queue[size_t(i)].taken = true;
+    if (!queue[size_t(i)].taken && Matches(queue[size_t(i)].mess, player)) Release(queue[size_t(i)]);
   MP_Queue_Compact();
 }
 

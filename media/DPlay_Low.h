@@ -22,6 +22,9 @@ struct TMess {
 constexpr uint32_t kMP_BufferSize = 33000;  // more than the longest message
 constexpr uint32_t kMP_MaxText = 32000;     // longer texts are cut
 constexpr int kMP_QueueSize = 4000;
+// Received user messages waiting in the queue and received shared values together hold at most
+// this many bytes; what would pass it is dropped as a lost unguaranteed message is.
+constexpr size_t kMP_ReceivedBudget = 64u << 20;
 using TMessBuffer = std::array<uint8_t, kMP_BufferSize>;
 
 void MP_Mess_Encode(const TMess& message, uint32_t& size, TMessBuffer& buffer);
@@ -34,8 +37,13 @@ bool MP_Mess_Send(TDirectPlay* dp, uint32_t sender, const TMess& message, bool g
 // writes into the table. System messages, undecodable and oversized ones are dropped.
 void MP_Poll(TDirectPlay* dp, uint32_t local);
 
+// What a received value costs of the budget, and what the queue and the table hold now.
+size_t MP_Received_Cost(const RValue& value);
+extern size_t MP_ReceivedBytes;
+
 // The player argument selects the sender: 0 any, a positive id that sender, negative none.
-void MP_Queue_Append(const TMess& message);  // dropped when the queue stays full
+// Dropped when the queue stays full or the budget would be passed.
+void MP_Queue_Append(const TMess& message);
 bool MP_Queue_Take(int32_t player, TMess& message);
 int MP_Queue_Count(int32_t player);
 void MP_Queue_Discard(int32_t player);

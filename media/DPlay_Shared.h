@@ -15,7 +15,8 @@ void MP_Shared_Read(TDirectPlay* dp, uint32_t local, int64_t index, RValue& valu
 // False for an index outside 0..1000000 or when the write could not be sent; the local entry
 // changes only when it was.
 bool MP_Shared_Write(TDirectPlay* dp, uint32_t local, int64_t index, const RValue& value);
-// A received write; an index outside 0..1000000 is ignored.
+// A received write; an index outside 0..1000000 is ignored, and so is a write that would pass
+// the budget of received data (kMP_ReceivedBudget).
 void MP_Shared_Store(int64_t index, const RValue& value);
 void MP_Shared_SetGuaranteed(bool guaranteed);
 // Grows the table to count entries, the new ones real 0.

@@ -28,6 +28,7 @@ packages=(
   love
   liblua5.4-dev
   pngcheck xvfb jwm libsdl2-image-tests
+  iproute2
 )
 # The libFuzzer targets (-DRUNNER_FUZZ=ON) are built by clang with its runtimes.
 case " $* " in

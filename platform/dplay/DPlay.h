@@ -2,13 +2,15 @@
 // The session service: connections through a service provider, sessions that one game hosts and
 // others find and join, the players of a session, and messages between players.
 //
-// Only the TCP/IP provider works; IPX, modem and serial are known and answer kDP_Unavailable.
-// Over TCP/IP the host answers discovery and carries unguaranteed messages on UDP and holds one
-// TCP connection per joined game for the guaranteed ones; every message goes through the host,
-// which stamps the sender from the connection it came on. Sockets never block: the host's work
-// is done by DP_Service (which the message pump calls) and at the start of every call. Only
-// EnumSessions (until its time-out), joining, creating a player on a joined session and closing
-// (a bounded flush) wait.
+// TCP/IP and serial lines work; IPX and modem are known and answer kDP_Unavailable. Over TCP/IP
+// the host answers discovery and carries unguaranteed messages on UDP and holds one TCP
+// connection per joined game for the guaranteed ones; every message goes through the host,
+// which stamps the sender from the connection it came on. A session made with
+// kDPSession_MigrateHost goes on when its host leaves: the remaining player with the lowest id
+// hosts it from then on. Over a serial line two games meet, every frame on the line. Sockets
+// never block: the host's work is done by DP_Service (which the message pump calls) and at the
+// start of every call. Only EnumSessions (until its time-out), joining, creating a player on a
+// joined session and closing (a bounded flush, and the hand-over of a moving host) wait.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -49,7 +51,7 @@ enum : uint32_t { kDPReceive_All = 1, kDPReceive_ToPlayer = 2, kDPReceive_FromPl
 enum : uint32_t { kDPEnumSessions_Available = 1, kDPEnumSessions_All = 2 };
 enum : uint32_t { kDPEnumPlayers_Local = 8, kDPEnumPlayers_Remote = 16 };
 enum : uint32_t { kDPPlayerType_Player = 1 };  // there are no groups
-enum : uint32_t { kDPSession_MigrateHost = 4 };  // kept in the description; the host role stays
+enum : uint32_t { kDPSession_MigrateHost = 4 };  // the host role moves when the host leaves
 
 constexpr uint32_t kDP_MaxMessage = 60000;  // bytes of one message's data
 constexpr uint32_t kDP_MaxName = 4096;      // bytes of a session or player name
@@ -74,6 +76,7 @@ constexpr TDPGuid kDPAID_INetPort = DP_NamedGuid("aid:inetport");   // 2 bytes, 
 constexpr TDPGuid kDPAID_Modem = DP_NamedGuid("aid:modem");         // text with its NUL
 constexpr TDPGuid kDPAID_Phone = DP_NamedGuid("aid:phone");         // text with its NUL
 constexpr TDPGuid kDPAID_ComPort = DP_NamedGuid("aid:comport");     // 5 little-endian 32-bit
+constexpr TDPGuid kDPAID_ComDevice = DP_NamedGuid("aid:comdevice"); // device path with its NUL
 
 // ---- compound addresses ----
 struct TDPAddressElement {
@@ -113,8 +116,11 @@ class TDirectPlay {
   TDirectPlay& operator=(const TDirectPlay&) = delete;
 
   // Chooses the service provider and its settings from a compound address (flags 0). For TCP/IP
-  // the host element names where sessions are looked for (empty: this machine, 127.0.0.1) and
-  // where a host listens (empty: every interface); the port element the port (0: the default).
+  // the host element names where sessions are looked for (empty: this machine and the broadcast
+  // address of every interface) and where a host listens (empty: every interface); the port
+  // element the port (0: the default). For a serial line the COM-port element gives port n
+  // (the device /dev/ttyS<n-1>) and the line settings, and a device element names another
+  // device; the device is opened here.
   TDPResult InitializeConnection(const void* address, uint32_t size, uint32_t flags);
   // Reports sessions of desc.application (all zero: any game) found within timeout_ms
   // (0: kDP_DefaultEnumTimeout). kDPEnumSessions_Available leaves out full sessions.

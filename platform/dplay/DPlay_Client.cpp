@@ -1,5 +1,5 @@
-// A joined game's side of a session: one TCP link and one UDP socket towards the host, which
-// tells it who the players are and brings it their messages.
+// A joined game's side of a session: one link and (over TCP/IP) one UDP socket towards the host,
+// which tells it who the players are and brings it their messages.
 #include "platform/dplay/DPlay_Internal.h"
 
 namespace {
@@ -13,7 +13,9 @@ void WaitFor(TDPState& dp, Done done) {
   int64_t deadline = DPSock_Milliseconds() + kDP_ReplyTimeout;
   for (;;) {
     DP_Service();
-    if (done() || dp.server.lost || DPSock_Milliseconds() >= deadline) return;
+    if (done() || dp.server.lost || dp.role != TDPState::kClient ||
+        DPSock_Milliseconds() >= deadline)
+      return;
     DPSock_Wait(dp.server.fd, false, 1);
   }
 }
@@ -21,11 +23,16 @@ void WaitFor(TDPState& dp, Done done) {
 }  // namespace
 
 TDPResult TDPState::Client_Join(const TDPFound& found) {
-  udp = DPSock_Udp();
-  server.fd = DPSock_Connect(found.host, kDP_ReplyTimeout);
-  if (udp < 0 || server.fd < 0 || !DPSock_ConnectUdp(udp, found.host)) {
-    Reset();
-    return kDP_NoConnection;
+  if (serial_fd >= 0) {
+    server.fd = serial_fd;
+    server.serial = true;
+  } else {
+    udp = DPSock_Udp();
+    server.fd = DPSock_Connect(found.host, kDP_ReplyTimeout);
+    if (udp < 0 || server.fd < 0 || !DPSock_ConnectUdp(udp, found.host)) {
+      Reset();
+      return kDP_NoConnection;
+    }
   }
   role = kClient;
   session = found.desc;
@@ -33,7 +40,7 @@ TDPResult TDPState::Client_Join(const TDPFound& found) {
   join.kind = kFrame_Join;
   join.application = found.desc.application;
   join.instance = found.desc.instance;
-  join.port = DPSock_LocalPort(udp);
+  join.port = udp >= 0 ? DPSock_LocalPort(udp) : 0;
   server.Queue(join);
   WaitFor(*this, [&] { return join_reply.has_value(); });
   TDPResult result = join_reply.value_or(server.lost ? kDP_NoConnection : kDP_Timeout);
@@ -50,18 +57,33 @@ void TDPState::Client_Service() {
     server.Read(
         [&](const uint8_t* body, size_t size) {
           TDPFrame f;
-          if (DPWire_Decode(body, size, f)) Client_Frame(f);
+          if (move) {
+            after_move.emplace_back(body, body + size);
+          } else if (DPWire_Decode(body, size, f)) {
+            Client_Frame(f);
+          }
         },
         kReadBudget);
   }
   static uint8_t datagram[65536];
-  ssize_t n = DPSock_Readable(ready[1]) ? 0 : -1;
+  ssize_t n = udp >= 0 && DPSock_Readable(ready[1]) ? 0 : -1;
   for (; n >= 0 && (n = DPSock_ReceiveFrom(udp, datagram, sizeof datagram, nullptr)) >= 0;) {
     TDPFrame f;
     // The socket is connected to the host: nothing else arrives on it.
     if (size_t(n) <= sizeof datagram && DPWire_DecodeDatagram(datagram, size_t(n), f) &&
-        f.kind == kFrame_Message)
-      Client_Frame(f);
+        f.kind == kFrame_Message && IsLocal(f.to))
+      Deliver(f.id, f.to, f.data, false);
+  }
+  // A move of the host is carried out once the frames before it are handled.
+  if (move) {
+    TDPFrame f = std::move(*move);
+    move.reset();
+    if (f.kind == kFrame_HostMigrate) {
+      Client_TakeOver(f);
+    } else {
+      Client_Follow(f);
+    }
+    if (role != kClient) return;
   }
   if (server.lost) {
     lost = true;
@@ -72,11 +94,29 @@ void TDPState::Client_Service() {
 void TDPState::Client_Frame(const TDPFrame& frame) {
   switch (frame.kind) {
     case kFrame_JoinReply:
-      if (!join_reply) join_reply = frame.result;
+      if (!join_reply) {
+        join_reply = frame.result;
+        token = frame.token;
+      }
       break;
-    case kFrame_PlayerCreated:
+    case kFrame_PlayerCreated: {
+      // The player is ours from here on: what follows in the same read may be for it already.
+      auto asked = creating.find(frame.nonce);
+      bool made = frame.result == kDP_Ok && frame.id != 0 && frame.id < kDP_IdLimit;
+      if (asked == creating.end()) {
+        if (made) {  // answered after its wait gave up: nobody will use it
+          TDPFrame destroy;
+          destroy.kind = kFrame_DestroyPlayer;
+          destroy.id = frame.id;
+          server.Queue(destroy);
+        }
+        break;
+      }
+      if (made) players[frame.id] = TDPPlayer{asked->second, true, nullptr};
+      creating.erase(asked);
       created[frame.nonce] = frame;
       break;
+    }
     case kFrame_PlayerAdded:
       if (frame.id != 0 && frame.id < kDP_IdLimit && !IsLocal(frame.id))
         players[frame.id] = TDPPlayer{frame.name, false, nullptr};
@@ -85,7 +125,17 @@ void TDPState::Client_Frame(const TDPFrame& frame) {
       if (!IsLocal(frame.id)) players.erase(frame.id);
       break;
     case kFrame_Message:
-      if (IsLocal(frame.to)) Deliver(frame.id, frame.to, frame.data);
+      if (IsLocal(frame.to)) Deliver(frame.id, frame.to, frame.data, true);
+      break;
+    case kFrame_HostMigrate:
+    case kFrame_HostMoved:
+      if (!server.serial) move = frame;
+      break;
+    case kFrame_RejoinReply:
+      if (frame.result != kDP_Ok) server.lost = true;
+      break;
+    case kFrame_Leave:
+      if (server.serial) server.lost = true;
       break;
     default:
       break;
@@ -98,14 +148,15 @@ TDPResult TDPState::Client_CreatePlayer(TDPId* id, const std::string& name) {
   ask.nonce = ++nonce;
   ask.name = name;
   if (!server.Queue(ask)) return kDP_Busy;
+  creating[ask.nonce] = name;
   WaitFor(*this, [&] { return created.count(ask.nonce) > 0; });
+  creating.erase(ask.nonce);
   auto it = created.find(ask.nonce);
   if (it == created.end()) return server.lost ? kDP_ConnectionLost : kDP_Timeout;
   TDPFrame answer = it->second;
   created.erase(it);
   if (answer.result != kDP_Ok) return answer.result < 0 ? answer.result : kDP_CantCreatePlayer;
-  if (answer.id == 0 || answer.id >= kDP_IdLimit) return kDP_CantCreatePlayer;
-  players[answer.id] = TDPPlayer{name, true, nullptr};
+  if (!IsLocal(answer.id)) return kDP_CantCreatePlayer;
   *id = answer.id;
   return kDP_Ok;
 }
@@ -117,7 +168,7 @@ TDPResult TDPState::Client_Send(TDPId from, TDPId to, bool guaranteed,
   f.id = from;
   f.to = to;
   f.data = std::move(data);
-  if (!guaranteed) {
+  if (!guaranteed && udp >= 0) {
     DPSock_SendTo(udp, DPWire_Datagram(f), nullptr);
     return kDP_Ok;
   }

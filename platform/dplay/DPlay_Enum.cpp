@@ -1,5 +1,7 @@
-// Finding sessions: one UDP request to the host named by the connection (this machine when it
-// names none), sent again halfway, and every answer gathered until the time-out.
+// Finding sessions: a query to the host named by the connection, or, when it names none, to this
+// machine and to the broadcast address of every interface; sent again halfway, and every answer
+// gathered until the time-out. Over a serial line the query goes on the line. Queries are padded
+// to the longest answer, since a host answers no query with more bytes than it holds.
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -16,6 +18,58 @@ bool Known(const std::vector<TDPFound>& found, const TDPGuid& instance) {
                      [&](const TDPFound& f) { return f.desc.instance == instance; });
 }
 
+// Where the query goes; false when the named host cannot be looked up.
+bool Targets(const TDPState& dp, std::vector<sockaddr_in>& targets) {
+  sockaddr_in target{};
+  if (!dp.host_text.empty()) {
+    if (!DPSock_Resolve(dp.host_text, dp.port, target)) return false;
+    targets.push_back(target);
+    return true;
+  }
+  DPSock_Resolve("127.0.0.1", dp.port, target);
+  targets.push_back(target);
+  for (uint32_t address : DPSock_BroadcastAddresses()) {
+    target.sin_addr.s_addr = address;
+    targets.push_back(target);
+  }
+  return true;
+}
+
+// The query's sockets: one UDP socket, or the serial line.
+struct TAsker {
+  int udp = -1;
+  std::vector<sockaddr_in> targets;
+  TDPLink line;
+  std::vector<uint8_t> request;
+
+  void Ask() {
+    if (line.fd >= 0) {
+      line.out.insert(line.out.end(), request.begin(), request.end());
+      line.Flush();
+      return;
+    }
+    for (const sockaddr_in& to : targets) DPSock_SendTo(udp, request, &to);
+  }
+  // Every frame that has come, with the address it came from.
+  void Take(const std::function<void(const TDPFrame&, const sockaddr_in&)>& on_frame) {
+    if (line.fd >= 0) {
+      line.Read([&](const uint8_t* body, size_t size) {
+        TDPFrame f;
+        if (DPWire_Decode(body, size, f)) on_frame(f, sockaddr_in{});
+      }, 1u << 20);
+      return;
+    }
+    static uint8_t datagram[65536];
+    sockaddr_in from{};
+    for (ssize_t n; (n = DPSock_ReceiveFrom(udp, datagram, sizeof datagram, &from)) >= 0;) {
+      TDPFrame f;
+      if (size_t(n) <= sizeof datagram && DPWire_DecodeDatagram(datagram, size_t(n), f))
+        on_frame(f, from);
+    }
+  }
+  int Fd() const { return line.fd >= 0 ? line.fd : udp; }
+};
+
 }  // namespace
 
 void DP_Test_SetDefaultEnumTimeout(uint32_t milliseconds) { default_timeout = milliseconds; }
@@ -23,35 +77,44 @@ void DP_Test_SetDefaultEnumTimeout(uint32_t milliseconds) { default_timeout = mi
 TDPResult TDirectPlay::EnumSessions(const TDPSessionDesc& desc, uint32_t timeout_ms,
                                     const TDPEnumSessionsCallback& callback, uint32_t flags) {
   if (!dp->initialized) return kDP_Uninitialized;
-  sockaddr_in target{};
-  if (!DPSock_Resolve(dp->host_text.empty() ? "127.0.0.1" : dp->host_text, dp->port, target))
-    return kDP_NoConnection;
-  int fd = DPSock_Udp();
-  if (fd < 0 || !DPSock_ConnectUdp(fd, target)) {
-    DPSock_Close(fd);
-    return kDP_NoConnection;
-  }
-  if (timeout_ms == 0) timeout_ms = default_timeout ? default_timeout : kDP_DefaultEnumTimeout;
   TDPFrame ask;
   ask.kind = kFrame_EnumRequest;
   ask.application = desc.application;
   ask.nonce = DPSock_Random();
-  std::vector<uint8_t> request = DPWire_Datagram(ask);
+  TAsker asker;
+  if (dp->serial_fd >= 0) {
+    // The line is the session's while one is open.
+    if (dp->role != TDPState::kNone) return kDP_AlreadyOpen;
+    asker.line.fd = dp->serial_fd;
+    asker.line.serial = true;
+    asker.request = DPWire_Serial(ask);
+  } else {
+    if (!Targets(*dp, asker.targets)) return kDP_NoConnection;
+    asker.udp = DPSock_Udp();
+    if (asker.udp < 0 || !DPSock_AllowBroadcast(asker.udp)) {
+      DPSock_Close(asker.udp);
+      return kDP_NoConnection;
+    }
+    ask.data.resize(kDPWire_MaxEnumReply - DPWire_Datagram(ask).size());
+    asker.request = DPWire_Datagram(ask);
+  }
+  if (timeout_ms == 0) timeout_ms = default_timeout ? default_timeout : kDP_DefaultEnumTimeout;
   dp->found.clear();
   int64_t start = DPSock_Milliseconds(), deadline = start + timeout_ms;
-  bool asked_again = false;
-  DPSock_SendTo(fd, request, nullptr);
-  static uint8_t datagram[65536];
-  for (;;) {
+  bool asked_again = false, stopped = false;
+  asker.Ask();
+  while (!stopped) {
     DP_Service();  // a host in this process answers
-    for (ssize_t n; (n = DPSock_ReceiveFrom(fd, datagram, sizeof datagram, nullptr)) >= 0;) {
-      TDPFrame reply;
-      if (size_t(n) > sizeof datagram || !DPWire_DecodeDatagram(datagram, size_t(n), reply) ||
-          reply.kind != kFrame_EnumReply || reply.nonce != ask.nonce ||
+    asker.Take([&](const TDPFrame& reply, const sockaddr_in& from) {
+      if (stopped || reply.kind != kFrame_EnumReply || reply.nonce != ask.nonce ||
           Known(dp->found, reply.instance))
-        continue;
+        return;
+      // A named host answers from its own address.
+      if (!dp->host_text.empty() && asker.udp >= 0 &&
+          from.sin_addr.s_addr != asker.targets[0].sin_addr.s_addr)
+        return;
       bool full = reply.max_players > 0 && reply.current_players >= reply.max_players;
-      if ((flags & kDPEnumSessions_Available) && full) continue;
+      if ((flags & kDPEnumSessions_Available) && full) return;
       TDPFound found;
       found.desc.flags = reply.flags;
       found.desc.instance = reply.instance;
@@ -59,23 +122,22 @@ TDPResult TDirectPlay::EnumSessions(const TDPSessionDesc& desc, uint32_t timeout
       found.desc.max_players = reply.max_players;
       found.desc.current_players = reply.current_players;
       found.desc.name = reply.name;
-      found.host = target;
+      found.host = from;
       found.host.sin_port = htons(reply.port);
       dp->found.push_back(found);
-      if (!callback(&found.desc, false)) {
-        DPSock_Close(fd);
-        return kDP_Ok;
-      }
-    }
+      if (!callback(&found.desc, false)) stopped = true;
+    });
+    if (stopped) break;
     int64_t now = DPSock_Milliseconds();
     if (now >= deadline) break;
     if (!asked_again && now - start >= int64_t(timeout_ms) / 2) {
-      DPSock_SendTo(fd, request, nullptr);
+      asker.Ask();
       asked_again = true;
     }
-    DPSock_Wait(fd, false, int(std::min<int64_t>(deadline - now, 5)));
+    DPSock_Wait(asker.Fd(), false, int(std::min<int64_t>(deadline - now, 5)));
   }
-  DPSock_Close(fd);
-  callback(nullptr, true);
+  DPSock_Close(asker.udp);
+  asker.line.fd = -1;  // the line stays open
+  if (!stopped) callback(nullptr, true);
   return kDP_Ok;
 }

@@ -1,13 +1,28 @@
-// A TCP connection carrying length-prefixed frames, without ever blocking (except Close).
+// A byte stream carrying frames, without ever blocking (except Close): a TCP connection with
+// length-prefixed frames or a serial line with escaped, checked ones.
 #include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 
 #include "platform/dplay/DPlay_Internal.h"
 
+namespace {
+
+constexpr size_t kKeptCapacity = 256u << 10;  // buffers larger than this are given back when empty
+
+void Trim(std::vector<uint8_t>& buffer) {
+  if (buffer.capacity() > kKeptCapacity && buffer.size() < kKeptCapacity / 4)
+    std::vector<uint8_t>(buffer.begin(), buffer.end()).swap(buffer);
+}
+
+}  // namespace
+
 bool TDPLink::Queue(const TDPFrame& frame) {
-  if (lost || fd < 0) return false;
-  std::vector<uint8_t> bytes = DPWire_Stream(frame);
-  if (out.size() - out_done + bytes.size() > kDP_LinkOutLimit) return false;
+  // A link waiting for its game to rejoin keeps what it is given until then.
+  if (lost || (fd < 0 && !awaiting)) return false;
+  std::vector<uint8_t> bytes = serial ? DPWire_Serial(frame) : DPWire_Stream(frame);
+  if (Unsent() + bytes.size() > kDP_LinkOutLimit) return false;
   out.insert(out.end(), bytes.begin(), bytes.end());
   Flush();
   return true;
@@ -15,7 +30,8 @@ bool TDPLink::Queue(const TDPFrame& frame) {
 
 void TDPLink::Flush() {
   while (!lost && fd >= 0 && Pending()) {
-    ssize_t n = send(fd, out.data() + out_done, out.size() - out_done, MSG_NOSIGNAL);
+    ssize_t n = serial ? write(fd, out.data() + out_done, out.size() - out_done)
+                       : send(fd, out.data() + out_done, out.size() - out_done, MSG_NOSIGNAL);
     if (n > 0) {
       out_done += size_t(n);
     } else if (n < 0 && errno == EINTR) {
@@ -28,6 +44,7 @@ void TDPLink::Flush() {
   if (out_done == out.size()) {
     out.clear();
     out_done = 0;
+    Trim(out);
   } else if (out_done > (1u << 20)) {
     out.erase(out.begin(), out.begin() + std::ptrdiff_t(out_done));
     out_done = 0;
@@ -38,9 +55,10 @@ void TDPLink::Read(const std::function<void(const uint8_t*, size_t)>& on_body, s
   uint8_t chunk[65536];
   size_t taken = 0;
   while (!lost && fd >= 0 && taken < budget) {
-    ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    // The end of a TCP stream, or a serial line hung up (read with VMIN 1 gives 0 only then).
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
-      lost = true;
+      lost = hung_up = true;
     } else if (n < 0) {
       if (errno == EINTR) continue;
       break;
@@ -50,8 +68,10 @@ void TDPLink::Read(const std::function<void(const uint8_t*, size_t)>& on_body, s
       if (size_t(n) < sizeof chunk) break;  // all there was, most likely: spare a call
     }
   }
-  size_t at = DPWire_Split(in.data(), in.size(), skip, on_body);
+  size_t at = serial ? DPWire_SerialSplit(in.data(), in.size(), on_body)
+                     : DPWire_Split(in.data(), in.size(), skip, on_body);
   in.erase(in.begin(), in.begin() + std::ptrdiff_t(at));
+  Trim(in);
 }
 
 void TDPLink::Close(int timeout_ms) {
@@ -64,12 +84,16 @@ void TDPLink::Close(int timeout_ms) {
     DPSock_Wait(fd, true, int(left));
     Flush();
   }
-  // Unread bytes would turn the close into a reset that can cost the peer what we sent.
-  shutdown(fd, SHUT_WR);
-  uint8_t chunk[4096];
-  while (recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+  if (serial) {
+    fd = -1;  // the line stays open for the connection
+  } else {
+    // Unread bytes would turn the close into a reset that can cost the peer what we sent.
+    shutdown(fd, SHUT_WR);
+    uint8_t chunk[4096];
+    while (recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
+    }
+    DPSock_Close(fd);
   }
-  DPSock_Close(fd);
   in.clear();
   out.clear();
   out_done = 0;

@@ -19,6 +19,7 @@ TDPState::TDPState() { Objects().push_back(this); }
 
 TDPState::~TDPState() {
   Reset();
+  DPSock_Close(serial_fd);
   auto& all = Objects();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
@@ -28,9 +29,9 @@ void TDPState::Service() {
   if (role == kClient) Client_Service();
 }
 
-void TDPState::Deliver(TDPId from, TDPId to, std::vector<uint8_t> data) {
-  if (InboxFull()) return;
-  inbox_bytes += data.size();
+void TDPState::Deliver(TDPId from, TDPId to, std::vector<uint8_t> data, bool guaranteed) {
+  if (!guaranteed && InboxFull()) return;
+  inbox_bytes += data.size() + kDP_InboxEntryCost;
   inbox.push_back({from, to, std::move(data)});
 }
 
@@ -41,6 +42,13 @@ bool TDPState::IsLocal(TDPId id) const {
 
 void TDPState::Reset() {
   Service();  // what has arrived is kept
+  if (role == kHost && serial_fd < 0 && (session.flags & kDPSession_MigrateHost)) Host_Migrate();
+  if (serial_fd >= 0 && role != kNone) {
+    TDPFrame leave;
+    leave.kind = kFrame_Leave;
+    for (auto& link : links) link->Queue(leave);
+    server.Queue(leave);
+  }
   int timeout = kDP_CloseTimeout;
   for (auto& link : links) {
     int64_t start = DPSock_Milliseconds();
@@ -55,7 +63,14 @@ void TDPState::Reset() {
   role = kNone;
   lost = false;
   join_reply.reset();
+  creating.clear();
   created.clear();
+  move.reset();
+  queries.clear();
+  successor = nullptr;
+  successor_port.reset();
+  relay = nullptr;
+  after_move.clear();
   players.clear();
   session = TDPSessionDesc{};
 }
@@ -82,8 +97,8 @@ TDPResult TDirectPlay::InitializeConnection(const void* address, uint32_t size, 
     return kDP_InvalidParams;
   TDPGuid provider;
   std::memcpy(provider.data(), parts[0].data.data(), 16);
-  if (provider == kDPSP_IPX || provider == kDPSP_Modem || provider == kDPSP_Serial)
-    return kDP_Unavailable;
+  if (provider == kDPSP_IPX || provider == kDPSP_Modem) return kDP_Unavailable;
+  if (provider == kDPSP_Serial) return dp->Serial_Initialize(parts);
   if (provider != kDPSP_TCPIP) return kDP_InvalidParams;
   const TDPAddressPart* host = DPAddress_Find(parts, kDPAID_INet);
   const TDPAddressPart* port = DPAddress_Find(parts, kDPAID_INetPort);
@@ -212,7 +227,7 @@ TDPResult TDirectPlay::Receive(TDPId* from, TDPId* to, uint32_t flags, void* dat
   *size = uint32_t(it->data.size());
   *from = it->from;
   *to = it->to;
-  dp->inbox_bytes -= it->data.size();
+  dp->inbox_bytes -= it->data.size() + kDP_InboxEntryCost;
   dp->inbox.erase(it);
   return kDP_Ok;
 }

@@ -1,6 +1,8 @@
 // Small helpers over POSIX sockets: IPv4 only, every socket non-blocking and closed on exec.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -8,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -135,6 +138,35 @@ void DPSock_Close(int& fd) {
 
 bool DPSock_SameEndpoint(const sockaddr_in& a, const sockaddr_in& b) {
   return a.sin_addr.s_addr == b.sin_addr.s_addr && a.sin_port == b.sin_port;
+}
+
+namespace {
+
+// The IPv4 addresses of interfaces that are up, or their broadcast addresses.
+std::vector<uint32_t> InterfaceAddresses(bool broadcast) {
+  std::vector<uint32_t> found;
+  ifaddrs* all = nullptr;
+  if (getifaddrs(&all) != 0) return found;
+  for (const ifaddrs* i = all; i; i = i->ifa_next) {
+    if (!(i->ifa_flags & IFF_UP)) continue;
+    const sockaddr* a = broadcast ? i->ifa_broadaddr : i->ifa_addr;
+    if (!a || a->sa_family != AF_INET || (broadcast && !(i->ifa_flags & IFF_BROADCAST))) continue;
+    uint32_t address = reinterpret_cast<const sockaddr_in*>(a)->sin_addr.s_addr;
+    if (std::find(found.begin(), found.end(), address) == found.end()) found.push_back(address);
+  }
+  freeifaddrs(all);
+  return found;
+}
+
+}  // namespace
+
+std::vector<uint32_t> DPSock_LocalAddresses() { return InterfaceAddresses(false); }
+
+std::vector<uint32_t> DPSock_BroadcastAddresses() { return InterfaceAddresses(true); }
+
+bool DPSock_AllowBroadcast(int fd) {
+  int on = 1;
+  return setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
 }
 
 uint32_t DPSock_Random() {

@@ -1,5 +1,7 @@
 #include "platform/dplay/DPlay_Wire.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -76,6 +78,7 @@ bool Walk(IO& io, TDPFrame& f) {
     case kFrame_EnumRequest:
       io.Guid(f.application);
       io.Int(f.nonce);
+      io.Rest(f.data);
       break;
     case kFrame_EnumReply:
       io.Int(f.nonce);
@@ -94,6 +97,7 @@ bool Walk(IO& io, TDPFrame& f) {
       break;
     case kFrame_JoinReply:
       io.Int(f.result);
+      io.Int(f.token);
       break;
     case kFrame_CreatePlayer:
       io.Int(f.nonce);
@@ -116,6 +120,32 @@ bool Walk(IO& io, TDPFrame& f) {
       io.Int(f.id);
       io.Int(f.to);
       io.Rest(f.data);
+      break;
+    case kFrame_HostMigrate:
+      io.Int(f.flags);
+      io.Int(f.max_players);
+      io.Int(f.id);
+      io.Text(f.name);
+      io.Rest(f.data);
+      break;
+    case kFrame_HostReady:
+      io.Int(f.result);
+      io.Int(f.port);
+      break;
+    case kFrame_HostMoved:
+      io.Int(f.id);
+      io.Int(f.address);
+      io.Int(f.port);
+      break;
+    case kFrame_Rejoin:
+      io.Guid(f.instance);
+      io.Int(f.port);
+      io.Int(f.token);
+      break;
+    case kFrame_RejoinReply:
+      io.Int(f.result);
+      break;
+    case kFrame_Leave:
       break;
     default:
       return false;
@@ -184,4 +214,61 @@ bool DPWire_DecodeDatagram(const uint8_t* data, size_t size, TDPFrame& frame) {
   if (size < sizeof kDPWire_Magic || std::memcmp(data, kDPWire_Magic, sizeof kDPWire_Magic) != 0)
     return false;
   return DPWire_Decode(data + sizeof kDPWire_Magic, size - sizeof kDPWire_Magic, frame);
+}
+
+// ---- serial lines ----
+
+namespace {
+
+constexpr uint8_t kSerialEnd = 0xC0, kSerialEscape = 0xDB;
+
+bool SerialSpecial(uint8_t b) { return b == kSerialEnd || b == kSerialEscape || b == 0x11 || b == 0x13; }
+
+}  // namespace
+
+std::vector<uint8_t> DPWire_Serial(const TDPFrame& frame) {
+  std::vector<uint8_t> body;
+  DPWire_Encode(frame, body);
+  uLong crc = crc32(0L, body.data(), uInt(body.size()));
+  for (int i = 0; i < 4; i++) body.push_back(uint8_t(crc >> (8 * i)));
+  std::vector<uint8_t> out = {kSerialEnd};
+  for (uint8_t b : body) {
+    if (SerialSpecial(b)) {
+      out.push_back(kSerialEscape);
+      b ^= 0x20;
+    }
+    out.push_back(b);
+  }
+  out.push_back(kSerialEnd);
+  return out;
+}
+
+size_t DPWire_SerialSplit(const uint8_t* data, size_t size,
+                          const std::function<void(const uint8_t*, size_t)>& on_body) {
+  size_t used = 0;
+  std::vector<uint8_t> body;
+  for (size_t at = 0; at < size; at++) {
+    if (data[at] != kSerialEnd) continue;
+    body.clear();
+    bool escaped = false;
+    for (size_t i = used; i < at; i++) {
+      uint8_t b = data[i];
+      if (b == kSerialEscape) {
+        escaped = true;
+        continue;
+      }
+      body.push_back(escaped ? uint8_t(b ^ 0x20) : b);
+      escaped = false;
+    }
+    used = at + 1;
+    if (body.size() < 5 || body.size() > kDPWire_MaxBody + 4) continue;
+    size_t n = body.size() - 4;
+    uLong crc = crc32(0L, body.data(), uInt(n));
+    uint32_t sent = uint32_t(body[n]) | uint32_t(body[n + 1]) << 8 | uint32_t(body[n + 2]) << 16 |
+                    uint32_t(body[n + 3]) << 24;
+    if (uint32_t(crc) == sent) on_body(body.data(), n);
+  }
+  // Noise without an end byte cannot grow without bound.
+  if (size - used > 2 * (kDPWire_MaxBody + 4) + 2) used = size;
+  return used;
 }

@@ -3,7 +3,7 @@
 // all), write and read shared values, and the host leaves. Each writes what it saw.
 #include "media/DPlay_Main.h"
 #include "run/Run_Global.h"
-#include "tests/e2e/Pack_Fixture.h"
+#include "tests/e2e/Multiplayer_Fixture.h"
 #include "tests/platform/DPlay_TestHelp.h"
 
 namespace {
@@ -81,45 +81,11 @@ if (global.state == 0) {
 }
 )";
 
-class MultiplayerGame : public PackFixture {
- protected:
-  void WriteScript(const std::string& name, const std::string& code) {
-    std::ofstream(dir / "game" / name) << kTakeMessages << code;
-  }
-
-  // Starts the game as role on address, its standard error going to role.err.
-  pid_t StartAs(const std::string& role, const std::string& address) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      fs::current_path(dir);
-      setenv("SDL_VIDEODRIVER", "offscreen", 1);
-      setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-      int err = open((role + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (err >= 0) dup2(err, STDERR_FILENO);
-      execl("./game.exe", "game.exe", role.c_str(), address.c_str(), nullptr);
-      _exit(127);
-    }
-    return pid;
-  }
-
-  // Waits up to 60 s for the game to end by itself: true when it ended with status 0.
-  static bool EndedWell(pid_t pid) {
-    int status = 0;
-    for (int i = 0; i < 1200; i++) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return false;
-  }
-};
-
 }  // namespace
 
 TEST_F(MultiplayerGame, AHostAndAJoinerTalkUntilTheHostLeaves) {
-  WriteScript("host.txt", kHost);
-  WriteScript("join.txt", kJoiner);
+  std::ofstream(dir / "game" / "host.txt") << kTakeMessages << kHost;
+  std::ofstream(dir / "game" / "join.txt") << kTakeMessages << kJoiner;
   PackResult pack = Pack(R"json({
     "settings": {"uninitzero": true},
     "scripts": [{"name": "scr_host", "file": "host.txt"}, {"name": "scr_join", "file": "join.txt"}],
@@ -132,8 +98,8 @@ TEST_F(MultiplayerGame, AHostAndAJoinerTalkUntilTheHostLeaves) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
   const std::string address = "127.0.0.1:" + std::to_string(DPTest_FreePort());
-  pid_t host = StartAs("host", address);
-  pid_t joiner = StartAs("join", address);
+  pid_t host = StartGame("game.exe", {"host", address});
+  pid_t joiner = StartGame("game.exe", {"join", address});
   bool joiner_ok = EndedWell(joiner), host_ok = EndedWell(host);
   EXPECT_TRUE(host_ok) << Read(dir / "host.err");
   EXPECT_TRUE(joiner_ok) << Read(dir / "join.err");
@@ -152,4 +118,143 @@ TEST_F(MultiplayerGame, OnlySessionsOfTheLoadedGameAreLookedFor) {
   ASSERT_TRUE(Load());
   EXPECT_NE(Runner_GameGuid, (std::array<uint8_t, 16>{}));
   EXPECT_EQ(MP_GameGuid, Runner_GameGuid);
+}
+
+// ---- a full session: a host, two players, a fourth copy the full session refuses and a copy
+// of another game ----
+namespace {
+
+// The host greets every newcomer in the step it first sees it: a shared write, twenty
+// guaranteed messages in order and the marker 99. Once both have said they are done it says
+// goodbye and leaves.
+const char* const kSessionHost = R"(
+if (global.state == 0) {
+  n = mplay_player_find()
+  for (k = 1; k < n; k += 1) {
+    who = mplay_player_id(k)
+    if (string_pos(',' + string(who) + ',', global.greeted) == 0) {
+      global.greeted += ',' + string(who) + ','
+      mplay_data_write(20 + global.ngreeted, mplay_player_name(k))
+      for (j = 0; j < 20; j += 1) mplay_message_send_guaranteed(who, 100 + j, j)
+      mplay_message_send_guaranteed(who, 99, 99)
+      global.ngreeted += 1
+    }
+  }
+  if (global.ngreeted == 2) {
+    global.log += 'players=' + string(n) + ';'
+    f = file_text_open_write('full.txt') file_text_close(f)
+    global.state = 1
+  }
+} else if (global.state == 1) {
+  if (global.got[50] == 2 && scr_shared(30, 'Ána') && scr_shared(31, 'Bö')) {
+    global.log += 'done=' + global.val[50] + ';all=' + string(global.got[11]) + ';'
+    global.log += 'bye=' + string(mplay_message_send_guaranteed(0, 5, 'bye')) + ';'
+    mplay_session_end()
+    global.state = 9
+  }
+}
+)";
+
+// A player: joins as parameter 3, checks its greeting, then writes a shared value and sends to
+// the other player (parameter 4) by name and to everyone, and waits for the other's.
+const char* const kSessionPlayer = R"(
+me = parameter_string(3)
+mate = parameter_string(4)
+if (me == 'Ána') { mine = 30 theirs = 31 } else { mine = 31 theirs = 30 }
+if (global.state == 0) {
+  if (mplay_session_find() > 0) {
+    global.log += 'join=' + string(mplay_session_join(0, me)) + ';'
+    global.state = 1
+  }
+} else if (global.state == 1) {
+  if (global.got[99] && (scr_shared(20, me) || scr_shared(21, me))) {
+    global.log += 'greeted=' + global.seq + 'marker=' + string(global.val[99]) + ';'
+    global.state = 2
+  }
+} else if (global.state == 2) {
+  if (mplay_player_find() == 3) {
+    mplay_data_write(mine, me)
+    mplay_message_send_guaranteed(mate, 10, 'from ' + me)
+    mplay_message_send(0, 11, me)
+    global.state = 3
+  }
+} else if (global.state == 3) {
+  if (global.got[10] && scr_shared(theirs, mate)) {
+    global.log += 'got=' + global.val[10] + ' as ' + global.from[10] + ';'
+    mplay_message_send_guaranteed(0, 50, 'ok')
+    global.state = 4
+  }
+} else if (global.state == 4) {
+  if (global.got[5] && mplay_player_find() == 1) {
+    global.log += 'left=' + global.val[5] + ';'
+    mplay_session_end()
+    global.state = 9
+  }
+}
+)";
+
+// The fourth copy finds the session while there is room, joins once it is full, then looks again.
+const char* const kSessionFourth = R"(
+if (global.state == 0) {
+  if (mplay_session_find() > 0) {
+    global.log += 'found=' + mplay_session_name(0) + ';'
+    f = file_text_open_write('fourth_found.txt') file_text_close(f)
+    global.state = 1
+  }
+} else if (global.state == 1) {
+  if (file_exists('full.txt')) {
+    global.log += 'join=' + string(mplay_session_join(0, 'Dee')) + ';'
+    global.log += 'found=' + string(mplay_session_find()) + ';'
+    global.state = 9
+  }
+}
+)";
+
+// Another game looks while the session still has room.
+const char* const kOtherGame = R"(
+if (file_exists('fourth_found.txt')) {
+  global.log += 'found=' + string(mplay_session_find()) + ';'
+  global.state = 9
+}
+)";
+
+}  // namespace
+
+TEST_F(MultiplayerGame, AFullSessionOfThreeTalksAndRefusesAFourthAndAnotherGame) {
+  const std::string create =
+      "global.greeted = '' global.log = 'init=' + string(mplay_init_tcpip(parameter_string(2))) + ';' "
+      "if (global.role == 'host') global.log += 'create=' + "
+      "string(mplay_session_create('Säal', 3, 'Hôst')) + ';'";
+  const std::string step =
+      "if (global.role == 'host') scr_host() else if (global.role == 'fourth') scr_fourth() "
+      "else scr_player()";
+  const std::string scripts = R"(, {"name": "scr_host", "file": "host.txt"},
+      {"name": "scr_player", "file": "player.txt"}, {"name": "scr_fourth", "file": "fourth.txt"})";
+  PackResult pack = PackGame("game", MP_GameJson(create, step, scripts),
+                             {{"take.txt", kMP_TakeMessages}, {"host.txt", kSessionHost},
+                              {"player.txt", kSessionPlayer}, {"fourth.txt", kSessionFourth}});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  pack = PackGame("other", MP_GameJson(create, "scr_other()", R"(, {"name": "scr_other", "file": "other.txt"})"),
+                  {{"take.txt", kMP_TakeMessages}, {"other.txt", kOtherGame}});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+
+  const std::string address = "127.0.0.1:" + std::to_string(DPTest_FreePort());
+  pid_t host = StartGame("game.exe", {"host", address});
+  pid_t fourth = StartGame("game.exe", {"fourth", address});
+  pid_t other = StartGame("other.exe", {"other", address});
+  // The players come once the fourth copy and the other game have looked for the session.
+  bool seen = Appears("fourth_found.txt") && Appears("other.txt");
+  pid_t a = StartGame("game.exe", {"a", address, "Ána", "Bö"});
+  pid_t b = StartGame("game.exe", {"b", address, "Bö", "Ána"});
+  bool ended[5];
+  int i = 0;
+  for (pid_t pid : {a, b, fourth, other, host}) ended[i++] = EndedWell(pid);
+  EXPECT_TRUE(seen);
+  for (bool e : ended) EXPECT_TRUE(e);
+  EXPECT_EQ(Log("host"), "init=1;create=1;players=3;done=ok;all=2;bye=1;");
+  const std::string greeted = "greeted=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,marker=99;";
+  EXPECT_EQ(Log("a"), "init=1;join=1;" + greeted + "got=from Bö as Bö;left=bye;");
+  EXPECT_EQ(Log("b"), "init=1;join=1;" + greeted + "got=from Ána as Ána;left=bye;");
+  EXPECT_EQ(Log("fourth"), "init=1;found=Säal;join=0;found=0;");
+  EXPECT_EQ(Log("other"), "init=1;found=0;");
 }

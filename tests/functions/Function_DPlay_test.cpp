@@ -32,8 +32,8 @@ TEST_F(FunctionDPlay, ModeSwitchesAreOnWhenTheRoundedValueIsNotZero) {
 
 TEST_F(FunctionDPlay, WithoutAConnectionEverythingAnswersNothing) {
   EXPECT_EQ(Run("return mplay_init_ipx() + mplay_init_modem('', '555') + "
-                "mplay_init_serial(1, 9600, 0, 0, 0)"),
-            "0");  // only TCP/IP is offered
+                "mplay_init_serial(250, 9600, 0, 0, 0) + mplay_init_serial('/nonexistent/tty', 9600, 0, 0, 0)"),
+            "0");  // no IPX, no modem, no such serial devices
   EXPECT_EQ(Run("return mplay_connect_status() + mplay_session_status() + mplay_session_find() + "
                 "mplay_player_find() + mplay_data_read(3) + mplay_message_count(0) + "
                 "mplay_session_create('s', 0, 'p') + mplay_message_send(0, 1, 2) + "

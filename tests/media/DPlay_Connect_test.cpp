@@ -67,7 +67,8 @@ TEST(DPlayAddresses, ElementsOfEachProvider) {
 TEST_F(DPlayConnect, UnavailableProvidersLeaveNoConnection) {
   EXPECT_FALSE(MP_Init_IPX());
   EXPECT_FALSE(MP_Init_Modem("", "555-0100"));
-  EXPECT_FALSE(MP_Init_Serial(1, 9600, 0, 0, 0));
+  EXPECT_FALSE(MP_Init_Serial(250, 9600, 0, 0, 0));  // there is no /dev/ttyS249
+  EXPECT_FALSE(MP_Init_SerialDevice("/nonexistent/tty", 9600, 0, 0, 0));
   EXPECT_EQ(MP_ConnectionKind, 0);
   EXPECT_FALSE(MP_Init_TCPIP("127.0.0.1:bad"));
   EXPECT_EQ(MP_ConnectionKind, 0);

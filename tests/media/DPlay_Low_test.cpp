@@ -155,3 +155,33 @@ TEST(DPlayShared, IndicesOutsideTheTableAndUnsentWrites) {
   EXPECT_EQ(v.str, "last");
   MP_Shared_Clear();
 }
+
+TEST_F(DPlayQueue, ReceivedTextsAndSharedValuesHaveABudget) {
+  MP_Shared_Clear();
+  ASSERT_EQ(MP_ReceivedBytes, 0u);
+  const std::string text(32000, 't');
+  // A place that held a text and then a real gives both back when taken.
+  MP_Queue_Append(Mess(true, 1, Code_String(text), 5));
+  TMess m;
+  ASSERT_TRUE(MP_Queue_Take(0, m));
+  MP_Queue_Append(Mess(true, 2, Code_Real(1), 5));
+  ASSERT_TRUE(MP_Queue_Take(0, m));
+  EXPECT_EQ(MP_ReceivedBytes, 0u);
+  // Received shared texts are kept until the budget is spent; a real in a text's place frees it.
+  const int64_t fits = int64_t(kMP_ReceivedBudget / (text.size() + sizeof(RValue)));
+  for (int64_t i = 0; i < fits + 10; i++) MP_Shared_Store(i, Code_String(text));
+  RValue v;
+  MP_Shared_Read(nullptr, 0, fits - 1, v);
+  EXPECT_EQ(v.str, text);
+  MP_Shared_Read(nullptr, 0, fits, v);
+  EXPECT_EQ(v.kind, 0);  // refused: still the real 0
+  MP_Queue_Append(Mess(true, 3, Code_String(text), 5));
+  EXPECT_EQ(MP_Queue_Count(0), 0);  // the queue shares the budget
+  MP_Shared_Store(0, Code_Real(2));
+  MP_Shared_Store(fits, Code_String(text));
+  MP_Shared_Read(nullptr, 0, fits, v);
+  EXPECT_EQ(v.str, text);
+  // Clearing the table gives everything back.
+  MP_Shared_Clear();
+  EXPECT_EQ(MP_ReceivedBytes, 0u);
+}

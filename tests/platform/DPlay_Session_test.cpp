@@ -73,14 +73,17 @@ class DPlaySession : public ::testing::Test {
 
 }  // namespace
 
-TEST(DPlayConnection, OnlyTcpIpIsAvailable) {
-  for (const TDPGuid& provider : {kDPSP_IPX, kDPSP_Modem, kDPSP_Serial}) {
+TEST(DPlayConnection, IpxAndModemAreUnavailable) {
+  // The provider alone: IPX and modem are unavailable, a serial line needs its COM-port element.
+  const std::pair<TDPGuid, TDPResult> cases[] = {
+      {kDPSP_IPX, kDP_Unavailable}, {kDPSP_Modem, kDP_Unavailable}, {kDPSP_Serial, kDP_InvalidParams}};
+  for (const auto& [provider, result] : cases) {
     TDPAddressElement e{kDPAID_ServiceProvider, 16, provider.data()};
     std::vector<uint8_t> address(64);
     uint32_t size = uint32_t(address.size());
     ASSERT_EQ(DPLobby_CreateCompoundAddress(&e, 1, address.data(), &size), kDP_Ok);
     TDirectPlay dp;
-    EXPECT_EQ(dp.InitializeConnection(address.data(), size, 0), kDP_Unavailable);
+    EXPECT_EQ(dp.InitializeConnection(address.data(), size, 0), result);
     TDPSessionDesc desc;
     EXPECT_EQ(dp.Open(desc, kDPOpen_Create), kDP_Uninitialized);
   }
@@ -302,4 +305,57 @@ TEST_F(DPlaySession, TheSenderIsTheConnectionsOwnPlayerWhateverTheFrameSays) {
   raw.SendFrame(destroy);
   DPTest_Settle();
   EXPECT_EQ(Players(host).count(joiner_id), 1u);
+}
+
+TEST_F(DPlaySession, AMigratingSessionGoesOnWithoutItsHost) {
+  TDPSessionDesc desc;
+  desc.application = kGame;
+  desc.name = "Wändel";
+  desc.flags = kDPSession_MigrateHost;
+  ASSERT_EQ(host.Open(desc, kDPOpen_Create), kDP_Ok);
+  ASSERT_EQ(host.CreatePlayer(&host_id, "Hôst", 0), kDP_Ok);
+  TDirectPlay a, b;
+  TDPId a_id = Join(a, "A"), b_id = Join(b, "B");
+  DPTestRawClient gone(port);  // a game that will not come back
+  TDPId gone_id = gone.JoinWithPlayer(kGame, "gone");
+  ASSERT_TRUE(a_id && b_id && gone_id);
+  ASSERT_LT(a_id, b_id);
+  ASSERT_TRUE(DPTest_Until([&] { return Players(b).size() == 4; }));
+
+  // A guaranteed message sent just before the host leaves still arrives.
+  ASSERT_EQ(b.Send(b_id, a_id, kDPSend_Guaranteed, "before", 6), kDP_Ok);
+  ASSERT_EQ(host.Close(), kDP_Ok);
+  std::map<TDPId, std::string> three = {{a_id, "A"}, {b_id, "B"}, {gone_id, "gone"}};
+  EXPECT_TRUE(DPTest_Until([&] { return Players(a) == three && Players(b) == three; }));
+  EXPECT_EQ(DPTest_Next(a).data, "before");
+  // A is the host now: what B sends goes through it, both ways, guaranteed or not.
+  ASSERT_EQ(b.Send(b_id, a_id, kDPSend_Guaranteed, "after", 5), kDP_Ok);
+  DPTestMessage m = DPTest_Next(a);
+  EXPECT_EQ(m.data, "after");
+  EXPECT_EQ(m.from, b_id);
+  ASSERT_EQ(a.Send(a_id, kDPId_AllPlayers, 0, "to all", 6), kDP_Ok);
+  EXPECT_EQ(DPTest_Next(b).data, "to all");
+  // Only the token of a link from before proves a game: a stranger cannot take a player over.
+  DPTestRawClient thief(port);
+  TDPFrame rejoin;
+  rejoin.kind = kFrame_Rejoin;
+  rejoin.port = thief.UdpPort();
+  rejoin.token = 12345;
+  thief.SendFrame(rejoin);
+  TDPFrame refused;
+  ASSERT_TRUE(thief.Next(kFrame_RejoinReply, refused));
+  EXPECT_EQ(refused.result, kDP_AccessDenied);
+  // The game that did not come back leaves like a disconnected one.
+  std::map<TDPId, std::string> two = {{a_id, "A"}, {b_id, "B"}};
+  EXPECT_TRUE(DPTest_Until([&] { return Players(a) == two && Players(b) == two; }, 60000));
+  // A new game finds the session where it is hosted now and joins it.
+  TDirectPlay c;
+  ASSERT_EQ(DPTest_Connect(c, port), kDP_Ok);
+  std::vector<TDPSessionDesc> found = Find(c);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "Wändel");
+  ASSERT_EQ(c.Open(found[0], kDPOpen_Join), kDP_Ok);
+  TDPId c_id = 0;
+  ASSERT_EQ(c.CreatePlayer(&c_id, "C", 0), kDP_Ok);
+  EXPECT_TRUE(DPTest_Until([&] { return Players(b).count(c_id) == 1; }));
 }

@@ -102,8 +102,11 @@ inline DPTestMessage DPTest_Next(TDirectPlay& dp) {
 // A client that writes frames itself, to send what our own code never would.
 class DPTestRawClient {
  public:
-  explicit DPTestRawClient(uint16_t port) : port_(port) {
+  // receive_buffer: the TCP socket's receive buffer in bytes (0: the system's own).
+  explicit DPTestRawClient(uint16_t port, int receive_buffer = 0) : port_(port) {
     tcp_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer)
+      setsockopt(tcp_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
     sockaddr_in host = Host();
     connect(tcp_, reinterpret_cast<sockaddr*>(&host), sizeof host);
@@ -137,7 +140,7 @@ class DPTestRawClient {
     send(udp_, bytes.data(), bytes.size(), 0);
   }
   // The next frame from the host of that kind (others are passed over), servicing meanwhile.
-  bool Next(uint8_t kind, TDPFrame& frame) {
+  bool Next(uint8_t kind, TDPFrame& frame, int timeout_ms = 5000) {
     return DPTest_Until([&] {
       uint8_t chunk[4096];
       ssize_t n;
@@ -149,19 +152,23 @@ class DPTestRawClient {
         TDPFrame f;
         bool ok = DPWire_Decode(in_.data() + 4, length, f);
         in_.erase(in_.begin(), in_.begin() + 4 + length);
+        if (ok && f.kind == kFrame_PlayerAdded) added.push_back(f.id);
+        if (ok && f.kind == kFrame_PlayerRemoved) removed.push_back(f.id);
         if (ok && f.kind == kind) {
           frame = f;
           return true;
         }
       }
-    });
+    }, timeout_ms);
   }
-  // Finds the session by hand, joins it and makes a player; its id, or 0.
-  TDPId JoinWithPlayer(const TDPGuid& application, const std::string& name) {
+  // Finds the session by hand, joins it (naming udp_port as where its datagrams come from, 0:
+  // its own) and makes a player; its id, or 0.
+  TDPId JoinWithPlayer(const TDPGuid& application, const std::string& name, uint16_t udp_port = 0) {
     TDPFrame ask;
     ask.kind = kFrame_EnumRequest;
     ask.application = application;
     ask.nonce = 77;
+    ask.data.resize(kDPWire_MaxEnumReply - DPWire_Datagram(ask).size());  // room for the answer
     SendDatagram(ask);
     TDPFrame reply;
     if (!DPTest_Until([&] {
@@ -173,9 +180,9 @@ class DPTestRawClient {
       return 0;
     TDPFrame join;
     join.kind = kFrame_Join;
-    join.application = application;
+    join.application = reply.application;
     join.instance = reply.instance;
-    join.port = UdpPort();
+    join.port = udp_port ? udp_port : UdpPort();
     SendFrame(join);
     TDPFrame answer;
     if (!Next(kFrame_JoinReply, answer) || answer.result != kDP_Ok) return 0;
@@ -192,5 +199,12 @@ class DPTestRawClient {
  private:
   uint16_t port_;
   int tcp_ = -1, udp_ = -1;
+
+ public:
+  int Tcp() const { return tcp_; }
+  int Udp() const { return udp_; }
+  std::vector<TDPId> added, removed;  // players the host has told of so far
+
+ private:
   std::vector<uint8_t> in_;
 };

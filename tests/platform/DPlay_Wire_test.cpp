@@ -29,6 +29,16 @@ std::vector<TDPFrame> EveryKind() {
   add(kFrame_PlayerRemoved, [](TDPFrame& f) { f.id = 13; });
   add(kFrame_Message, [](TDPFrame& f) { f.id = 1; f.to = 0; f.data = {1, 2, 3}; });
   add(kFrame_Message, [](TDPFrame& f) { f.id = 1; f.to = 2; });
+  add(kFrame_EnumRequest, [&](TDPFrame& f) { f.application = app; f.data.resize(100); });
+  add(kFrame_JoinReply, [](TDPFrame& f) { f.token = 0x0102030405060708u; });
+  add(kFrame_HostMigrate, [](TDPFrame& f) {
+    f.flags = 4; f.max_players = 3; f.id = 77; f.name = "Wändel"; f.data = {1, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9};
+  });
+  add(kFrame_HostReady, [](TDPFrame& f) { f.result = kDP_Ok; f.port = 2300; });
+  add(kFrame_HostMoved, [](TDPFrame& f) { f.id = 5; f.address = 0x0100007F; f.port = 2300; });
+  add(kFrame_Rejoin, [&](TDPFrame& f) { f.instance = inst; f.port = 6000; f.token = 42; });
+  add(kFrame_RejoinReply, [](TDPFrame& f) { f.result = kDP_AccessDenied; });
+  add(kFrame_Leave, [](TDPFrame&) {});
   return frames;
 }
 
@@ -61,11 +71,13 @@ TEST(DPlayWire, EveryKindRoundTripsAndEveryCutIsRefused) {
     EXPECT_EQ(Body(back), body);
     EXPECT_EQ(back.name, f.name);
     EXPECT_EQ(back.data, f.data);
-    // A message's data is the rest of its body, so only its header can be cut short.
-    size_t shortest = f.kind == kFrame_Message ? 9 : body.size();
+    // Data is the rest of a body, so only the fields before it can be cut short.
+    const bool rest = f.kind == kFrame_Message || f.kind == kFrame_EnumRequest ||
+                      f.kind == kFrame_HostMigrate;
+    size_t shortest = body.size() - f.data.size();
     for (size_t n = 0; n < shortest; n++)
       EXPECT_FALSE(DPWire_Decode(body.data(), n, back)) << "cut at " << n;
-    if (f.kind != kFrame_Message) {
+    if (!rest) {
       body.push_back(0);
       EXPECT_FALSE(DPWire_Decode(body.data(), body.size(), back)) << "trailing byte";
     }
@@ -124,6 +136,50 @@ TEST(DPlayWire, StreamSplitsAcrossChunksAndDropsOversizedFrames) {
     }
     EXPECT_TRUE(in.empty());
     EXPECT_EQ(skip, 0u);
+    EXPECT_EQ(seen, bodies);
+  }
+}
+
+TEST(DPlayWire, SerialFramesHoldNoLineBytesAndDamageIsDropped) {
+  std::vector<uint8_t> line;
+  std::vector<std::vector<uint8_t>> bodies;
+  TDPFrame awkward;  // every byte value, the line's own among them
+  awkward.kind = kFrame_Message;
+  for (int i = 0; i < 256; i++) awkward.data.push_back(uint8_t(i));
+  std::vector<TDPFrame> frames = EveryKind();
+  frames.push_back(awkward);
+  for (const TDPFrame& f : frames) {
+    std::vector<uint8_t> framed = DPWire_Serial(f);
+    ASSERT_EQ(framed.front(), 0xC0);
+    ASSERT_EQ(framed.back(), 0xC0);
+    for (size_t i = 1; i + 1 < framed.size(); i++) {
+      EXPECT_NE(framed[i], 0xC0);
+      EXPECT_NE(framed[i], 0x11);  // XON
+      EXPECT_NE(framed[i], 0x13);  // XOFF
+    }
+    line.insert(line.end(), framed.begin(), framed.end());
+    bodies.push_back(Body(f));
+    if (bodies.size() == 2) {
+      // Noise and a frame with a damaged byte in between are dropped.
+      line.insert(line.end(), {0x55, 0xC0, 0xC0});
+      std::vector<uint8_t> damaged = DPWire_Serial(f);
+      damaged[5] ^= 0x01;
+      line.insert(line.end(), damaged.begin(), damaged.end());
+    }
+  }
+  for (size_t chunk : {size_t(1), size_t(13), line.size()}) {
+    SCOPED_TRACE(chunk);
+    std::vector<std::vector<uint8_t>> seen;
+    std::vector<uint8_t> in;
+    for (size_t at = 0; at < line.size(); at += chunk) {
+      in.insert(in.end(), line.begin() + std::ptrdiff_t(at),
+                line.begin() + std::ptrdiff_t(std::min(line.size(), at + chunk)));
+      size_t used = DPWire_SerialSplit(in.data(), in.size(), [&](const uint8_t* p, size_t n) {
+        seen.emplace_back(p, p + n);
+      });
+      in.erase(in.begin(), in.begin() + std::ptrdiff_t(used));
+    }
+    EXPECT_TRUE(in.empty());
     EXPECT_EQ(seen, bodies);
   }
 }
