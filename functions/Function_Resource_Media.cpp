@@ -276,9 +276,9 @@ void Sound_Replace(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
                                  Arg_Bool(a[3]));
   });
 }
-// The sound engine's slot goes with the sound, so a deleted sound stops playing.
+// The sound engine's slot goes with the sound (its destructor frees it), so a deleted sound
+// stops playing.
 void Sound_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (CSound* s = Sound_List.Get(Arg_Int(a[0]))) s->Discard();
   resource::Delete(Sound_List, a, r, "Trying to delete non-existing sound.");
 }
 

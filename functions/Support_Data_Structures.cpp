@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -517,10 +518,9 @@ bool CDS_Priority::ROrder::operator()(int32_t a, int32_t b) const {
 CDS_Priority::CDS_Priority() : i_order(ROrder{&i_priority}) {}
 
 void CDS_Priority::Clear() {
-  i_order.clear();
-  i_where.clear();
   Release(i_val);
   Release(i_priority);
+  Rebuild();
 }
 
 void CDS_Priority::Assign(const CDS_Priority& data) {
@@ -552,17 +552,36 @@ bool CDS_Priority::ReadFromString(std::string_view str) {
 }
 
 void CDS_Priority::Rebuild() {
-  i_order.clear();
-  i_where.resize(i_val.size());
-  for (size_t k = 0; k < i_val.size(); ++k) i_where[k] = i_order.insert(static_cast<int32_t>(k));
   i_precision = DS_Precision;
+  i_indexing = true;
+  i_order.clear();
+  i_where.assign(i_val.size(), {});
+  for (int32_t k = 0; k < Size() && i_indexing; ++k) Index(k);
 }
 
-// The index orders by the comparison in force when it was built; a new precision rebuilds it, so
-// the choice is always that of a scan of the array.
-CDS_Priority::TOrder& CDS_Priority::Order() {
+// Entering a priority, the index meets the priorities nearest to it beside it: when neither is
+// near it, no other is, so a priority near another but not the same is always seen here.
+void CDS_Priority::Index(int32_t k) {
+  const TOrder::iterator at = i_order.insert(k);
+  i_where[static_cast<size_t>(k)] = at;
+  const RValue& p = i_priority[static_cast<size_t>(k)];
+  const auto near = [&](TOrder::iterator n) {
+    const RValue& q = i_priority[static_cast<size_t>(*n)];
+    return DS_Compare(p, q) == 0 && !DS_Exact_Equal(p, q);
+  };
+  const TOrder::iterator behind = std::next(at);
+  if ((at != i_order.begin() && near(std::prev(at))) || (behind != i_order.end() && near(behind))) Unindex();
+}
+
+void CDS_Priority::Unindex() {
+  i_indexing = false;
+  i_order.clear();
+  std::vector<TOrder::iterator>().swap(i_where);
+}
+
+bool CDS_Priority::Indexing() {
   if (i_precision != DS_Precision) Rebuild();
-  return i_order;
+  return i_indexing;
 }
 
 int32_t CDS_Priority::IndexOf(const RValue& val) const {
@@ -572,19 +591,21 @@ int32_t CDS_Priority::IndexOf(const RValue& val) const {
 }
 
 void CDS_Priority::Add(const RValue& val, const RValue& priority) {
-  TOrder& order = Order();
+  const bool indexing = Indexing();
   i_val.push_back(val);
   i_priority.push_back(priority);
-  i_where.push_back(order.insert(Size() - 1));
+  if (!indexing) return;
+  i_where.emplace_back();
+  Index(Size() - 1);
 }
 
 void CDS_Priority::Change(const RValue& val, const RValue& priority) {
   const int32_t k = IndexOf(val);
   if (k < 0) return;
-  TOrder& order = Order();
-  order.erase(i_where[static_cast<size_t>(k)]);
+  const bool indexing = Indexing();
+  if (indexing) i_order.erase(i_where[static_cast<size_t>(k)]);
   i_priority[static_cast<size_t>(k)] = priority;
-  i_where[static_cast<size_t>(k)] = order.insert(k);
+  if (indexing) Index(k);
 }
 
 RValue CDS_Priority::Find(const RValue& val) const {
@@ -597,16 +618,26 @@ void CDS_Priority::Delete(const RValue& val) {
   if (k >= 0) RemoveAt(k);
 }
 
+// From slot 0, a pair takes the place of the one chosen so far only when its priority lies
+// beyond that one's.
+int32_t CDS_Priority::Scan(int sign) const {
+  int32_t chosen = -1;
+  for (int32_t k = 0; k < Size(); ++k)
+    if (chosen < 0 || DS_Compare(i_priority[static_cast<size_t>(k)], i_priority[static_cast<size_t>(chosen)]) * sign > 0)
+      chosen = k;
+  return chosen;
+}
+
 int32_t CDS_Priority::MinIndex() {
-  const TOrder& order = Order();
-  return order.empty() ? -1 : *order.begin();
+  if (!Indexing()) return Scan(-1);
+  return i_order.empty() ? -1 : *i_order.begin();
 }
 
 int32_t CDS_Priority::MaxIndex() {
-  const TOrder& order = Order();
-  if (order.empty()) return -1;
+  if (!Indexing()) return Scan(1);
+  if (i_order.empty()) return -1;
   // The largest priority, at the lowest index among those equal to it.
-  return *order.lower_bound(RProbe{&i_priority[static_cast<size_t>(*order.rbegin())]});
+  return *i_order.lower_bound(RProbe{&i_priority[static_cast<size_t>(*i_order.rbegin())]});
 }
 
 RValue CDS_Priority::FindMin() {
@@ -629,21 +660,25 @@ RValue CDS_Priority::DeleteMax() {
   return k < 0 ? RValue() : RemoveAt(k);
 }
 
-// The pair's value; the last pair moves into its place.
+// The pair's value; the last pair moves into its place (its priority, entered again, is one the
+// index held already).
 RValue CDS_Priority::RemoveAt(int32_t k) {
-  TOrder& order = Order();
+  const bool indexing = Indexing();
   const auto at = static_cast<size_t>(k), last = i_val.size() - 1;
   RValue removed = std::move(i_val[at]);
-  order.erase(i_where[at]);
+  if (indexing) {
+    i_order.erase(i_where[at]);
+    if (at != last) i_order.erase(i_where[last]);
+  }
   if (at != last) {
-    order.erase(i_where[last]);
     i_val[at] = std::move(i_val[last]);
     i_priority[at] = std::move(i_priority[last]);
   }
   i_val.pop_back();
   i_priority.pop_back();
+  if (!indexing) return removed;
   i_where.pop_back();
-  if (at != last) i_where[at] = order.insert(k);
+  if (at != last) i_where[at] = i_order.insert(k);
   return removed;
 }
 

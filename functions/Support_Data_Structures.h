@@ -193,8 +193,12 @@ class CDS_Map {
 };
 
 // Pairs of value and priority kept unsorted in array order (a removed pair's place takes the last
-// pair); an index of the array by priority finds the minimum and maximum in logarithmic time.
-// Among equal priorities the pair at the lowest array index is chosen.
+// pair). Among equal priorities the pair at the lowest array index is chosen. An index of the
+// array by priority finds the minimum and maximum in logarithmic time as long as no two
+// priorities are equal by DS_Compare without being the same value: the tolerance then orders
+// them truly. Once two are (a chain of priorities each within the tolerance of the next has no
+// true order), the index is given up and the minimum and maximum are found by a scan of the
+// array, as the index would find them otherwise.
 class CDS_Priority {
  public:
   CDS_Priority();
@@ -232,9 +236,15 @@ class CDS_Priority {
   using TOrder = std::multiset<int32_t, ROrder>;
 
   int32_t IndexOf(const RValue& val) const;  // the first equal value, or -1
-  TOrder& Order();                           // the index, rebuilt when the precision changed
+  // Whether the index serves, built again first when the precision changed since.
+  bool Indexing();
   void Rebuild();
-  int32_t MinIndex();  // -1 when empty
+  void Index(int32_t k);  // pair k into the index; given up when its priority is near a neighbour's
+  void Unindex();
+  // The pair a scan from slot 0 chooses: the smallest (sign -1) or largest (+1) priority; -1 when
+  // empty.
+  int32_t Scan(int sign) const;
+  int32_t MinIndex();
   int32_t MaxIndex();
   RValue RemoveAt(int32_t k);
 
@@ -242,6 +252,7 @@ class CDS_Priority {
   std::vector<RValue> i_priority;  // the priority of i_val[k] is i_priority[k]
   TOrder i_order;
   std::vector<TOrder::iterator> i_where;  // the index entry of pair k
+  bool i_indexing = true;                 // false once two priorities are near but not the same
   double i_precision = -1;                // the precision the index was built with
 };
 

@@ -61,12 +61,14 @@ bool BoxMeets(const TRect& b, double minx, double miny, double maxx, double maxy
   return minx < Past(b.Right) && b.Left <= maxx && miny < Past(b.Bottom) && b.Top <= maxy;
 }
 
-TRect RoundedRect(double minx, double miny, double maxx, double maxy) {
-  return {Round_Int32(minx), Round_Int32(miny), Round_Int32(maxx), Round_Int32(maxy)};
+// Rounded in 64 bits: a figure that meets a box at the edge of the 32-bit range may reach past it.
+TRect64 RoundedRect(double minx, double miny, double maxx, double maxy) {
+  return {Round_Int64(minx), Round_Int64(miny), Round_Int64(maxx), Round_Int64(maxy)};
 }
 
-bool Ellipse_ContainsPoint(const TRect& r, double px, double py) {
-  const double left = r.Left, top = r.Top, right = r.Right, bottom = r.Bottom;  // sums beyond 32 bits
+bool Ellipse_ContainsPoint(const TRect64& r, double px, double py) {
+  const auto left = static_cast<double>(r.Left), top = static_cast<double>(r.Top);
+  const auto right = static_cast<double>(r.Right), bottom = static_cast<double>(r.Bottom);
   const double cx = (left + right) / 2, cy = (top + bottom) / 2;
   const double rx = (right - left) / 2, ry = (bottom - top) / 2;
   const double dx = (px - cx) / rx, dy = (py - cy) / ry;
@@ -411,9 +413,9 @@ bool CInstance::Collision_Ellipse(double x1, double y1, double x2, double y2, bo
   const double minx = std::min(x1, x2), maxx = std::max(x1, x2);
   const double miny = std::min(y1, y2), maxy = std::max(y1, y2);
   if (!BoxMeets(i_bbox, minx, miny, maxx, maxy) || i_marked) return false;
-  if (Round_Int32(x1) == Round_Int32(x2) || Round_Int32(y1) == Round_Int32(y2))
+  if (Round_Int64(x1) == Round_Int64(x2) || Round_Int64(y1) == Round_Int64(y2))
     return Collision_Rectangle(x1, y1, x2, y2, prec);
-  const TRect r = RoundedRect(minx, miny, maxx, maxy);
+  const TRect64 r = RoundedRect(minx, miny, maxx, maxy);
   const TRect& b = i_bbox;
   const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
   if ((cx < b.Left || cx > b.Right) && (cy < b.Top || cy > b.Bottom) &&
@@ -450,8 +452,8 @@ bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool 
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
   return spr.mask->CollisionLine(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig, i_imagescalex,
-                                 i_imagescaley, i_imageangle, Round_Int32(x1), Round_Int32(y1), Round_Int32(x2),
-                                 Round_Int32(y2));
+                                 i_imagescaley, i_imageangle, Round_Int64(x1), Round_Int64(y1), Round_Int64(x2),
+                                 Round_Int64(y2));
 }
 
 bool CInstance::Collision_Instance(const CInstance& inst, bool prec) const {

@@ -18,6 +18,11 @@ TRect Overlap(const TRect& a, const TRect& b) {
           std::min(a.Bottom, b.Bottom)};
 }
 
+TRect64 Overlap(const TRect64& a, const TRect& b) {
+  return {std::max<int64_t>(a.Left, b.Left), std::max<int64_t>(a.Top, b.Top), std::min<int64_t>(a.Right, b.Right),
+          std::min<int64_t>(a.Bottom, b.Bottom)};
+}
+
 // True when some byte is set in both runs; eight bytes at a time.
 bool AnyCommon(const uint8_t* a, const uint8_t* b, size_t n) {
   uint64_t any = 0;
@@ -249,9 +254,9 @@ bool TMask::CollisionPoint(TRect, int x1, int y1, int xo1, int yo1, double scale
 }
 
 bool TMask::CollisionRectangle(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
-                               double angle, TRect rr) const {
+                               double angle, TRect64 rr) const {
   const TMaskPlacement p(*this, x1, y1, xo1, yo1, scalex, scaley, angle);
-  const TRect r = Overlap(rr, bb1);
+  const TRect64 r = Overlap(rr, bb1);
   for (int64_t px = r.Left; px <= r.Right; ++px)
     for (int64_t py = r.Top; py <= r.Bottom; ++py)
       if (p.Hit(px, py)) return true;
@@ -259,7 +264,7 @@ bool TMask::CollisionRectangle(TRect bb1, int x1, int y1, int xo1, int yo1, doub
 }
 
 bool TMask::CollisionEllipse(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
-                             double angle, TRect rr) const {
+                             double angle, TRect64 rr) const {
   const TMaskPlacement p(*this, x1, y1, xo1, yo1, scalex, scaley, angle);
   const double cx = (static_cast<double>(rr.Left) + rr.Right) / 2, rx = (static_cast<double>(rr.Right) - rr.Left) / 2;
   const double cy = (static_cast<double>(rr.Top) + rr.Bottom) / 2, ry = (static_cast<double>(rr.Bottom) - rr.Top) / 2;
@@ -268,7 +273,7 @@ bool TMask::CollisionEllipse(TRect bb1, int x1, int y1, int xo1, int yo1, double
     if (radius == 0) return d == 0 ? 0.0 : 2.0;
     return (d / radius) * (d / radius);
   };
-  const TRect r = Overlap(rr, bb1);
+  const TRect64 r = Overlap(rr, bb1);
   for (int64_t px = r.Left; px <= r.Right; ++px) {
     const double tx = term(static_cast<double>(px) - cx, rx);
     for (int64_t py = r.Top; py <= r.Bottom; ++py)
@@ -278,24 +283,24 @@ bool TMask::CollisionEllipse(TRect bb1, int x1, int y1, int xo1, int yo1, double
 }
 
 bool TMask::CollisionLine(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
-                          double angle, int xl, int yl, int xr, int yr) const {
+                          double angle, int64_t xl, int64_t yl, int64_t xr, int64_t yr) const {
   if (xl == xr || yl == yr)
     return CollisionRectangle(bb1, x1, y1, xo1, yo1, scalex, scaley, angle,
                               {xl, std::min(yl, yr), xr, std::max(yl, yr)});
   const TMaskPlacement p(*this, x1, y1, xo1, yo1, scalex, scaley, angle);
-  const int64_t dxl = int64_t{xr} - xl, dyl = int64_t{yr} - yl;
+  // In doubles: the end points may lie anywhere in 64 bits.
+  const auto d = [](int64_t v) { return static_cast<double>(v); };
+  const double dxl = d(xr) - d(xl), dyl = d(yr) - d(yl);
   if (std::abs(dxl) < std::abs(dyl)) {
     const int64_t xa = yl < yr ? xl : xr, ya = std::min(yl, yr), xb = yl < yr ? xr : xl, yb = std::max(yl, yr);
     for (int64_t py = std::max<int64_t>(ya, bb1.Top); py <= std::min<int64_t>(yb, bb1.Bottom); ++py) {
-      const double px = static_cast<double>(xa) + static_cast<double>(py - ya) * static_cast<double>(xb - xa) /
-                                                      static_cast<double>(yb - ya);
+      const double px = d(xa) + (d(py) - d(ya)) * (d(xb) - d(xa)) / (d(yb) - d(ya));
       if (p.HitReal(px - static_cast<double>(x1), static_cast<double>(py - y1))) return true;
     }
     return false;
   }
   for (int64_t px = std::max<int64_t>(xl, bb1.Left); px <= std::min<int64_t>(xr, bb1.Right); ++px) {
-    const double py = static_cast<double>(yl) + static_cast<double>(px - xl) * static_cast<double>(dyl) /
-                                                    static_cast<double>(dxl);
+    const double py = d(yl) + (d(px) - d(xl)) * dyl / dxl;
     if (p.HitReal(static_cast<double>(px - x1), py - static_cast<double>(y1))) return true;
   }
   return false;

@@ -12,6 +12,16 @@ class CStream;
 enum : int { MASK_BOX_AUTOMATIC = 0, MASK_BOX_FULL = 1, MASK_BOX_GIVEN = 2 };
 enum : int { MASK_PRECISE = 0, MASK_RECTANGLE = 1, MASK_ELLIPSE = 2, MASK_DIAMOND = 3 };
 
+// A figure's inclusive rectangle in 64 bits: the figure that a box is tested against may reach
+// past the 32-bit range (a box at its edge has pixels one past it).
+struct TRect64 {
+  int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
+  TRect64() = default;
+  TRect64(int64_t left, int64_t top, int64_t right, int64_t bottom)
+      : Left(left), Top(top), Right(right), Bottom(bottom) {}
+  TRect64(const TRect& r) : TRect64(r.Left, r.Top, r.Right, r.Bottom) {}  // NOLINT: widening
+};
+
 class TMask {
  public:
   TMask() = default;  // 0 x 0, box (0, 0, 0, 0)
@@ -42,12 +52,12 @@ class TMask {
   bool CollisionPoint(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
                       double angle, int x, int y) const;
   bool CollisionRectangle(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
-                          double angle, TRect rr) const;
+                          double angle, TRect64 rr) const;
   bool CollisionEllipse(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
-                        double angle, TRect rr) const;
+                        double angle, TRect64 rr) const;
   // Callers pass xl <= xr.
   bool CollisionLine(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
-                     double angle, int xl, int yl, int xr, int yr) const;
+                     double angle, int64_t xl, int64_t yl, int64_t xr, int64_t yr) const;
 
  private:
   friend struct TMaskPlacement;

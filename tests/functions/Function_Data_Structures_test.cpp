@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "functions/Function_Data_Structures.h"
 #include "functions/Support_Data_Structures.h"
+#include "runner/Support_Stream.h"
 #include "tests/functions/Function_Test.h"
 
 namespace {
@@ -198,6 +201,45 @@ TEST_F(DataStructureFunctions, TextsWriteAndReadBack) {
        "'v4'"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+}
+
+// The text of a 1 x 1 grid whose cell is the real v over the text 'q'.
+std::string RealOverQ(double v) {
+  CStream s;
+  for (int32_t n : {601, 1, 1, 0}) s.WriteInteger(n);
+  s.WriteReal(v);
+  s.WriteString("q");
+  return "'" + s.ConvertToString() + "'";
+}
+
+// Every built-in that sets, adds to or multiplies grid cells, and every copy, resize and read of
+// a grid, keeps the text a real was set over, and ds_grid_write shows it.
+TEST_F(DataStructureFunctions, GridCellsKeepTheTextBeneathARealThroughEveryOperation) {
+  const std::string q = "g = ds_grid_create(1, 1) ds_grid_set(g, 0, 0, 'q') ";
+  const std::string real = q + "ds_grid_set(g, 0, 0, 2) ";  // 2 over 'q'
+  const std::string source = "h = ds_grid_create(1, 1) ds_grid_set(h, 0, 0, 3) ";
+  struct Row {
+    std::string text;
+    double cell;
+  } rows[] = {
+      {q + "ds_grid_add(g, 0, 0, 2)", 2},  // kinds differ: set
+      {real + "ds_grid_add(g, 0, 0, 1)", 3},
+      {real + "ds_grid_multiply(g, 0, 0, 3)", 6},
+      {q + "ds_grid_set_region(g, 0, 0, 0, 0, 2)", 2},
+      {real + "ds_grid_add_region(g, 0, 0, 0, 0, 1)", 3},
+      {real + "ds_grid_multiply_region(g, 0, 0, 0, 0, 3)", 6},
+      {q + "ds_grid_set_disk(g, 0, 0, 1, 2)", 2},
+      {real + "ds_grid_add_disk(g, 0, 0, 1, 1)", 3},
+      {real + "ds_grid_multiply_disk(g, 0, 0, 1, 3)", 6},
+      {q + source + "ds_grid_set_grid_region(g, h, 0, 0, 0, 0, 0, 0)", 3},
+      {q + source + "ds_grid_add_grid_region(g, h, 0, 0, 0, 0, 0, 0)", 3},
+      {real + source + "ds_grid_multiply_grid_region(g, h, 0, 0, 0, 0, 0, 0)", 6},
+      {real + "ds_grid_resize(g, 1, 1)", 2},
+      {real + "c = ds_grid_create(3, 3) ds_grid_copy(c, g) g = c", 2},
+      {real + "c = ds_grid_create(3, 3) ds_grid_read(c, ds_grid_write(g)) g = c", 2},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(RunReport(row.text + " return ds_grid_write(g)"), RealOverQ(row.cell)) << row.text;
 }
 
 TEST_F(DataStructureFunctions, DamagedTextsAreReportedAndChangeNothing) {

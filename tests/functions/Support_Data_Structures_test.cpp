@@ -377,6 +377,27 @@ TEST_F(DataStructures, PriorityChoiceFollowsAChangeOfPrecision) {
   EXPECT_EQ(Show(queue.DeleteMax()), "'a'");
 }
 
+// Priorities each within the tolerance of the next have no true order: the choice is that of a
+// scan from slot 0, which takes a pair only for a priority beyond the one chosen so far.
+TEST_F(DataStructures, PriorityChoiceAmongNearPrioritiesIsTheScans) {
+  DS_Set_Precision(1.5);  // 1 is near 2, 2 near 3, but 1 not near 3
+  CDS_Priority queue;
+  const char* values[] = {"a", "b", "c", "d", "e", "f"};
+  const double priorities[] = {3, 1, 3, 1, 3, 2};
+  for (int k = 0; k < 6; ++k) queue.Add(S(values[k]), R(priorities[k]));
+  EXPECT_EQ(Show(queue.FindMax()), "'a'");
+  EXPECT_EQ(Show(queue.FindMin()), "'b'");
+  EXPECT_EQ(Show(queue.DeleteMax()), "'a'");  // f moves into slot 0
+  EXPECT_EQ(Show(queue.FindMax()), "'f'");    // 3 is not beyond 2
+  EXPECT_EQ(Show(queue.DeleteMin()), "'f'");  // nor is 1: e moves into slot 0
+  EXPECT_EQ(Show(queue.FindMin()), "'b'");
+  EXPECT_EQ(Show(queue.FindMax()), "'e'");
+  DS_Set_Precision(0.5);  // apart again: the lowest slot among the equal ones
+  queue.Change(S("e"), R(1));
+  EXPECT_EQ(Show(queue.FindMin()), "'e'");
+  EXPECT_EQ(Show(queue.FindMax()), "'c'");
+}
+
 TEST_F(DataStructures, PriorityDeletesInOrderOfPriority) {
   CDS_Priority queue;
   for (int k = 0; k < 200; ++k) queue.Add(R(k), R((k * 37) % 200));

@@ -362,6 +362,18 @@ TEST_F(InstanceTest, BoxesAtTheEdgeOfTheRangeStillCollide) {
   // An ellipse whose corners' sums leave the range, over the box's top-left corner only.
   EXPECT_TRUE(a.Collision_Ellipse(2147483590, 60, 2147483640, 90, false));
   EXPECT_FALSE(a.Collision_Ellipse(2147483560, 30, 2147483620, 85, false));
+  // The masks are asked with figures that reach one past the edge and beyond.
+  EXPECT_TRUE(a.Collision_Rectangle(2147483640, 90, 2147483700, 110, true));
+  EXPECT_TRUE(a.Collision_Line(2147483600, 100, 2147483700, 110, true));
+  EXPECT_TRUE(a.Collision_Ellipse(2147483600, 60, 2147483700, 140, true));
+  CInstance round(edge, 100, 3, 1);  // the same box, an ellipse mask
+  EXPECT_FALSE(round.Collision_Rectangle(2147483646, 84, 2147483700, 85, true));  // the corner alone
+  EXPECT_TRUE(round.Collision_Rectangle(2147483646, 99, 2147483700, 100, true));
+  // Figures far beyond the range around an instance near the origin.
+  CInstance c(100, 100, 4, 0);
+  EXPECT_TRUE(c.Collision_Rectangle(0, 0, 3e9, 3e9, true));
+  EXPECT_TRUE(c.Collision_Ellipse(-3e9, -3e9, 3e9, 3e9, true));
+  EXPECT_TRUE(c.Collision_Line(90, -3e9, 110, 5e9, true));
 }
 
 TEST_F(InstanceTest, StartingAPath) {

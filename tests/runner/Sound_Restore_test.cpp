@@ -3,6 +3,10 @@
 // a sound the engine cannot load from memory plays from one temporary file.
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 #include "runner/Sound_Main.h"
 #include "runner/Support_File.h"
 #include "tests/media/Sound_Fixture.h"
@@ -102,18 +106,30 @@ TEST_F(SoundRestore, ASoundTheEngineCannotLoadPlaysFromOneTemporaryFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(File_GetTempDir()), fs::directory_iterator()), 1);
 }
 
-TEST_F(SoundRestore, ClearingTheListFreesTheSlotsOfItsSounds) {
+// However the list lets a playing sound go, its slot goes with it and the sound stops.
+TEST_F(SoundRestore, ASoundTheListLetsGoFreesItsSlot) {
+  const std::string other = File("other.wav");
+  const std::pair<const char*, std::function<void(int32_t)>> ways[] = {
+      {"the list cleared", [](int32_t) { Sound_List.Clear(); }},
+      {"the sound deleted", [](int32_t i) { Sound_List.Delete(i); }},
+      {"another sound stored in its place", [](int32_t i) { Sound_List.Store(i, std::make_unique<CSound>()); }},
+      {"replaced from a file", [&](int32_t i) { ASSERT_TRUE(Sound_ReplaceFromFile(i, other, 0, false)); }},
+  };
   Start();
-  CSound& s = Add(0, true);
-  s.Prepare();
-  const int32_t slot = s.s_soundid;
-  ASSERT_GE(slot, 0);
-  SND_Play(slot, true);
-  device.Take();
-  Sound_List.Clear();
-  EXPECT_THAT(device.Take(), ElementsAre("segment 2 stop", "segment 2 free", "path 1 free"));
-  EXPECT_FALSE(SND_Samples[slot].inuse);
-  EXPECT_FALSE(SND_IsPlaying(slot));
+  for (const auto& [way, let_go] : ways) {
+    CSound& s = Add(0, true);
+    s.Prepare();
+    const int32_t slot = s.s_soundid;
+    ASSERT_GE(slot, 0) << way;
+    SND_Play(slot, true);
+    device.Take();
+    let_go(Sound_List.Count() - 1);
+    EXPECT_THAT(device.Take(), ElementsAre(testing::EndsWith(" stop"), testing::EndsWith(" free"),
+                                           testing::EndsWith(" free")))
+        << way;
+    EXPECT_FALSE(SND_Samples[slot].inuse) << way;
+    EXPECT_FALSE(SND_IsPlaying(slot)) << way;
+  }
 }
 
 TEST_F(SoundRestore, ClearingASoundAfterTheEngineStoppedLeavesTheEngineStopped) {
