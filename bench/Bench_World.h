@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
@@ -12,7 +12,7 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Step.h"
-#include "runner/Object_Main.h"
+#include "runner/resources/Object_Main.h"
 
 inline void Bench_StartWorld() {
   Variable_ClearBuiltIns();

@@ -16,11 +16,11 @@
 #include <fstream>
 #include <string>
 
-#include "graphics/Graphics_3D.h"
-#include "graphics/Graphics_3D_Model.h"
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_3D.h"
+#include "graphics/device/Graphics_3D_Model.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Draw.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "runner/BM32_Bitmap.h"
-#include "runner/BM32_PNG.h"
+#include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/BM32_PNG.h"
 
 namespace {
 

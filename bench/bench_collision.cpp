@@ -16,8 +16,8 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Handle_Collision.h"
-#include "runner/Object_Main.h"
-#include "runner/Sprite_Mask.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/foundation/Sprite_Mask.h"
 
 namespace {
 

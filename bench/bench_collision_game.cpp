@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 
 namespace fs = std::filesystem;
 

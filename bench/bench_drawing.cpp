@@ -24,15 +24,15 @@
 
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Text.h"
-#include "graphics/Graphics_Texture.h"
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Draw.h"
+#include "graphics/world/Graphics_Text.h"
+#include "graphics/device/Graphics_Texture.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 
 namespace fs = std::filesystem;
 

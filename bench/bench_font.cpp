@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runner/Font_Class.h"
+#include "runner/resources/Font_Class.h"
 
 namespace {
 

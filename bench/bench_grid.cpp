@@ -6,7 +6,7 @@
 #include <random>
 
 #include "run/Motion_Grid.h"
-#include "runner/Path_Class.h"
+#include "runner/resources/Path_Class.h"
 
 namespace {
 

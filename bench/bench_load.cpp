@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "runner/GameData_Cipher.h"
-#include "runner/Option_Main.h"
-#include "runner/Resource_List.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/GameData_Cipher.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Resource_List.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

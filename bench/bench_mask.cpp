@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "runner/Sprite_Mask.h"
+#include "runner/foundation/Sprite_Mask.h"
 
 namespace {
 

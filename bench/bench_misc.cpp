@@ -20,7 +20,7 @@
 #include "bench/Bench_Script.h"
 #include "bench/Bench_Versus.h"
 #include "code/Code_Constant.h"
-#include "code/Variable_BuiltIn.h"
+#include "code/builtins/Variable_BuiltIn.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include "run/Event_Class.h"
 #include "run/Object_Class.h"
 #include "run/Object_Lists.h"
-#include "runner/Sprite_Mask.h"
+#include "runner/foundation/Sprite_Mask.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include <string>
 #include <system_error>
 
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Texture.h"
-#include "graphics/Graphics_Window.h"
-#include "graphics/Particle_Main.h"
-#include "graphics/Particle_Parts.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Draw.h"
+#include "graphics/device/Graphics_Texture.h"
+#include "graphics/device/Graphics_Window.h"
+#include "graphics/world/Particle_Main.h"
+#include "graphics/world/Particle_Parts.h"
 #include "platform/window/Window.h"
 
 namespace fs = std::filesystem;

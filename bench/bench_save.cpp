@@ -14,9 +14,9 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Save.h"
-#include "runner/Object_Main.h"
-#include "runner/Option_Main.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/resources/Room_Main.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "code/Code_Main.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
-#include "runner/Script_Main.h"
+#include "runner/resources/Script_Main.h"
 
 namespace {
 

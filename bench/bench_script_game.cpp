@@ -27,12 +27,12 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
-#include "code/Variable_BuiltIn.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Hooks.h"
-#include "runner/Script_Main.h"
+#include "runner/resources/Script_Main.h"
 
 namespace fs = std::filesystem;
 

@@ -7,11 +7,11 @@
 #include <cmath>
 #include <memory>
 
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Texture.h"
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Texture.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "bench/Bench_Range.h"
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Texture.h"
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Draw.h"
+#include "graphics/device/Graphics_Texture.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

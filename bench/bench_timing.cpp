@@ -16,8 +16,8 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
 
 namespace {
 

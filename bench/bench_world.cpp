@@ -14,12 +14,12 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Handle_Others.h"
-#include "runner/BM32_Bitmap.h"
-#include "runner/Object_Main.h"
-#include "runner/Path_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Sprite_Mask.h"
+#include "runner/foundation/BM32_Bitmap.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Path_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Sprite_Mask.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 # The engine's libraries are its layers, bottom to top. Each layer links the one below it and the
 # platform layers it uses, so a call upward does not link; an include upward, or of a platform
-# library's header outside platform/, stops the configuration. Folders are the subsystems: each
-# gives its files to the layers they belong to (engine_layer), and a subsystem may span layers.
+# library's header outside platform/, stops the configuration. Folders are the subsystems; a
+# subsystem that spans layers holds one folder per layer, and its CMakeLists.txt gives each folder
+# to its layer (engine_layer).
 set(ENGINE_LAYERS foundation device script media world windows builtins application)
 
 add_library(engine_options INTERFACE)
@@ -39,27 +40,24 @@ function(engine_library name)
   set_property(GLOBAL APPEND PROPERTY ENGINE_PLATFORM_LAYERS ${name})
 endfunction()
 
-# engine_layer(LAYER FILES patterns... [LINKS libs...]): the files of the calling folder that
-# match the patterns belong to LAYER, unless an earlier call of the folder took them; LINKS are
-# the platform layers and libraries they call.
+# engine_layer(LAYER [FOLDER sub] [LINKS libs...]): every file of the calling folder, or of its
+# subfolder sub, belongs to LAYER; LINKS are the platform layers and libraries they call.
 function(engine_layer layer)
-  cmake_parse_arguments(ARG "" "" "FILES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "FOLDER" "LINKS" ${ARGN})
   if(NOT layer IN_LIST ENGINE_LAYERS)
     message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}: no layer ${layer}")
   endif()
-  get_directory_property(taken ENGINE_TAKEN)
-  foreach(pattern ${ARG_FILES})
-    file(GLOB matches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
-    foreach(file ${matches})
-      if(file IN_LIST taken OR NOT file MATCHES "\\.(cpp|h)$")
-        continue()
-      endif()
-      list(APPEND taken ${file})
-      set_property(GLOBAL APPEND PROPERTY ENGINE_FILES_${layer} ${file})
-    endforeach()
-  endforeach()
-  set_directory_properties(PROPERTIES ENGINE_TAKEN "${taken}")
+  set(folder ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_FOLDER)
+    set(folder ${folder}/${ARG_FOLDER})
+  endif()
+  if(NOT IS_DIRECTORY ${folder})
+    message(FATAL_ERROR "${folder}: no such folder for layer ${layer}")
+  endif()
+  file(GLOB files CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  set_property(GLOBAL APPEND PROPERTY ENGINE_FILES_${layer} ${files})
   set_property(GLOBAL APPEND PROPERTY ENGINE_LINKS_${layer} ${ARG_LINKS})
+  set_property(GLOBAL APPEND PROPERTY ENGINE_FOLDERS ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
 # Makes the layer libraries, each on the one below, then checks the includes of every file.
@@ -102,8 +100,20 @@ function(engine_check_layers)
     set("layer_of_${rel}" platform)
   endforeach()
 
-  set(platform_headers "^(SDL|GL/|GLES|EGL/|AL/|imgui|backends/|ft2build|freetype|fontconfig|sndfile|mpg123|fluidsynth|ffi|libwmf/|cups/|tiff)")
   set(problems "")
+  get_property(folders GLOBAL PROPERTY ENGINE_FOLDERS)
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder ${folders})
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+    foreach(file ${files})
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${file})
+      if(NOT DEFINED "rank_of_${rel}")
+        list(APPEND problems "${rel} lies in a folder that no layer was given")
+      endif()
+    endforeach()
+  endforeach()
+
+  set(platform_headers "^(SDL|GL/|GLES|EGL/|AL/|imgui|backends/|ft2build|freetype|fontconfig|sndfile|mpg123|fluidsynth|ffi|libwmf/|cups/|tiff)")
   foreach(layer platform ${ENGINE_LAYERS})
     if(layer STREQUAL platform)
       set(files ${platform_files})

@@ -4,7 +4,7 @@
 
 #include "code/Code_ConstantTable.h"
 #include "platform/ui/MessageBox.h"
-#include "runner/Constant_Main.h"
+#include "runner/script/Constant_Main.h"
 
 RNameList Code_Constant_Resources[rkCount];
 RNameList Code_Constant_Triggers;

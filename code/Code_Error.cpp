@@ -6,7 +6,7 @@
 #include "platform/signal/Signal.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/window/Window.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 
 std::string Code_ErrorLast;
 bool Code_ErrorOccurred = false;

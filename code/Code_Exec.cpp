@@ -16,8 +16,8 @@
 #include "code/Variable_Main.h"
 #include "platform/signal/Signal.h"
 #include "platform/window/Window.h"
-#include "runner/Option_Main.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_Round.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "code/Code_Phase1.h"
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Round.h"
 
 namespace {
 

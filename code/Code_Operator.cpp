@@ -5,7 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Phase1.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Round.h"
 
 double Code_Operator_Checked(double result, double a, double b) {
   if (std::isfinite(result) || !std::isfinite(a) || !std::isfinite(b)) return result;

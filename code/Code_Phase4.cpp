@@ -4,7 +4,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Operator.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Round.h"
 
 namespace {
 

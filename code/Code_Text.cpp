@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 
 uint64_t Code_Text_LastStamp = 0;
 RTextLent Code_Text_Lent;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "runner/Option_Main.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "code/Code_Variable.h"
 #include "platform/ui/MessageBox.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

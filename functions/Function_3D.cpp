@@ -8,9 +8,9 @@
 #include "code/Code_Function.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
-#include "graphics/Graphics_3D.h"
-#include "graphics/Graphics_3D_Model.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/device/Graphics_3D.h"
+#include "graphics/device/Graphics_3D_Model.h"
+#include "graphics/device/Graphics_D3D.h"
 #include "run/Run_Secure.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Action_Score.h"
 #include "functions/Function_Action_Support.h"
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 #include "media/Support_CD.h"
-#include "runner/Option_Main.h"
-#include "runner/Support_File.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_File.h"
 
 namespace {
 

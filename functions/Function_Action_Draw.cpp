@@ -9,16 +9,16 @@
 #include "functions/Function_Action_Support.h"
 #include "functions/Function_Drawing.h"
 #include "functions/Function_File_Name.h"
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Text.h"
-#include "graphics/Graphics_Window.h"
-#include "graphics/Particle_Effect.h"
+#include "graphics/device/Graphics_Draw.h"
+#include "graphics/world/Graphics_Text.h"
+#include "graphics/device/Graphics_Window.h"
+#include "graphics/world/Particle_Effect.h"
 #include "platform/filename/GamePath.h"
 #include "run/Room_Class.h"
 #include "run/Run_Screenshot.h"
 #include "run/Run_Secure.h"
-#include "runner/Background_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "functions/Function_Action_Support.h"
 #include "run/Motion_Potential.h"
 #include "run/Run_Command.h"
-#include "runner/Support_Random.h"
+#include "runner/foundation/Support_Random.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "run/Event_Main.h"
 #include "run/Run_Command.h"
 #include "run/Run_Room.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Sound_Main.h"
-#include "runner/Support_Random.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Sound_Main.h"
+#include "runner/foundation/Support_Random.h"
 
 namespace {
 

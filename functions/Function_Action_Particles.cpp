@@ -7,9 +7,9 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Action_Score.h"
 #include "functions/Function_Action_Support.h"
-#include "graphics/Particle_Action.h"
-#include "graphics/Particle_Main.h"
-#include "graphics/Particle_Parts.h"
+#include "graphics/world/Particle_Action.h"
+#include "graphics/world/Particle_Main.h"
+#include "graphics/world/Particle_Parts.h"
 
 namespace {
 

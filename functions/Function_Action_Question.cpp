@@ -7,10 +7,10 @@
 #include "functions/Function_Action_Families.h"
 #include "functions/Function_Action_Support.h"
 #include "functions/Function_Drawing.h"
-#include "graphics/Graphics_Text.h"
+#include "graphics/world/Graphics_Text.h"
 #include "run/IO_Main.h"
 #include "run/Run_Command.h"
-#include "runner/Support_Random.h"
+#include "runner/foundation/Support_Random.h"
 
 namespace {
 

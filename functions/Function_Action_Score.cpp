@@ -8,13 +8,13 @@
 
 #include "code/Code_Function.h"
 #include "functions/Function_Action_Support.h"
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Text.h"
+#include "graphics/device/Graphics_Draw.h"
+#include "graphics/world/Graphics_Text.h"
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
 #include "run/IO_Main.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Support_Various.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Support_Various.h"
 #include "windows/Run_Score.h"
 
 namespace {

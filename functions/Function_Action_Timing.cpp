@@ -8,11 +8,11 @@
 #include "functions/Function_Action_Support.h"
 #include "platform/filename/GamePath.h"
 #include "run/IO_Main.h"
-#include "runner/Background_Main.h"
-#include "runner/Sound_Main.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Support_File.h"
-#include "runner/Support_Various.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Sound_Main.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Various.h"
 #include "windows/Runner_Splash.h"
 
 namespace {

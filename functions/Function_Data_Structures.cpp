@@ -11,7 +11,7 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
 #include "functions/Support_Data_Structures.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 
 #include "code/Code_Function.h"
 #include "functions/Function_String.h"
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Text.h"
-#include "graphics/Graphics_Texture.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Draw.h"
+#include "graphics/world/Graphics_Text.h"
+#include "graphics/device/Graphics_Texture.h"
 #include "run/Instance_Class.h"
-#include "runner/BM32_Color.h"
-#include "runner/Background_Main.h"
-#include "runner/Path_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/foundation/BM32_Color.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Path_Main.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "functions/Function_Drawing.h"
-#include "graphics/Graphics_Surface.h"
+#include "graphics/device/Graphics_Surface.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Background_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace drawing {
 

@@ -5,7 +5,7 @@
 #include "functions/Function_Drawing.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Background_Main.h"
+#include "runner/resources/Background_Main.h"
 
 namespace {
 

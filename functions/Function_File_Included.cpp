@@ -3,7 +3,7 @@
 #include "functions/Function_File.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
-#include "runner/DataNew_Main.h"
+#include "runner/resources/DataNew_Main.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "functions/Function_File.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
-#include "runner/Support_File.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Various.h"
 
 namespace {
 

@@ -3,17 +3,17 @@
 #include <cmath>
 
 #include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_Game_Families.h"
 #include "functions/Function_Game_Planning.h"
 #include "functions/Function_Game_Saving.h"
 #include "functions/Function_Main.h"
-#include "graphics/Graphics_Transition.h"
+#include "graphics/world/Graphics_Transition.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Room.h"
-#include "runner/Room_Main.h"
-#include "runner/Support_Various.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/foundation/Support_Various.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "functions/Function_Main.h"
 #include "run/Event_Action.h"
 #include "run/Run_Command.h"
-#include "runner/Object_Main.h"
+#include "runner/resources/Object_Main.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "functions/Function_Game_Families.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
-#include "runner/Support_Random.h"
+#include "runner/foundation/Support_Random.h"
 
 namespace {
 

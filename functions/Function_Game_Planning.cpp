@@ -5,7 +5,7 @@
 #include "run/Motion_Grid.h"
 #include "run/Motion_Potential.h"
 #include "run/Run_Command.h"
-#include "runner/Path_Main.h"
+#include "runner/resources/Path_Main.h"
 
 namespace {
 

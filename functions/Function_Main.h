@@ -5,7 +5,7 @@
 #include <string>
 
 #include "code/Code_Main.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Round.h"
 
 // Arguments are read without a kind check: a string reads as the number 0, a real as the
 // empty text (a real may still hold an old text, which must not show through).

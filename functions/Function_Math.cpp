@@ -7,7 +7,7 @@
 #include "code/Code_Operator.h"
 #include "functions/Function_Main.h"
 #include "functions/Function_String.h"
-#include "runner/Support_Random.h"
+#include "runner/foundation/Support_Random.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "functions/Function_Main.h"
 #include "functions/Function_Misc_Families.h"
 #include "functions/Support_Locale.h"
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/filename/GamePath.h"
 #include "platform/process/Priority.h"
 #include "platform/window/Clipboard.h"
@@ -24,7 +24,7 @@
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
 #include "run/Run_Global.h"
-#include "runner/Object_Main.h"
+#include "runner/resources/Object_Main.h"
 #include "windows/Debug_Main.h"
 
 namespace {

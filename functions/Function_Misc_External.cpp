@@ -9,7 +9,7 @@
 #include "functions/Function_Misc_Families.h"
 #include "media/Support_DLL.h"
 #include "run/Run_Global.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 
 namespace {
 

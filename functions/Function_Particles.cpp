@@ -7,9 +7,9 @@
 
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
-#include "graphics/Particle_Effect.h"
-#include "graphics/Particle_Main.h"
-#include "graphics/Particle_Parts.h"
+#include "graphics/world/Particle_Effect.h"
+#include "graphics/world/Particle_Main.h"
+#include "graphics/world/Particle_Parts.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include "functions/Function_Drawing.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Resource_Shapes.h"
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Surface.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Surface.h"
 #include "platform/picture/Picture.h"
 #include "run/Run_Screenshot.h"
 #include "run/Run_Secure.h"
-#include "runner/Background_Main.h"
-#include "runner/Font_Main.h"
-#include "runner/Sound_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Font_Main.h"
+#include "runner/resources/Sound_Main.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "run/Event_Retire.h"
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
-#include "runner/Background_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Path_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Script_Main.h"
-#include "runner/TimeLine_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Path_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Script_Main.h"
+#include "runner/resources/TimeLine_Main.h"
 
 namespace {
 

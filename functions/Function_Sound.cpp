@@ -6,7 +6,7 @@
 #include "media/Support_CD.h"
 #include "platform/filename/GamePath.h"
 #include "platform/mci/MCI.h"
-#include "runner/Sound_Main.h"
+#include "runner/resources/Sound_Main.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "code/Code_Operator.h"
 #include "code/Code_Text.h"
 #include "functions/Function_Main.h"
-#include "runner/Support_Number.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Number.h"
+#include "runner/foundation/Support_Various.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "functions/Function_String.h"
-#include "runner/Support_Random.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Random.h"
+#include "runner/foundation/Support_Stream.h"
 
 double DS_Precision = 0.00000001;
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Round.h"
 
 namespace {
 

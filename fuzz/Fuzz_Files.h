@@ -14,7 +14,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 
 // Registers the built-ins, with errors recorded only (no window, no log), and makes the folder.
 inline std::string Fuzz_Setup(const char* target) {

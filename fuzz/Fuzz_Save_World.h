@@ -9,8 +9,8 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
 
 inline void Fuzz_MakeSaveWorld() {
   Run_InstallHooks();

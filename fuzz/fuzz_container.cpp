@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/window/Window.h"
-#include "runner/Runner_ReadGame.h"
-#include "runner/Support_File.h"
-#include "runner/Support_Stream.h"
+#include "runner/application/Runner_ReadGame.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 std::string base_dir;

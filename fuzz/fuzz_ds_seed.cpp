@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz/Fuzz_Data_Structures.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

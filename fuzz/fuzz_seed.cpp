@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <string>
 
-#include "runner/GameData_Cipher.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/GameData_Cipher.h"
+#include "runner/foundation/Support_Stream.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -2,7 +2,7 @@
 
 #include "media/DPlay_Shared.h"
 #include "platform/window/Window.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 
 std::unique_ptr<TDirectPlay> MP_DirectPlay;
 int MP_ConnectionKind = 0;

@@ -9,7 +9,7 @@
 #include "platform/stream/MemoryStream.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Round.h"
 
 std::vector<RSoundSample> SND_Samples;
 TAudioDevice* SND_Performance = nullptr;

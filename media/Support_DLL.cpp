@@ -5,7 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 
 std::vector<RDllFunction> DLL_Functions;
 std::string DLL_Folder;

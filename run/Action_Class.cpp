@@ -3,7 +3,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "platform/ui/MessageBox.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

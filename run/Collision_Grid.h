@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 
 class CInstance;
 class CRoom;

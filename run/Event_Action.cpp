@@ -12,9 +12,9 @@
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Object_Main.h"
-#include "runner/Support_Round.h"
-#include "runner/TimeLine_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/foundation/Support_Round.h"
+#include "runner/resources/TimeLine_Main.h"
 
 namespace {
 

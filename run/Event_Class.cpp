@@ -2,7 +2,7 @@
 
 #include "run/Event_Retire.h"
 #include "run/Run_Global.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
 #include "run/Instance_Class.h"
-#include "runner/GameData_Format.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/GameData_Format.h"
+#include "runner/foundation/Support_Stream.h"
 
 std::vector<std::string> Action_LibraryInitCode;
 

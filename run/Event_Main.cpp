@@ -1,8 +1,8 @@
 #include "run/Event_Main.h"
 
 #include "run/Object_Class.h"
-#include "runner/Object_Main.h"
-#include "runner/Trigger_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Trigger_Main.h"
 
 int32_t Event_LastNumber(int32_t etype) {
   static constexpr int32_t last[Event_TypeCount] = {0,   0,   12, 16,  -1,  128,

@@ -1,7 +1,7 @@
 #include "run/Event_Name.h"
 
-#include "runner/Object_Main.h"
-#include "runner/Trigger_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Trigger_Main.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "run/Run_Debug.h"
 #include "run/Event_Action.h"
 #include "run/Run_Windows.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 
 IO::TCallback* IO_Callback = nullptr;
 

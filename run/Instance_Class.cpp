@@ -8,12 +8,12 @@
 #include "run/Collision_Watch.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Object_Main.h"
-#include "runner/Path_Main.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Sprite_Mask.h"
-#include "runner/Support_Round.h"
-#include "runner/Support_Stream.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Path_Main.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Sprite_Mask.h"
+#include "runner/foundation/Support_Round.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "code/Variable_Class.h"
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 
 class CObject;
 class CStream;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "graphics/Graphics_Draw.h"
+#include "graphics/device/Graphics_Draw.h"
 #include "run/Instance_Class.h"
-#include "runner/Path_Class.h"
+#include "runner/resources/Path_Class.h"
 
 std::vector<std::unique_ptr<CGrid>> Motion_Grids;
 

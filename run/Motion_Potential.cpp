@@ -6,8 +6,8 @@
 
 #include "run/Instance_Class.h"
 #include "run/Run_Command.h"
-#include "runner/Path_Class.h"
-#include "runner/Support_Round.h"
+#include "runner/resources/Path_Class.h"
+#include "runner/foundation/Support_Round.h"
 
 double Motion_MaxRot = 30;
 double Motion_RotStep = 10;

@@ -1,7 +1,7 @@
 #include "run/Object_Lists.h"
 
 #include "run/Object_Class.h"
-#include "runner/Object_Main.h"
+#include "runner/resources/Object_Main.h"
 
 std::array<std::vector<std::vector<int32_t>>, Event_TypeCount> Object_EventList;
 std::vector<TColPair> Object_ColPairs;

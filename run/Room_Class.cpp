@@ -4,11 +4,11 @@
 
 #include "run/Collision_Watch.h"
 #include "run/Instance_Class.h"
-#include "runner/Background_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Support_Round.h"
-#include "runner/Support_Stream.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/foundation/Support_Round.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "code/Code_Error.h"
 #include "run/Event_Action.h"
-#include "runner/Object_Main.h"
+#include "runner/resources/Object_Main.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "run/Run_Command.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Support_Round.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Support_Round.h"
 
 namespace {
 

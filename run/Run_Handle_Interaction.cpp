@@ -1,6 +1,6 @@
 #include "run/Run_Handle_Interaction.h"
 
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/window/Joystick.h"
 #include "run/IO_Main.h"
 #include "run/Run_Dispatch.h"

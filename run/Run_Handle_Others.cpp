@@ -3,8 +3,8 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "run/Run_Dispatch.h"
-#include "runner/TimeLine_Main.h"
-#include "runner/Trigger_Main.h"
+#include "runner/resources/TimeLine_Main.h"
+#include "runner/resources/Trigger_Main.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Extension_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Script_Main.h"
-#include "runner/TimeLine_Main.h"
+#include "runner/resources/Extension_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Script_Main.h"
+#include "runner/resources/TimeLine_Main.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/signal/Signal.h"
 #include "run/IO_Main.h"
 #include "run/Room_Class.h"
@@ -16,9 +16,9 @@
 #include "run/Run_Step.h"
 #include "run/Run_Timing.h"
 #include "run/Run_Windows.h"
-#include "runner/Option_Main.h"
-#include "runner/Support_Menu.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_Menu.h"
+#include "runner/foundation/Support_Various.h"
 
 namespace {
 

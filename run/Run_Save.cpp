@@ -9,7 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Variable_Main.h"
-#include "graphics/Room_Draw.h"
+#include "graphics/world/Room_Draw.h"
 #include "platform/filename/FileWrite.h"
 #include "platform/filename/GamePath.h"
 #include "run/IO_Main.h"
@@ -17,9 +17,9 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Secure.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Support_Stream.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

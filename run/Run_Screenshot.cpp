@@ -4,10 +4,10 @@
 #include <string_view>
 
 #include "code/Code_Error.h"
-#include "graphics/Graphics_D3D.h"
+#include "graphics/device/Graphics_D3D.h"
 #include "platform/filename/FileWrite.h"
 #include "platform/picture/Picture.h"
-#include "runner/BM32_PNG.h"
+#include "runner/foundation/BM32_PNG.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "run/Run_Step.h"
 
-#include "graphics/Graphics_Window.h"
-#include "graphics/Particle_Main.h"
-#include "graphics/Room_Draw.h"
+#include "graphics/device/Graphics_Window.h"
+#include "graphics/world/Particle_Main.h"
+#include "graphics/world/Room_Draw.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
@@ -14,7 +14,7 @@
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Main.h"
 #include "run/Run_Windows.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 
 namespace {
 

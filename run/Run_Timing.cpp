@@ -1,7 +1,7 @@
 #include "run/Run_Timing.h"
 
 #include "run/Run_Global.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 
 TRunClock Run_Clock{Timing_GetMicroseconds, Timing_WaitMicroseconds};
 

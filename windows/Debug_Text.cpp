@@ -7,8 +7,8 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Object_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "windows/Debug_Value.h"
 
 namespace {

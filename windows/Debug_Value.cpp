@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "code/Variable_Main.h"
-#include "runner/Support_Number.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Number.h"
+#include "runner/foundation/Support_Round.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <thread>
 
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/window/Display.h"
-#include "runner/GameData_Format.h"
-#include "runner/Support_Menu.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/GameData_Format.h"
+#include "runner/foundation/Support_Menu.h"
+#include "runner/foundation/Support_Stream.h"
 
 RHelpSettings Help_Settings;
 

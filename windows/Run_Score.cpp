@@ -7,7 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/UI_Text.h"
 #include "run/Run_Global.h"
-#include "runner/Background_Main.h"
+#include "runner/resources/Background_Main.h"
 
 RScoreSettings Score_Settings;
 

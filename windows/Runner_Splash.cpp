@@ -8,13 +8,13 @@
 #include <thread>
 #include <vector>
 
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Display.h"
-#include "runner/Support_File.h"
-#include "runner/Support_Menu.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Menu.h"
+#include "runner/foundation/Support_Round.h"
 
 RSplashSettings Splash_Settings;
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/picture/Picture.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Round.h"
 
 namespace {
 

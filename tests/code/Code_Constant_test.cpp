@@ -3,7 +3,7 @@
 #include <set>
 
 #include "code/Code_ConstantTable.h"
-#include "runner/Constant_Main.h"
+#include "runner/script/Constant_Main.h"
 #include "tests/code/Code_TestHelp.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
 #include "run/Run_Global.h"
-#include "runner/Object_Main.h"
-#include "runner/Option_Main.h"
-#include "runner/TimeLine_Main.h"
-#include "runner/Trigger_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/resources/TimeLine_Main.h"
+#include "runner/resources/Trigger_Main.h"
 #include "tests/code/Code_World.h"
 
 namespace {

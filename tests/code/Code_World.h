@@ -10,7 +10,7 @@
 #include "code/Variable_Main.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 #include "tests/code/Code_TestHelp.h"
 
 struct TestInstance {

@@ -1,7 +1,7 @@
 #include "code/Variable_Class.h"
 
 #include "code/Variable_Main.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 #include "tests/code/Code_World.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // change rooms and end.
 #include <fstream>
 
-#include "runner/BM32_Bitmap.h"
-#include "runner/Support_Random.h"
+#include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Support_Random.h"
 #include "tests/e2e/Pack_Fixture.h"
 #include "tests/media/Sound_Signal.h"
 

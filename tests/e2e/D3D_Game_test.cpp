@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/picture/Picture.h"
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {

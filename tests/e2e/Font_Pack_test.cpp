@@ -1,7 +1,7 @@
 // Fonts written by gamepack: a system font whose atlas is built when packing, and a sprite font
 // baked from a sprite; read back by the loader, and a packed game holding both runs.
-#include "runner/Font_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Font_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {

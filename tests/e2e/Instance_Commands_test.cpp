@@ -4,7 +4,7 @@
 // last one.
 #include <string>
 
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
 #include "platform/registry/Registry.h"
-#include "runner/Runner_ReadGame.h"
-#include "runner/Support_File.h"
-#include "runner/Support_Stream.h"
+#include "runner/application/Runner_ReadGame.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {

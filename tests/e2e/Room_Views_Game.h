@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 
 inline constexpr uint32_t RoomViews_Red = 0xFFFF0000, RoomViews_Green = 0xFF00FF00,
                           RoomViews_Blue = 0xFF0000FF, RoomViews_Yellow = 0xFFFFFF00;

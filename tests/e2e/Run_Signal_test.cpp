@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <random>
 
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Sprites and backgrounds written by gamepack from PNG files and read back by the loader.
-#include "runner/Background_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {

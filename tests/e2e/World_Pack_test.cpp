@@ -3,9 +3,9 @@
 
 #include "code/Code_Function.h"
 #include "run/Instance_Class.h"
-#include "runner/BM32_Bitmap.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
+#include "runner/foundation/BM32_Bitmap.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {

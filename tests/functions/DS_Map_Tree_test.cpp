@@ -15,7 +15,7 @@
 
 #include "functions/Support_DS_Index.h"
 #include "functions/Support_Data_Structures.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

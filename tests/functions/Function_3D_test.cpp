@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "code/Code_Function.h"
-#include "graphics/Graphics_3D_Model.h"
+#include "graphics/device/Graphics_3D_Model.h"
 #include "tests/code/Function_Table_Check.h"
 #include "tests/graphics/Graphics_Fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "functions/Function_Data_Structures.h"
 #include "functions/Support_Data_Structures.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 #include "tests/functions/Function_Test.h"
 
 namespace {

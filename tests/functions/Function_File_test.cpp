@@ -11,9 +11,9 @@
 
 #include "functions/Function_File.h"
 #include "platform/registry/Registry.h"
-#include "runner/DataNew_Main.h"
+#include "runner/resources/DataNew_Main.h"
 #include "run/Run_Global.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 #include "tests/functions/File_Fixture.h"
 
 namespace fs = std::filesystem;

@@ -13,8 +13,8 @@
 #include "code/Code_Function.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Option_Main.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_Various.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

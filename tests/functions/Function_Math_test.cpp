@@ -4,7 +4,7 @@
 #include <set>
 
 #include "code/Code_Operator.h"
-#include "runner/Support_Random.h"
+#include "runner/foundation/Support_Random.h"
 #include "tests/functions/Function_Test.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
-#include "graphics/Particle_Effect.h"
-#include "graphics/Particle_Main.h"
+#include "graphics/world/Particle_Effect.h"
+#include "graphics/world/Particle_Main.h"
 #include "run/Room_Class.h"
 #include "tests/code/Function_Table_Check.h"
 #include "tests/functions/Function_Test.h"

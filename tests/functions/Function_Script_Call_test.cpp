@@ -9,10 +9,10 @@
 #include "code/Code_Arguments.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
-#include "runner/Resource_Names.h"
-#include "runner/Script_Main.h"
+#include "runner/resources/Resource_Names.h"
+#include "runner/resources/Script_Main.h"
 #include "tests/functions/Function_Test.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "media/Sound_DirectX.h"
 #include "platform/audio/Audio_Testing.h"
 #include "platform/mci/MCI_Testing.h"
-#include "runner/Sound_Main.h"
+#include "runner/resources/Sound_Main.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/Sound_Signal.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "graphics/Graphics_Transition.h"
+#include "graphics/world/Graphics_Transition.h"
 #include "tests/functions/Function_Test.h"
 
 namespace {

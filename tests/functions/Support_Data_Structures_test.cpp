@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "functions/Support_Data_Structures.h"
-#include "runner/Support_Random.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Random.h"
+#include "runner/foundation/Support_Stream.h"
 #include "tests/code/Code_TestHelp.h"
 
 namespace {

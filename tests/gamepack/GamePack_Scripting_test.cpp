@@ -10,7 +10,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
-#include "code/Variable_BuiltIn.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
 

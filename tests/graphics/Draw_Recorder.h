@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/Graphics_Texture.h"
+#include "graphics/device/Graphics_Texture.h"
 #include "platform/d3d8/D3D8_Testing.h"
 
 struct RRecordedQuad {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "graphics/Graphics_3D_Model.h"
+#include "graphics/device/Graphics_3D_Model.h"
 #include "tests/SmallDisk.h"
 #include "tests/graphics/Graphics_Fixture.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <functional>
 
-#include "graphics/GraphicsRecorder.h"
+#include "graphics/device/GraphicsRecorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

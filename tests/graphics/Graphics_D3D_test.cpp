@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "graphics/Graphics_3D.h"
-#include "graphics/Graphics_D3D.h"
-#include "graphics/Graphics_Draw.h"
-#include "graphics/Graphics_Texture.h"
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_3D.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_Draw.h"
+#include "graphics/device/Graphics_Texture.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/d3d8/D3D8_Testing.h"
 #include "platform/picture/Picture.h"
 #include "platform/window/Window.h"

@@ -1,6 +1,6 @@
 // Surfaces on the device: their depth buffers, the render target, read-back, clipped copies,
 // drawing them to the screen, and a device reset.
-#include "graphics/Graphics_Surface.h"
+#include "graphics/device/Graphics_Surface.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Graphics_Text.h"
-#include "runner/Font_Main.h"
+#include "graphics/world/Graphics_Text.h"
+#include "runner/resources/Font_Main.h"
 #include "tests/graphics/Draw_Recorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
 

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Room transitions on the device: what each kind draws at a fraction, the frames a transition
 // plays, preparing the two pictures, and kinds defined by a function.
-#include "graphics/Graphics_Transition.h"
+#include "graphics/world/Graphics_Transition.h"
 
 #include <cmath>
 #include <string>
@@ -8,11 +8,11 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "graphics/Graphics_Surface.h"
-#include "graphics/Room_Draw.h"
+#include "graphics/device/Graphics_Surface.h"
+#include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 #include "tests/graphics/Draw_Recorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
 

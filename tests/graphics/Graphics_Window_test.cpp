@@ -1,4 +1,4 @@
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 
 #include <gtest/gtest.h>
 

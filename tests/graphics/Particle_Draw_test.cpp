@@ -1,10 +1,10 @@
 // Particles drawn on the device: shape, size, scale, colour and alpha, the drawing order, additive
 // blending, the fall-back from a missing sprite, and systems merged by depth into a room view.
-#include "graphics/Particle_Main.h"
-#include "graphics/Room_Draw.h"
+#include "graphics/world/Particle_Main.h"
+#include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Support_Random.h"
+#include "runner/foundation/Support_Random.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

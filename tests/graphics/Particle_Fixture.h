@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "graphics/Particle_Effect.h"
-#include "graphics/Particle_Main.h"
-#include "graphics/Particle_Parts.h"
-#include "runner/Support_Random.h"
+#include "graphics/world/Particle_Effect.h"
+#include "graphics/world/Particle_Main.h"
+#include "graphics/world/Particle_Parts.h"
+#include "runner/foundation/Support_Random.h"
 
 class ParticleTest : public testing::Test {
  protected:

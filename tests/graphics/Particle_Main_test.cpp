@@ -2,8 +2,8 @@
 // the looks over the life, secondary particles, and the depths the room drawing merges by.
 #include <cmath>
 
-#include "runner/BM32_Color.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/BM32_Color.h"
+#include "runner/foundation/Support_Round.h"
 #include "tests/graphics/Particle_Fixture.h"
 
 namespace {

@@ -1,21 +1,21 @@
 // Rooms drawn through their views on the graphics device, read back pixel by pixel.
-#include "graphics/Room_Draw.h"
+#include "graphics/world/Room_Draw.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "code/Code_Function.h"
-#include "graphics/Graphics_3D.h"
+#include "graphics/device/Graphics_3D.h"
 #include "run/Action_Class.h"
 #include "run/Event_Class.h"
 #include "run/Event_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Background_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

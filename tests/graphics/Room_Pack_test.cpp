@@ -3,13 +3,13 @@
 
 #include <memory>
 
-#include "graphics/Room_Draw.h"
+#include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Background_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
 #include "tests/e2e/Room_Views_Game.h"
 #include "tests/graphics/Graphics_Fixture.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 
 TEST(Window, TimerFiresInsideNestedWaitButNeverReentersItself) {
   Timing_Init();

@@ -12,8 +12,8 @@
 #include "run/Event_Action.h"
 #include "run/Run_Command.h"
 #include "run/Run_Handle_Collision.h"
-#include "runner/Room_Main.h"
-#include "runner/Sprite_Mask.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/foundation/Sprite_Mask.h"
 #include "tests/run/Event_World.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "run/Run_Handle_Collision.h"
-#include "runner/Sprite_Mask.h"
+#include "runner/foundation/Sprite_Mask.h"
 #include "tests/run/Event_World.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "code/Code_Main.h"
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
-#include "runner/TimeLine_Main.h"
+#include "runner/resources/TimeLine_Main.h"
 #include "tests/run/Event_World.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "run/Event_Library.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 #include "tests/run/Event_World.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 struct TestAction {
   int32_t version = 440;

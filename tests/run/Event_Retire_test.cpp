@@ -7,7 +7,7 @@
 #include "run/Event_Class.h"
 #include "run/Event_Retire.h"
 #include "run/Object_Class.h"
-#include "runner/TimeLine_Class.h"
+#include "runner/resources/TimeLine_Class.h"
 
 namespace {
 

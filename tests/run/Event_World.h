@@ -16,8 +16,8 @@
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Object_Main.h"
-#include "runner/Option_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/foundation/Option_Main.h"
 #include "tests/code/Code_TestHelp.h"
 
 inline std::string World_Log;

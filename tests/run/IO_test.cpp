@@ -7,7 +7,7 @@
 
 #include "code/Code_Error.h"
 #include "platform/window/Window.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 
 namespace {
 

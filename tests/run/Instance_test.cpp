@@ -13,12 +13,12 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/Object_Main.h"
-#include "runner/Path_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Sprite_Mask.h"
-#include "runner/Support_Stream.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Path_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Sprite_Mask.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "run/Motion_Potential.h"
-#include "runner/Path_Class.h"
+#include "runner/resources/Path_Class.h"
 #include "tests/run/Run_Step_World.h"
 
 namespace {

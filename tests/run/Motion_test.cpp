@@ -10,8 +10,8 @@
 #include "functions/Function_Game_Planning.h"
 #include "run/Motion_Grid.h"
 #include "run/Motion_Potential.h"
-#include "runner/Path_Main.h"
-#include "runner/Sprite_Mask.h"
+#include "runner/resources/Path_Main.h"
+#include "runner/foundation/Sprite_Mask.h"
 #include "tests/run/Event_World.h"
 
 namespace {

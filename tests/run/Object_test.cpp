@@ -4,8 +4,8 @@
 
 #include "run/Event_Main.h"
 #include "run/Object_Lists.h"
-#include "runner/Object_Main.h"
-#include "runner/Trigger_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Trigger_Main.h"
 #include "tests/code/Code_TestHelp.h"
 #include "tests/run/Event_Records.h"
 

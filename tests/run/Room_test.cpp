@@ -5,10 +5,10 @@
 
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "runner/Background_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Support_Stream.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "functions/Function_Game_Families.h"
 #include "run/Run_Command.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Room_Main.h"
 #include "tests/run/Run_Step_World.h"
 
 namespace {

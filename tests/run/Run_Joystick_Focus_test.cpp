@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 #include "run/Run_Global.h"
 #include "run/Run_Step.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 #include "tests/run/Run_Step_World.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Run_Room.h"
 #include "run/Run_Timing.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Room_Main.h"
 #include "run/Run_Global.h"
 #include "tests/run/Event_World.h"
 

@@ -8,7 +8,7 @@
 #include "functions/Function_Game.h"
 #include "run/Event_Library.h"
 #include "run/Run_Room.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Room_Main.h"
 #include "tests/run/Run_Step_World.h"
 
 namespace {

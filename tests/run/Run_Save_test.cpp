@@ -16,9 +16,9 @@
 #include "run/Run_Room.h"
 #include "run/Run_Step.h"
 #include "run/Run_Save.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Room_Main.h"
 #include "run/Run_Global.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 #include "tests/SmallDisk.h"
 #include "tests/run/Run_Step_World.h"
 

@@ -9,7 +9,7 @@
 #include "code/Code_Error.h"
 #include "run/IO_Main.h"
 #include "run/Run_Main.h"
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace fs = std::filesystem;

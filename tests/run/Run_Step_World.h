@@ -7,10 +7,10 @@
 
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
-#include "runner/BM32_Bitmap.h"
-#include "runner/Sprite_Mask.h"
-#include "runner/TimeLine_Main.h"
-#include "runner/Trigger_Main.h"
+#include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Sprite_Mask.h"
+#include "runner/resources/TimeLine_Main.h"
+#include "runner/resources/Trigger_Main.h"
 #include "tests/run/Event_World.h"
 
 inline std::unique_ptr<TMask> StepWorld_Mask;

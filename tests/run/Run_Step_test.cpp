@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/Graphics_Window.h"
+#include "graphics/device/Graphics_Window.h"
 #include "run/Event_Retire.h"
 #include "run/Run_Dispatch.h"
 #include "run/Run_Handle_Interaction.h"

@@ -1,4 +1,4 @@
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/picture/Picture.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "runner/BM32_Color.h"
+#include "runner/foundation/BM32_Color.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "runner/BM32_Effect.h"
+#include "runner/foundation/BM32_Effect.h"
 
 #include <gtest/gtest.h>
 
-#include "runner/BM32_Canvas.h"
+#include "runner/foundation/BM32_Canvas.h"
 
 namespace {
 

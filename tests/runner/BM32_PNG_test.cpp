@@ -1,4 +1,4 @@
-#include "runner/BM32_PNG.h"
+#include "runner/foundation/BM32_PNG.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/BM32_Bitmap.h"
+#include "runner/foundation/BM32_Bitmap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/picture/Picture.h"
-#include "runner/Background_Main.h"
+#include "runner/resources/Background_Main.h"
 #include "tests/runner/Resource_TestFiles.h"
 
 namespace {

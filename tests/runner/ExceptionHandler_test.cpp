@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 
 #include "platform/stacktrace/StackTrace.h"
 

@@ -1,14 +1,14 @@
 // The font resource: atlas layout, the stored record, measuring and placing a line, sprite fonts.
-#include "runner/Font_Class.h"
+#include "runner/resources/Font_Class.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "runner/BM32_Color.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/BM32_Color.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

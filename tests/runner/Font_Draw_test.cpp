@@ -1,8 +1,8 @@
 // Fonts drawn through their atlas texture or their sprite on the graphics device.
 #include <gtest/gtest.h>
 
-#include "runner/Font_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Font_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

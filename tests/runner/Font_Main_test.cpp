@@ -1,19 +1,19 @@
 // The fonts list: its growth, additions and replacements, and its chunk in the game data.
-#include "runner/Font_Main.h"
+#include "runner/resources/Font_Main.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "code/Code_Constant.h"
-#include "runner/GameData_Chunks.h"
-#include "runner/Option_Main.h"
-#include "runner/Room_Main.h"
-#include "runner/Runner_Load.h"
-#include "runner/Runner_ReadGame.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Support_File.h"
-#include "runner/Support_Stream.h"
+#include "runner/application/GameData_Chunks.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/application/Runner_Load.h"
+#include "runner/application/Runner_ReadGame.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runner/Resource_List.h"
+#include "runner/foundation/Resource_List.h"
 
 namespace {
 

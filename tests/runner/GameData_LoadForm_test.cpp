@@ -1,9 +1,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "runner/Option_Main.h"
-#include "runner/Runner_Load.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/application/Runner_Load.h"
+#include "runner/foundation/Support_Various.h"
 
 namespace {
 

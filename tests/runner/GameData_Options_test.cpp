@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "runner/Option_Main.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "runner/Sprite_Mask.h"
+#include "runner/foundation/Sprite_Mask.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 #include <vector>
 
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

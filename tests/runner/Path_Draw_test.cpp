@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "runner/Path_Main.h"
+#include "runner/resources/Path_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

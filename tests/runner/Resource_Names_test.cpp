@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "code/Code_Constant.h"
-#include "runner/Resource_Names.h"
+#include "runner/resources/Resource_Names.h"
 
 namespace {
 

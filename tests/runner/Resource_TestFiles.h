@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "runner/BM32_Bitmap.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Support_Stream.h"
 
 // A list chunk (version 800, count) of occupied entries: each the name, then what record writes.
 inline CStream ListChunk(

@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "code/Code_Constant.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
 
 namespace {
 

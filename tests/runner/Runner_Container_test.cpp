@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "runner/GameData_Cipher.h"
-#include "runner/Runner_Container.h"
-#include "runner/Support_Stream.h"
+#include "runner/foundation/GameData_Cipher.h"
+#include "runner/application/Runner_Container.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace fs = std::filesystem;
 

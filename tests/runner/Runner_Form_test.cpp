@@ -1,8 +1,8 @@
-#include "runner/Runner_Form.h"
+#include "runner/application/Runner_Form.h"
 
 #include <gtest/gtest.h>
 
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 
 TEST(RunnerForm, FilterSysCommandSwallowsOnlyTheExactCommands) {
   struct Case { bool noscreensaver; uint32_t param; bool swallowed; } cases[] = {

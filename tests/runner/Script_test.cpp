@@ -6,7 +6,7 @@
 
 #include "code/Code_Error.h"
 #include "run/Run_Global.h"
-#include "runner/Script_Main.h"
+#include "runner/resources/Script_Main.h"
 #include "tests/code/Code_World.h"
 
 namespace {

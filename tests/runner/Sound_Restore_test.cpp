@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "runner/Sound_Main.h"
-#include "runner/Support_File.h"
+#include "runner/resources/Sound_Main.h"
+#include "runner/foundation/Support_File.h"
 #include "tests/media/Sound_Fixture.h"
 
 using testing::ElementsAre;

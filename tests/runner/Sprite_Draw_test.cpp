@@ -1,8 +1,8 @@
 // Sprites and backgrounds drawn through their textures on the graphics device.
 #include <gtest/gtest.h>
 
-#include "runner/Background_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {

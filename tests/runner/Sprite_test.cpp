@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/picture/Picture.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "tests/runner/Resource_TestFiles.h"
 
 namespace {

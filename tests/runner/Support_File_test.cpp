@@ -1,4 +1,4 @@
-#include "runner/Support_File.h"
+#include "runner/foundation/Support_File.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/Window.h"
-#include "runner/Support_Random.h"
+#include "runner/foundation/Support_Random.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "runner/Support_Menu.h"
+#include "runner/foundation/Support_Menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "runner/Support_Random.h"
-#include "runner/Support_Round.h"
+#include "runner/foundation/Support_Random.h"
+#include "runner/foundation/Support_Round.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "runner/Support_Various.h"
+#include "runner/foundation/Support_Various.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "run/Run_Global.h"
-#include "runner/Option_Main.h"
-#include "runner/TimeLine_Main.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/resources/TimeLine_Main.h"
 #include "tests/run/Event_Records.h"
 
 namespace {

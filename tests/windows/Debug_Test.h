@@ -8,7 +8,7 @@
 #include <string>
 
 #include "code/Code_Constant.h"
-#include "code/Variable_BuiltIn.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Debug.h"
 #include "run/Run_Hooks.h"

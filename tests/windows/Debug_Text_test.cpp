@@ -3,8 +3,8 @@
 
 #include <memory>
 
-#include "runner/BM32_Bitmap.h"
-#include "runner/Sprite_Mask.h"
+#include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Sprite_Mask.h"
 #include "tests/windows/Debug_Test.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // Reading a game folder's game.json into what the game-data writer writes.
 #include <string>
 
-#include "runner/GameData_Chunks.h"
-#include "runner/Option_Main.h"
+#include "runner/application/GameData_Chunks.h"
+#include "runner/foundation/Option_Main.h"
 
 // Fills desc and options, and the lists of the resource kinds it can write, from the text of
 // game.json, and compiles every piece of the game's code; file names are relative to game_dir.

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "code/Code_Constant.h"
-#include "runner/Extension_Main.h"
-#include "runner/Support_File.h"
+#include "runner/resources/Extension_Main.h"
+#include "runner/foundation/Support_File.h"
 #include "tools/gamepack/GamePack_Compile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // and, for the files' bytes, into desc. Raises EDescription.
 #include <string>
 
-#include "runner/GameData_Chunks.h"
+#include "runner/application/GameData_Chunks.h"
 #include "tools/gamepack/GamePack_Fields.h"
 
 void GamePack_ReadExtensions(TAt path, TValue value, const std::string& game_dir,

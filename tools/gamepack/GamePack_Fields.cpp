@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "runner/Support_Stream.h"
+#include "runner/foundation/Support_Stream.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Resource_List.h"
+#include "runner/foundation/Resource_List.h"
 
 // A description that cannot be written: the JSON path of the field and the reason, the file the
 // problem lies in when it is not game.json, and lines that show it further.

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/font/Font.h"
-#include "runner/Font_Main.h"
-#include "runner/Sprite_Main.h"
+#include "runner/resources/Font_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "tools/gamepack/GamePack_Fields.h"
 
 

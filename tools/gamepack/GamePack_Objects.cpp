@@ -5,10 +5,10 @@
 #include "code/Code_ConstantTable.h"
 #include "code/Code_Function.h"
 #include "run/Event_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Sprite_Main.h"
-#include "runner/Support_Stream.h"
-#include "runner/Trigger_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Trigger_Main.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "run/Instance_Class.h"
-#include "runner/Background_Main.h"
-#include "runner/Object_Main.h"
-#include "runner/Room_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Room_Main.h"
 #include "tools/gamepack/GamePack_Compile.h"
 
 namespace {

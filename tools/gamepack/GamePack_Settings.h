@@ -2,7 +2,7 @@
 // The settings section of game.json, read into the settings record the writer stores.
 #include <string>
 
-#include "runner/Option_Main.h"
+#include "runner/foundation/Option_Main.h"
 #include "tools/gamepack/GamePack_Fields.h"
 
 // Fills options from the settings object at path; pictures are relative to game_dir.

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "code/Code_Constant.h"
-#include "code/Variable_BuiltIn.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_Main.h"
-#include "runner/GameData_Cipher.h"
-#include "runner/Runner_ReadGame.h"
-#include "runner/Support_Stream.h"
-#include "runner/Support_Various.h"
+#include "runner/foundation/GameData_Cipher.h"
+#include "runner/application/Runner_ReadGame.h"
+#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Various.h"
 #include "tools/gamepack/GamePack_Describe.h"
 #include "tools/gamepack/GamePack_Fields.h"
 #include "tools/gamepack/GamePack_Play.h"

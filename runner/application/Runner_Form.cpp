@@ -1,0 +1,245 @@
+#include "runner/application/Runner_Form.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "code/Code_Constant.h"
+#include "code/Code_Error.h"
+#include "code/builtins/Variable_BuiltIn.h"
+#include "functions/Function_File.h"
+#include "functions/Function_Main.h"
+#include "graphics/device/Graphics_D3D.h"
+#include "graphics/device/Graphics_D3DX8.h"
+#include "graphics/world/Graphics_Text.h"
+#include "graphics/world/Particle_Form.h"
+#include "graphics/world/Particle_Main.h"
+#include "media/Sound_DirectX.h"
+#include "media/Support_DLL.h"
+#include "platform/process/Memory.h"
+#include "platform/signal/Signal.h"
+#include "platform/stacktrace/StackTrace.h"
+#include "platform/ui/ErrorForm.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Window.h"
+#include "platform/window/Window.h"
+#include "run/Run_Command.h"
+#include "run/Run_Global.h"
+#include "run/Run_Hooks.h"
+#include "run/Run_Main.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/DataNew_Main.h"
+#include "runner/resources/Font_Main.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/application/Runner_Load.h"
+#include "runner/application/Runner_Prepare.h"
+#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Random.h"
+#include "runner/foundation/Support_Various.h"
+#include "windows/Debug_Hooks.h"
+#include "windows/Debug_Main.h"
+#include "windows/Help_Main.h"
+#include "windows/Run_Score.h"
+#include "windows/Runner_Splash.h"
+#include "windows/Support_Message.h"
+#include "windows/Windows_Hooks.h"
+
+TRunnerForm* RunnerForm = nullptr;
+
+namespace {
+
+ExceptionHandler* exception_handler = nullptr;
+int exit_code = 0;
+
+const char* const kBannerStars =
+    "**************************************************************************************";
+
+// What the modules set up before the main block runs.
+void Runner_InitModules() {
+  Timing_Init();
+  File_InitTempDir();
+  Random_Randomize();
+  Code_Constant_Init();
+  Variable_BuiltIn_Init();
+  Function_RegisterAll();
+  Run_InstallHooks();
+  Debug_InstallHooks();
+  Windows_InstallHooks();
+  std::atexit(Runner_Finalize);
+}
+
+template <typename T>
+void Destroy(T*& form) {
+  delete form;
+  form = nullptr;
+}
+
+}  // namespace
+
+TRunnerForm::TRunnerForm() {
+  SetBorderless(true);
+  SetBounds(0, 0, 0, 0);
+}
+
+void TRunnerForm::FilterSysCommand(TMessage& message) {
+  constexpr uint32_t kMonitorPower = 0xF170, kScreenSave = 0xF140;
+  if (ROptions.noscreensaver && (message.param == kMonitorPower || message.param == kScreenSave)) {
+    message.result = -1;
+    message.handled = true;
+    return;
+  }
+  TWindow::WindowProc(message);
+}
+
+void TRunnerForm::WindowProc(TMessage& message) {
+  if (message.kind == TMessageKind::SysCommand) {
+    FilterSysCommand(message);
+  } else {
+    TWindow::WindowProc(message);
+  }
+}
+
+void TRunnerForm::StartTimerTimer() {
+  StartTimer.SetEnabled(false);
+  Hide();
+  bool ok = Runner_LoadAndRun();
+  if (ok && Runner_DebugMode) {
+    EndTimer.SetEnabled(true);
+    return;
+  }
+  if (ok) {
+    Runner_Shutdown();
+    Hide();
+  }
+  if (!ok || Code_Aborting) exit_code = 1;  // a game stopped by a fatal error failed too
+  Application_Terminate();
+}
+
+void TRunnerForm::EndTimerTimer() {
+  if (Run_Running) return;
+  EndTimer.SetEnabled(false);
+  Runner_Shutdown();
+  Hide();
+  if (Code_Aborting) exit_code = 1;
+  Application_Terminate();
+}
+
+void Runner_Quit() {
+  if (Run_Running && Run_PendingRoomChange != -400) Game_RequestEnd();
+  Application_Terminate();
+}
+
+bool Runner_LoadAndRun() {
+  bool loaded = false;
+  try {
+    loaded = Runner_ReadGameFile();
+  } catch (const std::exception&) {
+    UI_ShowMessage("Failed to load the game data. File seems corrupted.");
+    return false;
+  }
+  if (!loaded) return false;
+  Window_ApplyScreenSaverPolicy(*RunnerForm);
+  try {
+    if (!Runner_PrepareGame()) return false;
+    if (Application_Terminated()) return true;  // asked to quit while loading: no game starts
+    if (Runner_DebugMode) {
+      DebugForm->Show();
+    } else {
+      Destroy(DebugForm);
+    }
+    Run_Start();
+    return true;
+  } catch (const std::exception& e) {
+    exception_handler->PLExceptionHandler(nullptr, e);
+    UI_ShowMessage("Unexpected error occured when running the game.");
+    return false;
+  }
+}
+
+void Runner_Shutdown() {
+  GR_D3DX8_Free();
+  GR_D3D_Free();
+  SND_Shutdown();
+  DataFile_RemoveAll();
+}
+
+void Runner_Finalize() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // The textures go while the device and its window still exist.
+  Sprite_List.Clear();
+  Background_List.Clear();
+  Font_List.Clear();
+  // A run that failed once the sounds were prepared stops the sound engine here, before the
+  // sounds' own destructors run at exit.
+  SND_Shutdown();
+  GR_Text_State_Reset();  // the default font
+  Particle_Global_Reset();
+  Function_File_Finalize();
+  File_RemoveTempDir();
+  Display_RestoreMode();
+  DLL_Finalize();
+  Destroy(ErrorForm);
+  Destroy(ParticleForm);
+  Destroy(MessageForm);
+  Destroy(LoadForm);
+  Destroy(SplashForm);
+  Destroy(ScoreForm);
+  Destroy(DebugForm);
+  Destroy(HelpForm);
+  Destroy(RunnerForm);
+  Window_UnloadOpenGL();
+}
+
+int Runner_Entry(int argc, char** argv) {
+  Signal_Install();
+  Memory_LimitToMachine();
+  Runner_InitModules();
+  StackTrace_Start();
+  exception_handler = new ExceptionHandler;
+  Application_SetExceptionHandler(
+      [](const std::exception& e) { exception_handler->PLExceptionHandler(nullptr, e); });
+
+  const char* trace = std::getenv("PLLOG_TRACE");
+  Trace_Enabled = trace && std::strcmp(trace, "1") == 0;
+  for (int i = 1; i < argc; i++)
+    if (std::strcmp(argv[i], "--PLTrace") == 0) Trace_Enabled = true;
+
+  Trace_Log(kBannerStars);
+  Trace_Log(std::string("               Corvane Runner v8.1.") + std::to_string(113) + "." +
+            "6892");
+  Trace_Log(kBannerStars);
+
+  Window_Init();
+  RunnerForm = new TRunnerForm;
+  UI_SetOwner(RunnerForm);
+  HelpForm = new THelpForm;
+  DebugForm = new TDebugForm;
+  ScoreForm = new TScoreForm;
+  SplashForm = new TSplashForm;
+  LoadForm = new TLoadForm;
+  MessageForm = new TMessageForm;
+  ParticleForm = new TParticleForm;
+  ErrorForm = new TErrorForm;
+  Application_SetQuitHandler(Runner_Quit);
+  // The graphics driver loads while the start timer runs, which would otherwise only wait.
+  Window_PreloadOpenGL();
+
+  try {
+    Application_Run();
+    // A debug-mode game that the player or a signal ended before the end timer came round (or
+    // while the debugger held it paused) still gets its game end and the shut-down.
+    if (RunnerForm->EndTimer.Enabled()) {
+      RunnerForm->EndTimer.SetEnabled(false);
+      if (Run_Running && Run_Paused) Run_Stop();
+      Runner_Shutdown();
+    }
+  } catch (const std::exception& e) {
+    exception_handler->PLExceptionHandler(nullptr, e);
+  }
+  StackTrace_Stop();
+  Runner_Finalize();
+  return exit_code;
+}

@@ -1,0 +1,176 @@
+#include "runner/resources/DataNew_Class.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "code/Code_Error.h"
+#include "platform/signal/Signal.h"
+#include "run/Run_Global.h"
+#include "runner/foundation/Support_File.h"
+
+namespace {
+
+bool HasSeparator(const std::string& name) {
+  return name.find_first_of("/\\") != std::string::npos;
+}
+
+// Game file names use the backslash as a folder separator.
+std::string NativePath(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+// The path as it stays valid when the working directory changes.
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  for (size_t done = 0; done < size;) {
+    ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DataFile_PlainName(const std::string& name) {
+  return !name.empty() && !HasSeparator(name) && name.find("..") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+void CDataFile::Clear() {
+  s_filename.clear();
+  s_origname.clear();
+  s_exists = false;
+  s_size = 0;
+  s_store = false;
+  s_data.reset();
+  s_exportaction = 2;
+  s_exportdir.clear();
+  s_overwrite = false;
+  s_freedata = true;
+  s_removeend = true;
+  s_exported.clear();
+}
+
+void CDataFile::Assign(const CDataFile* obj) {
+  Clear();
+  if (!obj) return;
+  s_filename = obj->s_filename;
+  s_origname = obj->s_origname;
+  s_exists = obj->s_exists;
+  s_size = obj->s_size;
+  s_store = obj->s_store;
+  if (obj->s_exists && obj->s_store && obj->s_data) s_data = std::make_unique<CStream>(*obj->s_data);
+  s_exportaction = obj->s_exportaction;
+  s_exportdir = obj->s_exportdir;
+  s_overwrite = obj->s_overwrite;
+  s_freedata = obj->s_freedata;
+  s_removeend = obj->s_removeend;
+}
+
+bool CDataFile::LoadFromStream(CStream& str) {
+  Clear();
+  if (str.ReadInteger() != DataFile_RecordVersion) return false;
+  s_filename = str.ReadString();
+  s_origname = str.ReadString();
+  s_exists = str.ReadBoolean();
+  s_size = str.ReadInteger();
+  s_store = str.ReadBoolean();
+  if (s_exists && s_store) s_data = str.ReadStream();
+  s_exportaction = str.ReadInteger();
+  s_exportdir = str.ReadString();
+  s_overwrite = str.ReadBoolean();
+  s_freedata = str.ReadBoolean();
+  s_removeend = str.ReadBoolean();
+  return true;
+}
+
+void CDataFile::SaveToStream(CStream& str) const {
+  str.WriteInteger(DataFile_RecordVersion);
+  str.WriteString(s_filename);
+  str.WriteString(s_origname);
+  str.WriteBoolean(s_exists);
+  str.WriteInteger(s_size);
+  str.WriteBoolean(s_store);
+  if (s_exists && s_store) str.WriteStream(s_data ? *s_data : CStream());
+  str.WriteInteger(s_exportaction);
+  str.WriteString(s_exportdir);
+  str.WriteBoolean(s_overwrite);
+  str.WriteBoolean(s_freedata);
+  str.WriteBoolean(s_removeend);
+}
+
+bool CDataFile::ExportIt(const std::string& fname, bool abort_removes) {
+  if (!HasData() || fname.empty()) return false;
+  std::string path = NativePath(fname);
+  constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
+  int fd = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+  const bool created = fd >= 0;
+  if (!created && errno == EEXIST && s_overwrite) fd = open(path.c_str(), kFlags | O_TRUNC);
+  if (fd < 0) return false;
+  const std::string marked = abort_removes ? AbsolutePath(path) : "";
+  Signal_RemoveOnAbort(marked);
+  bool ok = WriteAll(fd, s_data->Memory(), static_cast<size_t>(s_data->Size()));
+  if (close(fd) != 0) ok = false;
+  if (ok) return true;
+  if (created) unlink(path.c_str());
+  Signal_KeepOnAbort(marked);
+  return false;
+}
+
+void CDataFile::Discard() {
+  if (!s_exists) return;
+  s_exists = false;
+  s_data.reset();
+}
+
+bool CDataFile::Prepare() {
+  if (!HasData()) return false;
+  if (s_exportaction == 0) return true;
+  if (Run_SecureMode && HasSeparator(s_filename)) {
+    Code_Error_Runtime("In secure mode you cannot export a data file to " + s_filename, false);
+    return false;
+  }
+  std::string path;
+  switch (s_exportaction) {
+    case 1: path = File_GetTempDir() + "/" + s_filename; break;
+    case 2: path = s_filename; break;
+    case 3: {
+      if (Run_SecureMode) {
+        Code_Error_Runtime("In secure mode you cannot export a data file to an indicated directory.",
+                           false);
+        return false;
+      }
+      std::string dir = NativePath(s_exportdir);
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::create_directories(dir, ec);
+      if (!dir.empty()) path = dir + "/" + s_filename;
+      break;
+    }
+    default: break;
+  }
+  // Only a plain name is written: the game data does not choose folders of its own.
+  bool ok = !path.empty() && DataFile_PlainName(s_filename) && ExportIt(path, s_removeend);
+  if (ok) s_exported = AbsolutePath(NativePath(path));
+  if (s_freedata) Discard();
+  return ok;
+}
+
+bool CDataFile::Remove() {
+  if (!s_removeend || s_exportaction == 0) return true;
+  if (s_exported.empty()) return false;  // not written by this run: not ours to delete
+  bool ok = unlink(s_exported.c_str()) == 0;
+  Signal_KeepOnAbort(s_exported);
+  s_exported.clear();
+  return ok;
+}

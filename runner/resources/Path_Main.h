@@ -1,0 +1,11 @@
+#pragma once
+// The game's paths. The common list routines are the members of Path_List (Path_List.Exists,
+// Path_List.AddEmpty, Path_List.Duplicate, ...).
+#include "runner/resources/Path_Class.h"
+#include "runner/foundation/Resource_List.h"
+
+extern TResourceList<CPath> Path_List;
+
+// The paths chunk.
+bool Path_LoadFromStream(CStream& stream);
+void Path_SaveToStream(CStream& stream);

@@ -1,0 +1,80 @@
+#include "runner/resources/Script_Main.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "code/Code_Arguments.h"
+#include "code/Code_Error.h"
+#include "code/Code_Exec.h"
+#include "code/Code_Function.h"
+#include "code/Code_Script.h"
+#include "runner/resources/Resource_Names.h"
+
+TResourceList<CScript> Script_List("");
+std::string Script_CallName;
+
+namespace {
+
+constexpr int32_t kMaxArguments = 16;
+
+// The error of a call whose argument count does not match what the code uses.
+void ArgumentCountError(int32_t index, const CCode& code, int32_t argc) {
+  Code_ErrorText = "Illegal argument count calling script \"" + Script_List.GetName(index) + "\".\r" +
+                   (code.ArgsArray() ? "Script requires at least " : "Script requires ") +
+                   std::to_string(code.Args()) + " arguments, " + std::to_string(argc) + " have been supplied.";
+  Code_ErrorPending = true;
+}
+
+void NameTheScript(int32_t index) {
+  Code_ErrorText = "In script " + Script_List.GetName(index) + ":\r" + Code_ErrorText;
+}
+
+bool ScriptCode(int32_t index, const CCode*& code) {
+  if (!Script_List.Exists(index)) return false;
+  code = Script_List.Get(index)->s_code.get();
+  return true;
+}
+
+const RScriptWorld ScriptWorld{Script_Execute, ScriptCode, NameTheScript, ArgumentCountError};
+
+// The call with its values copied into a frame of its own.
+[[gnu::noinline]] bool RunCopied(int32_t index, CInstance* self, CInstance* other, int32_t argc, const RValue* args,
+                                 bool checkargs, RValue& result) {
+  CArgumentFrame frame(argc);
+  std::copy_n(args, argc, frame.Slots());
+  return Script_Execute(index, self, other, argc, frame.Slots(), checkargs, result);
+}
+
+}  // namespace
+
+std::string Script_Name() {
+  if (Script_Index >= 0) return Script_List.GetName(Script_Index);
+  return Script_CallName.empty() ? "<unknown>" : Script_CallName;
+}
+
+bool Script_LoadFromStream(CStream& stream) {
+  return Resource_LoadAndShareNames(Script_List, rkScript, stream);
+}
+void Script_SaveToStream(CStream& stream) { Script_List.SaveToStream(stream); }
+
+bool Script_CompileAll() {
+  const bool ok = Script_List.ForEach([](int32_t index, CScript& script) {
+    if (script.Compile()) return true;
+    Code_Error_Report("COMPILATION ERROR in Script: " + Script_List.GetName(index) + "\r" +
+                          Code_ErrorText,
+                      true);
+    return false;
+  });
+  Code_Script_World = ScriptWorld;  // the interpreter may now run the scripts' code itself
+  return ok;
+}
+
+bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* args,
+                    bool checkargs, RValue& result) {
+  if (!Script_List.Exists(index)) return false;
+  argc = std::clamp(argc, 0, kMaxArguments);
+  if (!Code_ArgumentStack.IsFresh(args)) return RunCopied(index, self, other, argc, args, checkargs, result);
+  // args is the call's frame, with the real 0 in the slots past argc; the caller gives it back
+  return Code_Execute_Script(ScriptWorld, index, Script_List.Get(index)->s_code.get(), self, other, argc, args,
+                             checkargs, result);
+}

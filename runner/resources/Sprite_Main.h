@@ -1,0 +1,22 @@
+#pragma once
+// The game's sprites. The common list routines are the members of Sprite_List (Sprite_List.Exists,
+// Sprite_List.AddEmpty, Sprite_List.Duplicate, Sprite_List.Assign, Sprite_List.Delete, ...).
+#include <string>
+
+#include "runner/foundation/Resource_List.h"
+#include "runner/resources/Sprite_Class.h"
+
+extern TResourceList<CSprite> Sprite_List;
+
+// The sprites chunk.
+bool Sprite_LoadFromStream(CStream& stream);
+void Sprite_SaveToStream(CStream& stream);
+// -1 when the file cannot be loaded (the index is handed out again).
+int32_t Sprite_AddFromFile(const std::string& fname, int32_t imgnumb, bool removeback, bool smooth,
+                           int32_t xorig, int32_t yorig);
+bool Sprite_ReplaceFromFile(int32_t index, const std::string& fname, int32_t imgnumb,
+                            bool removeback, bool smooth, int32_t xorig, int32_t yorig);
+int32_t Sprite_AddFromSpriteFile(const std::string& fname);
+bool Sprite_ReplaceFromSpriteFile(int32_t index, const std::string& fname);
+// Textures for every sprite, once the graphics have started.
+void Sprite_InitTextures();
