@@ -95,6 +95,7 @@ const TFunctionKey kFunctionKeys[] = {
 void EndGame() {
   Signal_SetPhase(TSignalPhase::Ending);
   Run_EndGame();
+  Signal_SetPhase(TSignalPhase::ShuttingDown);
 }
 
 }  // namespace

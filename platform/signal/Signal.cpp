@@ -19,7 +19,8 @@ namespace {
 
 constexpr int kMaxPaths = 256;
 constexpr int kMaxDepth = 16;
-constexpr unsigned kEndSeconds = 2;  // what the game's end is given after a signal
+constexpr unsigned kEndSeconds = 2;        // what the game's end is given after a signal
+constexpr unsigned kShutDownSeconds = 10;  // what the shut-down after it is given
 
 struct RAbortPath {
   char path[PATH_MAX];
@@ -97,6 +98,7 @@ void Handle(int sig) {
       if (wake[1] >= 0) (void)!write(wake[1], "", 1);
       break;
     case TSignalPhase::Ending: alarm(kEndSeconds); break;
+    case TSignalPhase::ShuttingDown: alarm(kShutDownSeconds); break;
   }
   errno = saved_errno;
 }
@@ -127,7 +129,12 @@ void Signal_Install() {
 
 void Signal_SetPhase(TSignalPhase to) {
   phase.store(static_cast<int>(to));
-  if (to != TSignalPhase::Ending || quit_requests == 0) return;
+  if (quit_requests == 0) return;
+  if (to == TSignalPhase::ShuttingDown) {
+    alarm(kShutDownSeconds);
+    return;
+  }
+  if (to != TSignalPhase::Ending) return;
   // The code the signal stopped has been left: the game's end runs, against the clock.
   alarm(kEndSeconds);
   Signal_StopFlag.store(false);

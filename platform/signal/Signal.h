@@ -3,15 +3,17 @@
 // - Starting (loading, preparing: no game code has run): it ends the process at once;
 // - Running: it stops the running game code at its next statement, loop turn or wait, and asks
 //   the application to quit, which ends the game through its game-end events;
-// - Ending (the game-end events and the shut-down): those get two seconds.
-// Any later signal, and an end that runs past its two seconds, ends the process at once, as that
-// first signal would, after removing what was marked to go on such an abort: a run stuck where
+// - Ending (the game-end events): those get two seconds;
+// - ShuttingDown (after them, while the runner frees what it holds): that gets ten, since a slow
+//   machine may take more than two to free a large game.
+// Any later signal, and an end or shut-down that runs past its time, ends the process at once, as
+// that first signal would, after removing what was marked to go on such an abort: a run stuck where
 // nothing checks can still be ended, and leaves nothing of its own behind.
 #include <atomic>
 #include <cstdint>
 #include <string>
 
-enum class TSignalPhase { Starting, Running, Ending };
+enum class TSignalPhase { Starting, Running, Ending, ShuttingDown };
 
 void Signal_Install();
 void Signal_SetPhase(TSignalPhase phase);

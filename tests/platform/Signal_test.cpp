@@ -150,6 +150,33 @@ TEST_F(SignalTest, TheEndAfterAStopRunsAgainstTheClock) {
   EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(1900));
 }
 
+// Once the game's end is over, the shut-down has a time of its own, longer than the end's: a
+// slow shut-down ends normally, a stuck one as the first signal would.
+TEST_F(SignalTest, TheShutDownAfterTheEndHasATimeOfItsOwn) {
+  for (bool stuck : {false, true}) {
+    const auto start = Clock::now();
+    pid_t pid = Child([this, stuck] {
+      Signal_SetPhase(TSignalPhase::Running);
+      raise(SIGTERM);
+      Signal_SetPhase(TSignalPhase::Ending);
+      Signal_SetPhase(TSignalPhase::ShuttingDown);
+      Report(true);
+      if (stuck) for (;;) pause();
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+      _exit(0);
+    });
+    EXPECT_EQ(Answer(), 'y');
+    int status = Wait(pid);
+    if (stuck) {
+      ExpectAbortedAndRemoved(status, SIGTERM);
+      EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(9900));
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    SetUp();
+  }
+}
+
 // A first signal during an end that the game began itself starts the same clock; a second one
 // aborts at once.
 TEST_F(SignalTest, WhileEndingTheFirstStartsTheClockAFurtherOneAborts) {
