@@ -73,34 +73,25 @@ class CArgumentStack {
 };
 extern CArgumentStack Code_ArgumentStack;
 
-// A frame taken for one call and given back when the call ends; while entered it is the running
-// frame.
+// A frame taken for one call and given back when the call ends (run it with a CArgumentEntry).
 class CArgumentFrame {
  public:
   // filled: how many leading slots the caller writes.
   explicit CArgumentFrame(int32_t filled)
       : slots_(Code_ArgumentStack.Take()), filled_(filled), writes_(Code_ArgumentWrites) {}
-  ~CArgumentFrame() {
-    if (outer_) Code_Arguments = outer_;
-    Code_ArgumentStack.Give(slots_, filled_, writes_ != Code_ArgumentWrites);
-  }
+  ~CArgumentFrame() { Code_ArgumentStack.Give(slots_, filled_, writes_ != Code_ArgumentWrites); }
   CArgumentFrame(const CArgumentFrame&) = delete;
   CArgumentFrame& operator=(const CArgumentFrame&) = delete;
 
   RValue* Slots() const { return slots_; }
-  void Enter() {
-    outer_ = Code_Arguments;
-    Code_Arguments = slots_;
-  }
 
  private:
   RValue* slots_;
   int32_t filled_;
   uint64_t writes_;  // Code_ArgumentWrites when the frame was taken
-  RValue* outer_ = nullptr;
 };
 
-// Runs with a frame that the caller took and filled, given back by the caller.
+// The running frame while it lives: one that the caller took and filled, given back by the caller.
 class CArgumentEntry {
  public:
   explicit CArgumentEntry(RValue* slots) : outer_(Code_Arguments) { Code_Arguments = slots; }

@@ -89,7 +89,8 @@ uintptr_t StackBudget() {
 
 struct DepthGuard {
   DepthGuard() {
-    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const char probe = 0;  // its address tells how deep the stack is, without a frame pointer
+    const uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
     if (Depth++ == 0) StackLimit = here > StackBudget() ? here - StackBudget() : 0;
     tooDeep = Depth > Code_Exec_MaxDepth || here < StackLimit;
   }
@@ -528,10 +529,10 @@ namespace {
 // The program of code run for self and other into result, once the checks of a run have passed.
 // Block: the code is a program whose root is a block.
 template <bool Block>
-[[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+[[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode* code, const CProgram& program,
+                                       RValue& result) {
   DepthGuard depth;
   if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
-  const CProgram& program = *code->Program();
   FrameGuard frame(program.locals);
   RExecContext ctx{self, other, nullptr, nullptr, frame.slots, code, &program, &result, {}, {}};
   ReachInstances(ctx);
@@ -556,7 +557,7 @@ template <bool Block>
     return true;
   }
   if (!self || !other) return Refuse(code, "Internal Error: Executing code for nil instance.");
-  return Run<false>(self, other, code, result);
+  return Run<false>(self, other, code, *code->Program(), result);
 }
 
 bool ArgumentCountWrong(const CCode& code, int32_t argc) {
@@ -616,7 +617,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   const int32_t saved_index = std::exchange(Script_Index, index);
   Code_SetReal(result, 0);
   Code_ErrorPending = false;
-  bool ok = Run<true>(self, other, script.code, result);
+  bool ok = Run<true>(self, other, script.code, *script.program, result);
   if (!ok) [[unlikely]] ScriptFailed(world, index, result);
   if (script.countWrong && ROptions.argerrors) [[unlikely]] {
     world.argumentError(index, *script.code, argc);
@@ -639,7 +640,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     const CCode* code = nullptr;
     if (!scripts.code(index, code)) return false;
     const bool direct = code && code->Compiled() && code->Kind() == 1 && code->Program()->root->exec == Code_Exec_Block;
-    script = {Code_Script_Epoch, code, direct, code && ArgumentCountWrong(*code, argc)};
+    script = {Code_Script_Epoch, code, direct ? code->Program() : nullptr, code && ArgumentCountWrong(*code, argc)};
   }
   return RunScript(scripts, index, script.code, ctx.self, ctx.other, argc, args, true, result);
 }
@@ -657,7 +658,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list)) Code_Exec_Overwrite(ctx, result);
   const RScriptCache& script = node.script;
   const RScriptWorld& scripts = Code_Script_World;
-  if (script.epoch != Code_Script_Epoch || !script.direct || !scripts.execute ||
+  if (script.epoch != Code_Script_Epoch || !script.program || !scripts.execute ||
       scripts.execute != Code_Function_World.scriptExecute) [[unlikely]]
     return CallScriptInFull(ctx, node, argc, args, result);
   return RunKnownScript(scripts, node.op - Code_Function_ScriptBase, script, ctx.self, ctx.other, argc, args, result);

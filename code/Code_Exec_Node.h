@@ -54,9 +54,9 @@ struct RSlotCache {
 // A script call: what it knows of its script while Code_Script_Epoch shows epoch.
 struct RScriptCache {
   uint64_t epoch = 0;
-  const CCode* code = nullptr;  // nullptr: never compiled
-  bool direct = false;          // a compiled program whose root is a block, run in place
-  bool countWrong = false;      // the call's argument count is not what the code uses
+  const CCode* code = nullptr;        // nullptr: never compiled
+  const CProgram* program = nullptr;  // the code's program when its root is a block, run in place
+  bool countWrong = false;            // the call's argument count is not what the code uses
 };
 
 // A switch whose labels up to the first default are all constants: the labels' values and where
