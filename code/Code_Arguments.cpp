@@ -1,6 +1,7 @@
 #include "code/Code_Arguments.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 // The frame of code that runs outside any call.
@@ -9,7 +10,7 @@ RValue OutermostFrame[Code_ArgumentSlots];
 
 RValue* Code_Arguments = OutermostFrame;
 uint64_t Code_ArgumentWrites = 0;
-CArgumentStack Code_ArgumentStack;
+constinit CArgumentStack Code_ArgumentStack;
 
 void CArgumentStack::Release(RValue& v) {
   if (v.str.capacity() > kKeptText) std::string().swap(v.str);
@@ -19,4 +20,11 @@ void CArgumentStack::CleanAll(RValue* slots) {
   for (int32_t i = 0; i < Code_ArgumentSlots; ++i) Reset(slots[i]);
 }
 
-void CArgumentStack::Grow() { frames_.push_back(std::make_unique<RFrame>()); }
+CArgumentStack::~CArgumentStack() {
+  for (RFrame* frame = first_.next; frame;) delete std::exchange(frame, frame->next);
+}
+
+void CArgumentStack::Grow() {
+  top_->next = new RFrame;
+  top_->next->prev = top_;
+}

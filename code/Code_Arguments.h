@@ -6,11 +6,8 @@
 // its caller fills, a frame is written only by the argument variables' setters and by engine code
 // that the running code calls (built-ins, extension functions); both count in Code_ArgumentWrites,
 // so that a frame is scanned and cleaned as a whole only when something may have written it.
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <memory>
-#include <vector>
 
 #include "code/Code_Main.h"
 
@@ -22,25 +19,37 @@ extern uint64_t Code_ArgumentWrites;
 
 class CArgumentStack {
  public:
+  constexpr CArgumentStack() : top_(&first_) {}
+  ~CArgumentStack();
+  CArgumentStack(const CArgumentStack&) = delete;
+  CArgumentStack& operator=(const CArgumentStack&) = delete;
+
   // The next free frame; frames are given back in the reverse order of taking.
   RValue* Take() {
-    if (top_ == frames_.size()) Grow();
-    return frames_[top_++]->data();
+    RFrame* frame = top_;
+    if (!frame->next) Grow();
+    top_ = frame->next;
+    return frame->slots;
   }
   // Gives back the newest frame, cleaned; its first `filled` slots were written by the caller, and
   // when written is true any slot may have been.
   void Give(RValue* slots, int32_t filled, bool written) {
     for (int32_t i = 0; i < filled; ++i) Reset(slots[i]);
     if (written && AnyLive(slots)) CleanAll(slots);
-    --top_;
+    top_ = top_->prev;
   }
   // Whether slots is the newest frame taken and it is not running: filled by a caller for a call.
   bool IsFresh(const RValue* slots) const {
-    return top_ > 0 && frames_[top_ - 1]->data() == slots && slots != Code_Arguments;
+    return top_->prev && top_->prev->slots == slots && slots != Code_Arguments;
   }
 
  private:
-  using RFrame = std::array<RValue, Code_ArgumentSlots>;
+  // Frames are linked both ways and never move; the free ones stay linked for the next calls.
+  struct RFrame {
+    RValue slots[Code_ArgumentSlots];
+    RFrame* prev = nullptr;
+    RFrame* next = nullptr;
+  };
   static constexpr size_t kKeptText = 1024;  // bytes of text a free slot may keep
 
   // Whether a slot holds something other than the real 0 (-0 included).
@@ -57,41 +66,32 @@ class CArgumentStack {
   }
   static void Release(RValue& v);  // text beyond what a free slot keeps
   static void CleanAll(RValue* slots);
-  void Grow();
+  [[gnu::noinline]] void Grow();  // a frame linked behind the top one
 
-  std::vector<std::unique_ptr<RFrame>> frames_;
-  size_t top_ = 0;
+  RFrame first_;
+  RFrame* top_;  // the next free frame
 };
 extern CArgumentStack Code_ArgumentStack;
 
-// A frame taken for one call and given back when the call ends; while entered it is the running
-// frame.
+// A frame taken for one call and given back when the call ends (run it with a CArgumentEntry).
 class CArgumentFrame {
  public:
   // filled: how many leading slots the caller writes.
   explicit CArgumentFrame(int32_t filled)
       : slots_(Code_ArgumentStack.Take()), filled_(filled), writes_(Code_ArgumentWrites) {}
-  ~CArgumentFrame() {
-    if (outer_) Code_Arguments = outer_;
-    Code_ArgumentStack.Give(slots_, filled_, writes_ != Code_ArgumentWrites);
-  }
+  ~CArgumentFrame() { Code_ArgumentStack.Give(slots_, filled_, writes_ != Code_ArgumentWrites); }
   CArgumentFrame(const CArgumentFrame&) = delete;
   CArgumentFrame& operator=(const CArgumentFrame&) = delete;
 
   RValue* Slots() const { return slots_; }
-  void Enter() {
-    outer_ = Code_Arguments;
-    Code_Arguments = slots_;
-  }
 
  private:
   RValue* slots_;
   int32_t filled_;
   uint64_t writes_;  // Code_ArgumentWrites when the frame was taken
-  RValue* outer_ = nullptr;
 };
 
-// Runs with a frame that the caller took and filled, given back by the caller.
+// The running frame while it lives: one that the caller took and filled, given back by the caller.
 class CArgumentEntry {
  public:
   explicit CArgumentEntry(RValue* slots) : outer_(Code_Arguments) { Code_Arguments = slots; }

@@ -89,7 +89,8 @@ uintptr_t StackBudget() {
 
 struct DepthGuard {
   DepthGuard() {
-    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const char probe = 0;  // its address tells how deep the stack is, without a frame pointer
+    const uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
     if (Depth++ == 0) StackLimit = here > StackBudget() ? here - StackBudget() : 0;
     tooDeep = Depth > Code_Exec_MaxDepth || here < StackLimit;
   }
@@ -133,19 +134,19 @@ int32_t Code_Exec_Wrong(RExecContext& ctx, const XNode& node, RValue&) {
   return Code_Exec_Fail(ctx, node.position, node.message);
 }
 
-[[gnu::always_inline]] inline int32_t Block(RExecContext& ctx, const XNode& node, RValue& result) {
-  const size_t n = node.items.size();
-  if (n == 0) return stNormal;
-  const XNode* const* statements = node.items.data();
-  for (size_t i = 0; i + 1 < n; ++i) {
+[[gnu::always_inline]] inline int32_t RunBlock(RExecContext& ctx, const XNode& node, RValue& result) {
+  const XNode* const* statement = node.items.data();
+  const XNode* const* const end = statement + node.items.size();
+  if (statement == end) return stNormal;
+  for (;;) {
     if (Signal_Stopping()) [[unlikely]] return Stopped();
-    if (int32_t status = statements[i]->exec(ctx, *statements[i], result); status != stNormal) return status;
+    const XNode& s = **statement;
+    if (++statement == end) return s.exec(ctx, s, result);  // the last one in the block's place
+    if (int32_t status = s.exec(ctx, s, result); status != stNormal) return status;
   }
-  if (Signal_Stopping()) [[unlikely]] return Stopped();
-  return statements[n - 1]->exec(ctx, *statements[n - 1], result);  // the last one in the block's place
 }
 
-int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) { return Block(ctx, node, result); }
+int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) { return RunBlock(ctx, node, result); }
 
 int32_t Code_Exec_If(RExecContext& ctx, const XNode& node, RValue& result) {
   const int32_t truth = Condition(ctx, *node.a);
@@ -525,6 +526,29 @@ namespace {
   return false;
 }
 
+// The program of code run for self and other into result, once the checks of a run have passed.
+// Block: the code is a program whose root is a block.
+template <bool Block>
+[[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode* code, const CProgram& program,
+                                       RValue& result) {
+  DepthGuard depth;
+  if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
+  FrameGuard frame(program.locals);
+  RExecContext ctx{self, other, nullptr, nullptr, frame.slots, code, &program, &result, {}, {}};
+  ReachInstances(ctx);
+  const XNode& root = *program.root;
+  int32_t status;
+  if constexpr (Block) {
+    status = RunBlock(ctx, root, result);
+  } else {
+    status = code->Kind() == 2         ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
+             : root.exec == Code_Exec_Block ? RunBlock(ctx, root, result)  // a program's usual root, in place
+                                          : root.exec(ctx, root, result);
+  }
+  if (ctx.pending.slot) Code_Exec_Settle(ctx);
+  return status != stError;
+}
+
 [[gnu::always_inline]] inline bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   Code_ErrorPending = false;
   if (!code->Compiled()) return Refuse(code, "Internal Error: Executing non-compiled code.");
@@ -533,18 +557,7 @@ namespace {
     return true;
   }
   if (!self || !other) return Refuse(code, "Internal Error: Executing code for nil instance.");
-  DepthGuard depth;
-  if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
-  const CProgram& program = *code->Program();
-  FrameGuard frame(program.locals);
-  RExecContext ctx{self, other, nullptr, nullptr, frame.slots, code, &program, &result, {}, {}};
-  ReachInstances(ctx);
-  const XNode& root = *program.root;
-  int32_t status = code->Kind() == 2         ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
-                   : root.exec == Code_Exec_Block ? Block(ctx, root, result)  // a program's usual root, in place
-                                                : root.exec(ctx, root, result);
-  if (ctx.pending.slot) Code_Exec_Settle(ctx);
-  return status != stError;
+  return Run<false>(self, other, code, *code->Program(), result);
 }
 
 bool ArgumentCountWrong(const CCode& code, int32_t argc) {
@@ -561,6 +574,12 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   Code_ErrorPending = false;
   Code_Error_Set(nullptr, 0, "Internal Error: Executing non-compiled code.");
   return RunFailed(result);
+}
+
+// After a failed run of script index: its result and its name in the error.
+[[gnu::cold, gnu::noinline]] void ScriptFailed(const RScriptWorld& world, int32_t index, RValue& result) {
+  RunFailed(result);
+  world.failed(index);
 }
 
 // A script's run in a frame its caller took and filled (see Code_Execute_Script).
@@ -588,6 +607,44 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   return ok;
 }
 
+// RunScript for a script call whose script is known to be a compiled program with a block (the
+// self and other of a run are never missing).
+[[gnu::always_inline]] inline bool RunKnownScript(const RScriptWorld& world, int32_t index, const RScriptCache& script,
+                                                  CInstance* self, CInstance* other, int32_t argc, RValue* args,
+                                                  RValue& result) {
+  CArgumentEntry entry(args);
+  const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
+  const int32_t saved_index = std::exchange(Script_Index, index);
+  Code_SetReal(result, 0);
+  Code_ErrorPending = false;
+  bool ok = Run<true>(self, other, script.code, *script.program, result);
+  if (!ok) [[unlikely]] ScriptFailed(world, index, result);
+  if (script.countWrong && ROptions.argerrors) [[unlikely]] {
+    world.argumentError(index, *script.code, argc);
+    ok = false;
+  }
+  Script_ArgumentCount = saved_count;
+  Script_Index = saved_index;
+  return ok;
+}
+
+// A script call whose script is not known yet, or not known to be run in place.
+[[gnu::noinline]] bool CallScriptInFull(RExecContext& ctx, const XNode& node, int32_t argc, RValue* args,
+                                        RValue& result) {
+  const int32_t index = node.op - Code_Function_ScriptBase;
+  const RScriptWorld& scripts = Code_Script_World;
+  if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
+    return Code_Function_World.scriptExecute(index, ctx.self, ctx.other, argc, args, true, result);
+  RScriptCache& script = node.script;
+  if (script.epoch != Code_Script_Epoch) {
+    const CCode* code = nullptr;
+    if (!scripts.code(index, code)) return false;
+    const bool direct = code && code->Compiled() && code->Kind() == 1 && code->Program()->root->exec == Code_Exec_Block;
+    script = {Code_Script_Epoch, code, direct ? code->Program() : nullptr, code && ArgumentCountWrong(*code, argc)};
+  }
+  return RunScript(scripts, index, script.code, ctx.self, ctx.other, argc, args, true, result);
+}
+
 // A call of a script: the arguments straight into the call's frame, then the script's code, run
 // here when the script list lets the interpreter reach it.
 [[gnu::always_inline]] inline bool CallScript(RExecContext& ctx, const XNode& node, RValue& result) {
@@ -599,18 +656,12 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     if (!Code_Exec_Value(ctx, *items[i], args[i])) return false;
   // the script may change any variable but this run's var locals
   if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list)) Code_Exec_Overwrite(ctx, result);
-  const int32_t index = node.op - Code_Function_ScriptBase;
+  const RScriptCache& script = node.script;
   const RScriptWorld& scripts = Code_Script_World;
-  if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
-    return Code_Function_World.scriptExecute(index, ctx.self, ctx.other, argc, args, true, result);
-  if (node.scriptEpoch != Code_Script_Epoch) {
-    const CCode* code = nullptr;
-    if (!scripts.code(index, code)) return false;
-    node.script = code;
-    node.scriptEpoch = Code_Script_Epoch;
-  }
-  const CCode* code = node.script;
-  return RunScript(scripts, index, code, ctx.self, ctx.other, argc, args, true, result);
+  if (script.epoch != Code_Script_Epoch || !script.program || !scripts.execute ||
+      scripts.execute != Code_Function_World.scriptExecute) [[unlikely]]
+    return CallScriptInFull(ctx, node, argc, args, result);
+  return RunKnownScript(scripts, node.op - Code_Function_ScriptBase, script, ctx.self, ctx.other, argc, args, result);
 }
 
 }  // namespace

@@ -51,6 +51,14 @@ struct RSlotCache {
   int32_t near = -1;
 };
 
+// A script call: what it knows of its script while Code_Script_Epoch shows epoch.
+struct RScriptCache {
+  uint64_t epoch = 0;
+  const CCode* code = nullptr;        // nullptr: never compiled
+  const CProgram* program = nullptr;  // the code's program when its root is a block, run in place
+  bool countWrong = false;            // the call's argument count is not what the code uses
+};
+
 // A switch whose labels up to the first default are all constants: the labels' values and where
 // each label's statements start.
 struct RSwitchTable {
@@ -82,8 +90,7 @@ struct XNode {
   RValue value;                     // a constant
   std::unique_ptr<RSwitchTable> table;
   mutable RSlotCache cache;
-  mutable uint64_t scriptEpoch = 0;  // a script call: its script's code, while Code_Script_Epoch shows this
-  mutable const CCode* script = nullptr;
+  mutable RScriptCache script;
 };
 
 // The nodes of one compiled code, owned together; nodes never move.

@@ -62,7 +62,7 @@ void Misc_ExecuteText(CInstance* self, CInstance* other, int32_t argc, Args a, c
                       const char* source, RValue& r) {
   CArgumentFrame frame(argc - 1);  // free: the real 0 in every slot
   for (int32_t i = 0; i + 1 < argc && i < kArgumentSlots; i++) frame.Slots()[i] = a[i + 1];
-  frame.Enter();
+  CArgumentEntry entry(frame.Slots());
   CCode code(text, false);
   if (code.Compile()) {
     Code_Execute_Report(self, other, &code, r);

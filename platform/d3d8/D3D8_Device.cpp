@@ -858,7 +858,8 @@ TD3DResult GLDevice::Clear(uint32_t count, const TD3DRect* rects, uint32_t flags
   if (!colour && !depth) return kD3D_Ok;
   float c[4];
   ColorOf(color, c);
-  glClearColor(c[0], c[1], c[2], c[3]);
+  // A target whose alpha stays one (see AttachTarget) is cleared to alpha one (see ClearRect).
+  glClearColor(c[0], c[1], c[2], d_target->s_kind == TSurfaceKind::TextureLevel ? c[3] : 1.0f);
   glClearDepth(z);
   glClearStencil(static_cast<GLint>(stencil));
   const TD3DViewport& v = d_viewport;
@@ -891,10 +892,21 @@ void GLDevice::ClearRect(const TD3DRect& r, GLbitfield mask) {
   if (!mask) return;
   Written();
   glDepthMask(GL_TRUE);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  // A rectangle that holds the whole colour target holds the whole framebuffer: cleared
+  // without the scissor, which a software rasterizer clears at once instead of drawing.
+  const bool whole = d_target && r.left <= 0 && r.top <= 0 && r.right >= static_cast<int32_t>(d_target->s_width) &&
+                     r.bottom >= static_cast<int32_t>(d_target->s_height);
+  if (!whole) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+  }
+  // The alpha that a target keeps at one is written too, with one: the same pixels, which a
+  // software rasterizer clears at once instead of drawing them through a masked write.
+  const bool opaque = (mask & GL_COLOR_BUFFER_BIT) && d_target->s_kind != TSurfaceKind::TextureLevel;
+  if (opaque) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClear(mask);
-  glDisable(GL_SCISSOR_TEST);
+  if (opaque) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+  if (!whole) glDisable(GL_SCISSOR_TEST);
   glDepthMask(d_rs[kRS_ZWriteEnable] ? GL_TRUE : GL_FALSE);
 }
 

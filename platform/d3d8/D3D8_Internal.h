@@ -290,9 +290,10 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   };
   TLastClear d_last_clear;
   uint64_t d_writes = 0;
-  // Passed when the frames presented last are drawn, the oldest first. Three, so that a frame
-  // made unevenly fast (game code, a busy machine) still finds the rasterizer busy with two.
-  static constexpr int kFramesInFlight = 3;
+  // Passed when the frames presented last are drawn, the oldest first. Two: the rasterizer draws
+  // one frame while the next is made, and each frame in flight holds the driver's binned copy of
+  // its draws (megabytes for thousands of sprites).
+  static constexpr int kFramesInFlight = 2;
   GLsync d_frame_fences[kFramesInFlight] = {};
 
   uint32_t d_rs[256] = {};

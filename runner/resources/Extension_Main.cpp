@@ -90,9 +90,9 @@ struct SavedCall {
       : frame(argc),
         count(std::exchange(Script_ArgumentCount, argc)),
         index(std::exchange(Script_Index, -1)),
-        call_name(std::exchange(Script_CallName, name)) {
+        call_name(std::exchange(Script_CallName, name)),
+        entry(frame.Slots()) {
     std::copy_n(args, argc, frame.Slots());
-    frame.Enter();
   }
   ~SavedCall() {
     Script_ArgumentCount = count;
@@ -102,6 +102,7 @@ struct SavedCall {
   CArgumentFrame frame;
   int32_t count, index;
   std::string call_name;
+  CArgumentEntry entry;  // the frame runs
 };
 
 }  // namespace
