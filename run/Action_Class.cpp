@@ -3,15 +3,12 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "platform/ui/MessageBox.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
 // A stored count of argument types, texts or arguments: 0..8.
-bool ReadCount(CStream& str, int32_t& count) {
-  count = str.ReadInteger();
-  return count >= 0 && count <= Action_MaxArguments;
-}
+bool CountFits(int32_t count) { return count >= 0 && count <= Action_MaxArguments; }
 
 // Argument types 1 and 15 are literal strings; 2 is a string unless it begins with a quote.
 bool IsLiteral(int32_t type, const std::string& text) {
@@ -37,50 +34,41 @@ void CAction::Clear() {
   act_functionid = -1;
 }
 
-bool CAction::LoadFromStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != Action_RecordVersion) return false;
-  act_libid = str.ReadInteger();
-  act_id = str.ReadInteger();
-  act_kind = str.ReadInteger();
-  act_userelative = str.ReadBoolean();
-  act_isquestion = str.ReadBoolean();
-  act_useapplyto = str.ReadBoolean();
-  act_exetype = str.ReadInteger();
-  act_functionname = str.ReadString();
-  if (!Code_Function_Find(act_functionname, act_functionid) && act_exetype == aeFunction)
-    UI_ShowMessage("Failed to locate action function " + act_functionname);
-  act_codestring = str.ReadString();
-  if (!ReadCount(str, act_argumentcount) || !ReadCount(str, act_argtypecount)) return false;
-  for (int32_t i = 0; i < act_argtypecount; i++) act_argtype[i] = str.ReadInteger();
-  act_who = str.ReadInteger();
-  act_relative = str.ReadBoolean();
-  if (!ReadCount(str, act_argstringcount)) return false;
-  for (int32_t i = 0; i < act_argstringcount; i++) act_argstring[i] = str.ReadString();
-  act_isnot = str.ReadBoolean();
+template <typename Self, typename Io>
+bool CAction::Fields(Self& r, Io&& io) {
+  if (!io.Version(Action_RecordVersion)) return false;
+  io(r.act_libid);
+  io(r.act_id);
+  io(r.act_kind);
+  io(r.act_userelative);
+  io(r.act_isquestion);
+  io(r.act_useapplyto);
+  io(r.act_exetype);
+  io(r.act_functionname);
+  if constexpr (Fields_Reading<Self>)
+    if (!Code_Function_Find(r.act_functionname, r.act_functionid) && r.act_exetype == aeFunction)
+      UI_ShowMessage("Failed to locate action function " + r.act_functionname);
+  io(r.act_codestring);
+  io(r.act_argumentcount);
+  if (!CountFits(r.act_argumentcount)) return false;
+  io(r.act_argtypecount);
+  if (!CountFits(r.act_argtypecount)) return false;
+  for (size_t i = 0; i < size_t(r.act_argtypecount); i++) io(r.act_argtype[i]);
+  io(r.act_who);
+  io(r.act_relative);
+  io(r.act_argstringcount);
+  if (!CountFits(r.act_argstringcount)) return false;
+  for (size_t i = 0; i < size_t(r.act_argstringcount); i++) io(r.act_argstring[i]);
+  io(r.act_isnot);
   return true;
 }
 
-void CAction::SaveToStream(CStream& str) const {
-  str.WriteInteger(Action_RecordVersion);
-  str.WriteInteger(act_libid);
-  str.WriteInteger(act_id);
-  str.WriteInteger(act_kind);
-  str.WriteBoolean(act_userelative);
-  str.WriteBoolean(act_isquestion);
-  str.WriteBoolean(act_useapplyto);
-  str.WriteInteger(act_exetype);
-  str.WriteString(act_functionname);
-  str.WriteString(act_codestring);
-  str.WriteInteger(act_argumentcount);
-  str.WriteInteger(act_argtypecount);
-  for (int32_t i = 0; i < act_argtypecount; i++) str.WriteInteger(act_argtype[i]);
-  str.WriteInteger(act_who);
-  str.WriteBoolean(act_relative);
-  str.WriteInteger(act_argstringcount);
-  for (int32_t i = 0; i < act_argstringcount; i++) str.WriteString(act_argstring[i]);
-  str.WriteBoolean(act_isnot);
+bool CAction::LoadFromStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
 }
+
+void CAction::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CAction::Compile() {
   if (act_kind == akVariable || act_kind == akCode) {

@@ -2,7 +2,7 @@
 
 #include "run/Event_Retire.h"
 #include "run/Run_Global.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -15,24 +15,25 @@ void CEvent::Clear() {
   e_actions.clear();
 }
 
-bool CEvent::LoadFromStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != Event_RecordVersion) return false;
-  int32_t count = str.ReadInteger();
-  if (count < 0 || static_cast<uint64_t>(count) * kActionMinSize > str.Remaining()) return false;
-  e_actions.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; i++) {
-    CAction& action = *e_actions.emplace_back(std::make_unique<CAction>(akNormal));
-    if (!action.LoadFromStream(str)) return false;
+template <typename Self, typename Io>
+bool CEvent::Fields(Self& r, Io&& io) {
+  if (!io.Version(Event_RecordVersion)) return false;
+  int32_t count = r.Count();
+  if (!io.Count(count, kActionMinSize)) return false;
+  if constexpr (Fields_Reading<Self>) r.e_actions.reserve(static_cast<size_t>(count));
+  for (size_t i = 0; i < size_t(count); i++) {
+    if constexpr (Fields_Reading<Self>) r.e_actions.push_back(std::make_unique<CAction>(akNormal));
+    if (!io.Record(*r.e_actions[i])) return false;
   }
   return true;
 }
 
-void CEvent::SaveToStream(CStream& str) const {
-  str.WriteInteger(Event_RecordVersion);
-  str.WriteInteger(Count());
-  for (const auto& a : e_actions) a->SaveToStream(str);
+bool CEvent::LoadFromStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
 }
+
+void CEvent::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CEvent::Compile() {
   for (int32_t i = 0; i < Count(); i++) {

@@ -34,6 +34,9 @@ class CEvent {
   }
 
  private:
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
   // Held apart: actions never move, so one that runs may add actions to its own list.
   std::vector<std::unique_ptr<CAction>> e_actions;
 };

@@ -6,12 +6,13 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Display.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Support_Menu.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 RHelpSettings Help_Settings;
 
@@ -24,47 +25,28 @@ THelpForm& Form() {
   return *HelpForm;
 }
 
-// The fields of the chunk's compressed stream, in their order, for reading and for writing.
-template <typename Io>
-void Fields(Io& io, RHelpSettings& h) {
-  io.Integer(h.color);
-  io.Boolean(h.embedded);
-  io.String(h.caption);
-  io.Integer(h.left);
-  io.Integer(h.top);
-  io.Integer(h.width);
-  io.Integer(h.height);
-  io.Boolean(h.border);
-  io.Boolean(h.sizeable);
-  io.Boolean(h.stayontop);
-  io.Boolean(h.modal);
-  io.Text(h.text);
+// The chunk: the list version, then the settings in a compressed sub-stream.
+template <typename Settings, typename Io>
+bool Fields(Settings& h, Io&& io) {
+  if (!io.Version(GameData_ListVersion)) return false;
+  return io.Compressed([&](auto&& sub) {
+    int32_t color = static_cast<int32_t>(h.color);
+    sub(color);
+    if constexpr (Fields_Reading<Settings>) h.color = static_cast<uint32_t>(color);
+    sub(h.embedded);
+    sub(h.caption);
+    sub(h.left);
+    sub(h.top);
+    sub(h.width);
+    sub(h.height);
+    sub(h.border);
+    sub(h.sizeable);
+    sub(h.stayontop);
+    sub(h.modal);
+    sub.Text(h.text);
+    return true;
+  });
 }
-
-struct TReading {
-  CStream& s;
-  template <typename T>
-  void Integer(T& v) { v = static_cast<T>(s.ReadInteger()); }
-  void Boolean(bool& v) { v = s.ReadBoolean(); }
-  void String(std::string& v) { v = s.ReadString(); }
-  void Text(std::string& v) {
-    std::unique_ptr<CStream> text = s.ReadStream();
-    v.assign(reinterpret_cast<const char*>(text->Memory()), text->Size());
-  }
-};
-
-struct TWriting {
-  CStream& s;
-  template <typename T>
-  void Integer(T& v) { s.WriteInteger(static_cast<int32_t>(v)); }
-  void Boolean(bool& v) { s.WriteBoolean(v); }
-  void String(std::string& v) { s.WriteString(v); }
-  void Text(std::string& v) {
-    CStream text;
-    text.Write(v.data(), v.size());
-    s.WriteStream(text);
-  }
-};
 
 // The settings given to the window: editor colour, text, caption, frame, and its place (the size
 // limited to the screen, a negative left or top centred over the game window).
@@ -96,24 +78,15 @@ void Help_Clear() {
 
 bool Help_LoadFromStream(CStream& stream) {
   Help_Clear();
-  if (stream.ReadInteger() != GameData_ListVersion) return false;
-  std::unique_ptr<CStream> s = stream.ReadStreamC();
   RHelpSettings read;
-  TReading reading{*s};
-  Fields(reading, read);
+  if (!Fields(read, RReadFields{stream})) return false;
   Help_Settings = std::move(read);
   Form().LoadText(Help_Settings.text);
   Apply();
   return true;
 }
 
-void Help_SaveToStream(CStream& stream) {
-  CStream s;
-  TWriting writing{s};
-  Fields(writing, Help_Settings);
-  stream.WriteInteger(GameData_ListVersion);
-  stream.WriteStreamC(s);
-}
+void Help_SaveToStream(CStream& stream) { Fields(std::as_const(Help_Settings), RWriteFields{stream}); }
 
 bool Help_LoadFromFile(const std::string& file) {
   std::error_code error;

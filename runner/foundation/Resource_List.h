@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "runner/foundation/GameData_Format.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 template <typename T>
 class TResourceList {
@@ -35,38 +35,11 @@ class TResourceList {
   // is cleared first; a false result leaves the entries read so far.
   bool LoadFromStream(CStream& stream) {
     Clear();
-    if (stream.ReadInteger() != GameData_ListVersion) return false;
-    int32_t count = stream.ReadInteger();
-    if (count < 0) return false;
-    // Every slot takes at least the 4 bytes of its sub-stream length: a count that cannot fit in
-    // what is left is bad data, refused before anything is allocated.
-    if (static_cast<uint64_t>(count) * 4 > stream.Remaining()) return false;
-    Resize(count);
-    r_count = count;
-    for (int32_t i = 0; i < count; i++) {
-      std::unique_ptr<CStream> entry = stream.ReadStreamC();
-      if (!entry->ReadBoolean()) continue;
-      if (r_named) r_names[i] = entry->ReadString();
-      r_items[i] = std::make_unique<T>();
-      if (!r_items[i]->LoadFromStream(*entry)) return false;
-    }
-    return true;
+    return Fields(*this, RReadFields{stream});
   }
 
   // Writes the chunk LoadFromStream reads (the game-data writer's side).
-  void SaveToStream(CStream& stream) const {
-    stream.WriteInteger(GameData_ListVersion);
-    stream.WriteInteger(r_count);
-    for (int32_t i = 0; i < r_count; i++) {
-      CStream entry;
-      entry.WriteBoolean(r_items[i] != nullptr);
-      if (r_items[i]) {
-        if (r_named) entry.WriteString(r_names[i]);
-        r_items[i]->SaveToStream(entry);
-      }
-      stream.WriteStreamC(entry);
-    }
-  }
+  void SaveToStream(CStream& stream) const { Fields(*this, RWriteFields{stream}); }
 
   int32_t Count() const { return r_count; }
   // Length of the arrays; above the count only for lists that grow in steps.
@@ -192,6 +165,32 @@ class TResourceList {
   }
 
  private:
+  // The chunk's fields, for reading and writing (Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& list, Io&& io) {
+    if (!io.Version(GameData_ListVersion)) return false;
+    int32_t count = list.r_count;
+    // Every slot takes at least the 4 bytes of its sub-stream length: a count that cannot fit in
+    // what is left is bad data, refused before anything is allocated.
+    if (!io.Count(count, 4)) return false;
+    if constexpr (Fields_Reading<Self>) {
+      list.Resize(count);
+      list.r_count = count;
+    }
+    for (size_t i = 0; i < size_t(count); i++) {
+      const bool read = io.Compressed([&](auto&& entry) {
+        bool exists = list.r_items[i] != nullptr;
+        entry(exists);
+        if (!exists) return true;
+        if (list.r_named) entry(list.r_names[i]);
+        if constexpr (Fields_Reading<Self>) list.r_items[i] = std::make_unique<T>();
+        return entry.Record(*list.r_items[i]);
+      });
+      if (!read) return false;
+    }
+    return true;
+  }
+
   bool InRange(int32_t index) const { return index >= 0 && index < r_count; }
   void Resize(int32_t length) {
     r_items.resize(static_cast<size_t>(length));

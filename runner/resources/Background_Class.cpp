@@ -3,7 +3,7 @@
 
 #include "runner/resources/Resource_Draw.h"
 #include "runner/resources/Resource_Picture.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 CBackground::~CBackground() { Clear(); }
 
@@ -19,20 +19,22 @@ void CBackground::Assign(const CBackground& back) {
   InitTexture();
 }
 
+template <typename Self, typename Io>
+bool CBackground::Fields(Self& r, Io&& io) {
+  if (!io.Version(Background_RecordVersion)) return false;
+  return io.Record(r.i_bitmap);
+}
+
 bool CBackground::LoadFromStream(CStream& str) {
   Clear();
   try {
-    if (str.ReadInteger() != Background_RecordVersion) return false;
+    return Fields(*this, RReadFields{str});
   } catch (const EStreamError&) {
     return false;
   }
-  return i_bitmap.LoadFromStream(str);
 }
 
-void CBackground::SaveToStream(CStream& str) const {
-  str.WriteInteger(Background_RecordVersion);
-  i_bitmap.SaveToStream(str);
-}
+void CBackground::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CBackground::LoadFromBackgroundFile(const std::string& fname) {
   std::unique_ptr<CStream> body = Resource_ReadFileBody(fname);

@@ -59,6 +59,9 @@ class CBackground {
                  double xr, double yr, double wr, double hr, uint32_t color, double alpha) const;
 
  private:
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
   TImageDraw Drawer() const;
 
   TBitmap32 i_bitmap;

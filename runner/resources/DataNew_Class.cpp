@@ -10,6 +10,7 @@
 #include "code/Code_Error.h"
 #include "platform/signal/Signal.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_File.h"
 
 namespace {
@@ -78,37 +79,29 @@ void CDataFile::Assign(const CDataFile* obj) {
   s_removeend = obj->s_removeend;
 }
 
-bool CDataFile::LoadFromStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != DataFile_RecordVersion) return false;
-  s_filename = str.ReadString();
-  s_origname = str.ReadString();
-  s_exists = str.ReadBoolean();
-  s_size = str.ReadInteger();
-  s_store = str.ReadBoolean();
-  if (s_exists && s_store) s_data = str.ReadStream();
-  s_exportaction = str.ReadInteger();
-  s_exportdir = str.ReadString();
-  s_overwrite = str.ReadBoolean();
-  s_freedata = str.ReadBoolean();
-  s_removeend = str.ReadBoolean();
+template <typename Self, typename Io>
+bool CDataFile::Fields(Self& r, Io&& io) {
+  if (!io.Version(DataFile_RecordVersion)) return false;
+  io(r.s_filename);
+  io(r.s_origname);
+  io(r.s_exists);
+  io(r.s_size);
+  io(r.s_store);
+  if (r.s_exists && r.s_store) io.Stream(r.s_data);
+  io(r.s_exportaction);
+  io(r.s_exportdir);
+  io(r.s_overwrite);
+  io(r.s_freedata);
+  io(r.s_removeend);
   return true;
 }
 
-void CDataFile::SaveToStream(CStream& str) const {
-  str.WriteInteger(DataFile_RecordVersion);
-  str.WriteString(s_filename);
-  str.WriteString(s_origname);
-  str.WriteBoolean(s_exists);
-  str.WriteInteger(s_size);
-  str.WriteBoolean(s_store);
-  if (s_exists && s_store) str.WriteStream(s_data ? *s_data : CStream());
-  str.WriteInteger(s_exportaction);
-  str.WriteString(s_exportdir);
-  str.WriteBoolean(s_overwrite);
-  str.WriteBoolean(s_freedata);
-  str.WriteBoolean(s_removeend);
+bool CDataFile::LoadFromStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
 }
+
+void CDataFile::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CDataFile::ExportIt(const std::string& fname, bool abort_removes) {
   if (!HasData() || fname.empty()) return false;

@@ -46,6 +46,11 @@ class CDataFile {
   bool s_freedata;  // free the data after the export at start
   bool s_removeend;
   std::string s_exported;  // absolute path of the file Prepare wrote in this run, "" when none
+
+ private:
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
 };
 
 // A name without a folder: no "/" or "\", no "..", not empty.

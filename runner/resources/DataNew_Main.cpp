@@ -1,33 +1,42 @@
 #include "runner/resources/DataNew_Main.h"
 
+#include <utility>
+
 #include "runner/foundation/GameData_Format.h"
+#include "runner/foundation/Support_Fields.h"
 
 std::vector<std::unique_ptr<CDataFile>> DataFile_List;
 
 void DataFile_Clear() { DataFile_List.clear(); }
 
-bool DataFile_LoadFromStream(CStream& stream) {
-  DataFile_Clear();
-  if (stream.ReadInteger() != GameData_ListVersion) return false;
-  int32_t count = stream.ReadInteger();
+namespace {
+
+// The chunk: the list version, the count, then each record in a compressed sub-stream.
+template <typename List, typename Io>
+bool ListFields(List& list, Io&& io) {
+  if (!io.Version(GameData_ListVersion)) return false;
+  int32_t count = static_cast<int32_t>(list.size());
   // Every record takes at least the 4 bytes of its sub-stream length.
-  if (count < 0 || static_cast<uint64_t>(count) * 4 > stream.Remaining()) return false;
-  for (int32_t i = 0; i < count; i++) {
-    std::unique_ptr<CStream> record = stream.ReadStreamC();
-    DataFile_List.push_back(std::make_unique<CDataFile>());
-    if (!DataFile_List.back()->LoadFromStream(*record)) return false;
+  if (!io.Count(count, 4)) return false;
+  for (size_t i = 0; i < size_t(count); i++) {
+    const bool read = io.Compressed([&](auto&& record) {
+      if constexpr (Fields_Reading<List>) list.push_back(std::make_unique<CDataFile>());
+      return record.Record(*list[i]);
+    });
+    if (!read) return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool DataFile_LoadFromStream(CStream& stream) {
+  DataFile_Clear();
+  return ListFields(DataFile_List, RReadFields{stream});
+}
+
 void DataFile_SaveToStream(CStream& stream) {
-  stream.WriteInteger(GameData_ListVersion);
-  stream.WriteInteger(DataFile_Count());
-  for (const auto& file : DataFile_List) {
-    CStream record;
-    file->SaveToStream(record);
-    stream.WriteStreamC(record);
-  }
+  ListFields(std::as_const(DataFile_List), RWriteFields{stream});
 }
 
 int32_t DataFile_Count() { return static_cast<int32_t>(DataFile_List.size()); }

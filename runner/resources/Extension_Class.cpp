@@ -1,10 +1,11 @@
 #include "runner/resources/Extension_Class.h"
 
 #include <memory>
+#include <type_traits>
 
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Random.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -21,20 +22,17 @@ std::string Trim(const std::string& s) {
 
 bool HasData(const CExtensionFile& file) { return file.s_kind != ekNoData; }
 
-template <typename T>
-bool LoadAll(CStream& str, std::vector<T>& items) {
-  int32_t count = str.ReadInteger();
-  if (count < 0) return false;
-  items.clear();
-  for (int32_t i = 0; i < count; i++)
-    if (!items.emplace_back().LoadFromExeStream(str)) return false;
+// A count and the records of items; false at the first record that fails.
+template <typename Items, typename Io>
+bool ItemFields(Items& items, Io&& io) {
+  int32_t count = static_cast<int32_t>(items.size());
+  if (!io.Count(count, 0)) return false;
+  if constexpr (Fields_Reading<Items>) items.clear();
+  for (size_t i = 0; i < size_t(count); i++) {
+    if constexpr (Fields_Reading<Items>) items.emplace_back();
+    if (!std::remove_cvref_t<Items>::value_type::Fields(items[i], io)) return false;
+  }
   return true;
-}
-
-template <typename T>
-void SaveAll(CStream& str, const std::vector<T>& items) {
-  str.WriteInteger(static_cast<int32_t>(items.size()));
-  for (const T& item : items) item.SaveToExeStream(str);
 }
 
 // The lines of a text: a carriage return, a line feed or both end a line.
@@ -73,18 +71,17 @@ std::vector<RScriptSection> Extension_ScriptSections(const std::string& text) {
   return sections;
 }
 
-bool CExtensionConstant::LoadFromExeStream(CStream& str) {
-  if (str.ReadInteger() != Extension_RecordVersion) return false;
-  s_name = str.ReadString();
-  s_value = str.ReadString();
+template <typename Self, typename Io>
+bool CExtensionConstant::Fields(Self& r, Io&& io) {
+  if (!io.Version(Extension_RecordVersion)) return false;
+  io(r.s_name);
+  io(r.s_value);
   return true;
 }
 
-void CExtensionConstant::SaveToExeStream(CStream& str) const {
-  str.WriteInteger(Extension_RecordVersion);
-  str.WriteString(s_name);
-  str.WriteString(s_value);
-}
+bool CExtensionConstant::LoadFromExeStream(CStream& str) { return Fields(*this, RReadFields{str}); }
+
+void CExtensionConstant::SaveToExeStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 void CExtensionFunction::Clear() {
   s_name.clear();
@@ -97,53 +94,45 @@ void CExtensionFunction::Clear() {
   s_returntype = etReal;
 }
 
-bool CExtensionFunction::LoadFromExeStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != Extension_RecordVersion) return false;
-  s_name = str.ReadString();
-  s_extname = str.ReadString();
-  s_kind = str.ReadInteger();
-  s_id = str.ReadInteger();
-  s_argcount = str.ReadInteger();
-  for (int32_t& type : s_argtype) type = str.ReadInteger();
-  s_returntype = str.ReadInteger();
-  if (s_returntype != etString) s_returntype = etReal;
+template <typename Self, typename Io>
+bool CExtensionFunction::Fields(Self& r, Io&& io) {
+  if (!io.Version(Extension_RecordVersion)) return false;
+  io(r.s_name);
+  io(r.s_extname);
+  io(r.s_kind);
+  io(r.s_id);
+  io(r.s_argcount);
+  for (auto& type : r.s_argtype) io(type);
+  io(r.s_returntype);
+  if constexpr (Fields_Reading<Self>)
+    if (r.s_returntype != etString) r.s_returntype = etReal;
   return true;
 }
 
-void CExtensionFunction::SaveToExeStream(CStream& str) const {
-  str.WriteInteger(Extension_RecordVersion);
-  str.WriteString(s_name);
-  str.WriteString(s_extname);
-  str.WriteInteger(s_kind);
-  str.WriteInteger(s_id);
-  str.WriteInteger(s_argcount);
-  for (int32_t type : s_argtype) str.WriteInteger(type);
-  str.WriteInteger(s_returntype);
+bool CExtensionFunction::LoadFromExeStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
 }
+
+void CExtensionFunction::SaveToExeStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 int32_t CExtensionFunction::ArgTypeAt(int32_t index) const {
   return index >= 0 && index < 16 ? s_argtype[static_cast<size_t>(index)] : etReal;
 }
 
-bool CExtensionFile::LoadFromExeStream(CStream& str) {
-  if (str.ReadInteger() != Extension_RecordVersion) return false;
-  s_filename = str.ReadString();
-  s_kind = str.ReadInteger();
-  s_init = str.ReadString();
-  s_final = str.ReadString();
-  return LoadAll(str, s_functions) && LoadAll(str, s_constants);
+template <typename Self, typename Io>
+bool CExtensionFile::Fields(Self& r, Io&& io) {
+  if (!io.Version(Extension_RecordVersion)) return false;
+  io(r.s_filename);
+  io(r.s_kind);
+  io(r.s_init);
+  io(r.s_final);
+  return ItemFields(r.s_functions, io) && ItemFields(r.s_constants, io);
 }
 
-void CExtensionFile::SaveToExeStream(CStream& str) const {
-  str.WriteInteger(Extension_RecordVersion);
-  str.WriteString(s_filename);
-  str.WriteInteger(s_kind);
-  str.WriteString(s_init);
-  str.WriteString(s_final);
-  SaveAll(str, s_functions);
-  SaveAll(str, s_constants);
-}
+bool CExtensionFile::LoadFromExeStream(CStream& str) { return Fields(*this, RReadFields{str}); }
+
+void CExtensionFile::SaveToExeStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 CExtensionFunction* CExtensionFile::FunctionFindName(const std::string& fname) {
   for (CExtensionFunction& f : s_functions)
@@ -177,14 +166,23 @@ void CExtensionPackage::Clear() {
   s_includes.clear();
 }
 
+template <typename Self, typename Io>
+bool CExtensionPackage::Fields(Self& r, Io&& io) {
+  if (!io.Version(Extension_RecordVersion)) return false;
+  io(r.s_name);
+  io(r.s_folder);
+  int32_t count = static_cast<int32_t>(r.s_includes.size());
+  if (!io.Count(count, 0)) return false;
+  for (size_t i = 0; i < size_t(count); i++) {
+    if constexpr (Fields_Reading<Self>) r.s_includes.emplace_back();
+    CExtensionFile::Fields(r.s_includes[i], io);  // a file's own result is not looked at
+  }
+  return true;
+}
+
 bool CExtensionPackage::LoadFromExeStream(CStream& str) {
   Clear();
-  if (str.ReadInteger() != Extension_RecordVersion) return false;
-  s_name = str.ReadString();
-  s_folder = str.ReadString();
-  int32_t count = str.ReadInteger();
-  if (count < 0) return false;
-  for (int32_t i = 0; i < count; i++) s_includes.emplace_back().LoadFromExeStream(str);
+  if (!Fields(*this, RReadFields{str})) return false;
   for (CExtensionFile& file : s_includes)
     for (CExtensionFunction& f : file.s_functions) {
       f.s_name = Trim(f.s_name);
@@ -212,11 +210,7 @@ bool CExtensionPackage::LoadFromExeStream(CStream& str) {
 
 void CExtensionPackage::SaveToExeStream(CStream& str, const std::vector<std::string>& contents,
                                         int32_t key) const {
-  str.WriteInteger(Extension_RecordVersion);
-  str.WriteString(s_name);
-  str.WriteString(s_folder);
-  str.WriteInteger(static_cast<int32_t>(s_includes.size()));
-  for (const CExtensionFile& file : s_includes) file.SaveToExeStream(str);
+  Fields(*this, RWriteFields{str});
   CStream block;
   block.WriteInteger(key);
   for (size_t i = 0; i < s_includes.size(); i++) {

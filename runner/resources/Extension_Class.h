@@ -35,6 +35,9 @@ class CExtensionConstant {
  public:
   bool LoadFromExeStream(CStream& str);
   void SaveToExeStream(CStream& str) const;
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
 
   std::string s_name;
   std::string s_value;  // an expression text
@@ -45,6 +48,9 @@ class CExtensionFunction {
   void Clear();
   bool LoadFromExeStream(CStream& str);
   void SaveToExeStream(CStream& str) const;
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
   // The type of argument 0..15; 2 (real) for any other index.
   int32_t ArgTypeAt(int32_t index) const;
 
@@ -64,6 +70,9 @@ class CExtensionFile {
  public:
   bool LoadFromExeStream(CStream& str);
   void SaveToExeStream(CStream& str) const;
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
   // nullptr when none.
   CExtensionFunction* FunctionFindName(const std::string& fname);
   CExtensionFunction* FunctionFindId(int32_t id);
@@ -92,6 +101,9 @@ class CExtensionPackage {
   // The writer's side: contents holds each file's bytes in file order (those of files without
   // data are not used); the data block is enciphered with key.
   void SaveToExeStream(CStream& str, const std::vector<std::string>& contents, int32_t key) const;
+  // The fields of the package record before its data block.
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
   // The first match over the files in order; nullptr when none.
   CExtensionFunction* FunctionFindName(const std::string& fname);
   CExtensionFunction* FunctionFindId(int32_t id);

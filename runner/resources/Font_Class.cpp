@@ -6,13 +6,12 @@
 #include <limits>
 #include <map>
 #include <numbers>
-#include <type_traits>
 
 #include "platform/font/Font.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/resources/Resource_Draw.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -20,20 +19,6 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
                                                   std::numeric_limits<int32_t>::max()));
 }
-
-struct RReadFields {
-  CStream& s;
-  void operator()(int32_t& v) { v = s.ReadInteger(); }
-  void operator()(bool& v) { v = s.ReadBoolean(); }
-  void operator()(std::string& v) { v = s.ReadString(); }
-};
-
-struct RWriteFields {
-  CStream& s;
-  void operator()(int32_t v) { s.WriteInteger(v); }
-  void operator()(bool v) { s.WriteBoolean(v); }
-  void operator()(const std::string& v) { s.WriteString(v); }
-};
 
 }  // namespace
 
@@ -251,7 +236,7 @@ void CFont::Fields(Self& f, Io&& io) {
   io(f.s_italic);
   int32_t first = f.FirstWord();
   io(first);
-  if constexpr (!std::is_const_v<Self>) f.SetFirstWord(first);
+  if constexpr (Fields_Reading<Self>) f.SetFirstWord(first);
   io(f.s_last);
   for (size_t c = 0; c < 256; c++) {
     io(f.s_x[c]);

@@ -6,7 +6,7 @@
 
 #include "graphics/device/Graphics_Draw.h"
 #include "runner/foundation/Support_Round.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -44,36 +44,32 @@ void CPath::Assign(const CPath& path) {
   Recompute();
 }
 
-bool CPath::LoadFromStream(CStream& str) {
-  if (str.ReadInteger() != Path_RecordVersion) return false;
-  i_kind = str.ReadInteger();
-  i_closed = str.ReadBoolean();
+template <typename Self, typename Io>
+bool CPath::Fields(Self& r, Io&& io) {
+  if (!io.Version(Path_RecordVersion)) return false;
+  io(r.i_kind);
+  io(r.i_closed);
+  io(r.i_precision);
   // Each level of smoothing can double the points: a deeper stored value is held to the limit.
-  i_precision = ClampPrecision(str.ReadInteger());
-  int32_t count = str.ReadInteger();
-  if (count < 0 || static_cast<uint64_t>(count) * 24 > str.Remaining()) return false;
-  i_points.resize(static_cast<size_t>(count));
-  for (RWayPoint& p : i_points) {
-    p.x = str.ReadReal();
-    p.y = str.ReadReal();
-    p.speed = str.ReadReal();
+  if constexpr (Fields_Reading<Self>) r.i_precision = ClampPrecision(r.i_precision);
+  int32_t count = r.Count();
+  if (!io.Count(count, 24)) return false;
+  Fields_Size(r.i_points, count);
+  for (auto& p : r.i_points) {
+    io(p.x);
+    io(p.y);
+    io(p.speed);
   }
+  return true;
+}
+
+bool CPath::LoadFromStream(CStream& str) {
+  if (!Fields(*this, RReadFields{str})) return false;
   Recompute();
   return true;
 }
 
-void CPath::SaveToStream(CStream& str) const {
-  str.WriteInteger(Path_RecordVersion);
-  str.WriteInteger(i_kind);
-  str.WriteBoolean(i_closed);
-  str.WriteInteger(i_precision);
-  str.WriteInteger(Count());
-  for (const RWayPoint& p : i_points) {
-    str.WriteReal(p.x);
-    str.WriteReal(p.y);
-    str.WriteReal(p.speed);
-  }
-}
+void CPath::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 void CPath::SetKind(int32_t value) {
   i_kind = value == 1 ? 1 : 0;

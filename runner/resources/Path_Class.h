@@ -67,6 +67,9 @@ class CPath {
   void Draw(double xoff, double yoff, bool absol) const;
 
  private:
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
   void Recompute();
   void AddIntPoint(double x, double y, double speed);
   void Subdivide(const RIntPoint& s, const RIntPoint& c, const RIntPoint& e, int32_t depth);

@@ -1,7 +1,7 @@
 #include "runner/resources/Script_Class.h"
 
 #include "code/Code_Script.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 // The interpreter remembers scripts' code while Code_Script_Epoch stands: every change of s_code
 // moves it on.
@@ -13,17 +13,19 @@ void CScript::Clear() {
   ++Code_Script_Epoch;
 }
 
-bool CScript::LoadFromStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != Script_RecordVersion) return false;
-  s_text = str.ReadString();
+template <typename Self, typename Io>
+bool CScript::Fields(Self& r, Io&& io) {
+  if (!io.Version(Script_RecordVersion)) return false;
+  io(r.s_text);
   return true;
 }
 
-void CScript::SaveToStream(CStream& str) const {
-  str.WriteInteger(Script_RecordVersion);
-  str.WriteString(s_text);
+bool CScript::LoadFromStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
 }
+
+void CScript::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CScript::Compile() {
   s_code = std::make_unique<CCode>(s_text, false);

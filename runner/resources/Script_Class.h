@@ -26,4 +26,9 @@ class CScript {
 
   std::string s_text;
   std::unique_ptr<CCode> s_code;  // null until compiled; changed only by Compile and Clear
+
+ private:
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
 };

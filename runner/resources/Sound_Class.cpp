@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "media/Sound_DirectX.h"
+#include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_File.h"
 
 namespace {
@@ -64,32 +65,28 @@ void CSound::Clear() {
   s_fname.clear();
 }
 
-bool CSound::LoadFromStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != Sound_RecordVersion) return false;
-  s_kind = str.ReadInteger();
-  s_extension = str.ReadString();
-  s_origname = str.ReadString();
-  if (str.ReadBoolean()) s_sound = str.ReadStream();
-  s_effects = str.ReadInteger();
-  s_volume = str.ReadReal();
-  s_pan = str.ReadReal();
-  s_preload = str.ReadBoolean();
+template <typename Self, typename Io>
+bool CSound::Fields(Self& r, Io&& io) {
+  if (!io.Version(Sound_RecordVersion)) return false;
+  io(r.s_kind);
+  io(r.s_extension);
+  io(r.s_origname);
+  bool stored = r.s_sound != nullptr;
+  io(stored);
+  if (stored) io.Stream(r.s_sound);
+  io(r.s_effects);
+  io(r.s_volume);
+  io(r.s_pan);
+  io(r.s_preload);
   return true;
 }
 
-void CSound::SaveToStream(CStream& str) const {
-  str.WriteInteger(Sound_RecordVersion);
-  str.WriteInteger(s_kind);
-  str.WriteString(s_extension);
-  str.WriteString(s_origname);
-  str.WriteBoolean(s_sound != nullptr);
-  if (s_sound) str.WriteStream(*s_sound);
-  str.WriteInteger(s_effects);
-  str.WriteReal(s_volume);
-  str.WriteReal(s_pan);
-  str.WriteBoolean(s_preload);
+bool CSound::LoadFromStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
 }
+
+void CSound::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CSound::LoadFromFile(const std::string& fname, int32_t kind, bool preload) {
   Clear();

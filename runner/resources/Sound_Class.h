@@ -53,6 +53,11 @@ class CSound {
   double s_pan;     // -1..1
   int32_t s_soundid;  // the engine's slot, -1 none
   std::string s_fname;  // the temporary file of a kind-3 sound, once written
+
+ private:
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
 };
 
 // What a temporary file name may end with: the last path component's part from its last dot,

@@ -7,7 +7,7 @@
 #include "platform/picture/Picture_Frames.h"
 #include "runner/resources/Resource_Draw.h"
 #include "runner/resources/Resource_Picture.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ bool HasGifExtension(const std::string& fname) {
   std::string ext = std::filesystem::path(fname).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   return ext == ".gif";
-}
-
-// count records of at least min bytes each fit in what is left of str.
-bool Fits(const CStream& str, int32_t count, int64_t min) {
-  return count >= 0 && count * min <= static_cast<int64_t>(str.Remaining());
 }
 
 }  // namespace
@@ -72,14 +67,45 @@ int32_t CSprite::Wrap(int32_t ind) const {
 
 // ---- records and files ----
 
-bool CSprite::ReadImages(CStream& str) {
-  const int32_t count = str.ReadInteger();
-  if (!Fits(str, count, kBitmapRecordMin)) return false;
-  i_bitmap.reserve(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; i++) {
-    TBitmap32 bm;
-    if (!bm.LoadFromStream(str)) return false;
-    i_bitmap.push_back(std::move(bm));
+template <typename Self, typename Io>
+bool CSprite::ImageFields(Self& r, Io&& io) {
+  int32_t count = r.Count();
+  if (!io.Count(count, kBitmapRecordMin)) return false;
+  if constexpr (Fields_Reading<Self>) r.i_bitmap.reserve(static_cast<size_t>(count));
+  for (size_t i = 0; i < size_t(count); i++) {
+    if constexpr (Fields_Reading<Self>) {
+      TBitmap32 bm;  // kept once it is whole
+      if (!io.Record(bm)) return false;
+      r.i_bitmap.push_back(std::move(bm));
+    } else {
+      io.Record(r.i_bitmap[i]);
+    }
+  }
+  return true;
+}
+
+template <typename Self, typename Io>
+bool CSprite::Fields(Self& r, Io&& io) {
+  int32_t version = Sprite_RecordVersion;  // written as 800; 810 is read as well
+  io(version);
+  if (version != Sprite_RecordVersion && version != Sprite_RecordVersion810) return false;
+  io(r.i_xorig);
+  io(r.i_yorig);
+  if (!ImageFields(r, io)) return false;
+  int32_t unused = 0;
+  if (version == Sprite_RecordVersion810) io(unused);
+  io(r.i_sepmasks);
+  if (r.Count() == 0) return true;
+  const int32_t masks = r.i_sepmasks ? r.Count() : 1;
+  if (!io.Fits(masks, kMaskRecordMin)) return false;
+  const TMask none;  // written for a mask the sprite lacks
+  for (size_t i = 0; i < size_t(masks); i++) {
+    if constexpr (Fields_Reading<Self>) {
+      r.i_mask.push_back(std::make_unique<TMask>());
+      if (!io.Record(*r.i_mask.back())) return false;
+    } else {
+      io.Record(i < r.i_mask.size() ? *r.i_mask[i] : none);
+    }
   }
   return true;
 }
@@ -87,21 +113,7 @@ bool CSprite::ReadImages(CStream& str) {
 bool CSprite::LoadFromStream(CStream& str) {
   Clear();
   try {
-    const int32_t version = str.ReadInteger();
-    if (version != Sprite_RecordVersion && version != Sprite_RecordVersion810) return false;
-    i_xorig = str.ReadInteger();
-    i_yorig = str.ReadInteger();
-    if (!ReadImages(str)) return false;
-    if (version == Sprite_RecordVersion810) str.ReadInteger();
-    i_sepmasks = str.ReadBoolean();
-    if (Count() > 0) {
-      const int32_t masks = i_sepmasks ? Count() : 1;
-      if (!Fits(str, masks, kMaskRecordMin)) return false;
-      for (int32_t i = 0; i < masks; i++) {
-        i_mask.push_back(std::make_unique<TMask>());
-        if (!i_mask.back()->LoadFromStream(str)) return false;
-      }
-    }
+    if (!Fields(*this, RReadFields{str})) return false;
   } catch (const EStreamError&) {
     return false;
   }
@@ -110,18 +122,7 @@ bool CSprite::LoadFromStream(CStream& str) {
   return true;
 }
 
-void CSprite::SaveToStream(CStream& str) const {
-  str.WriteInteger(Sprite_RecordVersion);
-  str.WriteInteger(i_xorig);
-  str.WriteInteger(i_yorig);
-  str.WriteInteger(Count());
-  for (const TBitmap32& bm : i_bitmap) bm.SaveToStream(str);
-  str.WriteBoolean(i_sepmasks);
-  if (Count() == 0) return;
-  const size_t masks = i_sepmasks ? i_bitmap.size() : 1;
-  const TMask none;
-  for (size_t i = 0; i < masks; i++) (i < i_mask.size() ? *i_mask[i] : none).SaveToStream(str);
-}
+void CSprite::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CSprite::LoadFromFile(const std::string& fname, int32_t imgnumb, bool removeback, bool smooth,
                            int32_t xo, int32_t yo) {
@@ -187,7 +188,7 @@ bool CSprite::LoadFromSpriteFile(const std::string& fname) {
     if (body->ReadInteger() != Sprite_FileVersion) return false;
     i_xorig = body->ReadInteger();
     i_yorig = body->ReadInteger();
-    if (!ReadImages(*body)) return false;
+    if (!ImageFields(*this, RReadFields{*body})) return false;
     for (TBitmap32& bm : i_bitmap) BM32_Extend_Edge_Colors(&bm);
     kind = body->ReadInteger();
     tolerance = body->ReadInteger();

@@ -110,7 +110,12 @@ class CSprite {
  private:
   int32_t Wrap(int32_t ind) const;
   TImageDraw Drawer(int32_t ind) const;
-  bool ReadImages(CStream& str);  // count and sub-images
+  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h);
+  // ImageFields: the count and the sub-images, which the sprite file holds as well.
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
+  template <typename Self, typename Io>
+  static bool ImageFields(Self& r, Io&& io);
 
   std::vector<TBitmap32> i_bitmap;
   int32_t i_xorig = 0;

@@ -3,7 +3,7 @@
 #include "run/Event_Main.h"
 #include "run/Event_Retire.h"
 #include "run/Run_Global.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 void CTimeLine::Clear() {
   if (!s_event.empty()) Event_RetireValue(std::move(s_event));
@@ -11,31 +11,29 @@ void CTimeLine::Clear() {
   s_step.clear();
 }
 
-bool CTimeLine::LoadFromStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != TimeLine_RecordVersion) return false;
-  int32_t count = str.ReadInteger();
+template <typename Self, typename Io>
+bool CTimeLine::Fields(Self& r, Io&& io) {
+  if (!io.Version(TimeLine_RecordVersion)) return false;
+  int32_t count = r.Count();
   // a step and an empty event record each
-  if (count < 0 || static_cast<uint64_t>(count) * 12 > str.Remaining()) return false;
-  s_event.resize(static_cast<size_t>(count));
-  s_step.resize(static_cast<size_t>(count));
-  for (int32_t i = 0; i < count; i++) {
-    s_step[i] = str.ReadInteger();
-    s_event[i] = std::make_unique<CEvent>();
+  if (!io.Count(count, 12)) return false;
+  Fields_Size(r.s_event, count);
+  Fields_Size(r.s_step, count);
+  for (size_t i = 0; i < size_t(count); i++) {
+    io(r.s_step[i]);
+    if constexpr (Fields_Reading<Self>) r.s_event[i] = std::make_unique<CEvent>();
     // A damaged event leaves the rest of the record unreadable: the whole entry fails.
-    if (!s_event[i]->LoadFromStream(str)) return false;
+    if (!io.Record(*r.s_event[i])) return false;
   }
   return true;
 }
 
-void CTimeLine::SaveToStream(CStream& str) const {
-  str.WriteInteger(TimeLine_RecordVersion);
-  str.WriteInteger(Count());
-  for (int32_t i = 0; i < Count(); i++) {
-    str.WriteInteger(s_step[i]);
-    s_event[i]->SaveToStream(str);
-  }
+bool CTimeLine::LoadFromStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
 }
+
+void CTimeLine::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CTimeLine::Compile() {
   Run_EventType = Event_TimeLineType;

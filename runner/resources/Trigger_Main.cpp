@@ -2,7 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "runner/resources/Resource_Names.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 TResourceList<CTrigger> Trigger_List("", 1, false);
 
@@ -14,23 +14,22 @@ void CTrigger::Clear() {
   i_moment = 1;
 }
 
-bool CTrigger::LoadFromStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != Trigger_RecordVersion) return false;
-  i_name = str.ReadString();
-  i_condition = str.ReadString();
-  i_moment = str.ReadInteger();
-  i_constname = str.ReadString();
+template <typename Self, typename Io>
+bool CTrigger::Fields(Self& r, Io&& io) {
+  if (!io.Version(Trigger_RecordVersion)) return false;
+  io(r.i_name);
+  io(r.i_condition);
+  io(r.i_moment);
+  io(r.i_constname);
   return true;
 }
 
-void CTrigger::SaveToStream(CStream& str) const {
-  str.WriteInteger(Trigger_RecordVersion);
-  str.WriteString(i_name);
-  str.WriteString(i_condition);
-  str.WriteInteger(i_moment);
-  str.WriteString(i_constname);
+bool CTrigger::LoadFromStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
 }
+
+void CTrigger::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CTrigger::Prepare() {
   i_code = std::make_unique<CCode>(i_condition, false);
