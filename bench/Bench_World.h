@@ -28,8 +28,8 @@ inline void Bench_StartWorld() {
 inline void Bench_RunSteps(benchmark::State& state, CRoom& room) {
   Run_CurrentRoom = &room;
   Run_AutomaticDraw = false;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   for (auto _ : state) Run_Step();
-  if (Run_PendingRoomChange != -1) state.SkipWithError("an event failed");
+  if (Run_PendingRoomChange != Run_RoomChangeNone) state.SkipWithError("an event failed");
   Run_CurrentRoom = nullptr;
 }

@@ -284,7 +284,7 @@ int32_t Code_Exec_With(RExecContext& ctx, const XNode& node, RValue& result) {
 
 bool SameLabel(const RValue& a, const RValue& b) {
   if (a.kind != b.kind) return false;
-  return a.kind == 0 ? a.val == b.val : a.str == b.str;
+  return a.kind == vkReal ? a.val == b.val : a.str == b.str;
 }
 
 // Where the body starts for value: the first matching label or the first default, -1 for none.
@@ -621,7 +621,7 @@ int32_t Code_Exec_CallScript(RExecContext& ctx, const XNode& node, RValue& resul
 
 RNum Code_Exec_CallScriptValue(RExecContext& ctx, const XNode& node, RValue& spill) {
   if (!CallScript(ctx, node, spill)) return {0, kFailed};
-  return spill.kind == 0 ? RNum{spill.val, kReal} : RNum{0, kOther};
+  return spill.kind == vkReal ? RNum{spill.val, kReal} : RNum{0, kOther};
 }
 
 bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {

@@ -24,7 +24,7 @@ void Code_FreeToken(RToken& node) {
   node.items.clear();  // children free their own children
   node.itemnumb = 0;
   node.kind = nkNone;
-  node.value.kind = 0;
+  node.value.kind = vkReal;
   node.value.str.clear();
 }
 

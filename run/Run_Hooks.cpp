@@ -18,7 +18,6 @@
 namespace {
 
 constexpr int32_t kTimeLineEvent = 100000;
-constexpr int32_t kFatalStop = -400;
 
 RErrorEvent RunningEvent() {
   RErrorEvent e;
@@ -54,5 +53,5 @@ void Run_InstallHooks() {
   }};
   Code_Function_World.scriptExecute = Script_Execute;
   Code_Function_World.extensionCall = Extension_CallFunction;
-  Code_Error_World = {RunningEvent, IO_Clear, [] { Run_PendingRoomChange = kFatalStop; }};
+  Code_Error_World = {RunningEvent, IO_Clear, [] { Run_PendingRoomChange = Run_RoomChangeFatal; }};
 }

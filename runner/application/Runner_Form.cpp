@@ -126,7 +126,7 @@ void TRunnerForm::EndTimerTimer() {
 }
 
 void Runner_Quit() {
-  if (Run_Running && Run_PendingRoomChange != -400) Game_RequestEnd();
+  if (Run_Running && Run_PendingRoomChange != Run_RoomChangeFatal) Game_RequestEnd();
   Application_Terminate();
 }
 

@@ -154,7 +154,7 @@ TEST_F(ErrorReport, UnshownNonFatalErrorOnlyRecords) {
   EXPECT_EQ(Code_ErrorLast, "first");
   EXPECT_TRUE(Code_ErrorOccurred);
   EXPECT_FALSE(Code_Aborting);
-  EXPECT_EQ(Run_PendingRoomChange, -1);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
   EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
 }
 
@@ -175,7 +175,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   };
   for (const Case& c : cases) {
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     ROptions.aborterrors = c.aborterrors;
     Answers(c.answers);
     testing::internal::CaptureStderr();
@@ -185,7 +185,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
     EXPECT_NE(printed.find(std::string("[Error Messages] ") + c.printed + "\n"), std::string::npos)
         << c.answers << ": " << printed;
     EXPECT_EQ(Code_Aborting, c.ends) << c.answers;
-    EXPECT_EQ(Run_PendingRoomChange, c.ends ? -400 : -1) << c.answers;
+    EXPECT_EQ(Run_PendingRoomChange, c.ends ? Run_RoomChangeFatal : Run_RoomChangeNone) << c.answers;
     EXPECT_EQ(Code_ErrorLast, "line one\r\nline two");
   }
   EXPECT_TRUE(Application_Terminated());

@@ -8,7 +8,7 @@ namespace {
 
 class Variables : public WorldTest {};
 
-std::string Text(const RValue& v) { return v.kind == 0 ? Num(v.val) : "'" + v.str + "'"; }
+std::string Text(const RValue& v) { return v.kind == vkReal ? Num(v.val) : "'" + v.str + "'"; }
 
 TEST_F(Variables, RowsGrowWithZeros) {
   CVariableList list;

@@ -50,7 +50,7 @@ class ScriptCalls : public FunctionTest {
   std::string Again(const CCode& code) {
     RValue result;
     if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result)) return "error: " + Code_ErrorText;
-    return result.kind == 0 ? Num(result.val) : "'" + result.str + "'";
+    return result.kind == vkReal ? Num(result.val) : "'" + result.str + "'";
   }
 };
 
