@@ -104,7 +104,6 @@ void AddScripts() {
     auto script = std::make_unique<CScript>();
     script->s_text = text;
     Script_List.Append(std::move(script), name);
-    Code_Constant_Resources[rkScript].Add(name);
   };
   add("fib", kFib);
   add("scr_chars", kCharLoop);

@@ -42,7 +42,6 @@ class ScriptCalls : public FunctionTest {
       auto s = std::make_unique<CScript>();
       s->s_text = text;
       Script_List.Append(std::move(s), name);
-      if (Code_Constant_Resources[rkScript].Find(name) < 0) Code_Constant_Resources[rkScript].Add(name);
     }
     ASSERT_TRUE(Script_CompileAll());
   }
