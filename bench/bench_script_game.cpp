@@ -32,6 +32,7 @@
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Hooks.h"
+#include "runner/application/Runner_Error.h"
 #include "runner/resources/Script_Main.h"
 
 namespace fs = std::filesystem;
@@ -141,6 +142,7 @@ int main(int argc, char** argv) {
   Variable_BuiltIn_Init();
   Function_RegisterAll();
   Run_InstallHooks();
+  Runner_InstallErrorHooks();
   Variable_InitGlobals();
   AddScripts();
   if (!Script_CompileAll()) {

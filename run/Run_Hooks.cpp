@@ -61,7 +61,9 @@ void Run_InstallHooks() {
   Code_Function_World.scriptExecute = Script_Execute;
   Code_Function_World.extensionCall = Extension_CallFunction;
   Code_Script_World = Script_World;
-  Code_Error_World = {RunningEvent, IO_Clear, [] { Run_PendingRoomChange = Run_RoomChangeFatal; }};
+  Code_Error_World.running = RunningEvent;
+  Code_Error_World.clearInput = IO_Clear;
+  Code_Error_World.stopGame = [] { Run_PendingRoomChange = Run_RoomChangeFatal; };
   Resource_FollowNames(Object_List, rkObject);
   Resource_FollowNames(Sprite_List, rkSprite);
   Resource_FollowNames(Sound_List, rkSound);
