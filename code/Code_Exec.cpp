@@ -67,7 +67,7 @@ class CFrames {
 CFrames Frames;
 
 struct FrameGuard {
-  FrameGuard(int32_t n) : n(n), slots(n > 0 ? Frames.Take(n) : nullptr) {}
+  FrameGuard(int32_t count) : n(count), slots(count > 0 ? Frames.Take(count) : nullptr) {}
   ~FrameGuard() {
     if (n > 0) Frames.Give(slots, n);
   }

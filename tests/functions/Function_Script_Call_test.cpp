@@ -102,10 +102,10 @@ TEST_F(ScriptCalls, CallsGoThroughTheRunnerThatIsInstalled) {
   Scripts({{"scr_a", "return argument0 + 1"}});
   static int calls;
   calls = 0;
-  Code_Function_World.scriptExecute = [](int32_t index, CInstance* self, CInstance* other, int32_t argc,
+  Code_Function_World.scriptExecute = [](int32_t index, CInstance* caller, CInstance* partner, int32_t argc,
                                          RValue* args, bool checkargs, RValue& result) {
     ++calls;
-    return Script_Execute(index, self, other, argc, args, checkargs, result);
+    return Script_Execute(index, caller, partner, argc, args, checkargs, result);
   };
   EXPECT_EQ(RunReport("return scr_a(1) + scr_a(scr_a(2))"), "6");
   EXPECT_EQ(calls, 3);
