@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
@@ -193,6 +195,31 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   std::vector<std::string> one{"", kSeparator, "line one", "line two"};
   ASSERT_EQ(ErrorForm->ErrorMemo.size(), 4 * std::size(cases));
   EXPECT_EQ(std::vector<std::string>(ErrorForm->ErrorMemo.begin(), ErrorForm->ErrorMemo.begin() + 4), one);
+}
+
+// What is shown and whether the game ends are the application's: the report asks its hook and
+// follows the answer.
+TEST_F(ErrorReport, TheApplicationsHookDecidesWhatEnds) {
+  const RErrorWorld installed = Code_Error_World;
+  static std::vector<std::string> shown;
+  static bool ended;
+  shown.clear();
+  ended = false;
+  Code_Error_World.show = [](const std::string& message, bool fatal) {
+    shown.push_back(message + (fatal ? " (fatal)" : ""));
+    return !fatal;
+  };
+  Code_Error_World.end = [] { ended = true; };
+  Code_Error_Report("goes on", true);
+  EXPECT_FALSE(Code_Aborting);
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
+  Code_Error_Report("ends", false);
+  EXPECT_TRUE(Code_Aborting);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_EQ(shown, (std::vector<std::string>{"goes on (fatal)", "ends"}));
+  Code_Error_World = installed;
 }
 
 TEST_F(ErrorReport, NothingIsReportedAfterAFatalError) {
