@@ -9,6 +9,7 @@
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Hooks.h"
+#include "runner/application/Runner_Error.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Step.h"
@@ -20,6 +21,7 @@ inline void Bench_StartWorld() {
   Code_Function_Clear();
   Function_RegisterAll();
   Run_InstallHooks();
+  Runner_InstallErrorHooks();
   Variable_InitGlobals();
   Object_List.Clear();
 }
@@ -28,8 +30,8 @@ inline void Bench_StartWorld() {
 inline void Bench_RunSteps(benchmark::State& state, CRoom& room) {
   Run_CurrentRoom = &room;
   Run_AutomaticDraw = false;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   for (auto _ : state) Run_Step();
-  if (Run_PendingRoomChange != -1) state.SkipWithError("an event failed");
+  if (Run_PendingRoomChange != Run_RoomChangeNone) state.SkipWithError("an event failed");
   Run_CurrentRoom = nullptr;
 }

@@ -55,7 +55,7 @@ void Setup(CRoom& room, int count, bool solid, double width, double height) {
     inst->i_yprevious = inst->y();
   }
   Run_CurrentRoom = &room;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
 }
 
 // What the motion phase does before: each instance remembers its position and moves a pixel, to

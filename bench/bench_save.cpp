@@ -11,6 +11,7 @@
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Hooks.h"
+#include "runner/application/Runner_Error.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Save.h"
@@ -27,6 +28,7 @@ std::string Setup(int instances) {
   ROptions.showerrors = false;
   ROptions.logerrors = false;
   Run_InstallHooks();
+  Runner_InstallErrorHooks();
   Variable_InitGlobals();
   Object_List.Clear();
   Object_List.AddEmpty();

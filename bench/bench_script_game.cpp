@@ -32,6 +32,7 @@
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Hooks.h"
+#include "runner/application/Runner_Error.h"
 #include "runner/resources/Script_Main.h"
 
 namespace fs = std::filesystem;
@@ -104,7 +105,6 @@ void AddScripts() {
     auto script = std::make_unique<CScript>();
     script->s_text = text;
     Script_List.Append(std::move(script), name);
-    Code_Constant_Resources[rkScript].Add(name);
   };
   add("fib", kFib);
   add("scr_chars", kCharLoop);
@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
   Variable_BuiltIn_Init();
   Function_RegisterAll();
   Run_InstallHooks();
+  Runner_InstallErrorHooks();
   Variable_InitGlobals();
   AddScripts();
   if (!Script_CompileAll()) {

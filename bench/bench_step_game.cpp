@@ -59,7 +59,7 @@ double RunInProcess(double seconds) {
   }
   Run_CurrentRoom = &room;
   Run_AutomaticDraw = false;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   auto start = std::chrono::steady_clock::now();
   int steps = 0;
   for (;; steps++) {
@@ -67,7 +67,7 @@ double RunInProcess(double seconds) {
     if (steps > kWarmup && Seconds(start) >= seconds) break;
     Run_Step();
   }
-  const double rate = Run_PendingRoomChange == -1 ? (steps - kWarmup) / Seconds(start) : 0;
+  const double rate = Run_PendingRoomChange == Run_RoomChangeNone ? (steps - kWarmup) / Seconds(start) : 0;
   Run_CurrentRoom = nullptr;
   return rate;
 }

@@ -32,7 +32,7 @@ void Tick(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   Ticks.push_back(Clock::now());
   if (SlowStep && Ticks.size() == kSlowStep)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (Ticks.size() == kSteps) Run_PendingRoomChange = -100;
+  if (Ticks.size() == kSteps) Run_PendingRoomChange = Run_RoomChangeEnd;
 }
 
 // One room at speed 60 with one instance of an object whose step event calls tick().
@@ -64,7 +64,7 @@ void Run(benchmark::State& state, bool slow) {
   for (auto _ : state) {
     Ticks.clear();
     Run_Running = false;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     Run_Start();
   }
   const double seconds = Millis(Ticks.back() - Ticks.front()) / 1000.0;

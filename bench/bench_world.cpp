@@ -56,7 +56,7 @@ struct TWorld {
     Object_List.Get(Object_List.AddEmpty())->o_spriteindex = 0;
     room.Clear();
     Run_CurrentRoom = &room;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
 
     std::uniform_real_distribution<double> x(0, 1024), y(0, 768), unit(0, 1);
     for (int i = 0; i < kInstances; i++) {

@@ -7,7 +7,7 @@ set(ENGINE_LAYERS foundation device script media world windows builtins applicat
 
 add_library(engine_options INTERFACE)
 target_include_directories(engine_options INTERFACE ${PROJECT_SOURCE_DIR})
-target_compile_options(engine_options INTERFACE -Wall -Wextra)
+target_compile_options(engine_options INTERFACE -Wall -Wextra -Wshadow)
 if(SANITIZE)
   target_compile_options(engine_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)

@@ -61,7 +61,7 @@ class CArgumentStack {
     return any != 0;
   }
   static void Reset(RValue& v) {
-    if (v.kind != 0) Release(v);
+    if (v.kind != vkReal) Release(v);
     Code_SetReal(v, 0);
   }
   static void Release(RValue& v);  // text beyond what a free slot keeps

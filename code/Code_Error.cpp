@@ -4,8 +4,6 @@
 
 #include "code/Code_Main.h"
 #include "platform/signal/Signal.h"
-#include "platform/ui/ErrorForm.h"
-#include "platform/window/Window.h"
 #include "runner/foundation/Option_Main.h"
 
 std::string Code_ErrorLast;
@@ -15,7 +13,8 @@ bool Code_ErrorLogFirst = true;
 
 namespace {
 
-const RErrorWorld kNoWorld{[] { return RErrorEvent{}; }, [] {}, [] {}};
+const RErrorWorld kNoWorld{[] { return RErrorEvent{}; }, [](const std::string&, bool fatal) { return fatal; },
+                           [] {}, [] {}, [] {}};
 
 // One line of the message, then two empty lines; a failure to open or write is ignored.
 void Code_Error_Log(const std::string& message) {
@@ -92,9 +91,7 @@ void Code_Error_Runtime(const std::string& message, bool fatal) {
 void Code_Error_Report(const std::string& message, bool fatal) {
   // After a fatal report, and while a signal stops the code (whose runs then fail), nothing more.
   if (Code_Aborting || Signal_Stopping()) return;
-  if (ROptions.aborterrors) fatal = true;
-  // Abort and the close icon make an error fatal; only Ignore lets the game go on.
-  if (ROptions.showerrors && Code_Error_Show(message, !fatal)) fatal = true;
+  fatal = Code_Error_World.show(message, fatal);
   Code_Error_World.clearInput();
   if (ROptions.logerrors) Code_Error_Log(message);
   Code_ErrorLast = message;
@@ -102,29 +99,6 @@ void Code_Error_Report(const std::string& message, bool fatal) {
   if (fatal) {
     Code_Aborting = true;
     Code_Error_World.stopGame();
-    Application_Terminate();
+    Code_Error_World.end();
   }
-}
-
-bool Code_Error_Show(const std::string& message, bool allowIgnore) {
-  if (!ErrorForm) ErrorForm = new TErrorForm;
-  std::vector<std::string>& memo = ErrorForm->ErrorMemo;
-  memo.emplace_back();
-  memo.emplace_back(43, '_');
-  std::string shown, line;  // shown: the new lines as a headless run prints them
-  auto endLine = [&] {
-    memo.push_back(line);
-    shown += (shown.empty() ? "" : "\n") + line;
-    line.clear();
-  };
-  for (char c : message) {
-    if (c == '\r') endLine();
-    else if (c != '\n') line += c;
-  }
-  endLine();
-  bool outerIgnore = ErrorForm->IgnoreBtnVisible;  // of a report already showing, if any
-  ErrorForm->IgnoreBtnVisible = allowIgnore;
-  bool abort = ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
-  ErrorForm->IgnoreBtnVisible = outerIgnore;
-  return abort;
 }

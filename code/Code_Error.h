@@ -6,9 +6,10 @@
 
 class CCode;
 
-// What a run-time report names and what it stops: installed by the game world at start-up; until
-// then a report names action 1 of no event of no object, and a fatal one stops the script engine
-// alone.
+// What a report names, shows and stops: the running event and the game's stop are installed by the
+// game world at start-up, what the player sees and the end of the program by the application.
+// Until then a report names action 1 of no event of no object, shows nothing, and a fatal one
+// stops the script engine alone.
 struct RErrorEvent {
   int32_t action = 0;     // index of the running action
   bool timeline = false;  // a time-line moment: number is its step
@@ -18,8 +19,11 @@ struct RErrorEvent {
 };
 struct RErrorWorld {
   RErrorEvent (*running)();  // the running event
+  // Shows a report; the result is whether it is fatal, given whether the error is.
+  bool (*show)(const std::string& message, bool fatal);
   void (*clearInput)();      // after every report
   void (*stopGame)();        // after a fatal report
+  void (*end)();             // after a fatal report, once the game is stopped
 };
 extern RErrorWorld Code_Error_World;
 
@@ -31,7 +35,5 @@ extern bool Code_ErrorLogFirst;      // the log has not been written to in this 
 void Code_Error_Set(const CCode* code, int32_t position, const std::string& message);
 // Reports message in the context of the running action, event and object.
 void Code_Error_Runtime(const std::string& message, bool fatal);
-// Reports a finished message: window, log, error_last; a fatal one ends the game.
+// Reports a finished message: shown, logged, error_last; a fatal one ends the game.
 void Code_Error_Report(const std::string& message, bool fatal);
-// Shows the error window; true unless the player chose Ignore.
-bool Code_Error_Show(const std::string& message, bool allowIgnore);

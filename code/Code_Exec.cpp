@@ -67,7 +67,7 @@ class CFrames {
 CFrames Frames;
 
 struct FrameGuard {
-  FrameGuard(int32_t n) : n(n), slots(n > 0 ? Frames.Take(n) : nullptr) {}
+  FrameGuard(int32_t count) : n(count), slots(count > 0 ? Frames.Take(count) : nullptr) {}
   ~FrameGuard() {
     if (n > 0) Frames.Give(slots, n);
   }
@@ -285,7 +285,7 @@ int32_t Code_Exec_With(RExecContext& ctx, const XNode& node, RValue& result) {
 
 bool SameLabel(const RValue& a, const RValue& b) {
   if (a.kind != b.kind) return false;
-  return a.kind == 0 ? a.val == b.val : a.str == b.str;
+  return a.kind == vkReal ? a.val == b.val : a.str == b.str;
 }
 
 // Where the body starts for value: the first matching label or the first default, -1 for none.
@@ -672,7 +672,7 @@ int32_t Code_Exec_CallScript(RExecContext& ctx, const XNode& node, RValue& resul
 
 RNum Code_Exec_CallScriptValue(RExecContext& ctx, const XNode& node, RValue& spill) {
   if (!CallScript(ctx, node, spill)) return {0, kFailed};
-  return spill.kind == 0 ? RNum{spill.val, kReal} : RNum{0, kOther};
+  return spill.kind == vkReal ? RNum{spill.val, kReal} : RNum{0, kOther};
 }
 
 bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {

@@ -36,7 +36,7 @@ RVariable* Lender(RExecContext& ctx, const XNode& node) {
     CVariableList* list = Code_Exec_PlainList(ctx, node.owner, node.id);
     v = list ? Code_Exec_Locate(node, list) : nullptr;
   }
-  return v && v->simplevalue.kind == 1 ? v : nullptr;
+  return v && v->simplevalue.kind == vkString ? v : nullptr;
 }
 
 // The strings of the variables that a reading routine's arguments name, moved into the arguments
@@ -57,7 +57,7 @@ class CLending {
       lenders_[i] = v;
       Code_Text_Lent.stamps[i] = v ? v->stamp : 0;
       if (v) {
-        args_[i].kind = 1;
+        args_[i].kind = vkString;
         args_[i].val = v->simplevalue.val;
       } else if (!Code_Exec_Value(ctx, *node.items[i], args_[i])) {
         return false;
@@ -142,7 +142,7 @@ int32_t Code_Exec_Call(RExecContext& ctx, const XNode& node, RValue& result) {
 template <int32_t Kind>
 RNum Code_Exec_CallValue(RExecContext& ctx, const XNode& node, RValue& spill) {
   if (!Call<Kind>(ctx, node, spill)) return {0, kFailed};
-  return spill.kind == 0 ? RNum{spill.val, kReal} : RNum{0, kOther};
+  return spill.kind == vkReal ? RNum{spill.val, kReal} : RNum{0, kOther};
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 constexpr int64_t kUnread = 2;
 
 RNum Code_Exec_Constant(RExecContext&, const XNode& node, RValue& spill) {
-  if (node.value.kind == 0) return {node.value.val, kReal};
+  if (node.value.kind == vkReal) return {node.value.val, kReal};
   Code_CopyValue(spill, node.value);
   return {0, kOther};
 }
@@ -22,7 +22,7 @@ RNum Code_Exec_NoExpression(RExecContext& ctx, const XNode& node, RValue&) {
 
 // A worked-out value: its real, or the value moved to spill.
 RNum Outcome(RValue& v, RValue& spill) {
-  if (v.kind == 0) return {v.val, kReal};
+  if (v.kind == vkReal) return {v.val, kReal};
   if (&v != &spill) spill = std::move(v);
   return {0, kOther};
 }

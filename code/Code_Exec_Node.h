@@ -216,7 +216,7 @@ RNum Code_Exec_Unknown(RExecContext& ctx, int32_t id, int32_t index, int32_t pos
 // Operands read in place: the real an operand holds, or false when it holds none (then nothing
 // has run, and the operand's routine gives its value or its error).
 inline bool Code_Exec_InPlace(const RValue& v, double& out) {
-  if (v.kind != 0) return false;
+  if (v.kind != vkReal) return false;
   out = v.val;
   return true;
 }

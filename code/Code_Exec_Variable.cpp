@@ -12,11 +12,11 @@
 namespace {
 
 // A worked-out value: its real, or the value left in spill.
-RNum InSpill(const RValue& spill) { return spill.kind == 0 ? RNum{spill.val, kReal} : RNum{0, kOther}; }
+RNum InSpill(const RValue& spill) { return spill.kind == vkReal ? RNum{spill.val, kReal} : RNum{0, kOther}; }
 
 // A stored value read: its real, or a copy in spill.
 RNum Copied(const RValue& v, RValue& spill) {
-  if (v.kind == 0) return {v.val, kReal};
+  if (v.kind == vkReal) return {v.val, kReal};
   Code_CopyValue(spill, v);
   return {0, kOther};
 }
@@ -112,8 +112,8 @@ bool WriteVariable(RExecContext& ctx, const XNode& node, int32_t owner, int32_t 
 inline RNum IndexValue(RExecContext& ctx, const XNode& at, RValue& spill) {
   if (at.leaf == lkLocal) {
     const RValue& v = ctx.locals[at.slot].simplevalue;
-    if (v.kind == 0) return {v.val, kReal};
-  } else if (at.leaf == lkConst && at.value.kind == 0) {
+    if (v.kind == vkReal) return {v.val, kReal};
+  } else if (at.leaf == lkConst && at.value.kind == vkReal) {
     return {at.value.val, kReal};
   }
   return at.eval(ctx, at, spill);
@@ -257,12 +257,12 @@ struct TVariable {
 template <class T>
 [[gnu::noinline]] bool AssignAppend(RExecContext& ctx, const XNode& node, RValue& result, int32_t& status) {
   RVariable* v = T::Find(ctx, *node.a);
-  if (!v || v->simplevalue.kind != 1) return false;
+  if (!v || v->simplevalue.kind != vkString) return false;
   const XNode& piece = *node.c;
   RValue right;
   status = stError;
   if (!Code_Exec_Value(ctx, piece, right)) return true;
-  if (right.kind == 1) {
+  if (right.kind == vkString) {
     Append(ctx, T::List(ctx, *node.a), node.a->id, *v, right, result);
   } else {
     Code_CopyValue(result, v->simplevalue);
@@ -312,7 +312,7 @@ int32_t Code_Exec_AssignCombine(RExecContext& ctx, const XNode& node, RValue& re
     const bool replaces = &result == ctx.value;
     double r, out;
     if ((replaces || !ctx.pending.slot || ctx.pending.id != target.id) && R::Real(ctx, *node.b, r))
-      if (RVariable* v = T::Find(ctx, target); v && v->simplevalue.kind == 0)
+      if (RVariable* v = T::Find(ctx, target); v && v->simplevalue.kind == vkReal)
         if (Code_Operator_Real<Op>(v->simplevalue.val, r, out)) {
           if (replaces) ctx.pending.slot = nullptr;
           v->simplevalue.val = out;
@@ -334,12 +334,12 @@ template <class T, int32_t Op, class R>
   if (v && r.state == kReal) {
     RValue& stored = v->simplevalue;
     double out;
-    if (stored.kind == 0 && Code_Operator_Real<Op>(stored.val, r.v, out)) {
+    if (stored.kind == vkReal && Code_Operator_Real<Op>(stored.val, r.v, out)) {
       stored.val = out;
       Code_SetReal(result, out);
       return stNormal;
     }
-  } else if (v && Op == symPlus && v->simplevalue.kind == 1 && right.kind == 1) {
+  } else if (v && Op == symPlus && v->simplevalue.kind == vkString && right.kind == vkString) {
     Append(ctx, T::List(ctx, target), target.id, *v, right, result);
     return stNormal;
   }
@@ -442,7 +442,7 @@ XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& token) {
     if (token.items.size() > 2) node.c = Code_Exec_BuildExpression(build, token.items[2]);
     build.program.instanceVars = true;
     const RValue& owner = token.items[0].value;
-    if (token.items[0].kind == nkConstant && owner.kind == 0) {
+    if (token.items[0].kind == nkConstant && owner.kind == vkReal) {
       node.constantOwner = true;
       node.owner = Round_Int32(owner.val);
       const bool plain = token.ind > Variable_BuiltInLimit && IsPlainOwner(node.owner);

@@ -8,7 +8,6 @@
 #include "code/Code_Phase2.h"
 #include "code/Code_Phase3.h"
 #include "code/Code_Phase4.h"
-#include "code/Code_Variable.h"
 
 bool Code_ErrorPending = false;
 std::string Code_ErrorText;
@@ -24,7 +23,7 @@ void Code_FreeToken(RToken& node) {
   node.items.clear();  // children free their own children
   node.itemnumb = 0;
   node.kind = nkNone;
-  node.value.kind = 0;
+  node.value.kind = vkReal;
   node.value.str.clear();
 }
 
@@ -40,8 +39,6 @@ CCode::CCode(std::u16string str, bool isexp) : i_kind(isexp ? 2 : 1), i_str(std:
 CCode::CCode(std::string_view utf8, bool isexp) : CCode(Code_Utf8ToUtf16(utf8), isexp) {}
 
 bool CCode::Compile() {
-  Code_Variable_ArgMax = -1;
-  Code_Variable_ArgArray = false;
   if (i_compiled) {
     Code_ErrorPending = false;
     Code_Error_Set(this, 0, "Internal Error: Recompiling compiled code.");
@@ -72,8 +69,8 @@ bool CCode::Compile() {
   }
   if (i_kind != 3) i_program = Code_Exec_Build(i_token, i_kind);
   i_compiled = true;
-  i_Args = Code_Variable_ArgMax + 1;
-  i_ArgArray = Code_Variable_ArgArray;
+  i_Args = list2.argMax + 1;
+  i_ArgArray = list2.argArray;
   return true;
 }
 

@@ -8,31 +8,34 @@
 #include <utility>
 #include <vector>
 
+// What a value holds; stored as its kind, in memory and in every stream that keeps values.
+enum RValueKind : int32_t { vkReal = 0, vkString = 1 };
+
 // The only value type of the script language. Copies and moves of a real never touch the
 // text, so passing reals around never allocates.
 struct RValue {
-  int32_t kind = 0;  // 0 real, 1 string
-  double val = 0.0;  // value when kind is 0
-  std::string str;   // UTF-8 text when kind is 1
+  int32_t kind = vkReal;  // an RValueKind
+  double val = 0.0;       // value when kind is vkReal
+  std::string str;        // UTF-8 text when kind is vkString
 
   RValue() = default;
   RValue(int32_t k, double v, std::string s) : kind(k), val(v), str(std::move(s)) {}
   RValue(const RValue& o) : kind(o.kind), val(o.val) {
-    if (o.kind != 0) str = o.str;
+    if (o.kind != vkReal) str = o.str;
   }
   RValue(RValue&& o) noexcept : kind(o.kind), val(o.val) {
-    if (o.kind != 0) str = std::move(o.str);
+    if (o.kind != vkReal) str = std::move(o.str);
   }
   RValue& operator=(const RValue& o) {
     kind = o.kind;
     val = o.val;
-    if (o.kind != 0) CopyText(o);
+    if (o.kind != vkReal) CopyText(o);
     return *this;
   }
   RValue& operator=(RValue&& o) noexcept {
     kind = o.kind;
     val = o.val;
-    if (o.kind != 0) str = std::move(o.str);
+    if (o.kind != vkReal) str = std::move(o.str);
     return *this;
   }
 
@@ -46,10 +49,10 @@ inline RValue Code_Real(double v) {
   r.val = v;
   return r;
 }
-inline RValue Code_String(std::string s) { return RValue{1, 0.0, std::move(s)}; }
+inline RValue Code_String(std::string s) { return RValue{vkString, 0.0, std::move(s)}; }
 // A real keeps whatever text the value held before, so reals never allocate.
 inline void Code_SetReal(RValue& v, double x) {
-  v.kind = 0;
+  v.kind = vkReal;
   v.val = x;
 }
 inline void Code_CopyValue(RValue& to, const RValue& from) { to = from; }

@@ -39,7 +39,7 @@ bool IsAscii(const std::string& s) {
 }
 
 double Difference(const RValue& l, const RValue& r) {
-  if (l.kind == 0) return l.val - r.val;
+  if (l.kind == vkReal) return l.val - r.val;
   if (IsAscii(l.str) && IsAscii(r.str)) {  // bytes are code units
     int c = l.str.compare(r.str);
     return c < 0 ? -1.0 : (c > 0 ? 1.0 : 0.0);
@@ -73,7 +73,7 @@ double Code_Operator_Remainder(double l, double r) {
 bool Code_Operator_Unary(const CCode* code, int32_t position, int32_t op, RValue& value) {
   if (op != symNot && op != symPlus && op != symMinus && op != symBitNot)
     return Fail(code, position, "Internal error: unknown unary operator.");
-  if (value.kind != 0) return Fail(code, position, "Wrong type of arguments to unary operator.");
+  if (value.kind != vkReal) return Fail(code, position, "Wrong type of arguments to unary operator.");
   switch (op) {
     case symNot: value.val = Truth(value.val) ? 0.0 : 1.0; break;
     case symMinus: value.val = -value.val; break;
@@ -85,12 +85,12 @@ bool Code_Operator_Unary(const CCode* code, int32_t position, int32_t op, RValue
 
 bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValue& left,
                           const RValue& right) {
-  const bool reals = left.kind == 0 && right.kind == 0;
+  const bool reals = left.kind == vkReal && right.kind == vkReal;
   const double l = left.val, r = right.val;
   switch (op) {
     case symPlus:
       if (reals) SetReal(left, Code_Operator_Checked(l + r, l, r));
-      else if (left.kind == 1 && right.kind == 1) left.str += right.str;
+      else if (left.kind == vkString && right.kind == vkString) left.str += right.str;
       else return Fail(code, position, "Wrong type of arguments to +.");
       return true;
     case symMinus:
@@ -100,7 +100,7 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
     case symMultiply:
       if (reals) {
         SetReal(left, Code_Operator_Checked(l * r, l, r));
-      } else if (left.kind == 0 && right.kind == 1) {
+      } else if (left.kind == vkReal && right.kind == vkString) {
         int64_t n = Round_Int64(l);
         if (n > 0 && !right.str.empty() &&
             static_cast<uint64_t>(n) > Code_Operator_MaxString / right.str.size())

@@ -1,5 +1,6 @@
 #include "code/Code_Phase2.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -33,7 +34,13 @@ void Code_Phase2_Function(CCode* code, const RToken1& in, RToken2& out) {
   }
 }
 
-void Code_Phase2_Name(const RToken1& in, RToken2& out) {
+void Code_Phase2_NoteArgument(int32_t id, RTokenList2& list) {
+  if (Code_Variable_Argument0Id >= 0 && id >= Code_Variable_Argument0Id && id <= Code_Variable_Argument15Id)
+    list.argMax = std::max(list.argMax, id - Code_Variable_Argument0Id);
+  if (id == Code_Variable_ArgumentId) list.argArray = true;
+}
+
+void Code_Phase2_Name(const RToken1& in, RToken2& out, RTokenList2& list) {
   Code_Phase2_CopyToken(in, out);
   std::string name = NameOf(in);
   if (Code_Constant_Find(name, out.val)) {
@@ -41,6 +48,7 @@ void Code_Phase2_Name(const RToken1& in, RToken2& out) {
   } else {
     out.symbol = symVariable;
     out.ind = Code_Variable_GetId(name);
+    Code_Phase2_NoteArgument(out.ind, list);
   }
 }
 
@@ -87,6 +95,8 @@ void Code_Phase2_String(const RToken1& in, RToken2& out) {
 bool Code_Phase2_Resolve(CCode* code, const RTokenList1& list1, RTokenList2& list2) {
   Code_ErrorPending = false;
   list2.n = list1.n;
+  list2.argMax = -1;
+  list2.argArray = false;
   if (list2.items.size() < static_cast<size_t>(list1.n)) list2.items.resize(static_cast<size_t>(list1.n));
   for (int32_t i = 0; i < list1.n; ++i) {
     const RToken1& in = list1.items[static_cast<size_t>(i)];
@@ -95,7 +105,7 @@ bool Code_Phase2_Resolve(CCode* code, const RTokenList1& list1, RTokenList2& lis
       case symName:
         if (i + 1 < list1.n && list1.items[static_cast<size_t>(i + 1)].symbol == symOpenParen)
           Code_Phase2_Function(code, in, out);
-        else Code_Phase2_Name(in, out);
+        else Code_Phase2_Name(in, out, list2);
         break;
       case symNumber: Code_Phase2_Number(code, in, out); break;
       case symString: Code_Phase2_String(in, out); break;

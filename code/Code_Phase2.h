@@ -16,6 +16,9 @@ struct RToken2 {
 struct RTokenList2 {
   int32_t n = 0;
   std::vector<RToken2> items;
+  // The arguments the code names: the highest n of argumentn (-1 none), and argument itself.
+  int32_t argMax = -1;
+  bool argArray = false;
 };
 
 bool Code_Phase2_Resolve(CCode* code, const RTokenList1& list1, RTokenList2& list2);

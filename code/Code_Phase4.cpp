@@ -19,7 +19,7 @@ void Code_Phase4_CollectLocals(RToken& node) {
 }
 
 bool IsRealConstant(const RToken& node, double v) {
-  return node.kind == nkConstant && node.value.kind == 0 && node.value.val == v;
+  return node.kind == nkConstant && node.value.kind == vkReal && node.value.val == v;
 }
 
 void Code_Phase4_MarkLocal(RToken& node) {
@@ -30,7 +30,7 @@ void Code_Phase4_MarkLocal(RToken& node) {
 void Code_Phase4_DirectVariable(CCode* code, RToken& node) {
   const RToken& owner = node.items[0];
   if (owner.kind != nkConstant || node.itemnumb != 1) return;
-  if (owner.value.kind != 0) {
+  if (owner.value.kind != vkReal) {
     Code_Error_Set(code, owner.position, "Left hand side must be a real value.");
     return;
   }

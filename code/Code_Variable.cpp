@@ -5,8 +5,6 @@
 int32_t Code_Variable_Argument0Id = -1;
 int32_t Code_Variable_Argument15Id = -1;
 int32_t Code_Variable_ArgumentId = -1;
-int32_t Code_Variable_ArgMax = -1;
-bool Code_Variable_ArgArray = false;
 
 namespace {
 RNameList UserNames;  // id 100000 + index
@@ -15,11 +13,6 @@ RNameList UserNames;  // id 100000 + index
 int32_t Code_Variable_GetId(const std::string& name) {
   int32_t id = Variable_FindBuiltIn(name);
   if (id < 0) return Code_Variable_GetUserId(name);
-  if (Code_Variable_Argument0Id >= 0 && id >= Code_Variable_Argument0Id && id <= Code_Variable_Argument15Id) {
-    int32_t n = id - Code_Variable_Argument0Id;
-    if (n > Code_Variable_ArgMax) Code_Variable_ArgMax = n;
-  }
-  if (id == Code_Variable_ArgumentId) Code_Variable_ArgArray = true;
   return id;
 }
 

@@ -12,10 +12,6 @@ extern int32_t Code_Variable_Argument0Id;
 extern int32_t Code_Variable_Argument15Id;
 extern int32_t Code_Variable_ArgumentId;
 
-// Argument trackers of the running compilation.
-extern int32_t Code_Variable_ArgMax;  // highest n of argumentn seen, -1 none
-extern bool Code_Variable_ArgArray;   // argument named
-
 int32_t Code_Variable_GetId(const std::string& name);
 int32_t Code_Variable_GetUserId(const std::string& name);
 std::string Code_Variable_GetName(int32_t id);

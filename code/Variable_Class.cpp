@@ -17,7 +17,7 @@ constexpr int64_t kRowBytes = 4;
 void WriteValue(CStream& str, const RValue& v) {
   str.WriteInteger(v.kind);
   str.WriteReal(v.val);
-  str.WriteString(v.kind == 1 ? std::string_view(v.str) : std::string_view());
+  str.WriteString(v.kind == vkString ? std::string_view(v.str) : std::string_view());
 }
 
 RValue ReadValue(CStream& str) {

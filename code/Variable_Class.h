@@ -36,7 +36,7 @@ class RElement {
   // The real held, or nullptr for another value.
   const double* Real() const { return e_other ? nullptr : &e_val; }
   void Set(const RValue& v) {
-    if (v.kind == 0) {
+    if (v.kind == vkReal) {
       e_val = v.val;
       e_other.reset();
     } else if (e_other) {

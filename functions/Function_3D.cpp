@@ -87,7 +87,7 @@ void Floor(double x1, double y1, double z1, double x2, double y2, double z2, int
 
 // The colour is truncated toward zero; a text changes nothing.
 void LightDefineAmbient(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (a[0].kind != 0) return;
+  if (a[0].kind != vkReal) return;
   GR_3D_Light_Define_Ambient(static_cast<uint32_t>(Trunc_Int32(a[0].val)));
 }
 

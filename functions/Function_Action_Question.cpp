@@ -46,7 +46,7 @@ void Action_IfNumber(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void Action_IfVariable(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (a[0].kind != a[1].kind) return Function_Error(r, "Cannot compare arguments.");
-  const double d = a[0].kind == 0 ? a[0].val - a[1].val : a[0].str.compare(a[1].str);
+  const double d = a[0].kind == vkReal ? a[0].val - a[1].val : a[0].str.compare(a[1].str);
   Result_Bool(r, Compare(d, a[2]));
 }
 

@@ -14,7 +14,7 @@ bool Arg_Switch(const RValue& v) { return Arg_Int(v) != 0; }
 
 // A received or shared value as it is, real or text.
 void Result_Value(RValue& r, const RValue& value) {
-  if (value.kind == 1) {
+  if (value.kind == vkString) {
     Result_Text(r, value.str);
   } else {
     Result_Real(r, value.val);
@@ -32,7 +32,7 @@ void Mplay_InitModem(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Mplay_InitSerial(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t baud = Arg_Int(a[1]), stop_bits = Arg_Int(a[2]), parity = Arg_Int(a[3]),
                 flow = Arg_Int(a[4]);
-  Result_Bool(r, a[0].kind == 1 ? MP_Init_SerialDevice(a[0].str, baud, stop_bits, parity, flow)
+  Result_Bool(r, a[0].kind == vkString ? MP_Init_SerialDevice(a[0].str, baud, stop_bits, parity, flow)
                                 : MP_Init_Serial(Arg_Int(a[0]), baud, stop_bits, parity, flow));
 }
 void Mplay_ConnectStatus(CInstance*, CInstance*, int32_t, Args, RValue& r) {
@@ -85,10 +85,10 @@ template <bool (*ToId)(int32_t, int32_t, const RValue&),
           bool (*ToName)(const std::string&, int32_t, const RValue&)>
 void Mplay_MessageSend(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t id = Arg_Int(a[1]);
-  Result_Bool(r, a[0].kind == 1 ? ToName(a[0].str, id, a[2]) : ToId(Arg_Int(a[0]), id, a[2]));
+  Result_Bool(r, a[0].kind == vkString ? ToName(a[0].str, id, a[2]) : ToId(Arg_Int(a[0]), id, a[2]));
 }
 void Mplay_MessageReceive(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Bool(r, a[0].kind == 1 ? MP_Message_ReceiveFromName(a[0].str)
+  Result_Bool(r, a[0].kind == vkString ? MP_Message_ReceiveFromName(a[0].str)
                                 : MP_Message_Receive(Arg_Int(a[0])));
 }
 void Mplay_MessageId(CInstance*, CInstance*, int32_t, Args, RValue& r) {

@@ -302,7 +302,7 @@ void Text_DrawTransformedColor(CInstance*, CInstance*, int32_t, Args a, RValue&)
 }  // namespace
 
 std::string Function_Drawing_Text(const RValue& v) {
-  if (v.kind == 1) return v.str;
+  if (v.kind == vkString) return v.str;
   std::string text = Function_String_Of_Real(v.val);
   size_t point = text.find('.');
   if (point != std::string::npos) text.replace(point, 1, DecimalSeparator());

@@ -12,7 +12,7 @@ struct RTile;
 
 // A colour argument: rounded, its low 32 bits as 0x00BBGGRR.
 inline uint32_t Arg_Color(const RValue& v) {
-  return static_cast<uint32_t>(Round_Int64(v.kind == 0 ? v.val : 0.0));
+  return static_cast<uint32_t>(Round_Int64(v.kind == vkReal ? v.val : 0.0));
 }
 
 // The text the draw_text built-ins draw for a value: a string as it is, a real as a whole number

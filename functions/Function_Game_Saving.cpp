@@ -7,13 +7,11 @@
 
 namespace {
 
-constexpr int32_t kLoadGame = -300;
-
 // The main loop loads after the step.
 void Game_LoadRequest(CInstance*, CInstance*, int32_t, RValue* a, RValue&) {
   Run_PendingLoadFile = Arg_Text(a[0]);
   Run_PendingLoadEvent = Run_RunningEvent();
-  Run_PendingRoomChange = kLoadGame;
+  Run_PendingRoomChange = Run_RoomChangeLoad;
 }
 
 void Game_SaveNow(CInstance*, CInstance*, int32_t, RValue* a, RValue&) { Game_Save(Arg_Text(a[0])); }

@@ -48,7 +48,7 @@ void Shown(F show) {
 
 // The wait ends when the game or the whole program is being ended meanwhile.
 bool Ending() {
-  return Application_Terminated() || Run_PendingRoomChange == -100 || Run_PendingRoomChange == -400;
+  return Application_Terminated() || Run_PendingRoomChange == Run_RoomChangeEnd || Run_PendingRoomChange == Run_RoomChangeFatal;
 }
 
 // joystick 2 is the second device (id 1); any other number the first.
@@ -501,7 +501,7 @@ void MouseWait(CInstance*, CInstance*, int32_t, Args, RValue&) {
 }  // namespace
 
 std::string Interaction_MessageText(const RValue& value) {
-  if (value.kind == 1) return Text_ExpandHashes(value.str);
+  if (value.kind == vkString) return Text_ExpandHashes(value.str);
   const double v = value.val;
   char buffer[64];
   if (std::isfinite(v) && v == std::nearbyint(v)) {

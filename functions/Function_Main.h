@@ -9,10 +9,10 @@
 
 // Arguments are read without a kind check: a string reads as the number 0, a real as the
 // empty text (a real may still hold an old text, which must not show through).
-inline double Arg_Real(const RValue& v) { return v.kind == 0 ? v.val : 0.0; }
+inline double Arg_Real(const RValue& v) { return v.kind == vkReal ? v.val : 0.0; }
 inline const std::string& Arg_Text(const RValue& v) {
   static const std::string empty;
-  return v.kind == 1 ? v.str : empty;
+  return v.kind == vkString ? v.str : empty;
 }
 // An index, id, count or mode: rounded, halves to even, used as 32 bits.
 inline int32_t Arg_Int(const RValue& v) { return Round_Int32(Arg_Real(v)); }
@@ -22,7 +22,7 @@ inline bool Arg_Bool(const RValue& v) { return Arg_Real(v) >= 0.5; }
 inline void Result_Real(RValue& result, double x) { Code_SetReal(result, x); }
 inline void Result_Bool(RValue& result, bool b) { Code_SetReal(result, b ? 1.0 : 0.0); }
 inline void Result_Text(RValue& result, std::string s) {
-  result.kind = 1;
+  result.kind = vkString;
   result.val = 0.0;
   result.str = std::move(s);
 }

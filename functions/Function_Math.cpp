@@ -38,8 +38,8 @@ int64_t DrawBelow(int64_t count) {
   return Random_Below(static_cast<uint32_t>(count));
 }
 
-void Math_IsReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Bool(r, a[0].kind == 0); }
-void Math_IsString(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Bool(r, a[0].kind == 1); }
+void Math_IsReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Bool(r, a[0].kind == vkReal); }
+void Math_IsString(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Bool(r, a[0].kind == vkString); }
 
 void Math_Random(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, Random_Real() * Arg_Real(a[0]));
@@ -163,7 +163,7 @@ void Extreme(int32_t argc, Args a, RValue& r, int sign) {
   if (argc == 0) return;
   r = a[0];
   for (int32_t i = 1; i < argc; ++i) {
-    bool better = r.kind == 0
+    bool better = r.kind == vkReal
                       ? (sign < 0 ? Arg_Real(a[i]) < r.val : Arg_Real(a[i]) > r.val)
                       : sign * Function_String_Compare(Arg_Text(a[i]), r.str) > 0;
     if (better) r = a[i];

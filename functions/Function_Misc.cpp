@@ -117,7 +117,7 @@ void Misc_WindowHandle(CInstance*, CInstance*, int32_t, Args, RValue& r) {
 
 // A text as it is, a whole number by its digits, another number with two decimals.
 std::string DebugText(const RValue& v) {
-  if (v.kind == 1) return v.str;
+  if (v.kind == vkString) return v.str;
   char buffer[400];  // the longest whole double has 309 digits
   if (std::isfinite(v.val) && v.val == std::trunc(v.val)) {
     std::snprintf(buffer, sizeof buffer, "%.0f", v.val == 0 ? 0.0 : v.val);
@@ -149,7 +149,7 @@ void Misc_SetProgramPriority(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 }
 
 void Misc_SetApplicationTitle(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (a[0].kind == 1) Application_SetTitle(a[0].str);
+  if (a[0].kind == vkString) Application_SetTitle(a[0].str);
 }
 
 // --- clipboard

@@ -43,7 +43,7 @@ bool TooLong(int64_t count, size_t size) {
 }
 
 void Str_Real(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (a[0].kind == 0) {
+  if (a[0].kind == vkReal) {
     Result_Real(r, a[0].val);
     return;
   }
@@ -52,14 +52,14 @@ void Str_Real(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   else Function_Error(r, "Error in function real().");
 }
 void Str_String(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (a[0].kind == 1) {
+  if (a[0].kind == vkString) {
     Result_Text(r, a[0].str);
     return;
   }
   Result_Text(r, Function_String_Of_Real(a[0].val));
 }
 void Str_StringFormat(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (a[0].kind == 1) {
+  if (a[0].kind == vkString) {
     Result_Text(r, a[0].str);
     return;
   }
@@ -101,7 +101,7 @@ void Str_Ord(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, s.empty() ? 0 : static_cast<unsigned char>(s[0]));
 }
 void Str_Length(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Real(r, a[0].kind == 1 ? static_cast<double>(Code_Text_Info(a, 0).chars) : 0);
+  Result_Real(r, a[0].kind == vkString ? static_cast<double>(Code_Text_Info(a, 0).chars) : 0);
 }
 void Str_ByteLength(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, static_cast<double>(Arg_Text(a[0]).size()));
@@ -147,7 +147,7 @@ void Str_Copy(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void Str_CharAt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   int64_t index = Round_Int64(Arg_Real(a[1]));
-  if (index < 1 || a[0].kind != 1) {
+  if (index < 1 || a[0].kind != vkString) {
     Result_Text(r, std::string());
     return;
   }

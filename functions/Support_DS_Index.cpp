@@ -21,7 +21,7 @@ uint32_t Mix(uint64_t h) {
 uint32_t CDS_Index::TextHash(const std::string& text) { return Mix(std::hash<std::string>{}(text)) | kUsed; }
 
 uint32_t CDS_Index::Hash(const RValue& key) {
-  return key.kind == 1 ? TextHash(key.str) : Mix(DS_Exact_Bits(key.val)) | kUsed;
+  return key.kind == vkString ? TextHash(key.str) : Mix(DS_Exact_Bits(key.val)) | kUsed;
 }
 
 void CDS_Index::Clear() {
@@ -35,14 +35,14 @@ void CDS_Index::Clear() {
 }
 
 int64_t CDS_Index::Numbered(const RValue& key) const {
-  if (key.kind != 0 || !(key.val >= 0 && key.val < static_cast<double>(i_array.size()))) return -1;
+  if (key.kind != vkReal || !(key.val >= 0 && key.val < static_cast<double>(i_array.size()))) return -1;
   const auto k = static_cast<int64_t>(key.val);
   return static_cast<double>(k) == key.val ? k : -1;
 }
 
 bool CDS_Index::Grows(const RValue& key) const {
   const double limit = 2.0 * static_cast<double>(Size() + 16);
-  return key.kind == 0 && key.val >= 0 && key.val < limit && std::floor(key.val) == key.val;
+  return key.kind == vkReal && key.val >= 0 && key.val < limit && std::floor(key.val) == key.val;
 }
 
 // The whole numbers of the table below the new length move into the array. A removal may pull a
@@ -81,7 +81,7 @@ void CDS_Index::Rehash(size_t length) {
 
 size_t CDS_Index::SlotOf(const RValue& key, uint32_t hash) const {
   const size_t mask = i_keys.size() - 1;
-  const bool text = key.kind == 1;
+  const bool text = key.kind == vkString;
   const uint64_t bits = text ? 0 : DS_Exact_Bits(key.val);
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
     const RKey& at = i_keys[s];
@@ -127,7 +127,7 @@ void CDS_Index::Set(const RValue& key, const RValue& val) {
 
 void CDS_Index::Store(size_t s, const RValue& val) {
   i_values[s] = val;
-  i_keys[s].isReal = val.kind == 0;
+  i_keys[s].isReal = val.kind == vkReal;
   i_keys[s].real = val.val;
 }
 
@@ -148,7 +148,7 @@ void CDS_Index::Add(const RValue& key, const RValue& val) {
     Rehash(i_keys.empty() ? 16 : 2 * i_keys.size());
     s = SlotOf(key, hash);
   }
-  if (key.kind == 1) {
+  if (key.kind == vkString) {
     i_keys[s] = {i_texts.size(), 0, hash, true, false};
     i_texts.push_back(key.str);
   } else {

@@ -23,7 +23,7 @@ inline uint64_t DS_Exact_Bits(double x) {
 // Whether a and b are the same value as the index sees them.
 inline bool DS_Exact_Equal(const RValue& a, const RValue& b) {
   if (a.kind != b.kind) return false;
-  return a.kind == 1 ? a.str == b.str : DS_Exact_Bits(a.val) == DS_Exact_Bits(b.val);
+  return a.kind == vkString ? a.str == b.str : DS_Exact_Bits(a.val) == DS_Exact_Bits(b.val);
 }
 
 class CDS_Index {

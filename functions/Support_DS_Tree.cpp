@@ -12,7 +12,7 @@ bool Less(const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; }
 
 // A slot left behind gives back its text.
 void Reset(RValue& v) {
-  v.kind = 0;
+  v.kind = vkReal;
   v.val = 0;
   std::string().swap(v.str);
 }

@@ -58,7 +58,7 @@ void Swap_Whole(RValue& a, RValue& b) {
 void Write_Value(CStream& s, const RValue& v, TFields fields) {
   s.WriteInteger(v.kind);
   s.WriteReal(v.val);
-  s.WriteString(v.kind == 1 || fields == TFields::Whole ? std::string_view(v.str) : std::string_view());
+  s.WriteString(v.kind == vkString || fields == TFields::Whole ? std::string_view(v.str) : std::string_view());
 }
 
 template <class It>
@@ -68,10 +68,10 @@ void Write_Values(CStream& s, It first, It last, TFields fields = TFields::Value
 
 void Read_Value(CStream& s, RValue& v, TFields fields) {
   v.kind = s.ReadInteger();
-  if (v.kind != 0 && v.kind != 1) throw EStreamError("a value is neither a real nor a string");
+  if (v.kind != vkReal && v.kind != vkString) throw EStreamError("a value is neither a real nor a string");
   v.val = s.ReadReal();
   std::string str = s.ReadString();
-  if (v.kind == 1 || fields == TFields::Whole) v.str = std::move(str);
+  if (v.kind == vkString || fields == TFields::Whole) v.str = std::move(str);
 }
 
 // n value records must fit in what is left of the stream before anything is allocated for them.
@@ -108,24 +108,24 @@ bool Open_Record(CStream& s, std::string_view str, int32_t header) {
 }  // namespace
 
 int DS_Compare_Values(const RValue& a, const RValue& b) {
-  if (a.kind != b.kind) return a.kind == 0 ? -1 : 1;
-  if (a.kind == 1) return Function_String_Compare(a.str, b.str);
+  if (a.kind != b.kind) return a.kind == vkReal ? -1 : 1;
+  if (a.kind == vkString) return Function_String_Compare(a.str, b.str);
   return Compare_Reals(a.val, b.val);
 }
 
 void DS_Value_Operation(int32_t op, RValue& cell, const RValue& val) {
   if (op == 2 && cell.kind == val.kind) {
-    if (cell.kind == 0) cell.val += val.val;
+    if (cell.kind == vkReal) cell.val += val.val;
     else cell.str += val.str;
     return;
   }
   if (op == 3) {
-    if (cell.kind == 0 && val.kind == 0) cell.val *= val.val;
+    if (cell.kind == vkReal && val.kind == vkReal) cell.val *= val.val;
     return;
   }
   // Set: the kind and the field it selects; the other field keeps what it held.
   cell.kind = val.kind;
-  if (val.kind == 1) cell.str = val.str;
+  if (val.kind == vkString) cell.str = val.str;
   else cell.val = val.val;
 }
 
@@ -280,15 +280,15 @@ namespace {
 
 // See CDS_Map.
 bool Plain_Key(const RValue& key) {
-  if (key.kind == 1)
+  if (key.kind == vkString)
     return std::all_of(key.str.begin(), key.str.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   return DS_Precision < 1 && std::fabs(key.val) < 1e9 && std::trunc(key.val) == key.val;
 }
 
 // The order of DS_Compare among plain keys, whatever the tolerance.
 bool Plain_Less(const RValue& a, const RValue& b) {
-  if (a.kind != b.kind) return a.kind == 0;
-  return a.kind == 0 ? a.val < b.val : a.str < b.str;
+  if (a.kind != b.kind) return a.kind == vkReal;
+  return a.kind == vkReal ? a.val < b.val : a.str < b.str;
 }
 
 }  // namespace
@@ -347,13 +347,13 @@ bool CDS_Map::ReadFromString(std::string_view str) {
 void CDS_Map::Settle() const {
   if (i_pending.empty()) return;
   const auto before = [&](const RPending& p, const RValue& key) {  // Plain_Less(p's key, key)
-    return p.added >= 0 ? Plain_Less(i_added[static_cast<size_t>(p.added)].key, key) : key.kind != 0 || p.key < key.val;
+    return p.added >= 0 ? Plain_Less(i_added[static_cast<size_t>(p.added)].key, key) : key.kind != vkReal || p.key < key.val;
   };
   const auto less = [&](const RPending& a, const RPending& b) {
     if (b.added >= 0) return before(a, i_added[static_cast<size_t>(b.added)].key);
     if (a.added < 0) return a.key < b.key;
     const RValue& key = i_added[static_cast<size_t>(a.added)].key;
-    return key.kind == 0 && key.val < b.key;
+    return key.kind == vkReal && key.val < b.key;
   };
   const auto take = [&](const RPending& p) {
     return p.added >= 0 ? std::move(i_added[static_cast<size_t>(p.added)]) : RPair{Code_Real(p.key), Code_Real(p.val)};
@@ -429,7 +429,7 @@ void CDS_Map::Add(const RValue& key, const RValue& val) {
   const bool indexing = Indexing();
   if (indexing && i_plain && Plain_Key(key)) {
     i_index.Add(key, val);  // a pair of the same key before it keeps its place
-    if (key.kind == 0 && val.kind == 0) {
+    if (key.kind == vkReal && val.kind == vkReal) {
       i_pending.push_back({key.val, val.val, -1});
     } else {
       i_pending.push_back({0, 0, static_cast<int32_t>(i_added.size())});
@@ -687,7 +687,7 @@ RValue CDS_Priority::RemoveAt(int32_t k) {
 namespace {
 
 void Gather(RDS_Cells& cells, const RValue& v) {
-  if (v.kind != 0) return;
+  if (v.kind != vkReal) return;
   cells.sum += v.val;
   if (v.val >= cells.max) cells.max = v.val;
   if (v.val <= cells.min) cells.min = v.val;
@@ -772,7 +772,7 @@ void CDS_Grid::Clear(const RValue& val) {
   for (RValue& cell : i_val) {
     cell.kind = val.kind;
     cell.val = val.val;
-    if (val.kind == 1) cell.str = val.str;
+    if (val.kind == vkString) cell.str = val.str;
     else cell.str.clear();
   }
 }

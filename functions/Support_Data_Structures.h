@@ -30,7 +30,7 @@ int DS_Compare_Values(const RValue& a, const RValue& b);
 // The same; two reals whose difference is finite, under a tolerance above 0, are decided inline,
 // since every search, sort and priority choice compares through here.
 inline int DS_Compare(const RValue& a, const RValue& b) {
-  if (a.kind == 0 && b.kind == 0) {
+  if (a.kind == vkReal && b.kind == vkReal) {
     const double d = a.val - b.val;
     if (DS_Precision > 0 && std::isfinite(d)) return d > DS_Precision ? 1 : d < -DS_Precision ? -1 : 0;
   }

@@ -9,11 +9,13 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
+#include "runner/application/Runner_Error.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
 
 inline void Fuzz_MakeSaveWorld() {
   Run_InstallHooks();
+  Runner_InstallErrorHooks();
   Runner_GameId = 4242;
   Object_List.Clear();
   Object_List.AddEmpty();

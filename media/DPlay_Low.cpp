@@ -35,7 +35,7 @@ bool Matches(const TMess& m, int32_t player) {
 void Release(TQueuePlace& place) {
   MP_ReceivedBytes -= MP_Received_Cost(place.mess.val);
   std::string().swap(place.mess.val.str);
-  place.mess.val.kind = 0;
+  place.mess.val.kind = vkReal;
   place.taken = true;
 }
 
@@ -44,7 +44,7 @@ void Release(TQueuePlace& place) {
 size_t MP_ReceivedBytes = 0;
 
 size_t MP_Received_Cost(const RValue& value) {
-  return sizeof(RValue) + (value.kind == 1 ? value.str.size() : 0);
+  return sizeof(RValue) + (value.kind == vkString ? value.str.size() : 0);
 }
 
 // ---- the wire form ----
@@ -52,7 +52,7 @@ size_t MP_Received_Cost(const RValue& value) {
 void MP_Mess_Encode(const TMess& message, uint32_t& size, TMessBuffer& buffer) {
   buffer[0] = message.ismessage ? 1 : 0;
   PutU32(&buffer[1], uint32_t(message.messid));
-  bool text = message.val.kind == 1;
+  bool text = message.val.kind == vkString;
   buffer[5] = text ? 1 : 0;
   if (text) {
     uint32_t n = uint32_t(std::min<size_t>(message.val.str.size(), kMP_MaxText));

@@ -17,7 +17,7 @@ void Set(int64_t index, const RValue& value, size_t cost) {
   received_cost[size_t(index)] = uint32_t(cost);
   RValue& entry = shared[size_t(index)];
   entry = value;
-  if (entry.kind != 1) std::string().swap(entry.str);  // a real keeps no text behind it
+  if (entry.kind != vkString) std::string().swap(entry.str);  // a real keeps no text behind it
 }
 
 bool InRange(int64_t index) { return index >= 0 && index <= kMP_SharedMaxIndex; }

@@ -77,13 +77,13 @@ void DLL_Call(int32_t id, int32_t argc, const RValue* args, RValue& result) {
   for (int32_t i = 0; i < argc; i++) {
     const RValue& v = args[i];
     if (f.argtype[i] == ty_string)
-      values[i].text = v.kind == 1 ? v.str.c_str() : "";
+      values[i].text = v.kind == vkString ? v.str.c_str() : "";
     else
-      values[i].real = v.kind == 0 ? v.val : 0.0;
+      values[i].real = v.kind == vkReal ? v.val : 0.0;
   }
   const RLibraryValue r = f.call.Call(f.function_addr, values);
   if (f.resulttype == ty_string) {
-    result.kind = 1;
+    result.kind = vkString;
     result.str.assign(r.text ? r.text : "");
   } else {
     result.val = r.real;

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool Pending() { return Run_PendingRoomChange != -1; }
+bool Pending() { return Run_PendingRoomChange != Run_RoomChangeNone; }
 
 int32_t ArgumentCount(const CAction& a) { return std::clamp(a.act_argumentcount, 0, Action_MaxArguments); }
 
@@ -229,7 +229,7 @@ int32_t Event_ExecuteRepeat(CInstance* self, CInstance* other, CEvent& event, in
   RValue count;
   if (a->act_argumentcount > 0) EvaluateArgument(self, other, *a, 0, count);
   if (Pending()) return Event_EndMarker;
-  const int32_t n = Round_Int32(count.kind == 0 ? count.val : 0.0);
+  const int32_t n = Round_Int32(count.kind == vkReal ? count.val : 0.0);
   for (int32_t k = 0; k < n; k++) {
     if (Event_ExecuteAction(self, other, event, i + 1) == Event_EndMarker || Pending()) return Event_EndMarker;
   }
@@ -274,11 +274,11 @@ bool Action_Question(CInstance* self, CInstance* other, const CAction& action) {
   if (action.act_exetype != aeFunction) return Action_QuestionCode(self, other, action);
   RValue result;
   CallFunction(self, other, action, result);
-  return (result.kind == 0 && result.val >= 0.5) != action.act_isnot;
+  return (result.kind == vkReal && result.val >= 0.5) != action.act_isnot;
 }
 
 bool Action_QuestionCode(CInstance* self, CInstance* other, const CAction& action) {
   RValue result;
   if (!RunCode(self, other, action, result)) return false;
-  return (result.kind == 0 && result.val >= 0.5) != action.act_isnot;
+  return (result.kind == vkReal && result.val >= 0.5) != action.act_isnot;
 }

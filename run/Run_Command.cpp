@@ -4,6 +4,7 @@
 
 #include "code/Code_Error.h"
 #include "run/Event_Action.h"
+#include "run/Run_Global.h"
 #include "runner/resources/Object_Main.h"
 
 namespace {
@@ -84,6 +85,6 @@ void Instance_SetSprite(CInstance* inst, int32_t spriteind) {
   inst->SetSpriteIndex(spriteind);
 }
 
-void Game_RequestEnd() { Run_PendingRoomChange = -100; }
+void Game_RequestEnd() { Run_PendingRoomChange = Run_RoomChangeEnd; }
 
-void Game_RequestRestart() { Run_PendingRoomChange = -200; }
+void Game_RequestRestart() { Run_PendingRoomChange = Run_RoomChangeRestart; }

@@ -81,7 +81,7 @@ void Instance_PositionDestroy(double x, double y);
 void Instance_PositionChange(double x, double y, int32_t objind, bool perf);
 void Instance_SetSprite(CInstance* inst, int32_t spriteind);
 
-// The game ends after this step (pending room change -100).
+// The game ends after this step (Run_RoomChangeEnd pending).
 void Game_RequestEnd();
-// The game restarts after this step (pending room change -200).
+// The game restarts after this step (Run_RoomChangeRestart pending).
 void Game_RequestRestart();

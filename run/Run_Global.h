@@ -17,6 +17,13 @@ struct RRunEvent {
   int32_t object = 0, type = 0, number = 0, action = 0;
 };
 
+// The values of Run_PendingRoomChange other than a room's index.
+inline constexpr int32_t Run_RoomChangeNone = -1;
+inline constexpr int32_t Run_RoomChangeEnd = -100;      // end the game
+inline constexpr int32_t Run_RoomChangeRestart = -200;  // restart it
+inline constexpr int32_t Run_RoomChangeLoad = -300;     // load the saved game Run_PendingLoadFile
+inline constexpr int32_t Run_RoomChangeFatal = -400;    // stop after a fatal error
+
 struct RRunGlobal {
   bool Runner_DebugMode = false;                   // the game data asks for the debugger
   int32_t Runner_GameId = 0;                       // saved-game and registry names, high scores
@@ -24,9 +31,8 @@ struct RRunGlobal {
   bool Run_Running = false;                        // the main loop is running
   bool Run_Paused = false;                         // the debugger has paused the loop
 
-  // -1 none, -100 end the game, -200 restart, -300 load a saved game, -400 fatal error, else a room.
-  int32_t Run_PendingRoomChange = -1;
-  std::string Run_PendingLoadFile;  // the saved game asked for by -300
+  int32_t Run_PendingRoomChange = Run_RoomChangeNone;  // one of the values above, else a room
+  std::string Run_PendingLoadFile;  // the saved game asked for by Run_RoomChangeLoad
   RRunEvent Run_PendingLoadEvent;   // the event that asked for it, which the load's errors name
   int32_t Run_TransitionKind = 0;   // drawn at the next room start, then 0
 

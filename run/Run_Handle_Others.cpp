@@ -32,7 +32,7 @@ void HandleTriggers(int32_t moment) {
     Run_DispatchIf(etTrigger, i, [&](CInstance* inst) {
       RValue result;
       if (Code_Execute_Quiet(inst, inst, trigger->i_code.get(), result))
-        return result.kind == 0 && result.val >= 0.5;
+        return result.kind == vkReal && result.val >= 0.5;
       Code_Error_Report("ERROR in trigger " + trigger->i_name + "\r\n" + Code_ErrorText, false);
       return false;
     });

@@ -10,15 +10,21 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/resources/Background_Main.h"
 #include "runner/resources/Extension_Main.h"
+#include "runner/resources/Font_Main.h"
 #include "runner/resources/Object_Main.h"
+#include "runner/resources/Path_Main.h"
+#include "runner/resources/Resource_Names.h"
+#include "runner/resources/Room_Main.h"
 #include "runner/resources/Script_Main.h"
+#include "runner/resources/Sound_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "runner/resources/TimeLine_Main.h"
 
 namespace {
 
 constexpr int32_t kTimeLineEvent = 100000;
-constexpr int32_t kFatalStop = -400;
 
 RErrorEvent RunningEvent() {
   RErrorEvent e;
@@ -54,5 +60,17 @@ void Run_InstallHooks() {
   }};
   Code_Function_World.scriptExecute = Script_Execute;
   Code_Function_World.extensionCall = Extension_CallFunction;
-  Code_Error_World = {RunningEvent, IO_Clear, [] { Run_PendingRoomChange = kFatalStop; }};
+  Code_Script_World = Script_World;
+  Code_Error_World.running = RunningEvent;
+  Code_Error_World.clearInput = IO_Clear;
+  Code_Error_World.stopGame = [] { Run_PendingRoomChange = Run_RoomChangeFatal; };
+  Resource_FollowNames(Object_List, rkObject);
+  Resource_FollowNames(Sprite_List, rkSprite);
+  Resource_FollowNames(Sound_List, rkSound);
+  Resource_FollowNames(Background_List, rkBackground);
+  Resource_FollowNames(Path_List, rkPath);
+  Resource_FollowNames(Font_List, rkFont);
+  Resource_FollowNames(TimeLine_List, rkTimeLine);
+  Resource_FollowNames(Script_List, rkScript);
+  Resource_FollowNames(Room_List, rkRoom);
 }

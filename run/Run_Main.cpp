@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int32_t kEndGame = -100, kRestart = -200, kLoadGame = -300, kFatalError = -400;
-
 // Runs one part of a loop iteration; an exception ends that part silently.
 template <typename F>
 bool Guarded(F part) {
@@ -44,7 +42,7 @@ int32_t RoomSpeed() {
 
 // While a change is pending the room change draws its own frame.
 void PresentFrame(bool allow_reset) {
-  if (Run_PendingRoomChange != -1 || !Run_AutomaticDraw) return;
+  if (Run_PendingRoomChange != Run_RoomChangeNone || !Run_AutomaticDraw) return;
   GR_D3D_End_Frame();
   if (allow_reset && Display_ResetPending) {
     Display_RestoreMode();
@@ -104,14 +102,14 @@ bool Run_HandlePendingChange() {
   switch (int32_t code = Run_PendingRoomChange) {
     case -1:
       return true;
-    case kEndGame:
-    case kFatalError:
+    case Run_RoomChangeEnd:
+    case Run_RoomChangeFatal:
       Run_Running = false;
       return false;
-    case kLoadGame:
+    case Run_RoomChangeLoad:
       Run_LoadGame();
       break;
-    case kRestart:
+    case Run_RoomChangeRestart:
       Run_EndGame();
       Run_StartGame();
       break;
@@ -120,7 +118,7 @@ bool Run_HandlePendingChange() {
       break;
   }
   // A fatal error inside the room end, the game end or the game start stops the game now.
-  if (Run_PendingRoomChange != kFatalError) return true;
+  if (Run_PendingRoomChange != Run_RoomChangeFatal) return true;
   Run_Running = false;
   return false;
 }

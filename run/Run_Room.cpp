@@ -27,10 +27,9 @@
 namespace {
 
 constexpr int32_t kGameStart = 2, kGameEnd = 3, kRoomStart = 4, kRoomEnd = 5;
-constexpr int32_t kFatalStop = -400;
 
 // A fatal error has asked the game to stop: nothing may reset that request.
-bool Stopping() { return Run_PendingRoomChange == kFatalStop; }
+bool Stopping() { return Run_PendingRoomChange == Run_RoomChangeFatal; }
 
 std::string UnexistingRoom(int32_t index) { return "Unexisting room number: " + std::to_string(index); }
 
@@ -38,14 +37,14 @@ std::string UnexistingRoom(int32_t index) { return "Unexisting room number: " + 
 bool RoomAccepted(int32_t index) {
   if (Room_List.Exists(index)) return true;
   Code_Error_Report(UnexistingRoom(index), true);
-  Run_PendingRoomChange = kFatalStop;
+  Run_PendingRoomChange = Run_RoomChangeFatal;
   return false;
 }
 
 // A request of the game's code that cannot be met: a fatal run-time error.
 void RequestRefused(const std::string& message) {
   Code_Error_Runtime(message, true);
-  Run_PendingRoomChange = kFatalStop;
+  Run_PendingRoomChange = Run_RoomChangeFatal;
 }
 
 // Compiles text as a program and runs it quietly on self; a failure is reported (not fatal) as
@@ -111,7 +110,7 @@ void Run_EndRoom(bool gameend) {
   GR_Transition_Prepare(Run_TransitionKind);
   room->RemoveMarked();
   const int32_t saved = Run_PendingRoomChange;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   Event_PerformAll(etOther, kRoomEnd);
   if (gameend) Event_PerformAll(etOther, kGameEnd);
   if (!Stopping()) Run_PendingRoomChange = saved;
@@ -125,7 +124,7 @@ void Run_EndRoom(bool gameend) {
 
 void Run_GotoRoom(int32_t index, bool first) {
   if (Stopping() || !RoomAccepted(index)) return;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   IO_Clear();
   Effect_Clear();
   const size_t slot = static_cast<size_t>(index);
@@ -150,7 +149,7 @@ void Run_GotoRoom(int32_t index, bool first) {
     RunCreationCode(room.r_code, &temporary, "of room " + name);
   }
   Event_PerformAll(etOther, kRoomStart);
-  if (Run_PendingRoomChange == -1 && Run_AutomaticDraw) {
+  if (Run_PendingRoomChange == Run_RoomChangeNone && Run_AutomaticDraw) {
     GR_Screen_Redraw();
     GR_Transition_Perform();
     GR_D3D_Start_Frame();

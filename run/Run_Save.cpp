@@ -175,7 +175,7 @@ void Game_Load(const std::string& fname) {
 }
 
 void Run_LoadGame() {
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   IO_Clear();
   const RRunEvent running = Run_RunningEvent();
   Run_SetRunningEvent(Run_PendingLoadEvent);

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool Pending() { return Run_PendingRoomChange != -1; }
+bool Pending() { return Run_PendingRoomChange != Run_RoomChangeNone; }
 
 // Without a game window there is no focus to lose.
 bool GameWindowActive() { return !GR_Window_Form || GR_Window_Form->Active(); }

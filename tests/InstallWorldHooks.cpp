@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "run/Run_Hooks.h"
+#include "runner/application/Runner_Error.h"
 #include "windows/Windows_Hooks.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 class WorldHooks : public testing::Environment {
   void SetUp() override {
     Run_InstallHooks();
+    Runner_InstallErrorHooks();
     Windows_InstallHooks();
   }
 };

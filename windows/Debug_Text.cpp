@@ -51,7 +51,7 @@ double BuiltIn(const char* name) {
   RValue value;
   CInstance temporary(0, 0, 0, 0);
   Variable_GetBuiltIn(&temporary, Variable_FindBuiltIn(name), 0, value);
-  return value.kind == 0 ? value.val : 0;
+  return value.kind == vkReal ? value.val : 0;
 }
 
 }  // namespace

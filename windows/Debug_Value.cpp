@@ -29,7 +29,7 @@ std::string NonFiniteText(double r) {
 }  // namespace
 
 std::string Debug_ValueToText(const RValue& v) {
-  if (v.kind != 0) return v.str;
+  if (v.kind != vkReal) return v.str;
   const double r = v.val;
   if (!std::isfinite(r)) return NonFiniteText(r);
   if (Whole(r)) return WholeText(r);

@@ -25,7 +25,6 @@ namespace {
 constexpr int32_t kBuiltInKinds = 21;
 constexpr int32_t kKindLimit = 1000000;
 constexpr int32_t kGrowth = 1000;
-constexpr int32_t kFatalStop = -400;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 // Nearest, halves to even.
@@ -194,9 +193,9 @@ void GR_Transition_Prepare(int32_t kind) {
   GR_Surface_Set_Target(GR_Transition_SurfaceOld);
   // Draw events run only while no change is pending; a fatal stop they ask for stays.
   const int32_t saved = Run_PendingRoomChange;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   GR_Screen_Redraw();
-  if (Run_PendingRoomChange != kFatalStop) Run_PendingRoomChange = saved;
+  if (Run_PendingRoomChange != Run_RoomChangeFatal) Run_PendingRoomChange = saved;
   GR_Transition_SurfaceNew = GR_Surface_Create(w, h);
   if (GR_Transition_SurfaceNew < 0) {
     GR_Transition_Kind = -1;

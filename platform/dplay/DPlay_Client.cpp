@@ -22,24 +22,24 @@ void WaitFor(TDPState& dp, Done done) {
 
 }  // namespace
 
-TDPResult TDPState::Client_Join(const TDPFound& found) {
+TDPResult TDPState::Client_Join(const TDPFound& chosen) {
   if (serial_fd >= 0) {
     server.fd = serial_fd;
     server.serial = true;
   } else {
     udp = DPSock_Udp();
-    server.fd = DPSock_Connect(found.host, kDP_ReplyTimeout);
-    if (udp < 0 || server.fd < 0 || !DPSock_ConnectUdp(udp, found.host)) {
+    server.fd = DPSock_Connect(chosen.host, kDP_ReplyTimeout);
+    if (udp < 0 || server.fd < 0 || !DPSock_ConnectUdp(udp, chosen.host)) {
       Reset();
       return kDP_NoConnection;
     }
   }
   role = kClient;
-  session = found.desc;
+  session = chosen.desc;
   TDPFrame join;
   join.kind = kFrame_Join;
-  join.application = found.desc.application;
-  join.instance = found.desc.instance;
+  join.application = chosen.desc.application;
+  join.instance = chosen.desc.instance;
   join.port = udp >= 0 ? DPSock_LocalPort(udp) : 0;
   server.Queue(join);
   WaitFor(*this, [&] { return join_reply.has_value(); });

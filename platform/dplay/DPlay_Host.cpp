@@ -160,10 +160,10 @@ bool TDPState::Host_QueryAllowed(uint32_t address) {
   return true;
 }
 
-TDPFrame TDPState::Host_EnumReply(uint32_t nonce) const {
+TDPFrame TDPState::Host_EnumReply(uint32_t request_nonce) const {
   TDPFrame reply;
   reply.kind = kFrame_EnumReply;
-  reply.nonce = nonce;
+  reply.nonce = request_nonce;
   reply.instance = session.instance;
   reply.application = session.application;
   reply.flags = session.flags;

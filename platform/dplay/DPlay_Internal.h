@@ -142,7 +142,7 @@ struct TDPState {
   void Host_Datagram(const TDPFrame& frame, const sockaddr_in& from, size_t size);
   bool Host_QueryAllowed(uint32_t address);
   bool Host_OwnAddress(const sockaddr_in& from) const;
-  TDPFrame Host_EnumReply(uint32_t nonce) const;
+  TDPFrame Host_EnumReply(uint32_t request_nonce) const;
   void Host_Route(TDPId from, TDPId to, const std::vector<uint8_t>& data, bool guaranteed);
   void Host_Broadcast(const TDPFrame& frame, const TDPLink* except);
   TDPResult Host_AddPlayer(TDPId* id, const std::string& name, TDPLink* owner);
@@ -157,7 +157,7 @@ struct TDPState {
   void Client_Follow(const TDPFrame& frame);        // the host is now elsewhere
 
   // Client role (DPlay_Client.cpp).
-  TDPResult Client_Join(const TDPFound& session);
+  TDPResult Client_Join(const TDPFound& chosen);
   void Client_Service();
   void Client_Frame(const TDPFrame& frame);
   TDPResult Client_CreatePlayer(TDPId* id, const std::string& name);

@@ -117,18 +117,18 @@ void TDPState::Client_TakeOver(const TDPFrame& frame) {
   std::vector<TDPId> leaving;
   for (size_t at = 0; at + kPlayerEntry <= frame.data.size(); at += kPlayerEntry) {
     TDPId id = TDPId(GetInt(&frame.data[at], 4));
-    uint64_t token = GetInt(&frame.data[at + 4], 8);
+    uint64_t link_token = GetInt(&frame.data[at + 4], 8);
     auto it = players.find(id);
     if (it == players.end() || it->second.local) continue;
-    if (token == 0) {
+    if (link_token == 0) {
       leaving.push_back(id);
       continue;
     }
-    TDPLink*& link = waiting[token];
+    TDPLink*& link = waiting[link_token];
     if (!link) {
       link = Host_NewLink(-1, false);
       link->joined = link->had_player = link->awaiting = true;
-      link->token = token;
+      link->token = link_token;
     }
     staying[id] = TDPPlayer{it->second.name, false, link};
   }

@@ -31,6 +31,7 @@
 #include "runner/resources/DataNew_Main.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/application/Runner_Error.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/application/Runner_Prepare.h"
 #include "runner/resources/Sprite_Main.h"
@@ -64,6 +65,7 @@ void Runner_InitModules() {
   Variable_BuiltIn_Init();
   Function_RegisterAll();
   Run_InstallHooks();
+  Runner_InstallErrorHooks();
   Debug_InstallHooks();
   Windows_InstallHooks();
   std::atexit(Runner_Finalize);
@@ -126,7 +128,7 @@ void TRunnerForm::EndTimerTimer() {
 }
 
 void Runner_Quit() {
-  if (Run_Running && Run_PendingRoomChange != -400) Game_RequestEnd();
+  if (Run_Running && Run_PendingRoomChange != Run_RoomChangeFatal) Game_RequestEnd();
   Application_Terminate();
 }
 

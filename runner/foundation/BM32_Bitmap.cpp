@@ -206,7 +206,7 @@ void TBitmap32::Stretch(int neww, int newh, int quality) {
   const int ow = old.s_w, oh = old.s_h;
   const double fx = static_cast<double>(neww) / ow, fy = static_cast<double>(newh) / oh;
   const double q = quality, samples = q * q;
-  auto source = [](int t, int sub, double q, double f, int size) {
+  auto source = [q](int t, int sub, double f, int size) {
     return std::clamp(static_cast<int64_t>(std::floor((t + sub / q) / f)), int64_t{0}, int64_t{size} - 1);
   };
   // Source columns of every sample, kept in a table unless the quality is absurd.
@@ -216,16 +216,16 @@ void TBitmap32::Stretch(int neww, int newh, int quality) {
     cols.resize(static_cast<size_t>(neww) * quality);
     for (int tx = 0; tx < neww; ++tx)
       for (int sx = 0; sx < quality; ++sx)
-        cols[static_cast<size_t>(tx) * quality + sx] = static_cast<int>(source(tx, sx, q, fx, ow));
+        cols[static_cast<size_t>(tx) * quality + sx] = static_cast<int>(source(tx, sx, fx, ow));
   }
   for (int ty = 0; ty < newh; ++ty) {
     for (int tx = 0; tx < neww; ++tx) {
       uint64_t sum[4] = {0, 0, 0, 0};
       for (int sy = 0; sy < quality; ++sy) {
-        const TColor32* row = old.s_data.get() + static_cast<size_t>(source(ty, sy, q, fy, oh)) * ow;
+        const TColor32* row = old.s_data.get() + static_cast<size_t>(source(ty, sy, fy, oh)) * ow;
         for (int sx = 0; sx < quality; ++sx) {
           const TColor32 c =
-              row[table ? cols[static_cast<size_t>(tx) * quality + sx] : source(tx, sx, q, fx, ow)];
+              row[table ? cols[static_cast<size_t>(tx) * quality + sx] : source(tx, sx, fx, ow)];
           if ((c >> 24) == 0) continue;
           sum[0] += c & 0xFF;
           sum[1] += (c >> 8) & 0xFF;

@@ -18,17 +18,17 @@ bool Resource_LoadAndShareNames(TResourceList<T>& list, RNameList& names, CStrea
 }
 
 // From now on the compiler's names of kind follow the list as resources are added, renamed and
-// deleted while the game runs.
+// deleted while the game runs; loading the list tells them nothing.
 template <typename T>
 void Resource_FollowNames(TResourceList<T>& list, RResourceKind kind) {
   list.WatchNames(
       [kind](int32_t i, const std::string& name) { Code_Constant_Resources[kind].Set(i, name); });
 }
 
-// The same with the list's own names, which the compiler then follows.
+// The same with the list's own names, which the compiler follows once Resource_FollowNames has
+// been called for the list (at start-up).
 template <typename T>
 bool Resource_LoadAndShareNames(TResourceList<T>& list, RResourceKind kind, CStream& stream) {
-  Resource_FollowNames(list, kind);
   return Resource_LoadAndShareNames(list, Code_Constant_Resources[kind], stream,
                                     [&list](int32_t i, const T&) { return list.GetName(i); });
 }

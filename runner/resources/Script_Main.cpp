@@ -35,8 +35,6 @@ bool ScriptCode(int32_t index, const CCode*& code) {
   return true;
 }
 
-const RScriptWorld ScriptWorld{Script_Execute, ScriptCode, NameTheScript, ArgumentCountError};
-
 // The call with its values copied into a frame of its own.
 [[gnu::noinline]] bool RunCopied(int32_t index, CInstance* self, CInstance* other, int32_t argc, const RValue* args,
                                  bool checkargs, RValue& result) {
@@ -46,6 +44,8 @@ const RScriptWorld ScriptWorld{Script_Execute, ScriptCode, NameTheScript, Argume
 }
 
 }  // namespace
+
+const RScriptWorld Script_World{Script_Execute, ScriptCode, NameTheScript, ArgumentCountError};
 
 std::string Script_Name() {
   if (Script_Index >= 0) return Script_List.GetName(Script_Index);
@@ -65,7 +65,6 @@ bool Script_CompileAll() {
                       true);
     return false;
   });
-  Code_Script_World = ScriptWorld;  // the interpreter may now run the scripts' code itself
   return ok;
 }
 
@@ -75,6 +74,6 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
   argc = std::clamp(argc, 0, kMaxArguments);
   if (!Code_ArgumentStack.IsFresh(args)) return RunCopied(index, self, other, argc, args, checkargs, result);
   // args is the call's frame, with the real 0 in the slots past argc; the caller gives it back
-  return Code_Execute_Script(ScriptWorld, index, Script_List.Get(index)->s_code.get(), self, other, argc, args,
+  return Code_Execute_Script(Script_World, index, Script_List.Get(index)->s_code.get(), self, other, argc, args,
                              checkargs, result);
 }

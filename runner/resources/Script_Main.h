@@ -11,6 +11,8 @@
 class CInstance;
 
 extern TResourceList<CScript> Script_List;
+// The interpreter's way to the scripts' code (Code_Script_World), installed at start-up.
+extern const RScriptWorld Script_World;
 
 // The running extension function's name while Script_Index is -1 in one, else empty.
 extern std::string Script_CallName;

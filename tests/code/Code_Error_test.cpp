@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
@@ -154,7 +156,7 @@ TEST_F(ErrorReport, UnshownNonFatalErrorOnlyRecords) {
   EXPECT_EQ(Code_ErrorLast, "first");
   EXPECT_TRUE(Code_ErrorOccurred);
   EXPECT_FALSE(Code_Aborting);
-  EXPECT_EQ(Run_PendingRoomChange, -1);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
   EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
 }
 
@@ -175,7 +177,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   };
   for (const Case& c : cases) {
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     ROptions.aborterrors = c.aborterrors;
     Answers(c.answers);
     testing::internal::CaptureStderr();
@@ -185,7 +187,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
     EXPECT_NE(printed.find(std::string("[Error Messages] ") + c.printed + "\n"), std::string::npos)
         << c.answers << ": " << printed;
     EXPECT_EQ(Code_Aborting, c.ends) << c.answers;
-    EXPECT_EQ(Run_PendingRoomChange, c.ends ? -400 : -1) << c.answers;
+    EXPECT_EQ(Run_PendingRoomChange, c.ends ? Run_RoomChangeFatal : Run_RoomChangeNone) << c.answers;
     EXPECT_EQ(Code_ErrorLast, "line one\r\nline two");
   }
   EXPECT_TRUE(Application_Terminated());
@@ -193,6 +195,31 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   std::vector<std::string> one{"", kSeparator, "line one", "line two"};
   ASSERT_EQ(ErrorForm->ErrorMemo.size(), 4 * std::size(cases));
   EXPECT_EQ(std::vector<std::string>(ErrorForm->ErrorMemo.begin(), ErrorForm->ErrorMemo.begin() + 4), one);
+}
+
+// What is shown and whether the game ends are the application's: the report asks its hook and
+// follows the answer.
+TEST_F(ErrorReport, TheApplicationsHookDecidesWhatEnds) {
+  const RErrorWorld installed = Code_Error_World;
+  static std::vector<std::string> shown;
+  static bool ended;
+  shown.clear();
+  ended = false;
+  Code_Error_World.show = [](const std::string& message, bool fatal) {
+    shown.push_back(message + (fatal ? " (fatal)" : ""));
+    return !fatal;
+  };
+  Code_Error_World.end = [] { ended = true; };
+  Code_Error_Report("goes on", true);
+  EXPECT_FALSE(Code_Aborting);
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
+  Code_Error_Report("ends", false);
+  EXPECT_TRUE(Code_Aborting);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_EQ(shown, (std::vector<std::string>{"goes on (fatal)", "ends"}));
+  Code_Error_World = installed;
 }
 
 TEST_F(ErrorReport, NothingIsReportedAfterAFatalError) {

@@ -280,7 +280,7 @@ TEST_F(Exec, ReportClearsTheLatchAndReportsTheText) {
 std::vector<std::string> Seen;  // arguments a built-in received
 void Record(CInstance*, CInstance*, int32_t argc, RValue* args, RValue& result) {
   Seen.clear();
-  for (int i = 0; i < 16; ++i) Seen.push_back(args[i].kind == 0 ? Num(args[i].val) : args[i].str);
+  for (int i = 0; i < 16; ++i) Seen.push_back(args[i].kind == vkReal ? Num(args[i].val) : args[i].str);
   Seen.push_back(std::to_string(argc));
   result = Code_String("done");
 }

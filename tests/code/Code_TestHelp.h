@@ -68,7 +68,7 @@ inline std::string Dump(const RToken& t) {
   switch (t.kind) {
     case nkEmpty: return "(empty)";
     case nkNone: return "(none)";
-    case nkConstant: return t.value.kind == 0 ? Num(t.value.val) : "'" + t.value.str + "'";
+    case nkConstant: return t.value.kind == vkReal ? Num(t.value.val) : "'" + t.value.str + "'";
     case nkFunction: return form(FunctionName(t.ind));
     case nkVariable: return form("var " + Code_Variable_GetName(t.ind));
     case nkDirectVariable:  // an unqualified one shows as its bare name

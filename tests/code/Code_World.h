@@ -123,7 +123,7 @@ class WorldTest : public CodeTest {
     if (!CompileScripts() || !code.Compile()) return "compile error: " + Code_ErrorText;
     RValue result;
     if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result)) return "error@" + ErrorAt();
-    return result.kind == 0 ? Num(result.val) : "'" + result.str + "'";
+    return result.kind == vkReal ? Num(result.val) : "'" + result.str + "'";
   }
   // "column: message" of the recorded error.
   static std::string ErrorAt() {

@@ -8,7 +8,7 @@ namespace {
 
 class Variables : public WorldTest {};
 
-std::string Text(const RValue& v) { return v.kind == 0 ? Num(v.val) : "'" + v.str + "'"; }
+std::string Text(const RValue& v) { return v.kind == vkReal ? Num(v.val) : "'" + v.str + "'"; }
 
 TEST_F(Variables, RowsGrowWithZeros) {
   CVariableList list;
@@ -161,10 +161,10 @@ TEST_F(Variables, GlobalsBlockKeepsValuesAndFlags) {
   EXPECT_EQ(v.val, 8);
   ASSERT_TRUE(Variable_GetGlobal(115000, 0, v));  // declared globals exist with 0
 
-  CStream other;
-  other.WriteInteger(699);
-  other.SetPosition(0);
-  EXPECT_FALSE(Variable_LoadGlobals(other));
+  CStream older;
+  older.WriteInteger(699);
+  older.SetPosition(0);
+  EXPECT_FALSE(Variable_LoadGlobals(older));
   EXPECT_FALSE(Variable_GetGlobal(100002, 3, v));
 }
 

@@ -74,6 +74,6 @@ TEST_P(Examples, PackAndPlayWithoutAnErrorMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, Examples, testing::ValuesIn(kExamples),
-                         [](const testing::TestParamInfo<Example>& info) {
-                           return std::string(info.param.folder);
+                         [](const testing::TestParamInfo<Example>& case_info) {
+                           return std::string(case_info.param.folder);
                          });

@@ -40,10 +40,10 @@ struct RModel {
 };
 
 // "3", "'a'": a value as a failure shows it.
-std::string Show(const RValue& v) { return v.kind == 0 ? std::to_string(v.val) : "'" + v.str + "'"; }
+std::string Show(const RValue& v) { return v.kind == vkReal ? std::to_string(v.val) : "'" + v.str + "'"; }
 
 void ExpectSame(const RValue& a, const RValue& b, const std::string& what) {
-  EXPECT_TRUE(a.kind == b.kind && (a.kind == 1 ? a.str == b.str : a.val == b.val))
+  EXPECT_TRUE(a.kind == b.kind && (a.kind == vkString ? a.str == b.str : a.val == b.val))
       << what << ": " << Show(a) << " against the model's " << Show(b);
 }
 
@@ -63,7 +63,7 @@ void ExpectWhole(const CDS_Map& map, const RModel& model, const std::string& wha
       const RValue& x = keys ? mk : mv;
       s.WriteInteger(x.kind);
       s.WriteReal(x.val);
-      s.WriteString(x.kind == 1 ? x.str : "");
+      s.WriteString(x.kind == vkString ? x.str : "");
     }
   ASSERT_EQ(map.WriteToString(), s.ConvertToString()) << what;
   EXPECT_EQ(copy.WriteToString(), s.ConvertToString()) << what;

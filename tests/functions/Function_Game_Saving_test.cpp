@@ -33,7 +33,7 @@ class GameSavingTest : public FunctionTest {
 
 TEST_F(GameSavingTest, LoadIsAPendingChangeAndSaveWritesAtOnceThroughGamePaths) {
   EXPECT_EQ(RunReport("game_load('slot.sav')"), "0");
-  EXPECT_EQ(Run_PendingRoomChange, -300);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeLoad);
   EXPECT_EQ(Run_PendingLoadFile, "slot.sav");
 
   EXPECT_EQ(RunReport("game_save('sub\\slot.sav')"), "0");  // a backslash separates folders, any case

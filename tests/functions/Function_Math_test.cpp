@@ -97,7 +97,7 @@ TEST_F(MathFunctions, FailuresReportTheirMessage) {
       {"a = sqrt(-1) return a + 1", "1 !Cannot apply sqrt to negative number."},
   };
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
-  EXPECT_EQ(Run_PendingRoomChange, -1);  // the game goes on
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);  // the game goes on
 }
 
 // Without their own message, arithmetic failures raise the operators' error.

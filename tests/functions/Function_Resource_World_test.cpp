@@ -11,7 +11,6 @@
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Path_Main.h"
-#include "runner/resources/Resource_Names.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Script_Main.h"
 #include "runner/resources/TimeLine_Main.h"
@@ -28,10 +27,8 @@ class ResourceWorld : public FunctionTest {
     Code_Function_World.scriptExecute = Script_Execute;
     ROptions.argerrors = false;
     ClearLists();
-    for (const char* name : {"obj_a", "obj_b"}) {
-      Object_List.Append(std::make_unique<CObject>(), name);
-      Code_Constant_Resources[rkObject].Add(name);
-    }
+    // the compiler's names follow the lists, as in the runner
+    for (const char* name : {"obj_a", "obj_b"}) Object_List.Append(std::make_unique<CObject>(), name);
     Object_List.Get(1)->o_parent = 0;
     auto path = std::make_unique<CPath>();
     path->SetClosed(false);
@@ -47,17 +44,10 @@ class ResourceWorld : public FunctionTest {
         "return string(argument0) + ',' + string(argument14) + string(argument15)";
     ASSERT_TRUE(script->Compile());
     Script_List.Append(std::move(script), "scr_args");
-    Code_Constant_Resources[rkScript].Add("scr_args");
     auto failing = std::make_unique<CScript>();
     failing->s_text = "return undefined_thing;";
     ASSERT_TRUE(failing->Compile());
     Script_List.Append(std::move(failing), "scr_fails");
-    Code_Constant_Resources[rkScript].Add("scr_fails");
-    // As a loaded game's lists do, the compiler's names follow the lists from here on.
-    Resource_FollowNames(Path_List, rkPath);
-    Resource_FollowNames(TimeLine_List, rkTimeLine);
-    Resource_FollowNames(Object_List, rkObject);
-    Resource_FollowNames(Room_List, rkRoom);
   }
   void TearDown() override {
     ROptions.argerrors = true;

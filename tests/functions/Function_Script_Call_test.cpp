@@ -42,7 +42,6 @@ class ScriptCalls : public FunctionTest {
       auto s = std::make_unique<CScript>();
       s->s_text = text;
       Script_List.Append(std::move(s), name);
-      if (Code_Constant_Resources[rkScript].Find(name) < 0) Code_Constant_Resources[rkScript].Add(name);
     }
     ASSERT_TRUE(Script_CompileAll());
   }
@@ -50,7 +49,7 @@ class ScriptCalls : public FunctionTest {
   std::string Again(const CCode& code) {
     RValue result;
     if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result)) return "error: " + Code_ErrorText;
-    return result.kind == 0 ? Num(result.val) : "'" + result.str + "'";
+    return result.kind == vkReal ? Num(result.val) : "'" + result.str + "'";
   }
 };
 
@@ -103,10 +102,10 @@ TEST_F(ScriptCalls, CallsGoThroughTheRunnerThatIsInstalled) {
   Scripts({{"scr_a", "return argument0 + 1"}});
   static int calls;
   calls = 0;
-  Code_Function_World.scriptExecute = [](int32_t index, CInstance* self, CInstance* other, int32_t argc,
+  Code_Function_World.scriptExecute = [](int32_t index, CInstance* caller, CInstance* partner, int32_t argc,
                                          RValue* args, bool checkargs, RValue& result) {
     ++calls;
-    return Script_Execute(index, self, other, argc, args, checkargs, result);
+    return Script_Execute(index, caller, partner, argc, args, checkargs, result);
   };
   EXPECT_EQ(RunReport("return scr_a(1) + scr_a(scr_a(2))"), "6");
   EXPECT_EQ(calls, 3);

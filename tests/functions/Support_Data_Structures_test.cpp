@@ -17,7 +17,7 @@ RValue R(double v) { return Code_Real(v); }
 RValue S(const char* s) { return Code_String(s); }
 
 // "3", "'a'": a value as the built-in tests show it.
-std::string Show(const RValue& v) { return v.kind == 0 ? Num(v.val) : "'" + v.str + "'"; }
+std::string Show(const RValue& v) { return v.kind == vkReal ? Num(v.val) : "'" + v.str + "'"; }
 
 class DataStructures : public testing::Test {
  protected:

@@ -309,6 +309,6 @@ TEST_P(SoundEffect, ChangesTheSignalAsItsKindShould) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, SoundEffect, testing::ValuesIn(kEffectCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

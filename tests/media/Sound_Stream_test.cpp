@@ -75,7 +75,7 @@ TEST_P(SoundStreamCase, GoesOnWithoutAGapWhileTheGameIsBusy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, SoundStreamCase, testing::ValuesIn(kStreamCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST_F(SoundStream, AStreamedSoundLoopsWithoutAGap) {
   Start();

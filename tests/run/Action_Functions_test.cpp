@@ -223,7 +223,7 @@ TEST_F(ActionFunctions, MoveChoosesOneOfTheMarkedDirectionsFromTheSharedGenerato
   self->SetDirection(90);
   for (const RValue& dirs : {S("000000000"), S("00000100"), S("0000010000"), R(100000000)}) {
     Call("action_move", self, {dirs, R(7)});
-    EXPECT_EQ(Reported(), dirs.kind == 1 && dirs.str.size() == 9 ? "" : "Wrong argument to action_move().");
+    EXPECT_EQ(Reported(), dirs.kind == vkString && dirs.str.size() == 9 ? "" : "Wrong argument to action_move().");
     EXPECT_EQ(self->speed(), 3);
     EXPECT_EQ(self->direction(), 90);
   }

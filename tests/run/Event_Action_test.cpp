@@ -87,7 +87,7 @@ TEST_F(EventActionTest, ActionListsRunByTheirStructure) {
     Object_List.Get(0)->Clear();
     AddActions(0, etStep, 0, Actions(c.list));
     World_Log.clear();
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     Event_Perform(inst, inst, etStep, 0);
     EXPECT_EQ(World_Log, c.log) << c.list;
   }
@@ -186,9 +186,9 @@ TEST_F(EventActionTest, PerformAllVisitsTheInstancesPresentAtTheStart) {
   EXPECT_EQ(room->Number(), 5);
 
   World_Log.clear();
-  Run_PendingRoomChange = -100;
+  Run_PendingRoomChange = Run_RoomChangeEnd;
   Event_PerformAll(etOther, 10);
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   Run_CurrentRoom = nullptr;
   Event_PerformAll(etOther, 10);
   EXPECT_EQ(World_Log, "");
@@ -265,7 +265,7 @@ TEST_F(EventActionTest, AFailingScriptIsReported) {
   EXPECT_NE(Code_ErrorLast.find("action number 2"), std::string::npos) << Code_ErrorLast;
   EXPECT_NE(Code_ErrorLast.find("In script s3:\rbroken"), std::string::npos) << Code_ErrorLast;
   EXPECT_FALSE(Code_ErrorPending);
-  EXPECT_EQ(Run_PendingRoomChange, -1);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ TEST_F(LibraryInitTest, RunsEachTextAndStopsAtACompileError) {
   EXPECT_EQ(World_Log, "a0/0 ");
   EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in library initialization code\rError in code at line 1:", 0), 0u)
       << Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, -400);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
 }
 
 }  // namespace

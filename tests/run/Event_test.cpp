@@ -161,7 +161,7 @@ TEST_F(ActionCompile, ArgumentsBecomeConstantsOrExpressions) {
     EXPECT_EQ(a.act_argstring[0], "") << c.text;
     if (c.kind == -1) {
       const RValue& v = a.act_argvalue[0];
-      EXPECT_EQ(v.kind == 1 ? "'" + v.str + "'" : Num(v.val), c.constant) << c.text;
+      EXPECT_EQ(v.kind == vkString ? "'" + v.str + "'" : Num(v.val), c.constant) << c.text;
     }
   }
   // Arguments beyond the count stay as they were.
@@ -224,7 +224,7 @@ TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
   };
   for (const Case& c : cases) {
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     CEvent e;
     CStream s = Written(WriteEvent, c.actions);
     ASSERT_TRUE(e.LoadFromStream(s));
@@ -236,6 +236,6 @@ TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
                                    0),
               0u)
         << Code_ErrorLast;
-    EXPECT_EQ(Run_PendingRoomChange, -400);
+    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   }
 }

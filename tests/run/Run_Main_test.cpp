@@ -31,14 +31,14 @@ int throw_from = -1;  // step events from this one on raise an exception
 // count(): one step event; game_end at end_after; an exception from throw_from on.
 void Main_Count(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   steps++;
-  if (steps == end_after) Run_PendingRoomChange = -100;
+  if (steps == end_after) Run_PendingRoomChange = Run_RoomChangeEnd;
   if (steps > 1000) Run_Running = false;  // a loop that no longer pumps would never end
   if (throw_from >= 0 && steps >= throw_from) throw std::runtime_error("step fault");
 }
 // pause(): the debugger's Pause.
 void Main_Pause(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_Pause(); }
 // fatal(): what a fatal error report asks for.
-void Main_Fatal(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_PendingRoomChange = -400; }
+void Main_Fatal(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_PendingRoomChange = Run_RoomChangeFatal; }
 
 class RunMain : public WorldTest {
  protected:
@@ -113,10 +113,10 @@ TEST_F(RunMain, PendingChangesAreCarriedOutByTheirCode) {
     EXPECT_EQ(Run_CurrentRoomIndex, c.room_after) << c.code;
     EXPECT_EQ(World_Log, c.log) << c.code;
     if (c.goes_on) {
-      EXPECT_EQ(Run_PendingRoomChange, -1) << c.code;
+      EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone) << c.code;
     }
     EXPECT_EQ(Run_Score, c.code == -200 ? 0 : 5) << c.code;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     Code_Aborting = false;
     Run_EndGame();
   }
@@ -130,7 +130,7 @@ TEST_F(RunMain, AFatalErrorInTheRoomEndStopsTheGame) {
   Run_PendingRoomChange = 1;
   EXPECT_FALSE(Run_HandlePendingChange());
   EXPECT_FALSE(Run_Running);
-  EXPECT_EQ(Run_PendingRoomChange, -400);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   EXPECT_EQ(World_Log.find("rs"), std::string::npos) << World_Log;
 }
 
@@ -157,7 +157,7 @@ TEST_F(RunMain, AStepThatAlwaysFailsStillWaitsAndDispatchesMessages) {
   int pumped = 0;
   TTimer timer(0, true, [&] {
     pumped++;
-    if (pumped == 10) Run_PendingRoomChange = -100;  // the window asks the game to end
+    if (pumped == 10) Run_PendingRoomChange = Run_RoomChangeEnd;  // the window asks the game to end
   });
   throw_from = 1;
   Run_Start();
@@ -210,7 +210,7 @@ TEST_F(RunMain, FunctionKeysActOncePerPressWhenTheirSettingIsOn) {
   };
   for (const Case& c : cases) {
     ROptions.*c.setting = c.on;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     IO_SetLastKey(c.key);
     EXPECT_FALSE(Run_HandleFunctionKeys());
     EXPECT_EQ(Run_PendingRoomChange, c.pending_after) << c.key;
@@ -219,7 +219,7 @@ TEST_F(RunMain, FunctionKeysActOncePerPressWhenTheirSettingIsOn) {
   }
   EXPECT_TRUE(GR_Window_Get_Fullscreen());  // F4 acted once
   GR_Window_Set_Fullscreen(false);
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
 }
 
 TEST_F(RunMain, F5SavesTheGameAndF6LoadsIt) {

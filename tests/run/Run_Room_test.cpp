@@ -82,7 +82,7 @@ TEST_F(RoomChangeTest, RoomStartRunsCreationCodeCreateEventsGameStartRoomCodeAnd
   EXPECT_EQ(Log(), Marks("c", {p}) + Marks("i", {q}) + Marks("c", {q}) + Marks("g", {p, q}) + "r0 " +
                        Marks("s", {p, q}));
   EXPECT_EQ(Run_CurrentRoomIndex, 0);
-  EXPECT_EQ(Run_PendingRoomChange, -1);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
 }
 
 TEST_F(RoomChangeTest, PersistentInstancesAndRoomsCarryOver) {
@@ -162,7 +162,7 @@ TEST_F(RoomChangeTest, CreationCodeErrorsAreReportedAndTheRoomStartGoesOn) {
     Run_StartGame();
     EXPECT_EQ(Code_ErrorLast.rfind(c.report, 0), 0u) << Code_ErrorLast;
     EXPECT_NE(Log().find(Marks("s", {p, q})), std::string::npos);
-    EXPECT_EQ(Run_PendingRoomChange, -1);
+    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
     Run_EndGame();
   }
 }
@@ -188,19 +188,19 @@ TEST_F(RoomChangeTest, RoomsThatDoNotExistAreRefusedWithAFatalError) {
     CRoom* start = Run_CurrentRoom;
     Log();
     c.request();
-    EXPECT_EQ(Run_PendingRoomChange, -400);
+    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
     const std::string last = Code_ErrorLast;
     EXPECT_EQ(last.substr(last.size() - std::string(c.message).size()), c.message);
     EXPECT_EQ(Run_CurrentRoom, start);  // nothing was left
     EXPECT_EQ(Log(), "");
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     Run_EndGame();
   }
   Room_Order.clear();  // no first room
   Run_StartGame();
   EXPECT_EQ(Run_CurrentRoom, nullptr);
-  EXPECT_EQ(Run_PendingRoomChange, -400);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
 }
 
 TEST_F(RoomChangeTest, AFatalErrorInRoomEndGameEndOrLibraryCodeStopsTheGame) {
@@ -214,11 +214,11 @@ TEST_F(RoomChangeTest, AFatalErrorInRoomEndGameEndOrLibraryCodeStopsTheGame) {
     Run_StartGame();
     if (c.event == 5) Run_ChangeRoom(1);
     if (c.event == 3) {
-      Run_PendingRoomChange = -200;  // a restart
+      Run_PendingRoomChange = Run_RoomChangeRestart;  // a restart
       Run_EndGame();
       Run_StartGame();
     }
-    EXPECT_EQ(Run_PendingRoomChange, -400);
+    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
     EXPECT_EQ(Run_CurrentRoom, nullptr);
     EXPECT_EQ(World_Log.find("c" + std::to_string(r)), std::string::npos);
     TearDown();
@@ -275,7 +275,7 @@ TEST_F(RoomBuiltInTest, RequestsSetThePendingChange) {
       {"game_restart", {}, -200},
   };
   for (const auto& c : cases) {
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     Call(c.name, c.args);
     EXPECT_EQ(Run_PendingRoomChange, c.pending) << c.name;
   }

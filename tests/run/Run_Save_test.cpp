@@ -219,10 +219,10 @@ TEST_F(SaveTest, TheLoadRequestRunsAfterTheStepWithInputCleared) {
   Game_Save("game.sav");
   Run_Score = 5;
   Run_PendingLoadFile = "game.sav";
-  Run_PendingRoomChange = -300;
+  Run_PendingRoomChange = Run_RoomChangeLoad;
   IO_SetLastKey(65);
   Run_LoadGame();
-  EXPECT_EQ(Run_PendingRoomChange, -1);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
   EXPECT_EQ(IO_GetLastKey(), 0);
   EXPECT_EQ(Run_Score, 1234);
   EXPECT_EQ(Game_SaveFileName(), "_save4242.sav");
@@ -243,7 +243,7 @@ TEST_F(SaveTest, ARefusedLoadNamesTheEventThatAskedForIt) {
   Object_BuildEventLists();
   Run_SetRunningEvent({Q, etTrigger, 0, 0});
   Run_Step();
-  ASSERT_EQ(Run_PendingRoomChange, -300);
+  ASSERT_EQ(Run_PendingRoomChange, Run_RoomChangeLoad);
   Run_LoadGame();
   EXPECT_EQ(Code_ErrorLast,
             "ERROR in\r\naction number 2\r\nof  Step Event\r\nfor object obj_a:\r\n\r\n"

@@ -182,7 +182,7 @@ TEST_F(Extension, FailuresNameTheFunctionOrThePackage) {
   EXPECT_FALSE(Extension_Prepare());
   EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in extension package pkg\r", 0), 0u)
       << Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, -400);  // fatal
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
 }
 
 TEST_F(Extension, StartFunctionsRunInOrderAndAMissingOneStopsTheGame) {
@@ -201,7 +201,7 @@ TEST_F(Extension, StartFunctionsRunInOrderAndAMissingOneStopsTheGame) {
   EXPECT_EQ(Run("return global.log"), "'ab'");
   EXPECT_FALSE(Extension_RunFinalFunctions());
   EXPECT_EQ(Code_ErrorLast, "Could not locate initialization function ext_a");
-  EXPECT_EQ(Run_PendingRoomChange, -400);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
 
   Code_Aborting = false;
   Run_SecureMode = true;

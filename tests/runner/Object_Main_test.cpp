@@ -103,7 +103,7 @@ TEST_F(ObjectList, CompileAllStopsAtTheFirstFailureAndNamesIt) {
                                  0),
             0u)
       << Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, -400);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   EXPECT_NE(Object_List.Get(0)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
   EXPECT_EQ(Object_List.Get(3)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
 

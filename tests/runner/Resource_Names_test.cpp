@@ -30,6 +30,7 @@ class ResourceNames : public testing::Test {
     CStream chunk;
     saved.SaveToStream(chunk);
     chunk.SetPosition(0);
+    Resource_FollowNames(list, rkSprite);
     ASSERT_TRUE(Resource_LoadAndShareNames(list, rkSprite, chunk));
   }
   void TearDown() override { Code_Constant_ClearResources(); }

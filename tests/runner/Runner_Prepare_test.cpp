@@ -55,7 +55,7 @@ class RunnerPrepare : public testing::Test {
     Display_RestoreMode();
     unsetenv("RUNNER_DIALOG_ANSWERS");
     Code_Aborting = false;
-    Run_PendingRoomChange = -1;
+    Run_PendingRoomChange = Run_RoomChangeNone;
     Option_SetDefaults();
   }
 

@@ -56,7 +56,7 @@ class ScriptRun : public WorldTest {
     if (!Script_Execute(index, AsInstance(self), AsInstance(other),
                         static_cast<int32_t>(args.size()), args.data(), checkargs, result))
       return "fail: " + Code_ErrorText;
-    return result.kind == 0 ? Num(result.val) : "'" + result.str + "'";
+    return result.kind == vkReal ? Num(result.val) : "'" + result.str + "'";
   }
 };
 
@@ -84,7 +84,7 @@ TEST_F(ScriptRun, CompileAllStopsAtTheFirstFailure) {
   Load({{"scr_good", "return 1"}, {"scr_bad", "return (1"}, {"scr_later", "return 2"}});
   EXPECT_FALSE(Script_CompileAll());
   EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in Script: scr_bad\r", 0), 0u) << Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, -400);  // fatal
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
   EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
   EXPECT_EQ(Script_List.Get(2)->s_code, nullptr);  // never reached
 }

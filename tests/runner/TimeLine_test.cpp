@@ -184,6 +184,6 @@ TEST(TimeLine, CompileNamesTheTimeLineAndStep) {
   EXPECT_NE(TimeLine_List.Get(2)->GetEvent(0)->GetAction(1)->act_codecode, nullptr);
   EXPECT_NE(TimeLine_List.Get(0)->GetEvent(0)->GetAction(0)->act_codecode, nullptr);
   Code_Aborting = false;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   TimeLine_List.Clear();
 }

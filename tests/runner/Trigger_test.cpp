@@ -94,9 +94,9 @@ TEST(Trigger, PrepareCompilesAndReportsTheFirstFailure) {
   EXPECT_EQ(Trigger_List.Get(2)->i_code, nullptr);
   EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in condition of trigger tr_bad\r", 0), 0u)
       << Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, -400);
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   Code_Aborting = false;
-  Run_PendingRoomChange = -1;
+  Run_PendingRoomChange = Run_RoomChangeNone;
   Trigger_List.Delete(1);
   Trigger_List.Get(0)->i_code.reset();
   EXPECT_TRUE(Trigger_PrepareAll());

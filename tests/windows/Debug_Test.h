@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "code/Code_Constant.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Debug.h"
@@ -50,8 +49,7 @@ class DebugTest : public WorldTest {
     int32_t obj = Object_List.FindByName(name);
     if (obj < 0) {
       obj = AddObject();
-      Object_List.SetName(obj, name);
-      Code_Constant_Resources[rkObject].Add(name);  // as the loader shares the names
+      Object_List.SetName(obj, name);  // which the compiler's names follow
       Object_List.Get(obj)->o_spriteindex = -1;
     }
     return room->AddInstance(x, y, obj);

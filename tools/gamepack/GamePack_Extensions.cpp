@@ -70,7 +70,7 @@ const TFieldTable<CExtensionFunction> kFunction(
 // ---- files
 
 struct TFile {
-  explicit TFile(CExtensionFile& file) : f(file) {}
+  explicit TFile(CExtensionFile& entry) : f(entry) {}
   CExtensionFile& f;
   std::string file;
   TJson functions = TJson::array();

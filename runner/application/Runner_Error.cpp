@@ -1,0 +1,49 @@
+#include "runner/application/Runner_Error.h"
+
+#include <string>
+#include <vector>
+
+#include "code/Code_Error.h"
+#include "platform/ui/ErrorForm.h"
+#include "platform/window/Window.h"
+#include "runner/foundation/Option_Main.h"
+
+namespace {
+
+// Shows the error window; true unless the player chose Ignore.
+bool ShowWindow(const std::string& message, bool allowIgnore) {
+  if (!ErrorForm) ErrorForm = new TErrorForm;
+  std::vector<std::string>& memo = ErrorForm->ErrorMemo;
+  memo.emplace_back();
+  memo.emplace_back(43, '_');
+  std::string shown, line;  // shown: the new lines as a headless run prints them
+  auto endLine = [&] {
+    memo.push_back(line);
+    shown += (shown.empty() ? "" : "\n") + line;
+    line.clear();
+  };
+  for (char c : message) {
+    if (c == '\r') endLine();
+    else if (c != '\n') line += c;
+  }
+  endLine();
+  bool outerIgnore = ErrorForm->IgnoreBtnVisible;  // of a report already showing, if any
+  ErrorForm->IgnoreBtnVisible = allowIgnore;
+  bool abort = ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
+  ErrorForm->IgnoreBtnVisible = outerIgnore;
+  return abort;
+}
+
+bool Show(const std::string& message, bool fatal) {
+  if (ROptions.aborterrors) fatal = true;
+  // Abort and the close icon make an error fatal; only Ignore lets the game go on.
+  if (ROptions.showerrors && ShowWindow(message, !fatal)) fatal = true;
+  return fatal;
+}
+
+}  // namespace
+
+void Runner_InstallErrorHooks() {
+  Code_Error_World.show = Show;
+  Code_Error_World.end = Application_Terminate;
+}
