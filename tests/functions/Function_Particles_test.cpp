@@ -129,8 +129,8 @@ TEST_F(ParticleFunctions, PartsOfASystemByTheirIndex) {
 }
 
 TEST_F(ParticleFunctions, EffectsBelowAndAbove) {
-  CRoom room;
-  Run_CurrentRoom = &room;
+  CRoom effects_room;
+  Run_CurrentRoom = &effects_room;
   Run("effect_create_below(ef_firework, 10, 20, 2, c_red) effect_create_above(ef_ring, 0, 0, 0, 0)");
   EXPECT_EQ(Particle_System_Particle_Count(Effect_SystemBelow), 250);
   EXPECT_EQ(Particle_System_Get(Effect_SystemBelow)->particles[0].x, 10);
