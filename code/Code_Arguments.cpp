@@ -10,7 +10,7 @@ RValue OutermostFrame[Code_ArgumentSlots];
 
 RValue* Code_Arguments = OutermostFrame;
 uint64_t Code_ArgumentWrites = 0;
-constinit CArgumentStack Code_ArgumentStack;
+CArgumentStack Code_ArgumentStack;
 
 void CArgumentStack::Release(RValue& v) {
   if (v.str.capacity() > kKeptText) std::string().swap(v.str);

@@ -19,7 +19,7 @@ extern uint64_t Code_ArgumentWrites;
 
 class CArgumentStack {
  public:
-  constexpr CArgumentStack() : top_(&first_) {}
+  CArgumentStack() : top_(&first_) {}
   ~CArgumentStack();
   CArgumentStack(const CArgumentStack&) = delete;
   CArgumentStack& operator=(const CArgumentStack&) = delete;
