@@ -28,7 +28,8 @@ inline void Bench_Setup() {
 inline void Bench_RunCode(benchmark::State& state, std::string text, double expected) {
   Bench_Setup();
   const int64_t n = state.range(0);
-  for (size_t at; (at = text.find('N')) != std::string::npos;) text.replace(at, 1, std::to_string(n));
+  for (size_t at; (at = text.find('N')) != std::string::npos;)
+    text.replace(at, 1, std::to_string(n));
   CCode code(text, false);
   if (!code.Compile()) {
     state.SkipWithError(Code_ErrorText.c_str());

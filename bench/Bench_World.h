@@ -4,15 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include "code/Code_Function.h"
-#include "code/builtins/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
-#include "run/Run_Hooks.h"
-#include "runner/application/Runner_Error.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "run/Run_Hooks.h"
 #include "run/Run_Step.h"
+#include "runner/application/Runner_Error.h"
 #include "runner/resources/Object_Main.h"
 
 inline void Bench_StartWorld() {

@@ -90,32 +90,41 @@ double InProcess(const char* scene, double seconds) {
 // frame and, after ten frames to warm up and the given time, writes the frames per second to
 // fps.txt and ends the game.
 std::string GameJson(const char* scene, double seconds) {
-  std::string corner = "t = i div 3 c = i mod 3 x = (t mod 150) * 4 + (c == 1) * 3 "
-                       "y = (t div 150) * 4 + (c == 2) * 3 ";
-  std::string create = "d3d_start() d3d_set_lighting(true) d3d_light_define_ambient(4210752) "
-                       "d3d_light_define_direction(0, 0, 0, 1, c_white) d3d_light_enable(0, true) "
-                       "frames = 0 start = 0 ";
+  std::string corner =
+      "t = i div 3 c = i mod 3 x = (t mod 150) * 4 + (c == 1) * 3 "
+      "y = (t div 150) * 4 + (c == 2) * 3 ";
+  std::string create =
+      "d3d_start() d3d_set_lighting(true) d3d_light_define_ambient(4210752) "
+      "d3d_light_define_direction(0, 0, 0, 1, c_white) d3d_light_enable(0, true) "
+      "frames = 0 start = 0 ";
   std::string draw;
   if (std::string(scene) == "model") {
-    create += "m = d3d_model_create() d3d_model_primitive_begin(m, pr_trianglelist) "
-              "for (i = 0; i < " + std::to_string(kModelVertices) + "; i += 1) { " + corner +
-              "d3d_model_vertex_normal_texture(m, x, y, 0, 0, 0, -1, 0, 0) } "
-              "d3d_model_primitive_end(m)";
+    create +=
+        "m = d3d_model_create() d3d_model_primitive_begin(m, pr_trianglelist) "
+        "for (i = 0; i < " +
+        std::to_string(kModelVertices) + "; i += 1) { " + corner +
+        "d3d_model_vertex_normal_texture(m, x, y, 0, 0, 0, -1, 0, 0) } "
+        "d3d_model_primitive_end(m)";
     draw = "d3d_model_draw(m, 0, 0, 0, -1) ";
   } else {
-    draw = "repeat (" + std::to_string(kStreamLists) + ") { "
+    draw = "repeat (" + std::to_string(kStreamLists) +
+           ") { "
            "d3d_primitive_begin(pr_trianglelist) for (i = 0; i < " +
            std::to_string(kStreamVertices) + "; i += 1) { " + corner +
            "d3d_vertex_normal_texture(x, y, 0, 0, 0, -1, 0, 0) } d3d_primitive_end() } ";
   }
-  draw += "frames += 1 if (frames == 10) start = current_time "
-          "if (frames > 10 && current_time - start >= " + std::to_string(int(seconds * 1000)) +
-          ") { f = file_text_open_write('fps.txt') "
-          "file_text_write_string(f, string((frames - 10) * 1000 / (current_time - start))) "
-          "file_text_close(f) game_end() }";
+  draw +=
+      "frames += 1 if (frames == 10) start = current_time "
+      "if (frames > 10 && current_time - start >= " +
+      std::to_string(int(seconds * 1000)) +
+      ") { f = file_text_open_write('fps.txt') "
+      "file_text_write_string(f, string((frames - 10) * 1000 / (current_time - start))) "
+      "file_text_close(f) game_end() }";
   return R"({"game_id": 31, "objects": [{"name": "obj_scene", "events": [
-      {"type": "create", "actions": [{"code": ")" + create + R"("}]},
-      {"type": "draw", "actions": [{"code": ")" + draw + R"("}]}]}],
+      {"type": "create", "actions": [{"code": ")" +
+         create + R"("}]},
+      {"type": "draw", "actions": [{"code": ")" +
+         draw + R"("}]}]}],
     "rooms": [{"name": "rm_scene", "width": 640, "height": 480, "speed": 10000, "color": 0,
                "instances": [{"object": "obj_scene", "x": 0, "y": 0}]}]})";
 }
@@ -191,10 +200,9 @@ int main(int argc, char** argv) {
                   round + 1, kScenes[s], fps[0], fps[1], fps[2]);
     }
   for (int s = 0; s < 2; s++) {
-    std::printf("best %-6s: in process %8.2f fps, packed game %8.2f fps, LOVE %8.2f fps", kScenes[s],
-                best[s][0], best[s][1], best[s][2]);
-    if (best[s][2] > 0)
-      std::printf(", ratio packed game / LOVE %.2f", best[s][1] / best[s][2]);
+    std::printf("best %-6s: in process %8.2f fps, packed game %8.2f fps, LOVE %8.2f fps",
+                kScenes[s], best[s][0], best[s][1], best[s][2]);
+    if (best[s][2] > 0) std::printf(", ratio packed game / LOVE %.2f", best[s][1] / best[s][2]);
     std::printf("\n");
   }
   GR_Model_State_Reset();

@@ -129,13 +129,14 @@ bool PackGame(const std::filesystem::path& dir) {
     const std::string file = "noise" + std::to_string(s) + ".wav";
     std::ofstream(dir / "game" / file, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    sounds += std::string(s ? ", " : "") + "{\"file\": \"" + file + "\", \"effects\": " +
-              std::to_string(kAllEffects) + "}";
+    sounds += std::string(s ? ", " : "") + "{\"file\": \"" + file +
+              "\", \"effects\": " + std::to_string(kAllEffects) + "}";
   }
   std::ofstream(dir / "game" / "game.json")
       << "{\"sounds\": [" << sounds << "], \"objects\": [{\"name\": \"obj_load\", \"events\": ["
       << "{\"type\": \"create\", \"actions\": [{\"code\": \"if (parameter_string(1) == 'play') "
-      << "for (s = 0; s < " << kSlots << "; s += 1) repeat (" << kVoicesPerSlot << ") sound_loop(s) "
+      << "for (s = 0; s < " << kSlots << "; s += 1) repeat (" << kVoicesPerSlot
+      << ") sound_loop(s) "
       << "alarm[0] = max(1, round(real(parameter_string(2)) * room_speed))\"}]}, "
       << "{\"type\": \"alarm\", \"number\": 0, \"actions\": [{\"code\": \"game_end()\"}]}]}], "
       << "\"rooms\": [{\"name\": \"rm_load\", \"speed\": 30, \"instances\": [{\"object\": "

@@ -19,7 +19,8 @@ TBitmap32 Picture(uint32_t seed) {
       seed = seed * 1103515245u + 12345u;
       const bool inside = x > 100 && x < 900 && y > 60 && y < 950;
       const uint32_t alpha = inside ? ((x + y) % 7 == 0 ? 128 : 255) : 0;
-      bm.SetPixel(x, y, (alpha << 24) | ((x & 0xFF) << 16) | ((y & 0xFF) << 8) | ((seed >> 28) & 7));
+      bm.SetPixel(x, y,
+                  (alpha << 24) | ((x & 0xFF) << 16) | ((y & 0xFF) << 8) | ((seed >> 28) & 7));
     }
   return bm;
 }
@@ -33,7 +34,10 @@ void BM_DrawPartAlpha(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kSize * kSize);
 }
-BENCHMARK(BM_DrawPartAlpha)->Arg(BM32_BLEND_ALPHA)->Arg(BM32_BLEND_COPY)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawPartAlpha)
+    ->Arg(BM32_BLEND_ALPHA)
+    ->Arg(BM32_BLEND_COPY)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PngWrite(benchmark::State& state) {
   const TBitmap32 bm = Picture(3);

@@ -16,8 +16,8 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Handle_Collision.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Sprite_Mask.h"
+#include "runner/resources/Object_Main.h"
 
 namespace {
 
@@ -74,7 +74,8 @@ void Move(CRoom& room, int64_t step) {
 void BM_CollisionStep(benchmark::State& state) {
   CRoom room;
   const bool sparse = state.range(2) != 0, moving = state.range(3) != 0;
-  Setup(room, static_cast<int>(state.range(0)), state.range(1) != 0, sparse ? 8192 : 1024, sparse ? 6144 : 768);
+  Setup(room, static_cast<int>(state.range(0)), state.range(1) != 0, sparse ? 8192 : 1024,
+        sparse ? 6144 : 768);
   Events = 0;
   int64_t step = 0;
   for (auto _ : state) {
@@ -85,7 +86,8 @@ void BM_CollisionStep(benchmark::State& state) {
     }
     Run_HandleCollisions();
   }
-  state.counters["events/step"] = static_cast<double>(Events) / static_cast<double>(state.iterations());
+  state.counters["events/step"] =
+      static_cast<double>(Events) / static_cast<double>(state.iterations());
   Run_CurrentRoom = nullptr;
 }
 BENCHMARK(BM_CollisionStep)

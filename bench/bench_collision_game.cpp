@@ -34,24 +34,31 @@ constexpr Case kCases[] = {{"dense", 2000, 1024, 768, false},
 
 // The game of a case; with events false the balls have no collision event.
 std::string GameJson(const Case& c, bool events) {
-  const std::string n = std::to_string(c.instances), w = std::to_string(c.width), h = std::to_string(c.height);
+  const std::string n = std::to_string(c.instances), w = std::to_string(c.width),
+                    h = std::to_string(c.height);
   const std::string steps = std::to_string(kSteps);
-  const std::string create =
-      "random_set_seed(7) global.c = 0 global.n = 0 repeat (" + n + ") instance_create(random(" + w + "), random(" + h +
-      "), obj_ball)";
-  const std::string end = "global.n += 1 if (global.n == 10) global.t = current_time if (global.n == 10 + " + steps +
-                          ") { f = file_text_open_write('result.txt') file_text_write_string(f, string((current_time - "
-                          "global.t) / " + steps + ")) file_text_close(f) game_end() }";
+  const std::string create = "random_set_seed(7) global.c = 0 global.n = 0 repeat (" + n +
+                             ") instance_create(random(" + w + "), random(" + h + "), obj_ball)";
+  const std::string end =
+      "global.n += 1 if (global.n == 10) global.t = current_time if (global.n == 10 + " + steps +
+      ") { f = file_text_open_write('result.txt') file_text_write_string(f, string((current_time - "
+      "global.t) / " +
+      steps + ")) file_text_close(f) game_end() }";
   const std::string collision =
-      events ? R"j({"type": "collision", "number": "obj_ball", "actions": [{"code": "global.c += 1"}]})j" : "";
+      events
+          ? R"j({"type": "collision", "number": "obj_ball", "actions": [{"code": "global.c += 1"}]})j"
+          : "";
   return R"j({"sprites": [{"name": "spr", "images": ["spr.png"], "mask": {"kind": 1, "bbox": "full"}}],
     "objects": [
-      {"name": "obj_ball", "sprite": "spr", "visible": false, "solid": )j" + std::string(c.solid ? "true" : "false") +
-         R"j(, "events": [)j" + collision + R"j(]},
+      {"name": "obj_ball", "sprite": "spr", "visible": false, "solid": )j" +
+         std::string(c.solid ? "true" : "false") + R"j(, "events": [)j" + collision + R"j(]},
       {"name": "obj_ctl", "events": [
-        {"type": "create", "actions": [{"code": ")j" + create + R"j("}]},
-        {"type": "step", "number": "end", "actions": [{"code": ")j" + end + R"j("}]}]}],
-    "rooms": [{"name": "rm", "speed": 9999, "width": )j" + w + R"j(, "height": )j" + h + R"j(, "enableviews": true,
+        {"type": "create", "actions": [{"code": ")j" +
+         create + R"j("}]},
+        {"type": "step", "number": "end", "actions": [{"code": ")j" +
+         end + R"j("}]}]}],
+    "rooms": [{"name": "rm", "speed": 9999, "width": )j" +
+         w + R"j(, "height": )j" + h + R"j(, "enableviews": true,
       "view": [{"visible": true, "wview": 640, "hview": 480, "wport": 640, "hport": 480}],
       "instances": [{"object": "obj_ctl", "x": 0, "y": 0}]}]})j";
 }
@@ -62,17 +69,18 @@ bool PackGame(const fs::path& bin, const fs::path& dir, const std::string& json)
   TBitmap32 sprite(16, 16, 0xFFFFFFFF);
   if (!sprite.SaveToImageFile((dir / "game" / "spr.png").string())) return false;
   std::ofstream(dir / "game" / "game.json") << json;
-  const std::string cmd = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() + "' -o '" +
-                          (dir / "game.exe").string() + "' >/dev/null";
+  const std::string cmd = "'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() +
+                          "' -o '" + (dir / "game.exe").string() + "' >/dev/null";
   return std::system(cmd.c_str()) == 0;
 }
 
 // Milliseconds per step of one run; 0 when it failed.
 double RunGame(const fs::path& dir) {
   fs::remove(dir / "result.txt");
-  const std::string cmd = "cd '" + dir.string() +
-                          "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ./game.exe "
-                          ">/dev/null 2>&1";
+  const std::string cmd =
+      "cd '" + dir.string() +
+      "' && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ./game.exe "
+      ">/dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return 0;
   double ms = 0;
   std::ifstream(dir / "result.txt") >> ms;
@@ -85,11 +93,13 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const char* other = std::getenv("BENCH_BIN");
   const fs::path bin = other ? fs::path(other) : fs::canonical("/proc/self/exe").parent_path();
-  const fs::path dir = fs::temp_directory_path() / ("bench_collision_game_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("bench_collision_game_" + std::to_string(getpid()));
   constexpr size_t kCount = std::size(kCases);
   for (size_t k = 0; k < kCount; k++)
     for (bool events : {true, false})
-      if (!PackGame(bin, dir / (std::to_string(k) + (events ? "e" : "n")), GameJson(kCases[k], events))) {
+      if (!PackGame(bin, dir / (std::to_string(k) + (events ? "e" : "n")),
+                    GameJson(kCases[k], events))) {
         std::printf("the games could not be packed\n");
         return 1;
       }
@@ -106,7 +116,8 @@ int main(int argc, char** argv) {
     }
   std::printf("%-14s %12s %12s %14s\n", "case", "ms/step", "no events", "collision ms");
   for (size_t k = 0; k < kCount; k++)
-    std::printf("%-14s %12.2f %12.2f %14.2f\n", kCases[k].name, with[k], without[k], with[k] - without[k]);
+    std::printf("%-14s %12.2f %12.2f %14.2f\n", kCases[k].name, with[k], without[k],
+                with[k] - without[k]);
   if (!std::getenv("BENCH_KEEP")) fs::remove_all(dir);
   return 0;
 }

@@ -40,9 +40,15 @@ std::string MakeScript(int lines) {
       case 1: s += "x" + n + " = (x" + n + " + 3 * y" + n + ") / 2 - 1.5;\r\n"; break;
       case 2: s += "if (a" + n + " > 10 && b" + n + " != 'text') { c" + n + " += 1 }\r\n"; break;
       case 3: s += "draw_text(x" + n + ", y" + n + ", string(score" + n + " div 10));\r\n"; break;
-      case 4: s += "for (i" + n + " = 0; i" + n + " < 10; i" + n + " += 1) arr[i" + n + ", 2] = random(4);\r\n"; break;
+      case 4:
+        s += "for (i" + n + " = 0; i" + n + " < 10; i" + n + " += 1) arr[i" + n +
+             ", 2] = random(4);\r\n";
+        break;
       case 5: s += "with (obj_enemy) { hp -= other.power * 2 }\r\n"; break;
-      case 6: s += "while (k" + n + " < 100) do k" + n + " = k" + n + " * 2 + c_red mod 7 // doubling\r\n"; break;
+      case 6:
+        s +=
+            "while (k" + n + " < 100) do k" + n + " = k" + n + " * 2 + c_red mod 7 // doubling\r\n";
+        break;
       default: s += "self.speed = instance_create(x, y, obj_enemy).speed | $FF;\r\n"; break;
     }
   }
@@ -72,7 +78,8 @@ void BM_Compile(benchmark::State& state) {
 void BM_CompileGrowth(benchmark::State& state) {
   RegisterTables();
   const int lines = static_cast<int>(state.range(0));
-  const std::u16string texts[2] = {Code_Utf8ToUtf16(MakeScript(lines)), Code_Utf8ToUtf16(MakeScript(2 * lines))};
+  const std::u16string texts[2] = {Code_Utf8ToUtf16(MakeScript(lines)),
+                                   Code_Utf8ToUtf16(MakeScript(2 * lines))};
   double best[2] = {1e30, 1e30};
   for (auto _ : state) {
     for (int k = 0; k < 2; ++k) {
@@ -83,7 +90,8 @@ void BM_CompileGrowth(benchmark::State& state) {
         if (!code.Compile()) state.SkipWithError(Code_ErrorText.c_str());
         benchmark::DoNotOptimize(code.Token().itemnumb);
       }
-      best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+      best[k] = std::min(
+          best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
   }
   state.counters["best_ms"] = best[0] * 1e3;

@@ -7,6 +7,7 @@
 // new.
 #include <lua.hpp>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include <fstream>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 #include "code/Code_Main.h"
 #include "media/Support_DLL.h"
@@ -100,8 +100,8 @@ void DirectStringReal(Figure& figure) {
 
 // ---- Lua 5.4 ----
 int LuaAdd4(lua_State* L) {
-  lua_pushnumber(L, AddEntry(luaL_checknumber(L, 1), luaL_checknumber(L, 2),
-                             luaL_checknumber(L, 3), luaL_checknumber(L, 4)));
+  lua_pushnumber(L, AddEntry(luaL_checknumber(L, 1), luaL_checknumber(L, 2), luaL_checknumber(L, 3),
+                             luaL_checknumber(L, 4)));
   return 1;
 }
 
@@ -149,13 +149,16 @@ bool LoveRound(const std::filesystem::path& game, Figure& real4, Figure& string_
 }
 
 std::filesystem::path LoveGame() {
-  auto dir = std::filesystem::temp_directory_path() / ("bench_dll_love_" + std::to_string(getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() / ("bench_dll_love_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  std::filesystem::copy_file(BENCH_DLL_LUA, dir / "main.lua", std::filesystem::copy_options::overwrite_existing);
-  std::ofstream(dir / "conf.lua") << "function love.conf(t)\n  t.window = false\n"
-                                     "  for _, m in ipairs({'audio', 'graphics', 'image', 'joystick',"
-                                     " 'keyboard', 'mouse', 'physics', 'sound', 'touch', 'video',"
-                                     " 'window'}) do t.modules[m] = false end\nend\n";
+  std::filesystem::copy_file(BENCH_DLL_LUA, dir / "main.lua",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(dir / "conf.lua")
+      << "function love.conf(t)\n  t.window = false\n"
+         "  for _, m in ipairs({'audio', 'graphics', 'image', 'joystick',"
+         " 'keyboard', 'mouse', 'physics', 'sound', 'touch', 'video',"
+         " 'window'}) do t.modules[m] = false end\nend\n";
   return dir;
 }
 
@@ -244,7 +247,8 @@ int main() {
   const int32_t reals[4] = {ty_real, ty_real, ty_real, ty_real};
   const int32_t string_real[2] = {ty_string, ty_real};
   AddId = DLL_Define(fixture.filename(), "fixture_add4", dll_cdecl, 4, reals, ty_real);
-  LengthId = DLL_Define(fixture.filename(), "fixture_length_plus", dll_cdecl, 2, string_real, ty_real);
+  LengthId =
+      DLL_Define(fixture.filename(), "fixture_length_plus", dll_cdecl, 2, string_real, ty_real);
   if (AddId < 0 || LengthId < 0) {
     std::fprintf(stderr, "cannot define the functions of %s\n", fixture.c_str());
     return 1;
@@ -286,10 +290,11 @@ int main() {
   Row("4 reals", ours[0], direct[0], lua[0], love[0], love_ran, OurAllocations[0]);
   Row("string, real", ours[1], direct[1], lua[1], love[1], love_ran, OurAllocations[1]);
   if (game_ran) {
-    std::printf("from a packed game's code: 4 reals %.2f, string, real %.2f, the bare loop %.2f"
-                " ns per call (checksums %.0f / %.0f)\n",
-                in_game[0].best_ns, in_game[1].best_ns, in_game[2].best_ns,
-                in_game[0].checksum, in_game[1].checksum);
+    std::printf(
+        "from a packed game's code: 4 reals %.2f, string, real %.2f, the bare loop %.2f"
+        " ns per call (checksums %.0f / %.0f)\n",
+        in_game[0].best_ns, in_game[1].best_ns, in_game[2].best_ns, in_game[0].checksum,
+        in_game[1].checksum);
   } else {
     std::printf("the packed game did not run: no packed-game figures\n");
   }

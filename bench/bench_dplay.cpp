@@ -109,8 +109,8 @@ void BM_DPlayGuaranteed(benchmark::State& state) {
       while (!MP_Message_Receive(0)) {
       }
   }
-  state.counters["msgs/s"] = benchmark::Counter(double(state.iterations() * burst),
-                                                benchmark::Counter::kIsRate);
+  state.counters["msgs/s"] =
+      benchmark::Counter(double(state.iterations() * burst), benchmark::Counter::kIsRate);
 }
 
 void BM_TcpEcho(benchmark::State& state) {
@@ -125,7 +125,8 @@ void BM_TcpEcho(benchmark::State& state) {
   std::vector<uint8_t> out, in(size_t(size * burst));
   for (int64_t i = 0; i < burst; i++) out.insert(out.end(), buffer.begin(), buffer.begin() + size);
   for (auto _ : state) {
-    if (write(tcp_echo, out.data(), out.size()) != ssize_t(out.size())) state.SkipWithError("write");
+    if (write(tcp_echo, out.data(), out.size()) != ssize_t(out.size()))
+      state.SkipWithError("write");
     for (size_t got = 0; got < in.size();) {
       ssize_t n = read(tcp_echo, in.data() + got, in.size() - got);
       if (n <= 0) {
@@ -135,8 +136,8 @@ void BM_TcpEcho(benchmark::State& state) {
       got += size_t(n);
     }
   }
-  state.counters["msgs/s"] = benchmark::Counter(double(state.iterations() * burst),
-                                                benchmark::Counter::kIsRate);
+  state.counters["msgs/s"] =
+      benchmark::Counter(double(state.iterations() * burst), benchmark::Counter::kIsRate);
 }
 
 // ---- the packed game ----
@@ -249,7 +250,8 @@ int main(int argc, char** argv) {
   }
   echo_player = MP_Player_GetId(1);
 
-  const fs::path game = fs::temp_directory_path() / ("bench_dplay_game_" + std::to_string(getpid()));
+  const fs::path game =
+      fs::temp_directory_path() / ("bench_dplay_game_" + std::to_string(getpid()));
   const bool packed = PackGame(game);
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
   std::map<int, double> best;
@@ -260,9 +262,13 @@ int main(int argc, char** argv) {
       for (int64_t burst : {1, 100}) {
         std::string suffix = "/round:" + std::to_string(round);
         benchmark::RegisterBenchmark(("BM_DPlayGuaranteed" + suffix).c_str(), BM_DPlayGuaranteed)
-            ->Args({text, burst})->MinTime(0.5)->UseRealTime();
+            ->Args({text, burst})
+            ->MinTime(0.5)
+            ->UseRealTime();
         benchmark::RegisterBenchmark(("BM_TcpEcho" + suffix).c_str(), BM_TcpEcho)
-            ->Args({text, burst})->MinTime(0.5)->UseRealTime();
+            ->Args({text, burst})
+            ->MinTime(0.5)
+            ->UseRealTime();
       }
   benchmark::ConsoleReporter reporter;  // one reporter for the three runs
   for (int round = 1; round <= 3; round++) {

@@ -26,9 +26,9 @@
 #include "functions/Function_Main.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
-#include "graphics/world/Graphics_Text.h"
 #include "graphics/device/Graphics_Texture.h"
 #include "graphics/device/Graphics_Window.h"
+#include "graphics/world/Graphics_Text.h"
 #include "platform/window/Window.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
@@ -131,19 +131,25 @@ double TilesById(int n) {
 // tenth, reads a pixel back and writes the milliseconds per frame to result.txt, then ends.
 std::string GameJson(const std::string& work, const std::string& room) {
   const std::string frames = std::to_string(kFrames);
-  const std::string draw =
-      work + " global.n += 1 if (global.n == 10) global.t = current_time "
-             "if (global.n == 10 + " + frames + ") { draw_getpixel(0, 0) "
-             "f = file_text_open_write('result.txt') "
-             "file_text_write_string(f, string((current_time - global.t) / " + frames + ")) "
-             "file_text_close(f) game_end() }";
+  const std::string draw = work +
+                           " global.n += 1 if (global.n == 10) global.t = current_time "
+                           "if (global.n == 10 + " +
+                           frames +
+                           ") { draw_getpixel(0, 0) "
+                           "f = file_text_open_write('result.txt') "
+                           "file_text_write_string(f, string((current_time - global.t) / " +
+                           frames +
+                           ")) "
+                           "file_text_close(f) game_end() }";
   return R"({"sprites": [{"name": "spr", "images": ["spr.png"]}],
       "backgrounds": [{"name": "bk", "image": "bk.png"}],
       "objects": [{"name": "obj_bench", "events": [
-        {"type": "create", "actions": [{"code": "global.n = 0 global.line = ')" + Line() + R"('"}]},
-        {"type": "draw", "actions": [{"code": ")" + draw + R"("}]}]}],
-      "rooms": [{"name": "rm", "speed": 9999, "color": 0, )" + room +
-         R"(, "instances": [{"object": "obj_bench", "x": 0, "y": 0}]}]})";
+        {"type": "create", "actions": [{"code": "global.n = 0 global.line = ')" +
+         Line() + R"('"}]},
+        {"type": "draw", "actions": [{"code": ")" +
+         draw + R"("}]}]}],
+      "rooms": [{"name": "rm", "speed": 9999, "color": 0, )" +
+         room + R"(, "instances": [{"object": "obj_bench", "x": 0, "y": 0}]}]})";
 }
 
 // Packs a game into dir; false when that fails.
@@ -193,16 +199,22 @@ int main(int argc, char** argv) {
   Function_RegisterAll();
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
   const fs::path dir = fs::temp_directory_path() / ("bench_drawing_" + std::to_string(getpid()));
-  const fs::path text_game = dir / "text", sprite_game = dir / "sprites", tiled_game = dir / "tiled";
+  const fs::path text_game = dir / "text", sprite_game = dir / "sprites",
+                 tiled_game = dir / "tiled";
   const std::string small_room = R"("width": 640, "height": 480)";
   const bool only = getenv("ONLY") != nullptr;
-  const bool packed = !only &&
+  const bool packed =
+      !only &&
       PackGame(bin, text_game,
-               GameJson("for (i = 0; i < 200; i += 1) draw_text_ext((i * 7) mod 300, (i * 13) mod 440, global.line, -1, 320)",
+               GameJson("for (i = 0; i < 200; i += 1) draw_text_ext((i * 7) mod 300, (i * 13) mod "
+                        "440, global.line, -1, 320)",
                         small_room)) &&
-      PackGame(bin, sprite_game,
-               GameJson("for (i = 0; i < 10000; i += 1) draw_sprite_ext(spr, 0, (i * 37 + global.n * 3) mod 608, (i * 91 + global.n * 5) mod 448, 1.5, 1.5, (i + global.n) mod 360, c_white, 1)",
-                        small_room)) &&
+      PackGame(
+          bin, sprite_game,
+          GameJson(
+              "for (i = 0; i < 10000; i += 1) draw_sprite_ext(spr, 0, (i * 37 + global.n * 3) mod "
+              "608, (i * 91 + global.n * 5) mod 448, 1.5, 1.5, (i + global.n) mod 360, c_white, 1)",
+              small_room)) &&
       PackGame(bin, tiled_game,
                GameJson("draw_background_tiled(bk, 0, 0)",
                         R"("width": 4000, "height": 4000, "enableviews": true,
@@ -230,7 +242,8 @@ int main(int argc, char** argv) {
       const uint64_t calls = GR_D3D_Device->DrawCallCount();
       FrameTimes t = TextInProcess(line);
       std::printf("text in process %.2f ms CPU %.2f ms wall per frame, %.1f draw calls\n", t.cpu_ms,
-                  t.wall_ms, static_cast<double>(GR_D3D_Device->DrawCallCount() - calls) / (10 + kFrames));
+                  t.wall_ms,
+                  static_cast<double>(GR_D3D_Device->DrawCallCount() - calls) / (10 + kFrames));
     }
     return 0;
   }
@@ -262,16 +275,19 @@ int main(int argc, char** argv) {
 
   auto shown = [](double v) { return v < 1e29 ? v : -1.0; };
   std::printf("text, %d wrapped lines of 80 characters a frame:\n", kLines);
-  std::printf("  in process  %8.2f ms CPU  %8.2f ms wall per frame\n", text_ours.cpu_ms, text_ours.wall_ms);
+  std::printf("  in process  %8.2f ms CPU  %8.2f ms wall per frame\n", text_ours.cpu_ms,
+              text_ours.wall_ms);
   std::printf("  packed game                %8.2f ms wall per frame\n", shown(text_game_ms));
   std::printf("  LOVE        %8.2f ms CPU  %8.2f ms wall per frame   CPU ratio ours/LOVE %.2f\n",
-              shown(text_love.cpu_ms), shown(text_love.wall_ms), text_ours.cpu_ms / text_love.cpu_ms);
+              shown(text_love.cpu_ms), shown(text_love.wall_ms),
+              text_ours.cpu_ms / text_love.cpu_ms);
   const double sprite_fps = sprite_game_ms < 1e29 ? 1000 / sprite_game_ms : 0;
   std::printf("sprites, %d turned and scaled a frame:\n", kSprites);
-  std::printf("  packed game %8.2f fps   LOVE %8.2f fps   ratio %.2f\n", sprite_fps, sprite_love_fps,
-              sprite_love_fps > 0 ? sprite_fps / sprite_love_fps : 0.0);
+  std::printf("  packed game %8.2f fps   LOVE %8.2f fps   ratio %.2f\n", sprite_fps,
+              sprite_love_fps, sprite_love_fps > 0 ? sprite_fps / sprite_love_fps : 0.0);
   std::printf("tiled 4000 x 4000 room, 16 x 16 background:\n");
-  std::printf("  in process  %8.2f ms CPU  %8.2f ms wall per frame\n", tiled_ours.cpu_ms, tiled_ours.wall_ms);
+  std::printf("  in process  %8.2f ms CPU  %8.2f ms wall per frame\n", tiled_ours.cpu_ms,
+              tiled_ours.wall_ms);
   std::printf("  packed game                %8.2f ms wall per frame\n", shown(tiled_game_ms));
   std::printf("tiles moved by id:\n");
   for (int k = 0; k < 4; k++)

@@ -20,19 +20,25 @@ template <double (*Key)(int64_t)>
 void BM_MapAddFind(benchmark::State& state) {
   for (auto _ : state) {
     CDS_Map map;
-    for (int64_t i = 0; i < kPairs; ++i) map.Add(Code_Real(Key(i)), Code_Real(static_cast<double>(i)));
+    for (int64_t i = 0; i < kPairs; ++i)
+      map.Add(Code_Real(Key(i)), Code_Real(static_cast<double>(i)));
     double s = 0;
     for (int64_t i = 0; i < kPairs; ++i) s += map.Find(Code_Real(Key((i * 4999) % kPairs))).val;
     benchmark::DoNotOptimize(s);
   }
 }
-BENCHMARK(BM_MapAddFind<Spread>)->Name("map: 1e5 add, 1e5 find (spread keys)")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapAddFind<Whole>)->Name("map: 1e5 add, 1e5 find (keys 0..1e5-1)")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapAddFind<Spread>)
+    ->Name("map: 1e5 add, 1e5 find (spread keys)")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapAddFind<Whole>)
+    ->Name("map: 1e5 add, 1e5 find (keys 0..1e5-1)")
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MapAddWalk(benchmark::State& state) {
   for (auto _ : state) {
     CDS_Map map;
-    for (int64_t i = 0; i < kPairs; ++i) map.Add(Code_Real(Spread(i)), Code_Real(static_cast<double>(i)));
+    for (int64_t i = 0; i < kPairs; ++i)
+      map.Add(Code_Real(Spread(i)), Code_Real(static_cast<double>(i)));
     double s = 0;
     RValue k = map.FindFirst();
     for (int64_t n = 0; n < kPairs; ++n, k = map.FindNext(k)) s += k.val;
@@ -53,7 +59,9 @@ void BM_MapAddExistsNext(benchmark::State& state) {
     benchmark::DoNotOptimize(s);
   }
 }
-BENCHMARK(BM_MapAddExistsNext)->Name("map: 1e5 exists-add, find_next each 16")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapAddExistsNext)
+    ->Name("map: 1e5 exists-add, find_next each 16")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

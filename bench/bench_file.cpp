@@ -46,7 +46,8 @@ void BM_IniWriteReal(benchmark::State& state) {
 
 void BM_BinReadByte(benchmark::State& state) {
   Setup();
-  std::ofstream("bytes.bin", std::ios::binary) << std::string(static_cast<size_t>(state.range(0)), 'x');
+  std::ofstream("bytes.bin", std::ios::binary)
+      << std::string(static_cast<size_t>(state.range(0)), 'x');
   RunCode(state,
           "var f, i, s; f = file_bin_open('bytes.bin', 0); s = 0; "
           "for (i = 0; i < N; i += 1) s += file_bin_read_byte(f); "
@@ -56,7 +57,20 @@ void BM_BinReadByte(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TextWriteString)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_IniWriteReal)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK(BM_BinReadByte)->RangeMultiplier(4)->Range(1 << 16, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TextWriteString)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_IniWriteReal)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK(BM_BinReadByte)
+    ->RangeMultiplier(4)
+    ->Range(1 << 16, 1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK_MAIN();

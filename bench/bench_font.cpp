@@ -17,13 +17,18 @@ void BM_CreateFont(benchmark::State& state) {
     benchmark::DoNotOptimize(f.s_bytes.data());
   }
 }
-BENCHMARK(BM_CreateFont)->Args({12, 127})->Args({12, 255})->Args({48, 127})->Args({72, 255})
+BENCHMARK(BM_CreateFont)
+    ->Args({12, 127})
+    ->Args({12, 255})
+    ->Args({48, 127})
+    ->Args({72, 255})
     ->Unit(benchmark::kMillisecond);
 
 void BM_TextWidth(benchmark::State& state) {
   CFont f;
   f.CreateFont("Arial", 12, false, false, 32, 255);
-  const std::string line = state.range(0) ? "Score: 12345 \u00E9t\u00E9 \u20AC" : "Score: 12345 lives: 3";
+  const std::string line =
+      state.range(0) ? "Score: 12345 \u00E9t\u00E9 \u20AC" : "Score: 12345 lives: 3";
   for (auto _ : state) benchmark::DoNotOptimize(f.TextWidth(line));
   state.SetItemsProcessed(state.iterations());
 }

@@ -19,7 +19,8 @@ TMask Half(bool left) {
 
 // The room box of the image rotated about its centre, as the instance code computes it.
 TRect RotatedBox(int x, int y, double angle) {
-  const double c = std::abs(std::cos(angle * M_PI / 180)), s = std::abs(std::sin(angle * M_PI / 180));
+  const double c = std::abs(std::cos(angle * M_PI / 180)),
+               s = std::abs(std::sin(angle * M_PI / 180));
   const double half = (kSize * c + kSize * s) / 2;
   return {static_cast<int>(std::floor(x - half)), static_cast<int>(std::floor(y - half)),
           static_cast<int>(std::ceil(x + half)), static_cast<int>(std::ceil(y + half))};
@@ -29,7 +30,8 @@ void BM_MaskWorstCase(benchmark::State& state) {
   const TMask a = Half(true), b = Half(false);
   const double angle = static_cast<double>(state.range(0));
   const int x = 100, y = 100, o = kSize / 2;
-  const TRect bb = angle == 0 ? TRect{x - o, y - o, x - o + kSize - 1, y - o + kSize - 1} : RotatedBox(x, y, angle);
+  const TRect bb = angle == 0 ? TRect{x - o, y - o, x - o + kSize - 1, y - o + kSize - 1}
+                              : RotatedBox(x, y, angle);
   bool hit = false;
   for (auto _ : state) {
     hit |= a.CollisionMask(bb, x, y, o, o, 1, 1, angle, &b, bb, x, y, o, o, 1, 1, angle);

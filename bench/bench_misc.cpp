@@ -4,8 +4,8 @@
 // times and keeps its best time, from current_time to the millisecond), then in Lua. Best of the
 // rounds; the ratios are our time / Lua's time. Run headless: SDL_VIDEODRIVER=offscreen
 // SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null. An argument changes the number of rounds (5).
-#include <lua.hpp>
 #include <unistd.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -37,16 +37,22 @@ struct Workload {
 constexpr const char* kOurSetup =
     "var i; for (i = 0; i < 5000; i += 1) { global.names[i] = 'v' + string(i); "
     "variable_global_set(global.names[i], i); }";
-constexpr const char* kLuaSetup = "names = {} for i = 0, 4999 do names[i] = 'v' .. i _G[names[i]] = i end";
+constexpr const char* kLuaSetup =
+    "names = {} for i = 0, 4999 do names[i] = 'v' .. i _G[names[i]] = i end";
 
 const Workload Workloads[] = {
     {"execute_string: 1e4 one-line calls",
-     "var i, s; s = 0; for (i = 0; i < 10000; i += 1) s += execute_string('return argument0 + 1', i); return s",
-     "local s = 0 for i = 0, 9999 do s = s + load('local a = ... return a + 1')(i) end return s", 1},
+     "var i, s; s = 0; for (i = 0; i < 10000; i += 1) s += execute_string('return argument0 + 1', "
+     "i); return s",
+     "local s = 0 for i = 0, 9999 do s = s + load('local a = ... return a + 1')(i) end return s",
+     1},
     {"variable_global_get: 5000 names (x20)",
-     "var k, i, s; s = 0; repeat (20) for (i = 0; i < 5000; i += 1) s += variable_global_get(global.names[i]); "
+     "var k, i, s; s = 0; repeat (20) for (i = 0; i < 5000; i += 1) s += "
+     "variable_global_get(global.names[i]); "
      "return s",
-     "local s, names = 0, names for k = 1, 20 do for i = 0, 4999 do s = s + _G[names[i]] end end return s", 20},
+     "local s, names = 0, names for k = 1, 20 do for i = 0, 4999 do s = s + _G[names[i]] end end "
+     "return s",
+     20},
 };
 constexpr size_t kWorkloads = std::size(Workloads);
 
@@ -56,16 +62,22 @@ CInstance* SelfInstance() { return reinterpret_cast<CInstance*>(&Self); }
 // The game: one script per workload, and a create event that makes the names, then runs each
 // workload three times and writes "milliseconds result" (the best time) per line before it ends.
 std::string GameJson() {
-  std::string scripts, code = std::string(kOurSetup) + " var t, r, best; f = file_text_open_write('times.txt'); ";
+  std::string scripts,
+      code = std::string(kOurSetup) + " var t, r, best; f = file_text_open_write('times.txt'); ";
   for (size_t k = 0; k < kWorkloads; ++k) {
     const std::string name = "scr_w" + std::to_string(k);
-    scripts += std::string(k ? ", " : "") + "{\"name\": \"" + name + "\", \"code\": \"" + Workloads[k].ours + "\"}";
-    code += "best = 1000000; repeat (3) { t = current_time; r = " + name + "(); best = min(best, current_time - t); } "
+    scripts += std::string(k ? ", " : "") + "{\"name\": \"" + name + "\", \"code\": \"" +
+               Workloads[k].ours + "\"}";
+    code += "best = 1000000; repeat (3) { t = current_time; r = " + name +
+            "(); best = min(best, current_time - t); } "
             "file_text_write_string(f, string(best) + ' ' + string(r)); file_text_writeln(f); ";
   }
   code += "file_text_close(f); game_end()";
-  return "{\"scripts\": [" + scripts + "], \"objects\": [{\"name\": \"obj_bench\", \"events\": [{\"type\": "
-         "\"create\", \"actions\": [{\"code\": \"" + code + "\"}]}]}], \"rooms\": [{\"name\": \"rm_bench\", "
+  return "{\"scripts\": [" + scripts +
+         "], \"objects\": [{\"name\": \"obj_bench\", \"events\": [{\"type\": "
+         "\"create\", \"actions\": [{\"code\": \"" +
+         code +
+         "\"}]}]}], \"rooms\": [{\"name\": \"rm_bench\", "
          "\"instances\": [{\"object\": \"obj_bench\", \"x\": 0, \"y\": 0}]}]}";
 }
 
@@ -104,21 +116,23 @@ int main(int argc, char** argv) {
   const bool packed = PackGame(bin, dir, GameJson());
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
 
-  std::vector<Timing> ours(kWorkloads, {1e30, 0}), game(kWorkloads, {1e30, 0}), lua(kWorkloads, {1e30, 0});
+  std::vector<Timing> ours(kWorkloads, {1e30, 0}), game(kWorkloads, {1e30, 0}),
+      lua(kWorkloads, {1e30, 0});
   for (int round = 0; round < rounds; ++round) {
     for (size_t k = 0; k < kWorkloads; ++k) Keep(ours[k], RunOurs(SelfInstance(), *codes[k]));
     if (packed) KeepGameRound(dir, game, round);
     for (size_t k = 0; k < kWorkloads; ++k) Keep(lua[k], RunLua(L, chunks[k]));
   }
-  std::printf("%-40s %10s %10s %10s %9s %9s   %s\n", "workload (per pass)", "ours ms", "game ms", "lua ms",
-              "ours/lua", "game/lua", "results (ours game lua)");
+  std::printf("%-40s %10s %10s %10s %9s %9s   %s\n", "workload (per pass)", "ours ms", "game ms",
+              "lua ms", "ours/lua", "game/lua", "results (ours game lua)");
   for (size_t k = 0; k < kWorkloads; ++k) {
     const bool ran = game[k].seconds < 1e29;
     const double per = Workloads[k].per;
     std::printf("%-40s %10.3f %10.2f %10.3f %9.2f %9.2f   %.0f %.0f %.0f\n", Workloads[k].name,
-                ours[k].seconds * 1e3 / per, ran ? game[k].seconds * 1e3 / per : -1.0, lua[k].seconds * 1e3 / per,
-                ours[k].seconds / lua[k].seconds, ran ? game[k].seconds / lua[k].seconds : -1.0, ours[k].result,
-                game[k].result, lua[k].result);
+                ours[k].seconds * 1e3 / per, ran ? game[k].seconds * 1e3 / per : -1.0,
+                lua[k].seconds * 1e3 / per, ours[k].seconds / lua[k].seconds,
+                ran ? game[k].seconds / lua[k].seconds : -1.0, ours[k].result, game[k].result,
+                lua[k].result);
   }
   lua_close(L);
   fs::remove_all(dir);

@@ -36,7 +36,8 @@ bool Setup(CRoom& room, int instances) {
   Object_BuildEventLists();
   std::mt19937 random(11);
   std::uniform_real_distribution<double> x(0, 1024), y(0, 768), dir(0, 360);
-  for (int i = 0; i < instances; i++) room.AddInstance(x(random), y(random), ind)->SetDirection(dir(random));
+  for (int i = 0; i < instances; i++)
+    room.AddInstance(x(random), y(random), ind)->SetDirection(dir(random));
   return true;
 }
 

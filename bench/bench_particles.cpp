@@ -178,9 +178,10 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     const Result a = RunInProcess(seconds), b = packed ? RunGame(dir) : Result{},
                  c = RunLove(dir, seconds);
-    std::printf("round %d: in process %.2f fps (%d particles), packed game %.2f fps (%d), "
-                "LOVE %.2f fps (%d)\n",
-                round + 1, a.fps, a.particles, b.fps, b.particles, c.fps, c.particles);
+    std::printf(
+        "round %d: in process %.2f fps (%d particles), packed game %.2f fps (%d), "
+        "LOVE %.2f fps (%d)\n",
+        round + 1, a.fps, a.particles, b.fps, b.particles, c.fps, c.particles);
     std::fflush(stdout);
     Keep(ours, a);
     Keep(game, b);

@@ -10,13 +10,13 @@
 #include "code/Code_Variable.h"
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
-#include "run/Run_Hooks.h"
-#include "runner/application/Runner_Error.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "run/Run_Hooks.h"
 #include "run/Run_Save.h"
-#include "runner/resources/Object_Main.h"
+#include "runner/application/Runner_Error.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
 
 namespace {
@@ -43,7 +43,8 @@ std::string Setup(int instances) {
     inst->SetAlarm(0, i % 30);
     for (int v = 0; v < kVariables - 1; v++)
       inst->i_vars.SetVar(Code_Variable_UserBase + v, 0, Code_Real(i * 0.5 + v));
-    inst->i_vars.SetVar(Code_Variable_UserBase + kVariables - 1, 0, Code_String("name " + std::to_string(i)));
+    inst->i_vars.SetVar(Code_Variable_UserBase + kVariables - 1, 0,
+                        Code_String("name " + std::to_string(i)));
   }
   Run_CurrentRoomIndex = 0;
   Run_CurrentRoom = &room;
@@ -78,7 +79,8 @@ BENCHMARK(BM_Save)->Arg(10000)->ArgName("instances")->Unit(benchmark::kMilliseco
 void BM_Load(benchmark::State& state) {
   const std::string name = Setup(static_cast<int>(state.range(0)));
   for (auto _ : state) Game_Load(name);
-  if (!Run_CurrentRoom || Run_CurrentRoom->Number() != state.range(0)) state.SkipWithError("not loaded");
+  if (!Run_CurrentRoom || Run_CurrentRoom->Number() != state.range(0))
+    state.SkipWithError("not loaded");
   Report(state, name);
   Teardown(name);
 }

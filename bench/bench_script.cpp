@@ -40,8 +40,12 @@ void AddArguments(std::integer_sequence<int, N...>) {
   (Variable_AddBuiltIn("argument" + std::to_string(N), GetArgument<N>, nullptr, false), ...);
 }
 
-void Sqrt(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) { Code_SetReal(result, std::sqrt(args[0].val)); }
-void Abs(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) { Code_SetReal(result, std::fabs(args[0].val)); }
+void Sqrt(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) {
+  Code_SetReal(result, std::sqrt(args[0].val));
+}
+void Abs(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) {
+  Code_SetReal(result, std::fabs(args[0].val));
+}
 
 void Setup() {
   Variable_World.vars = [](CInstance* i) { return &reinterpret_cast<BenchInstance*>(i)->vars; };
@@ -53,7 +57,8 @@ void Setup() {
   Code_Constant_AddReal("global", -5);
   // scripts are called through the game's own script runner
   auto fib = std::make_unique<CScript>();
-  fib->s_text = "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
+  fib->s_text =
+      "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
   Script_List.Append(std::move(fib), "fib");
   Code_Constant_Resources[rkScript].Add("fib");
   Script_CompileAll();
@@ -67,50 +72,65 @@ struct Workload {
 };
 
 const Workload Workloads[] = {
-    {"sum i*i, locals",
-     "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) s += i * i; return s",
+    {"sum i*i, locals", "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) s += i * i; return s",
      "local s = 0.0 local i = 0.0 while i < 1000000.0 do s = s + i * i i = i + 1.0 end return s"},
     {"sum i*i, globals",
-     "global.s = 0; for (global.i = 0; global.i < 1000000; global.i += 1) global.s += global.i * global.i; return global.s",
+     "global.s = 0; for (global.i = 0; global.i < 1000000; global.i += 1) global.s += global.i * "
+     "global.i; return global.s",
      "s = 0.0 i = 0.0 while i < 1000000.0 do s = s + i * i i = i + 1.0 end return s"},
-    {"sum i*i, instance",
-     "s = 0; for (i = 0; i < 1000000; i += 1) s += i * i; return s",
-     "local self = {} self.s = 0.0 self.i = 0.0 while self.i < 1000000.0 do self.s = self.s + self.i * self.i "
+    {"sum i*i, instance", "s = 0; for (i = 0; i < 1000000; i += 1) s += i * i; return s",
+     "local self = {} self.s = 0.0 self.i = 0.0 while self.i < 1000000.0 do self.s = self.s + "
+     "self.i * self.i "
      "self.i = self.i + 1.0 end return self.s"},
     {"fib(25), scripts", "return fib(25)",
-     "local function fib(n) if n < 2.0 then return n end return fib(n - 1.0) + fib(n - 2.0) end return fib(25.0)"},
+     "local function fib(n) if n < 2.0 then return n end return fib(n - 1.0) + fib(n - 2.0) end "
+     "return fib(25.0)"},
     {"string of 10^4 pieces", "var s; s = ''; repeat (10000) s += 'ab'; return string_length_of(s)",
      "local s = '' for k = 1, 10000 do s = s .. 'ab' end return #s"},
     // one index stays below 32000: four passes over 25,000 elements
     {"1-D array 4x25000",
-     "var i, k, s; s = 0; repeat (4) { for (i = 0; i < 25000; i += 1) a[i] = i; for (i = 0; i < 25000; i += 1) s += a[i]; } return s",
-     "local s = 0.0 for k = 1, 4 do local a = {} local i = 0.0 while i < 25000.0 do a[i] = i i = i + 1.0 end i = 0.0 "
+     "var i, k, s; s = 0; repeat (4) { for (i = 0; i < 25000; i += 1) a[i] = i; for (i = 0; i < "
+     "25000; i += 1) s += a[i]; } return s",
+     "local s = 0.0 for k = 1, 4 do local a = {} local i = 0.0 while i < 25000.0 do a[i] = i i = i "
+     "+ 1.0 end i = 0.0 "
      "while i < 25000.0 do s = s + a[i] i = i + 1.0 end end return s"},
     {"2-D array 300x300",
-     "var i, j, s; for (i = 0; i < 300; i += 1) for (j = 0; j < 300; j += 1) b[i, j] = i + j; s = 0; "
+     "var i, j, s; for (i = 0; i < 300; i += 1) for (j = 0; j < 300; j += 1) b[i, j] = i + j; s = "
+     "0; "
      "for (i = 0; i < 300; i += 1) for (j = 0; j < 300; j += 1) s += b[i, j]; return s",
-     "local b = {} local i = 0.0 while i < 300.0 do local r = {} b[i] = r local j = 0.0 while j < 300.0 do "
-     "r[j] = i + j j = j + 1.0 end i = i + 1.0 end local s = 0.0 i = 0.0 while i < 300.0 do local r = b[i] "
+     "local b = {} local i = 0.0 while i < 300.0 do local r = {} b[i] = r local j = 0.0 while j < "
+     "300.0 do "
+     "r[j] = i + j j = j + 1.0 end i = i + 1.0 end local s = 0.0 i = 0.0 while i < 300.0 do local "
+     "r = b[i] "
      "local j = 0.0 while j < 300.0 do s = s + r[j] j = j + 1.0 end i = i + 1.0 end return s"},
     {"switch over i mod 8",
-     "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) switch (i mod 8) { case 0: s += 1; break; case 1: s += 2; break; "
-     "case 2: s += 3; break; case 3: s += 4; break; case 4: s += 5; break; case 5: s += 6; break; case 6: s += 7; break; "
+     "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) switch (i mod 8) { case 0: s += 1; break; "
+     "case 1: s += 2; break; "
+     "case 2: s += 3; break; case 3: s += 4; break; case 4: s += 5; break; case 5: s += 6; break; "
+     "case 6: s += 7; break; "
      "default: s += 8; } return s",
-     "local s = 0.0 local i = 0.0 while i < 1000000.0 do local m = i % 8.0 if m == 0.0 then s = s + 1.0 "
-     "elseif m == 1.0 then s = s + 2.0 elseif m == 2.0 then s = s + 3.0 elseif m == 3.0 then s = s + 4.0 "
-     "elseif m == 4.0 then s = s + 5.0 elseif m == 5.0 then s = s + 6.0 elseif m == 6.0 then s = s + 7.0 "
+     "local s = 0.0 local i = 0.0 while i < 1000000.0 do local m = i % 8.0 if m == 0.0 then s = s "
+     "+ 1.0 "
+     "elseif m == 1.0 then s = s + 2.0 elseif m == 2.0 then s = s + 3.0 elseif m == 3.0 then s = s "
+     "+ 4.0 "
+     "elseif m == 4.0 then s = s + 5.0 elseif m == 5.0 then s = s + 6.0 elseif m == 6.0 then s = s "
+     "+ 7.0 "
      "else s = s + 8.0 end i = i + 1.0 end return s"},
-    {"sqrt/abs loop", "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) s += sqrt(i) + abs(-i); return s",
-     "local s = 0.0 local i = 0.0 while i < 1000000.0 do s = s + math.sqrt(i) + math.abs(-i) i = i + 1.0 end return s"},
+    {"sqrt/abs loop",
+     "var i, s; s = 0; for (i = 0; i < 1000000; i += 1) s += sqrt(i) + abs(-i); return s",
+     "local s = 0.0 local i = 0.0 while i < 1000000.0 do s = s + math.sqrt(i) + math.abs(-i) i = i "
+     "+ 1.0 end return s"},
 };
 
-double Best(const std::function<void()>& run, const std::function<void()>& prepare = [] {}) {
+double Best(
+    const std::function<void()>& run, const std::function<void()>& prepare = [] {}) {
   double best = 1e30;
   for (int k = 0; k < 5; ++k) {
     prepare();
     auto start = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
 }
@@ -141,7 +161,8 @@ int main(int argc, char** argv) {
     RValue ours;
     double tOurs = Best(
         [&] {
-          if (!Code_Execute(reinterpret_cast<CInstance*>(&Self), reinterpret_cast<CInstance*>(&Self), &code, ours))
+          if (!Code_Execute(reinterpret_cast<CInstance*>(&Self),
+                            reinterpret_cast<CInstance*>(&Self), &code, ours))
             std::printf("%s: %s\n", w.name, Code_ErrorText.c_str());
         },
         [] { Self.vars.Clear(); });
@@ -161,7 +182,8 @@ int main(int argc, char** argv) {
     logSum += std::log(ratio);
     worst = std::max(worst, ratio);
     ++n;
-    std::printf("%-24s %12.2f %12.2f %8.2f   %.0f / %.0f\n", w.name, tOurs * 1e3, tLua * 1e3, ratio, ours.val, theirs);
+    std::printf("%-24s %12.2f %12.2f %8.2f   %.0f / %.0f\n", w.name, tOurs * 1e3, tLua * 1e3, ratio,
+                ours.val, theirs);
   }
   std::printf("geometric mean of the ratios: %.2f (worst %.2f)\n", std::exp(logSum / n), worst);
   lua_close(L);

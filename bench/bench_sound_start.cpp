@@ -72,11 +72,13 @@ std::vector<uint8_t> DenseSong(uint32_t seed) {
 
 // An MP3 of music-like sound: chords of partials under a little noise, about `seconds` long.
 std::vector<uint8_t> Mp3(double seconds, uint32_t seed) {
-  std::vector<float> left = Sound_Noise(seconds, 0.05, seed), right = Sound_Noise(seconds, 0.05, seed + 1);
+  std::vector<float> left = Sound_Noise(seconds, 0.05, seed),
+                     right = Sound_Noise(seconds, 0.05, seed + 1);
   for (size_t i = 0; i < left.size(); i++) {
     const double t = static_cast<double>(i) / kRate;
     const double f = 110 * (1 + static_cast<int>(t * 2) % 5);
-    const float tone = static_cast<float>(0.2 * std::sin(2 * M_PI * f * t) + 0.1 * std::sin(2 * M_PI * 1.5 * f * t));
+    const float tone = static_cast<float>(0.2 * std::sin(2 * M_PI * f * t) +
+                                          0.1 * std::sin(2 * M_PI * 1.5 * f * t));
     left[i] += tone;
     right[i] += tone;
   }
@@ -92,8 +94,9 @@ bool Pack(const fs::path& bin, const fs::path& dir, const std::string& sounds) {
       << "{\"settings\": {\"showerrors\": false}, \"sounds\": [" << sounds
       << "], \"objects\": [{\"name\": \"obj_run\", \"events\": ["
       << "{\"type\": \"create\", \"actions\": [{\"code\": \"mode = parameter_string(1) "
-      << "if (mode == 'play') { sound_loop(0) sound_play(" << kSongs << ") alarm[0] = "
-      << static_cast<int>(kPlaySeconds * 30) << " } if (mode == 'held') sound_play(0)\"}]}, "
+      << "if (mode == 'play') { sound_loop(0) sound_play(" << kSongs
+      << ") alarm[0] = " << static_cast<int>(kPlaySeconds * 30)
+      << " } if (mode == 'held') sound_play(0)\"}]}, "
       << "{\"type\": \"step\", \"actions\": [{\"code\": \"if (mode == '') { f = "
          "file_text_open_write('first.txt') file_text_close(f) game_end() } if (mode == 'held' && "
          "!sound_isplaying(0)) game_end()\"}]}, "
@@ -152,7 +155,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++)
     if (std::strcmp(argv[i], "--no-held") == 0) held = false;
   const fs::path bin = fs::canonical("/proc/self/exe").parent_path();
-  const fs::path base = fs::temp_directory_path() / ("bench_sound_start_" + std::to_string(getpid()));
+  const fs::path base =
+      fs::temp_directory_path() / ("bench_sound_start_" + std::to_string(getpid()));
   const fs::path loud = base / "sounds", quiet = base / "silent", single = base / "held";
   fs::create_directories(loud / "game");
   std::string sounds;
@@ -161,7 +165,8 @@ int main(int argc, char** argv) {
     const auto song = DenseSong(static_cast<uint32_t>(s + 1));
     midi_bytes += song.size();
     Write(loud / "game" / ("song" + std::to_string(s) + ".mid"), song);
-    sounds += (s ? ", " : "") + std::string("{\"file\": \"song") + std::to_string(s) + ".mid\", \"kind\": 1}";
+    sounds += (s ? ", " : "") + std::string("{\"file\": \"song") + std::to_string(s) +
+              ".mid\", \"kind\": 1}";
   }
   for (int m = 0; m < 2; m++) {  // 2 × 2.5 MB
     const auto mp3 = Mp3(160, static_cast<uint32_t>(10 + m));
@@ -195,20 +200,22 @@ int main(int argc, char** argv) {
     peak_quiet.push_back(d.peak_mb);
   }
   if (ratio.empty()) return 1;
-  std::printf("to the end of the first step: with sounds %.0f ms, without %.0f ms, ratio %.2f "
-              "(median of %zu rounds; ratios %.2f to %.2f)\n",
-              Median(start_loud), Median(start_quiet), Median(ratio), ratio.size(),
-              *std::min_element(ratio.begin(), ratio.end()),
-              *std::max_element(ratio.begin(), ratio.end()));
-  std::printf("peak memory while a song and an MP3 play %.0f s: %.1f MB above the silent game "
-              "(%.1f MB; most %.1f MB above)\n",
-              kPlaySeconds, Median(peak_loud), Median(peak_quiet),
-              *std::max_element(peak_loud.begin(), peak_loud.end()));
+  std::printf(
+      "to the end of the first step: with sounds %.0f ms, without %.0f ms, ratio %.2f "
+      "(median of %zu rounds; ratios %.2f to %.2f)\n",
+      Median(start_loud), Median(start_quiet), Median(ratio), ratio.size(),
+      *std::min_element(ratio.begin(), ratio.end()), *std::max_element(ratio.begin(), ratio.end()));
+  std::printf(
+      "peak memory while a song and an MP3 play %.0f s: %.1f MB above the silent game "
+      "(%.1f MB; most %.1f MB above)\n",
+      kPlaySeconds, Median(peak_loud), Median(peak_quiet),
+      *std::max_element(peak_loud.begin(), peak_loud.end()));
   if (held) {
     const TRun h = Run(single, "held"), q = Run(quiet, "play");
-    std::printf("the 37-byte MIDI: played %.1f s (its length %.1f s), peak memory %.1f MB above "
-                "the silent game (%.1f MB)\n",
-                h.seconds, kMidiHeldNoteSeconds, h.peak_mb - q.peak_mb, q.peak_mb);
+    std::printf(
+        "the 37-byte MIDI: played %.1f s (its length %.1f s), peak memory %.1f MB above "
+        "the silent game (%.1f MB)\n",
+        h.seconds, kMidiHeldNoteSeconds, h.peak_mb - q.peak_mb, q.peak_mb);
   }
   fs::remove_all(base);
   return 0;

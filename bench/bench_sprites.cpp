@@ -117,23 +117,29 @@ int RunScene(double seconds) {
 std::string GameJson(double seconds) {
   const std::string n = std::to_string(kSprites), ms = std::to_string(int(seconds * 1000));
   const std::string step = kMoving ? "global.n" : "0";
-  const std::string draw =
-      "for (i = 0; i < " + n + "; i += 1) draw_sprite((i * 4) div " + n + ", 0, (i * 37 + " + step +
-      " * 3) mod 608, (i * 91 + " + step + " * 5) mod 448) global.n += 1 "
-      "if (global.n == " + std::to_string(kWarmup) +
-      ") { draw_getpixel(0, 0) global.t = current_time } "
-      "else if (global.n > " + std::to_string(kWarmup) + " && current_time - global.t >= " + ms +
-      ") { draw_getpixel(0, 0) f = file_text_open_write('fps.txt') "
-      "file_text_write_string(f, string((global.n - " + std::to_string(kWarmup) +
-      ") * 1000 / (current_time - global.t))) file_text_close(f) game_end() }";
+  const std::string draw = "for (i = 0; i < " + n + "; i += 1) draw_sprite((i * 4) div " + n +
+                           ", 0, (i * 37 + " + step + " * 3) mod 608, (i * 91 + " + step +
+                           " * 5) mod 448) global.n += 1 "
+                           "if (global.n == " +
+                           std::to_string(kWarmup) +
+                           ") { draw_getpixel(0, 0) global.t = current_time } "
+                           "else if (global.n > " +
+                           std::to_string(kWarmup) + " && current_time - global.t >= " + ms +
+                           ") { draw_getpixel(0, 0) f = file_text_open_write('fps.txt') "
+                           "file_text_write_string(f, string((global.n - " +
+                           std::to_string(kWarmup) +
+                           ") * 1000 / (current_time - global.t))) file_text_close(f) game_end() }";
   std::string sprites;
   for (int k = 0; k < 4; k++)
     sprites += std::string(k ? ", " : "") + "{\"name\": \"spr" + std::to_string(k) +
                "\", \"images\": [\"spr" + std::to_string(k) + ".png\"]}";
-  return "{\"settings\": {\"interpolate\": true}, \"sprites\": [" + sprites + "], "
+  return "{\"settings\": {\"interpolate\": true}, \"sprites\": [" + sprites +
+         "], "
          "\"objects\": [{\"name\": \"obj_bench\", \"events\": ["
          "{\"type\": \"create\", \"actions\": [{\"code\": \"global.n = 0 global.t = 0\"}]}, "
-         "{\"type\": \"draw\", \"actions\": [{\"code\": \"" + draw + "\"}]}]}], "
+         "{\"type\": \"draw\", \"actions\": [{\"code\": \"" +
+         draw +
+         "\"}]}]}], "
          "\"rooms\": [{\"name\": \"rm\", \"width\": 640, \"height\": 480, \"speed\": 9999, "
          "\"color\": 0, \"instances\": [{\"object\": \"obj_bench\", \"x\": 0, \"y\": 0}]}]}";
 }
@@ -155,7 +161,7 @@ bool PackGame(const fs::path& bin, const fs::path& dir, double seconds) {
 struct Run {
   double fps = 0;
   double cpu_ms = 0;  // processor time a frame, all threads (not known for the packed game)
-  double mib = 0;  // peak resident memory
+  double mib = 0;     // peak resident memory
   std::string out;
 };
 
@@ -185,8 +191,8 @@ Run RunChild(const std::string& command) {
 }
 
 Run Ours(const fs::path& self, double seconds) {
-  Run run = RunChild("exec '" + self.string() + "' --scene " + std::to_string(seconds) +
-                     " 2>/dev/null");
+  Run run =
+      RunChild("exec '" + self.string() + "' --scene " + std::to_string(seconds) + " 2>/dev/null");
   std::sscanf(run.out.c_str(), "fps %lf cpu_ms %lf", &run.fps, &run.cpu_ms);
   return run;
 }
@@ -200,7 +206,8 @@ Run Game(const fs::path& dir) {
 
 Run Love(const fs::path& dir, double seconds) {
   Run run = RunChild("SPRITES=" + std::to_string(kSprites) + " SECONDS=" + std::to_string(seconds) +
-                     " MOVING=" + std::to_string(kMoving) + " exec love '" + (dir / "love").string() + "' 2>/dev/null");
+                     " MOVING=" + std::to_string(kMoving) + " exec love '" +
+                     (dir / "love").string() + "' 2>/dev/null");
   std::sscanf(run.out.c_str(), "fps %lf cpu_ms %lf", &run.fps, &run.cpu_ms);
   return run;
 }
@@ -210,9 +217,8 @@ Run Love(const fs::path& dir, double seconds) {
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--scene") == 0) return RunScene(std::atof(argv[2]));
   if (argc > 3 && std::strcmp(argv[1], "--pack") == 0)
-    return PackGame(fs::canonical("/proc/self/exe").parent_path(), argv[2], std::atof(argv[3]))
-               ? 0
-               : 1;
+    return PackGame(fs::canonical("/proc/self/exe").parent_path(), argv[2], std::atof(argv[3])) ? 0
+                                                                                                : 1;
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const double seconds = argc > 2 ? std::max(0.5, std::atof(argv[2])) : 5;
   const fs::path self = fs::canonical("/proc/self/exe");
@@ -220,18 +226,18 @@ int main(int argc, char** argv) {
   const bool packed = PackGame(self.parent_path(), dir, seconds);
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
   fs::create_directories(dir / "love");
-  fs::copy_file(BENCH_SPRITES_LUA, dir / "love" / "main.lua",
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(BENCH_SPRITES_LUA, dir / "love" / "main.lua", fs::copy_options::overwrite_existing);
   const char* driver = getenv("SDL_VIDEODRIVER");
   std::printf("%d %s sprites at 640x480, video driver %s\n", kSprites, kMoving ? "moving" : "still",
               driver ? driver : "(default)");
   Bench_Range fps[3], cpu[3], mib[3];
   for (int round = 0; round < rounds; round++) {
     const Run runs[3] = {Ours(self, seconds), packed ? Game(dir) : Run{}, Love(dir, seconds)};
-    std::printf("round %d: in process %.2f fps %.1f ms CPU %.0f MiB, packed game %.2f fps %.0f "
-                "MiB, LOVE %.2f fps %.1f ms CPU %.0f MiB\n",
-                round + 1, runs[0].fps, runs[0].cpu_ms, runs[0].mib, runs[1].fps, runs[1].mib,
-                runs[2].fps, runs[2].cpu_ms, runs[2].mib);
+    std::printf(
+        "round %d: in process %.2f fps %.1f ms CPU %.0f MiB, packed game %.2f fps %.0f "
+        "MiB, LOVE %.2f fps %.1f ms CPU %.0f MiB\n",
+        round + 1, runs[0].fps, runs[0].cpu_ms, runs[0].mib, runs[1].fps, runs[1].mib, runs[2].fps,
+        runs[2].cpu_ms, runs[2].mib);
     std::fflush(stdout);
     for (int k = 0; k < 3; k++) {
       fps[k].Add(runs[k].fps);

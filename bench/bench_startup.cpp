@@ -58,14 +58,14 @@ double Median(std::vector<double> v) {
 }
 
 void Row(const char* name, const std::vector<double>& v) {
-  std::printf("%-10s %10.1f %10.1f %10.1f\n", name, *std::min_element(v.begin(), v.end()) * 1e3, Median(v) * 1e3,
-              *std::max_element(v.begin(), v.end()) * 1e3);
+  std::printf("%-10s %10.1f %10.1f %10.1f\n", name, *std::min_element(v.begin(), v.end()) * 1e3,
+              Median(v) * 1e3, *std::max_element(v.begin(), v.end()) * 1e3);
 }
 
 void Ratios(const char* name, std::vector<double> ratio) {
   std::sort(ratio.begin(), ratio.end());
-  std::printf("%s per round: %.2f to %.2f, median %.2f (%zu rounds)\n", name, ratio.front(), ratio.back(),
-              Median(ratio), ratio.size());
+  std::printf("%s per round: %.2f to %.2f, median %.2f (%zu rounds)\n", name, ratio.front(),
+              ratio.back(), Median(ratio), ratio.size());
 }
 
 }  // namespace
@@ -81,13 +81,17 @@ int main(int argc, char** argv) {
   fs::create_directories(dir / "love");
   std::ofstream(dir / "love" / "main.lua") << kLove;
   const std::string game = (dir / "game.exe").string();
-  std::printf("packed game: %.1f MB (runner %.1f MB)\n", static_cast<double>(fs::file_size(game)) / 1e6,
+  std::printf("packed game: %.1f MB (runner %.1f MB)\n",
+              static_cast<double>(fs::file_size(game)) / 1e6,
               static_cast<double>(fs::file_size(bin / "runner")) / 1e6);
   // The same game behind the other runner.
   const std::string other = (dir / "other.exe").string();
-  const bool with_other = argc > 2 && std::system(("'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() +
-                                                   "' -o '" + other + "' --runner '" + argv[2] + "'").c_str()) == 0;
-  if (with_other) std::printf("other runner's game: %.1f MB\n", static_cast<double>(fs::file_size(other)) / 1e6);
+  const bool with_other =
+      argc > 2 && std::system(("'" + (bin / "gamepack").string() + "' '" + (dir / "game").string() +
+                               "' -o '" + other + "' --runner '" + argv[2] + "'")
+                                  .c_str()) == 0;
+  if (with_other)
+    std::printf("other runner's game: %.1f MB\n", static_cast<double>(fs::file_size(other)) / 1e6);
 
   // A first run of each puts the files in the cache.
   Run(dir, {game});

@@ -67,7 +67,8 @@ double RunInProcess(double seconds) {
     if (steps > kWarmup && Seconds(start) >= seconds) break;
     Run_Step();
   }
-  const double rate = Run_PendingRoomChange == Run_RoomChangeNone ? (steps - kWarmup) / Seconds(start) : 0;
+  const double rate =
+      Run_PendingRoomChange == Run_RoomChangeNone ? (steps - kWarmup) / Seconds(start) : 0;
   Run_CurrentRoom = nullptr;
   return rate;
 }
@@ -83,17 +84,22 @@ std::string GameJson(double seconds) {
   for (int o = 0; o < kObjects; o++)
     objects += "{\"name\": \"obj_" + std::to_string(o) + "\", \"visible\": false, \"events\": [" +
                event("create", kCreate) + ", " + event("step", kStep) + "]}, ";
-  const std::string create = "frames = 0; start = 0; var i; for (i = 0; i < " + std::to_string(kInstances) +
+  const std::string create = "frames = 0; start = 0; var i; for (i = 0; i < " +
+                             std::to_string(kInstances) +
                              "; i += 1) instance_create(i mod 640, i div 640 * 8, i mod " +
                              std::to_string(kObjects) + ");";
   const std::string end =
-      "frames += 1; if (frames == " + std::to_string(kWarmup) + ") start = current_time; if (frames > " +
-      std::to_string(kWarmup) + " && current_time - start >= " + std::to_string(static_cast<int>(seconds * 1000)) +
+      "frames += 1; if (frames == " + std::to_string(kWarmup) +
+      ") start = current_time; if (frames > " + std::to_string(kWarmup) +
+      " && current_time - start >= " + std::to_string(static_cast<int>(seconds * 1000)) +
       ") { f = file_text_open_write('fps.txt'); file_text_write_string(f, string((frames - " +
-      std::to_string(kWarmup) + ") * 1000 / (current_time - start))); file_text_close(f); game_end(); }";
-  return "{\"objects\": [" + objects + "{\"name\": \"obj_control\", \"visible\": false, \"events\": [" +
-         event("create", create) + ", {\"type\": \"step\", \"number\": 2, \"actions\": [{\"code\": \"" + end +
-         "\"}]}]}], \"rooms\": [{\"name\": \"rm_bench\", \"width\": 640, \"height\": 480, \"speed\": 9999, "
+      std::to_string(kWarmup) +
+      ") * 1000 / (current_time - start))); file_text_close(f); game_end(); }";
+  return "{\"objects\": [" + objects +
+         "{\"name\": \"obj_control\", \"visible\": false, \"events\": [" + event("create", create) +
+         ", {\"type\": \"step\", \"number\": 2, \"actions\": [{\"code\": \"" + end +
+         "\"}]}]}], \"rooms\": [{\"name\": \"rm_bench\", \"width\": 640, \"height\": 480, "
+         "\"speed\": 9999, "
          "\"instances\": [{\"object\": \"obj_control\", \"x\": 0, \"y\": 0}]}]}";
 }
 
@@ -104,7 +110,8 @@ std::string Limited(const std::string& command, double seconds) {
 
 double RunPacked(const fs::path& dir, double seconds) {
   fs::remove(dir / "fps.txt");
-  const std::string command = "cd '" + dir.string() + "' && " + Limited("./game.exe", seconds) + " >/dev/null 2>&1";
+  const std::string command =
+      "cd '" + dir.string() + "' && " + Limited("./game.exe", seconds) + " >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return 0;
   double fps = 0;
   std::ifstream(dir / "fps.txt") >> fps;
@@ -115,10 +122,12 @@ double RunPacked(const fs::path& dir, double seconds) {
 double RunLove(const fs::path& dir, double seconds) {
   fs::create_directories(dir / "love");
   std::error_code error;
-  fs::copy_file(BENCH_STEP_GAME_LUA, dir / "love" / "main.lua", fs::copy_options::overwrite_existing, error);
+  fs::copy_file(BENCH_STEP_GAME_LUA, dir / "love" / "main.lua",
+                fs::copy_options::overwrite_existing, error);
   if (error) return 0;
-  const std::string command = "INSTANCES=" + std::to_string(kInstances) + " SECONDS=" + std::to_string(seconds) +
-                              " " + Limited("love '" + (dir / "love").string() + "'", seconds) + " 2>/dev/null";
+  const std::string command =
+      "INSTANCES=" + std::to_string(kInstances) + " SECONDS=" + std::to_string(seconds) + " " +
+      Limited("love '" + (dir / "love").string() + "'", seconds) + " 2>/dev/null";
   double fps = 0;
   if (FILE* p = popen(command.c_str(), "r")) {
     char line[256];
@@ -142,18 +151,25 @@ int main(int argc, char** argv) {
   if (!packed) std::printf("the game could not be packed: no packed-game figures\n");
   Bench_Range ours, game, love;
   for (int round = 0; round < rounds; ++round) {
-    const double a = RunInProcess(seconds), b = packed ? RunPacked(dir, seconds) : 0, c = RunLove(dir, seconds);
-    std::printf("round %d: in process %.1f steps/s, packed game %.1f, LOVE %.1f\n", round + 1, a, b, c);
+    const double a = RunInProcess(seconds), b = packed ? RunPacked(dir, seconds) : 0,
+                 c = RunLove(dir, seconds);
+    std::printf("round %d: in process %.1f steps/s, packed game %.1f, LOVE %.1f\n", round + 1, a, b,
+                c);
     std::fflush(stdout);
     ours.Add(a);
     game.Add(b);
     love.Add(c);
   }
-  std::printf("%d instances, %d rounds: in process %.1f-%.1f steps/s, packed game %.1f-%.1f, LOVE %.1f-%.1f",
-              kInstances, rounds, ours.low, ours.high, game.low, game.high, love.low, love.high);
-  if (love.high > 0) std::printf(", ratios of the best %.2f and %.2f", ours.high / love.high, game.high / love.high);
+  std::printf(
+      "%d instances, %d rounds: in process %.1f-%.1f steps/s, packed game %.1f-%.1f, LOVE "
+      "%.1f-%.1f",
+      kInstances, rounds, ours.low, ours.high, game.low, game.high, love.low, love.high);
+  if (love.high > 0)
+    std::printf(", ratios of the best %.2f and %.2f", ours.high / love.high, game.high / love.high);
   std::printf("\n");
-  if (getenv("KEEP_GAME")) std::printf("packed game kept in %s\n", dir.c_str());
-  else fs::remove_all(dir);
+  if (getenv("KEEP_GAME"))
+    std::printf("packed game kept in %s\n", dir.c_str());
+  else
+    fs::remove_all(dir);
   return 0;
 }

@@ -20,9 +20,12 @@ std::vector<uint8_t> Pixels(size_t size, bool sparse = false) {
     size_t x = (i % row) / 4, y = i / row;
     bool inside = sparse ? x > 120 && x < 136 && (y % 256) < 16
                          : x > 40 && x < 216 && (y % 256) > 30 && (y % 256) < 220;
-    if (!inside) data[i] = 0;
-    else if (i % 4 == 3) data[i] = 255;
-    else data[i] = uint8_t(x + y + ((seed >> 28) & 7));
+    if (!inside)
+      data[i] = 0;
+    else if (i % 4 == 3)
+      data[i] = 255;
+    else
+      data[i] = uint8_t(x + y + ((seed >> 28) & 7));
   }
   return data;
 }

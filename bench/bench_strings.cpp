@@ -8,9 +8,9 @@ namespace {
 
 // Runs the loop body n times in a fresh local string and checks its final length.
 void RunLoop(benchmark::State& state, const std::string& body, double piece) {
-  Bench_RunCode(state,
-                "var s, i; s = ''; for (i = 0; i < N; i += 1) " + body + "; return string_length(s)",
-                piece * static_cast<double>(state.range(0)));
+  Bench_RunCode(
+      state, "var s, i; s = ''; for (i = 0; i < N; i += 1) " + body + "; return string_length(s)",
+      piece * static_cast<double>(state.range(0)));
 }
 
 void BM_ConcatLiteral(benchmark::State& state) { RunLoop(state, "s += 'x'", 1); }

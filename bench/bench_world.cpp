@@ -15,11 +15,11 @@
 #include "run/Run_Global.h"
 #include "run/Run_Handle_Others.h"
 #include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Sprite_Mask.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Path_Main.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Sprite_Mask.h"
 
 namespace {
 

@@ -41,7 +41,9 @@ void Code_Constant_Add(const std::string& name, const RValue& value) {
   Values.push_back(value);
 }
 
-void Code_Constant_AddReal(const std::string& name, double value) { Code_Constant_Add(name, Code_Real(value)); }
+void Code_Constant_AddReal(const std::string& name, double value) {
+  Code_Constant_Add(name, Code_Real(value));
+}
 
 bool Code_Constant_IsValidName(const std::string& name) {
   if (name.empty() || !IsLetter(name[0])) return false;
@@ -77,7 +79,8 @@ bool Code_Constant_Define(const std::string& name, const std::string& text) {
 
 bool Code_Constant_DefineAll() {
   for (int32_t i = 0; i < Constant_Count; ++i)
-    if (!Code_Constant_Define(Constant_Names[static_cast<size_t>(i)], Constant_Values[static_cast<size_t>(i)]))
+    if (!Code_Constant_Define(Constant_Names[static_cast<size_t>(i)],
+                              Constant_Values[static_cast<size_t>(i)]))
       return false;
   return true;
 }

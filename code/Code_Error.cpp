@@ -13,8 +13,9 @@ bool Code_ErrorLogFirst = true;
 
 namespace {
 
-const RErrorWorld kNoWorld{[] { return RErrorEvent{}; }, [](const std::string&, bool fatal) { return fatal; },
-                           [] {}, [] {}, [] {}};
+const RErrorWorld kNoWorld{[] { return RErrorEvent{}; },
+                           [](const std::string&, bool fatal) { return fatal; }, [] {}, [] {},
+                           [] {}};
 
 // One line of the message, then two empty lines; a failure to open or write is ignored.
 void Code_Error_Log(const std::string& message) {
@@ -64,7 +65,8 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
                             text[lineStart - 1] == u'\r';
     size_t lineEnd = text.find_first_of(u"\r\n", lineStart + (pairedFeed ? 1 : 0));
     if (lineEnd == std::u16string::npos) lineEnd = text.size();
-    std::string shown = Code_Utf16ToUtf8(std::u16string_view(text).substr(lineStart, lineEnd - lineStart));
+    std::string shown =
+        Code_Utf16ToUtf8(std::u16string_view(text).substr(lineStart, lineEnd - lineStart));
     Code_ErrorText = "Error in code at line " + std::to_string(line) + ":\r   " + shown + "\r" +
                      std::string(static_cast<size_t>(column) + 1, ' ') + "^\rat position " +
                      std::to_string(column) + ": " + message;

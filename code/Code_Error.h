@@ -14,23 +14,23 @@ struct RErrorEvent {
   int32_t action = 0;     // index of the running action
   bool timeline = false;  // a time-line moment: number is its step
   int32_t number = 0;
-  std::string event;      // the event's display name (not for moments)
-  std::string owner;      // the name of the event's object, or of the time line
+  std::string event;  // the event's display name (not for moments)
+  std::string owner;  // the name of the event's object, or of the time line
 };
 struct RErrorWorld {
   RErrorEvent (*running)();  // the running event
   // Shows a report; the result is whether it is fatal, given whether the error is.
   bool (*show)(const std::string& message, bool fatal);
-  void (*clearInput)();      // after every report
-  void (*stopGame)();        // after a fatal report
-  void (*end)();             // after a fatal report, once the game is stopped
+  void (*clearInput)();  // after every report
+  void (*stopGame)();    // after a fatal report
+  void (*end)();         // after a fatal report, once the game is stopped
 };
 extern RErrorWorld Code_Error_World;
 
-extern std::string Code_ErrorLast;   // the last reported message (error_last)
-extern bool Code_ErrorOccurred;      // set by every report (error_occurred)
-extern bool Code_Aborting;           // set by the first fatal report; later reports are ignored
-extern bool Code_ErrorLogFirst;      // the log has not been written to in this run
+extern std::string Code_ErrorLast;  // the last reported message (error_last)
+extern bool Code_ErrorOccurred;     // set by every report (error_occurred)
+extern bool Code_Aborting;          // set by the first fatal report; later reports are ignored
+extern bool Code_ErrorLogFirst;     // the log has not been written to in this run
 
 void Code_Error_Set(const CCode* code, int32_t position, const std::string& message);
 // Reports message in the context of the running action, event and object.

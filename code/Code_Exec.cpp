@@ -134,19 +134,23 @@ int32_t Code_Exec_Wrong(RExecContext& ctx, const XNode& node, RValue&) {
   return Code_Exec_Fail(ctx, node.position, node.message);
 }
 
-[[gnu::always_inline]] inline int32_t RunBlock(RExecContext& ctx, const XNode& node, RValue& result) {
+[[gnu::always_inline]] inline int32_t RunBlock(RExecContext& ctx, const XNode& node,
+                                               RValue& result) {
   const XNode* const* statement = node.items.data();
   const XNode* const* const end = statement + node.items.size();
   if (statement == end) return stNormal;
   for (;;) {
-    if (Signal_Stopping()) [[unlikely]] return Stopped();
+    if (Signal_Stopping()) [[unlikely]]
+      return Stopped();
     const XNode& s = **statement;
     if (++statement == end) return s.exec(ctx, s, result);  // the last one in the block's place
     if (int32_t status = s.exec(ctx, s, result); status != stNormal) return status;
   }
 }
 
-int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) { return RunBlock(ctx, node, result); }
+int32_t Code_Exec_Block(RExecContext& ctx, const XNode& node, RValue& result) {
+  return RunBlock(ctx, node, result);
+}
 
 int32_t Code_Exec_If(RExecContext& ctx, const XNode& node, RValue& result) {
   const int32_t truth = Condition(ctx, *node.a);
@@ -158,7 +162,8 @@ int32_t Code_Exec_If(RExecContext& ctx, const XNode& node, RValue& result) {
 
 int32_t Code_Exec_While(RExecContext& ctx, const XNode& node, RValue& result) {
   for (;;) {
-    if (Signal_Stopping()) [[unlikely]] return Stopped();
+    if (Signal_Stopping()) [[unlikely]]
+      return Stopped();
     const int32_t truth = Condition(ctx, *node.a);
     if (truth != 1) return truth == stError ? stError : stNormal;
     int32_t status;
@@ -168,7 +173,8 @@ int32_t Code_Exec_While(RExecContext& ctx, const XNode& node, RValue& result) {
 
 int32_t Code_Exec_Do(RExecContext& ctx, const XNode& node, RValue& result) {
   for (;;) {
-    if (Signal_Stopping()) [[unlikely]] return Stopped();
+    if (Signal_Stopping()) [[unlikely]]
+      return Stopped();
     int32_t status;
     if (!NextIteration(node.a->exec(ctx, *node.a, result), status)) return status;
     const int32_t truth = Condition(ctx, *node.b);
@@ -181,7 +187,8 @@ int32_t Code_Exec_For(RExecContext& ctx, const XNode& node, RValue& result) {
   if (int32_t status = node.a->exec(ctx, *node.a, scratch); status != stNormal) return status;
   const XNode &test = *node.b, &step = *node.c, &body = *node.d;
   for (;;) {
-    if (Signal_Stopping()) [[unlikely]] return Stopped();
+    if (Signal_Stopping()) [[unlikely]]
+      return Stopped();
     const int32_t truth = Condition(ctx, test);
     if (truth != 1) return truth == stError ? stError : stNormal;
     int32_t status;
@@ -193,10 +200,12 @@ int32_t Code_Exec_For(RExecContext& ctx, const XNode& node, RValue& result) {
 int32_t Code_Exec_Repeat(RExecContext& ctx, const XNode& node, RValue& result) {
   const RNum count = node.a->eval(ctx, *node.a, ctx.scratch);
   if (count.state == kFailed) return stError;
-  if (count.state != kReal) return Code_Exec_Fail(ctx, node.a->position, "Repeat count must be a number");
+  if (count.state != kReal)
+    return Code_Exec_Fail(ctx, node.a->position, "Repeat count must be a number");
   const int64_t n = Round_Int64(count.v);
   for (int64_t i = 0; i < n; ++i) {
-    if (Signal_Stopping()) [[unlikely]] return Stopped();
+    if (Signal_Stopping()) [[unlikely]]
+      return Stopped();
     int32_t status;
     if (!NextIteration(node.b->exec(ctx, *node.b, result), status)) return status;
   }
@@ -212,7 +221,9 @@ inline int32_t Return(RExecContext& ctx, const XNode& node, RValue& result) {
   return Code_Exec_Value(ctx, *node.a, result) ? stExit : stError;
 }
 
-int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) { return Return(ctx, node, result); }
+int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) {
+  return Return(ctx, node, result);
+}
 
 // if (c) return e; without else, the return run in place.
 int32_t Code_Exec_IfReturn(RExecContext& ctx, const XNode& node, RValue& result) {
@@ -229,7 +240,8 @@ int32_t Code_Exec_IfReturn(RExecContext& ctx, const XNode& node, RValue& result)
 }
 
 // The body with inst as self and the previous self as other.
-int32_t Code_Exec_InInstance(RExecContext& ctx, CInstance* inst, const XNode& body, RValue& result) {
+int32_t Code_Exec_InInstance(RExecContext& ctx, CInstance* inst, const XNode& body,
+                             RValue& result) {
   CInstance* self = ctx.self;
   CInstance* other = ctx.other;
   CVariableList* selfVars = ctx.selfVars;
@@ -256,7 +268,8 @@ int32_t Code_Exec_With(RExecContext& ctx, const XNode& node, RValue& result) {
     case owSelf:
     case owUnqualified: once = ctx.self; break;
     case owOther: once = ctx.other; break;
-    case owGlobal: return Code_Exec_Fail(ctx, node.position, "Cannot use global in with statement.");
+    case owGlobal:
+      return Code_Exec_Fail(ctx, node.position, "Cannot use global in with statement.");
     case owLocal: return Code_Exec_Fail(ctx, node.position, "Cannot use local in with statement.");
     default:
       if (owner >= 100000) {
@@ -274,7 +287,8 @@ int32_t Code_Exec_With(RExecContext& ctx, const XNode& node, RValue& result) {
   const bool all = owner == owAll;
   const int32_t n = all ? Variable_World.count() : Variable_World.objCount(owner);
   for (int32_t i = 0; i < n; ++i) {
-    if (Signal_Stopping()) [[unlikely]] return Stopped();
+    if (Signal_Stopping()) [[unlikely]]
+      return Stopped();
     CInstance* inst = all ? Variable_World.instance(i) : Variable_World.objInstance(owner, i);
     if (!inst || Variable_World.marked(inst)) continue;
     int32_t status;
@@ -318,7 +332,8 @@ int32_t Code_Exec_Switch(RExecContext& ctx, const XNode& node, RValue& result) {
   if (failed) return stError;
   if (start < 0) return stNormal;
   for (size_t i = static_cast<size_t>(start); i < node.items.size(); ++i) {
-    if (Signal_Stopping()) [[unlikely]] return Stopped();
+    if (Signal_Stopping()) [[unlikely]]
+      return Stopped();
     const XNode& statement = *node.items[i];
     int32_t status = statement.exec(ctx, statement, result);
     if (status == stBreak) return stNormal;
@@ -432,8 +447,10 @@ XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& token) {
       node.exec = Code_Exec_If;
       node.a = BuildCondition(build, token.items[0], "Expression expected");
       node.b = Code_Exec_BuildStatement(build, token.items[1]);
-      if (token.items.size() > 2) node.c = Code_Exec_BuildStatement(build, token.items[2]);
-      else if (token.items[1].kind == nkReturn) node.exec = Code_Exec_IfReturn;
+      if (token.items.size() > 2)
+        node.c = Code_Exec_BuildStatement(build, token.items[2]);
+      else if (token.items[1].kind == nkReturn)
+        node.exec = Code_Exec_IfReturn;
       break;
     case nkWhile:
       node.exec = Code_Exec_While;
@@ -529,8 +546,8 @@ namespace {
 // The program of code run for self and other into result, once the checks of a run have passed.
 // Block: the code is a program whose root is a block.
 template <bool Block>
-[[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode* code, const CProgram& program,
-                                       RValue& result) {
+[[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode* code,
+                                       const CProgram& program, RValue& result) {
   DepthGuard depth;
   if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
   FrameGuard frame(program.locals);
@@ -541,15 +558,17 @@ template <bool Block>
   if constexpr (Block) {
     status = RunBlock(ctx, root, result);
   } else {
-    status = code->Kind() == 2         ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
-             : root.exec == Code_Exec_Block ? RunBlock(ctx, root, result)  // a program's usual root, in place
-                                          : root.exec(ctx, root, result);
+    status = code->Kind() == 2 ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
+             : root.exec == Code_Exec_Block
+                 ? RunBlock(ctx, root, result)  // a program's usual root, in place
+                 : root.exec(ctx, root, result);
   }
   if (ctx.pending.slot) Code_Exec_Settle(ctx);
   return status != stError;
 }
 
-[[gnu::always_inline]] inline bool Execute(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+[[gnu::always_inline]] inline bool Execute(CInstance* self, CInstance* other, const CCode* code,
+                                           RValue& result) {
   Code_ErrorPending = false;
   if (!code->Compiled()) return Refuse(code, "Internal Error: Executing non-compiled code.");
   if (code->Kind() == 3) {
@@ -577,15 +596,17 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 }
 
 // After a failed run of script index: its result and its name in the error.
-[[gnu::cold, gnu::noinline]] void ScriptFailed(const RScriptWorld& world, int32_t index, RValue& result) {
+[[gnu::cold, gnu::noinline]] void ScriptFailed(const RScriptWorld& world, int32_t index,
+                                               RValue& result) {
   RunFailed(result);
   world.failed(index);
 }
 
 // A script's run in a frame its caller took and filled (see Code_Execute_Script).
-[[gnu::always_inline]] inline bool RunScript(const RScriptWorld& world, int32_t index, const CCode* code,
-                                             CInstance* self, CInstance* other, int32_t argc, RValue* args,
-                                             bool checkargs, RValue& result) {
+[[gnu::always_inline]] inline bool RunScript(const RScriptWorld& world, int32_t index,
+                                             const CCode* code, CInstance* self, CInstance* other,
+                                             int32_t argc, RValue* args, bool checkargs,
+                                             RValue& result) {
   CArgumentEntry entry(args);
   const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
   const int32_t saved_index = std::exchange(Script_Index, index);
@@ -609,8 +630,9 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 
 // RunScript for a script call whose script is known to be a compiled program with a block (the
 // self and other of a run are never missing).
-[[gnu::always_inline]] inline bool RunKnownScript(const RScriptWorld& world, int32_t index, const RScriptCache& script,
-                                                  CInstance* self, CInstance* other, int32_t argc, RValue* args,
+[[gnu::always_inline]] inline bool RunKnownScript(const RScriptWorld& world, int32_t index,
+                                                  const RScriptCache& script, CInstance* self,
+                                                  CInstance* other, int32_t argc, RValue* args,
                                                   RValue& result) {
   CArgumentEntry entry(args);
   const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
@@ -618,7 +640,8 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   Code_SetReal(result, 0);
   Code_ErrorPending = false;
   bool ok = Run<true>(self, other, script.code, *script.program, result);
-  if (!ok) [[unlikely]] ScriptFailed(world, index, result);
+  if (!ok) [[unlikely]]
+    ScriptFailed(world, index, result);
   if (script.countWrong && ROptions.argerrors) [[unlikely]] {
     world.argumentError(index, *script.code, argc);
     ok = false;
@@ -629,8 +652,8 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 }
 
 // A script call whose script is not known yet, or not known to be run in place.
-[[gnu::noinline]] bool CallScriptInFull(RExecContext& ctx, const XNode& node, int32_t argc, RValue* args,
-                                        RValue& result) {
+[[gnu::noinline]] bool CallScriptInFull(RExecContext& ctx, const XNode& node, int32_t argc,
+                                        RValue* args, RValue& result) {
   const int32_t index = node.op - Code_Function_ScriptBase;
   const RScriptWorld& scripts = Code_Script_World;
   if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
@@ -639,15 +662,18 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   if (script.epoch != Code_Script_Epoch) {
     const CCode* code = nullptr;
     if (!scripts.code(index, code)) return false;
-    const bool direct = code && code->Compiled() && code->Kind() == 1 && code->Program()->root->exec == Code_Exec_Block;
-    script = {Code_Script_Epoch, code, direct ? code->Program() : nullptr, code && ArgumentCountWrong(*code, argc)};
+    const bool direct = code && code->Compiled() && code->Kind() == 1 &&
+                        code->Program()->root->exec == Code_Exec_Block;
+    script = {Code_Script_Epoch, code, direct ? code->Program() : nullptr,
+              code && ArgumentCountWrong(*code, argc)};
   }
   return RunScript(scripts, index, script.code, ctx.self, ctx.other, argc, args, true, result);
 }
 
 // A call of a script: the arguments straight into the call's frame, then the script's code, run
 // here when the script list lets the interpreter reach it.
-[[gnu::always_inline]] inline bool CallScript(RExecContext& ctx, const XNode& node, RValue& result) {
+[[gnu::always_inline]] inline bool CallScript(RExecContext& ctx, const XNode& node,
+                                              RValue& result) {
   const int32_t argc = static_cast<int32_t>(node.items.size());
   const XNode* const* items = node.items.data();
   CArgumentFrame frame(argc);
@@ -655,13 +681,15 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   for (int32_t i = 0; i < argc; ++i)
     if (!Code_Exec_Value(ctx, *items[i], args[i])) return false;
   // the script may change any variable but this run's var locals
-  if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list)) Code_Exec_Overwrite(ctx, result);
+  if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list))
+    Code_Exec_Overwrite(ctx, result);
   const RScriptCache& script = node.script;
   const RScriptWorld& scripts = Code_Script_World;
   if (script.epoch != Code_Script_Epoch || !script.program || !scripts.execute ||
       scripts.execute != Code_Function_World.scriptExecute) [[unlikely]]
     return CallScriptInFull(ctx, node, argc, args, result);
-  return RunKnownScript(scripts, node.op - Code_Function_ScriptBase, script, ctx.self, ctx.other, argc, args, result);
+  return RunKnownScript(scripts, node.op - Code_Function_ScriptBase, script, ctx.self, ctx.other,
+                        argc, args, result);
 }
 
 }  // namespace
@@ -679,8 +707,9 @@ bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& 
   return Execute(self, other, code, result);
 }
 
-bool Code_Execute_Script(const RScriptWorld& world, int32_t index, const CCode* code, CInstance* self,
-                         CInstance* other, int32_t argc, RValue* args, bool checkargs, RValue& result) {
+bool Code_Execute_Script(const RScriptWorld& world, int32_t index, const CCode* code,
+                         CInstance* self, CInstance* other, int32_t argc, RValue* args,
+                         bool checkargs, RValue& result) {
   return RunScript(world, index, code, self, other, argc, args, checkargs, result);
 }
 

@@ -15,7 +15,8 @@ bool Code_Execute(CInstance* self, CInstance* other, const CCode* code, RValue& 
 // On failure reports the error as a non-fatal run-time error and clears the latch.
 bool Code_Execute_Report(CInstance* self, CInstance* other, const CCode* code, RValue& result);
 // On failure the result is the string "ERROR" and the caller reports Code_ErrorText.
-inline bool Code_Execute_Quiet(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
+inline bool Code_Execute_Quiet(CInstance* self, CInstance* other, const CCode* code,
+                               RValue& result) {
   if (Code_Execute(self, other, code, result)) return true;
   result = Code_String("ERROR");
   return false;

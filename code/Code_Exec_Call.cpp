@@ -18,7 +18,8 @@ size_t ArgumentTop = 0;
 
 struct Arguments {
   Arguments() {
-    if (ArgumentTop == ArgumentPool.size()) ArgumentPool.push_back(std::make_unique<std::array<RValue, kSlots>>());
+    if (ArgumentTop == ArgumentPool.size())
+      ArgumentPool.push_back(std::make_unique<std::array<RValue, kSlots>>());
     values = ArgumentPool[ArgumentTop++]->data();
   }
   ~Arguments() { --ArgumentTop; }
@@ -100,16 +101,18 @@ bool HasCall(const RToken& token) {
 template <int32_t Kind>
 bool Invoke(RExecContext& ctx, const XNode& node, RValue* args, int32_t argc, RValue& result) {
   // the routine may change any variable but this run's var locals
-  if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list)) Code_Exec_Overwrite(ctx, result);
+  if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list))
+    Code_Exec_Overwrite(ctx, result);
   // the routine gets the slots past argc as real 0, and may write the running frame's slots
   for (int32_t i = argc; i < kSlots; ++i) Code_SetReal(args[i], 0);
   ++Code_ArgumentWrites;
   if constexpr (Kind == ckExtension) {
-    return Code_Function_World.extensionCall(node.op - Code_Function_ExtensionBase, ctx.self, ctx.other, result, args,
-                                             argc);
+    return Code_Function_World.extensionCall(node.op - Code_Function_ExtensionBase, ctx.self,
+                                             ctx.other, result, args, argc);
   } else {
     Code_SetReal(result, 0);
-    Code_Function_Table[static_cast<size_t>(node.op)].f_routine(ctx.self, ctx.other, argc, args, result);
+    Code_Function_Table[static_cast<size_t>(node.op)].f_routine(ctx.self, ctx.other, argc, args,
+                                                                result);
     return true;
   }
 }
@@ -124,7 +127,8 @@ template <int32_t Kind>
   if constexpr (Kind == ckReading) {
     CLending lending(args);
     if (!lending.Evaluate(ctx, node)) return false;
-    if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list)) Code_Exec_Overwrite(ctx, result);
+    if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list))
+      Code_Exec_Overwrite(ctx, result);
     lending.Lend();
     return Invoke<Kind>(ctx, node, args, argc, result);
   } else {
@@ -152,8 +156,8 @@ XNode* Code_Exec_BuildCall(RBuild& build, const RToken& token) {
   node.op = token.ind;
   for (const RToken& arg : token.items) node.items.push_back(Code_Exec_BuildExpression(build, arg));
   int32_t kind = token.ind >= Code_Function_ExtensionBase ? ckExtension
-                 : token.ind >= Code_Function_ScriptBase ? ckScript
-                                                         : ckBuiltIn;
+                 : token.ind >= Code_Function_ScriptBase  ? ckScript
+                                                          : ckBuiltIn;
   if (kind == ckBuiltIn && Code_Function_Table[static_cast<size_t>(token.ind)].f_reading) {
     bool runsCode = false;
     for (const RToken& arg : token.items) runsCode = runsCode || HasCall(arg);

@@ -28,8 +28,8 @@ RNum Outcome(RValue& v, RValue& spill) {
 }
 
 // The operator's full routine at the right operand's position; the result replaces left.
-[[gnu::noinline]] RNum Operate(RExecContext& ctx, const XNode& node, RValue& left, const RValue& right,
-                               RValue& spill) {
+[[gnu::noinline]] RNum Operate(RExecContext& ctx, const XNode& node, RValue& left,
+                               const RValue& right, RValue& spill) {
   if (!Code_Operator_Binary(ctx.code, node.b->position, node.op, left, right)) return {0, kFailed};
   return Outcome(left, spill);
 }
@@ -43,7 +43,8 @@ RNum Outcome(RValue& v, RValue& spill) {
 }
 
 // The left operand gave no real (its value in spill, or an error).
-[[gnu::noinline]] RNum BinaryLeftOther(RExecContext& ctx, const XNode& node, RNum left, RValue& spill) {
+[[gnu::noinline]] RNum BinaryLeftOther(RExecContext& ctx, const XNode& node, RNum left,
+                                       RValue& spill) {
   if (left.state == kFailed) return left;
   RValue right;
   if (!Code_Exec_Value(ctx, *node.b, right)) return {0, kFailed};
@@ -52,7 +53,8 @@ RNum Outcome(RValue& v, RValue& spill) {
 
 // The left operand is the real l; the right one gave no real (its value in spill, or an error), or
 // is still unread.
-[[gnu::noinline]] RNum BinaryRightOther(RExecContext& ctx, const XNode& node, double l, RNum right, RValue& spill) {
+[[gnu::noinline]] RNum BinaryRightOther(RExecContext& ctx, const XNode& node, double l, RNum right,
+                                        RValue& spill) {
   if (right.state == kUnread && !Code_Exec_Value(ctx, *node.b, spill)) return {0, kFailed};
   if (right.state == kFailed) return right;
   RValue left = Code_Real(l);
@@ -60,7 +62,8 @@ RNum Outcome(RValue& v, RValue& spill) {
 }
 
 // Two reals that need the full routine (another operator, an error, a result to check).
-[[gnu::noinline]] RNum BinaryReals(RExecContext& ctx, const XNode& node, double l, double r, RValue& spill) {
+[[gnu::noinline]] RNum BinaryReals(RExecContext& ctx, const XNode& node, double l, double r,
+                                   RValue& spill) {
   RValue left = Code_Real(l);
   return Operate(ctx, node, left, Code_Real(r), spill);
 }

@@ -78,8 +78,8 @@ struct XNode {
   int32_t op = 0;        // operator or assignment operator code, function id
   int32_t id = 0;        // variable id
   int32_t owner = 0;     // a direct variable's owner, or an indexed one's written as a constant
-  bool constantOwner = false;  // an indexed variable: its owner is in owner
-  int32_t slot = -1;     // frame slot of a local, number of an argument slot
+  bool constantOwner = false;     // an indexed variable: its owner is in owner
+  int32_t slot = -1;              // frame slot of a local, number of an argument slot
   const char* message = nullptr;  // a condition's error when it is a string
   // children: operands, owner and indices, condition and statements, by node kind
   const XNode* a = nullptr;
@@ -97,7 +97,7 @@ struct XNode {
 struct CProgram {
   std::deque<XNode> nodes;
   const XNode* root = nullptr;
-  int32_t locals = 0;        // frame slots
+  int32_t locals = 0;         // frame slots
   bool instanceVars = false;  // reaches the lists of self and other
 };
 
@@ -124,7 +124,8 @@ struct RBuild {
 
 XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& node);
 XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& node);
-// A call of a built-in, a script or an extension function; it runs as a statement and in an expression.
+// A call of a built-in, a script or an extension function; it runs as a statement and in an
+// expression.
 XNode* Code_Exec_BuildCall(RBuild& build, const RToken& node);
 // A call of a script, as a statement and in an expression (in Code_Exec.cpp, beside the run).
 int32_t Code_Exec_CallScript(RExecContext& ctx, const XNode& node, RValue& result);
@@ -136,7 +137,7 @@ XNode* Code_Exec_BuildAssign(RBuild& build, const RToken& node);
 // Where a program's value should come from: a string grown in place, which stands for the value
 // until it is copied out, at the end of the run or before anything could change the variable.
 struct RPending {
-  RValue* slot = nullptr;  // nullptr: nothing pending
+  RValue* slot = nullptr;         // nullptr: nothing pending
   CVariableList* list = nullptr;  // nullptr: a var local of this run
   uint64_t epoch = 0;
   int32_t id = 0;
@@ -145,9 +146,9 @@ struct RPending {
 struct RExecContext {
   CInstance* self;
   CInstance* other;
-  CVariableList* selfVars;   // the lists of self and other, when the program reaches them
+  CVariableList* selfVars;  // the lists of self and other, when the program reaches them
   CVariableList* otherVars;
-  RVariable* locals;         // the frame
+  RVariable* locals;  // the frame
   const CCode* code;
   const CProgram* program;
   RValue* value;  // the program's value
@@ -177,8 +178,10 @@ void Code_Exec_Settle(RExecContext& ctx);
 // other is settled.
 inline void Code_Exec_Overwrite(RExecContext& ctx, const RValue& result) {
   if (!ctx.pending.slot) return;
-  if (&result == ctx.value) ctx.pending.slot = nullptr;
-  else Code_Exec_Settle(ctx);
+  if (&result == ctx.value)
+    ctx.pending.slot = nullptr;
+  else
+    Code_Exec_Settle(ctx);
 }
 
 // The list of a variable above the built-in rows for owners self, other, global and
@@ -222,7 +225,9 @@ inline bool Code_Exec_InPlace(const RValue& v, double& out) {
 }
 struct LConst {
   static constexpr bool kLeaf = true;
-  static bool Real(RExecContext&, const XNode& n, double& out) { return Code_Exec_InPlace(n.value, out); }
+  static bool Real(RExecContext&, const XNode& n, double& out) {
+    return Code_Exec_InPlace(n.value, out);
+  }
 };
 struct LLocal {
   static constexpr bool kLeaf = true;
@@ -232,7 +237,9 @@ struct LLocal {
 };
 struct LArgument {
   static constexpr bool kLeaf = true;
-  static bool Real(RExecContext&, const XNode& n, double& out) { return Code_Exec_InPlace(Code_Arguments[n.slot], out); }
+  static bool Real(RExecContext&, const XNode& n, double& out) {
+    return Code_Exec_InPlace(Code_Arguments[n.slot], out);
+  }
 };
 struct LVariable {
   static constexpr bool kLeaf = true;

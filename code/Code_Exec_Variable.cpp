@@ -12,7 +12,9 @@
 namespace {
 
 // A worked-out value: its real, or the value left in spill.
-RNum InSpill(const RValue& spill) { return spill.kind == vkReal ? RNum{spill.val, kReal} : RNum{0, kOther}; }
+RNum InSpill(const RValue& spill) {
+  return spill.kind == vkReal ? RNum{spill.val, kReal} : RNum{0, kOther};
+}
 
 // A stored value read: its real, or a copy in spill.
 RNum Copied(const RValue& v, RValue& spill) {
@@ -60,7 +62,8 @@ RNum Code_Exec_ReadBuiltIn(RExecContext& ctx, const XNode& node, RValue& spill) 
 }
 
 // The variable at flat index of owner into value; false when it cannot be read.
-bool ReadVariable(RExecContext& ctx, const XNode& node, int32_t owner, int32_t index, RValue& value) {
+bool ReadVariable(RExecContext& ctx, const XNode& node, int32_t owner, int32_t index,
+                  RValue& value) {
   const int32_t id = node.id;
   if (id > Variable_BuiltInLimit && IsPlainOwner(owner)) {
     CVariableList* list = Code_Exec_PlainList(ctx, owner, id);
@@ -75,7 +78,8 @@ bool ReadVariable(RExecContext& ctx, const XNode& node, int32_t owner, int32_t i
     case owSelf: return Variable_GetInstanceVar(ctx.self, id, index, value);
     case owOther: return Variable_GetInstanceVar(ctx.other, id, index, value);
     case owUnqualified:
-      if (id >= Code_Variable_UserBase && Variable_IsDeclaredGlobal(id)) return Variable_GetGlobal(id, index, value);
+      if (id >= Code_Variable_UserBase && Variable_IsDeclaredGlobal(id))
+        return Variable_GetGlobal(id, index, value);
       return Variable_GetInstanceVar(ctx.self, id, index, value);
     case owGlobal: return Variable_GetGlobal(id, index, value);
     case owNoone: return false;
@@ -84,7 +88,8 @@ bool ReadVariable(RExecContext& ctx, const XNode& node, int32_t owner, int32_t i
 }
 
 // The variable at flat index of owner written; false when it cannot be.
-bool WriteVariable(RExecContext& ctx, const XNode& node, int32_t owner, int32_t index, const RValue& value) {
+bool WriteVariable(RExecContext& ctx, const XNode& node, int32_t owner, int32_t index,
+                   const RValue& value) {
   const int32_t id = node.id;
   if (id > Variable_BuiltInLimit && IsPlainOwner(owner)) {
     CVariableList* list = Code_Exec_PlainList(ctx, owner, id);
@@ -123,21 +128,25 @@ inline RNum IndexValue(RExecContext& ctx, const XNode& at, RValue& spill) {
 inline bool CheckedIndex(RExecContext& ctx, const XNode& at, RValue& spill, int64_t& k) {
   const RNum i = IndexValue(ctx, at, spill);
   if (i.state == kFailed) return false;
-  if (i.state != kReal) return Code_Exec_Fail(ctx, at.position, "Wrong type of array index") == stNormal;
+  if (i.state != kReal)
+    return Code_Exec_Fail(ctx, at.position, "Wrong type of array index") == stNormal;
   k = Round_Int64(i.v);
   if (k < 0) return Code_Exec_Fail(ctx, at.position, "Negative array index") == stNormal;
-  if (k >= Variable_RowLength) return Code_Exec_Fail(ctx, at.position, "Array index >= 32000") == stNormal;
+  if (k >= Variable_RowLength)
+    return Code_Exec_Fail(ctx, at.position, "Array index >= 32000") == stNormal;
   return true;
 }
 
 // The owner and flat index of a variable node with an owner and indices.
-bool Code_Exec_VarAddress(RExecContext& ctx, const XNode& node, RValue& spill, int32_t& owner, int32_t& index) {
+bool Code_Exec_VarAddress(RExecContext& ctx, const XNode& node, RValue& spill, int32_t& owner,
+                          int32_t& index) {
   if (node.constantOwner) {
     owner = node.owner;
   } else {
     const RNum o = node.a->eval(ctx, *node.a, spill);
     if (o.state == kFailed) return false;
-    if (o.state != kReal) return Code_Exec_Fail(ctx, node.a->position, "Wrong type of variable index") == stNormal;
+    if (o.state != kReal)
+      return Code_Exec_Fail(ctx, node.a->position, "Wrong type of variable index") == stNormal;
     owner = Round_Int32(o.v);
   }
   int64_t flat = 0;
@@ -215,18 +224,22 @@ int32_t CombiningOperator(int32_t assign) {
 // Before an assignment to id writes result: a pending value that it replaces is dropped; one of
 // the same variable is settled.
 inline void BeforeAssign(RExecContext& ctx, int32_t id, const RValue& result) {
-  if (&result == ctx.value) ctx.pending.slot = nullptr;
-  else if (ctx.pending.slot && ctx.pending.id == id) Code_Exec_Settle(ctx);
+  if (&result == ctx.value)
+    ctx.pending.slot = nullptr;
+  else if (ctx.pending.slot && ctx.pending.id == id)
+    Code_Exec_Settle(ctx);
 }
 
 // The string stored in slot grows by piece. The program's value follows it without a copy.
-[[gnu::noinline]] void Append(RExecContext& ctx, CVariableList* list, int32_t id, RVariable& v, const RValue& piece,
-                              RValue& result) {
+[[gnu::noinline]] void Append(RExecContext& ctx, CVariableList* list, int32_t id, RVariable& v,
+                              const RValue& piece, RValue& result) {
   RValue& slot = v.simplevalue;
   slot.str += piece.str;
   v.Touch();
-  if (&result == ctx.value) ctx.pending = {&slot, list, list ? list->Epoch() : 0, id};
-  else Code_CopyValue(result, slot);
+  if (&result == ctx.value)
+    ctx.pending = {&slot, list, list ? list->Epoch() : 0, id};
+  else
+    Code_CopyValue(result, slot);
 }
 
 // Targets of the assignments that know their variable's place: a var local, or a variable of
@@ -249,13 +262,16 @@ struct TVariable {
     CVariableList* list = List(ctx, n);
     return list ? &Code_Exec_Obtain(n, list) : nullptr;
   }
-  static CVariableList* List(RExecContext& ctx, const XNode& n) { return Code_Exec_PlainList(ctx, n.owner, n.id); }
+  static CVariableList* List(RExecContext& ctx, const XNode& n) {
+    return Code_Exec_PlainList(ctx, n.owner, n.id);
+  }
 };
 
 // s = s + e where e can neither see nor change s, and s holds a string: e is appended where s
 // is stored. False when that does not apply (nothing has run then).
 template <class T>
-[[gnu::noinline]] bool AssignAppend(RExecContext& ctx, const XNode& node, RValue& result, int32_t& status) {
+[[gnu::noinline]] bool AssignAppend(RExecContext& ctx, const XNode& node, RValue& result,
+                                    int32_t& status) {
   RVariable* v = T::Find(ctx, *node.a);
   if (!v || v->simplevalue.kind != vkString) return false;
   const XNode& piece = *node.c;
@@ -324,7 +340,8 @@ int32_t Code_Exec_AssignCombine(RExecContext& ctx, const XNode& node, RValue& re
 }
 
 template <class T, int32_t Op, class R>
-[[gnu::noinline]] int32_t Code_Exec_AssignCombineInFull(RExecContext& ctx, const XNode& node, RValue& result) {
+[[gnu::noinline]] int32_t Code_Exec_AssignCombineInFull(RExecContext& ctx, const XNode& node,
+                                                        RValue& result) {
   const XNode& target = *node.a;
   BeforeAssign(ctx, target.id, result);
   RValue& right = ctx.scratch;
@@ -346,7 +363,8 @@ template <class T, int32_t Op, class R>
   if (r.state == kReal) Code_SetReal(right, r.v);
   if (v) {
     Code_CopyValue(result, v->simplevalue);
-  } else if (const RNum zero = Code_Exec_Unknown(ctx, target.id, 0, node.position); zero.state == kFailed) {
+  } else if (const RNum zero = Code_Exec_Unknown(ctx, target.id, 0, node.position);
+             zero.state == kFailed) {
     return stError;
   } else {
     Code_SetReal(result, 0);
@@ -409,7 +427,8 @@ XExec PickAssign(int32_t op, int32_t right) {
 }
 
 // Whether evaluating token can neither read nor change variable id of owner: it names no variable
-// with that id and, unless the variable is a var local (which no other code reaches), calls nothing.
+// with that id and, unless the variable is a var local (which no other code reaches), calls
+// nothing.
 bool BlindTo(const RToken& token, int32_t id, int32_t owner) {
   if ((token.kind == nkDirectVariable || token.kind == nkVariable) && token.ind == id) return false;
   if (token.kind == nkFunction && owner != owLocal) return false;
@@ -422,10 +441,12 @@ bool BlindTo(const RToken& token, int32_t id, int32_t owner) {
 const RToken* AppendOperand(const RToken& token) {
   const RToken& target = token.items[0];
   const RToken& value = token.items[1];
-  if (token.ind != symAssign || target.kind != nkDirectVariable || value.kind != nkBinary || value.ind != symPlus)
+  if (token.ind != symAssign || target.kind != nkDirectVariable || value.kind != nkBinary ||
+      value.ind != symPlus)
     return nullptr;
   const RToken& left = value.items[0];
-  if (left.kind != nkDirectVariable || left.ind != target.ind || left.ind2 != target.ind2) return nullptr;
+  if (left.kind != nkDirectVariable || left.ind != target.ind || left.ind2 != target.ind2)
+    return nullptr;
   return BlindTo(value.items[1], target.ind, target.ind2) ? &value.items[1] : nullptr;
 }
 
@@ -453,14 +474,16 @@ XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& token) {
   }
   node.owner = token.ind2;
   const bool builtIn = token.ind <= Variable_BuiltInLimit;
-  const bool selfOrOther = node.owner == owUnqualified || node.owner == owSelf || node.owner == owOther;
+  const bool selfOrOther =
+      node.owner == owUnqualified || node.owner == owSelf || node.owner == owOther;
   const int32_t argument = token.ind - Code_Variable_Argument0Id;
   if (!builtIn && selfOrOther) build.program.instanceVars = true;
   if (node.owner == owLocal) {
     node.eval = Code_Exec_ReadLocal;
     node.leaf = lkLocal;
     node.slot = build.LocalSlot(token.ind);
-  } else if (builtIn && selfOrOther && Code_Variable_Argument0Id >= 0 && argument >= 0 && argument < 16) {
+  } else if (builtIn && selfOrOther && Code_Variable_Argument0Id >= 0 && argument >= 0 &&
+             argument < 16) {
     // their rows read these slots and nothing else
     node.eval = Code_Exec_ReadArgument;
     node.leaf = lkArgument;
@@ -488,7 +511,8 @@ XNode* Code_Exec_BuildAssign(RBuild& build, const RToken& token) {
   node.a = a;
   node.b = Code_Exec_BuildExpression(build, token.items[1]);
   if (a->leaf == lkLocal || a->leaf == lkVariable) {
-    if (const RToken* piece = AppendOperand(token)) node.c = Code_Exec_BuildExpression(build, *piece);
+    if (const RToken* piece = AppendOperand(token))
+      node.c = Code_Exec_BuildExpression(build, *piece);
     node.exec = a->leaf == lkLocal ? PickAssign<TLocal>(token.ind, node.b->leaf)
                                    : PickAssign<TVariable>(token.ind, node.b->leaf);
   } else {

@@ -15,7 +15,7 @@ using TRoutine = void (*)(CInstance* self, CInstance* other, int32_t argnumb, RV
 struct RFunction {
   std::string f_name;  // at most 64 characters
   TRoutine f_routine = nullptr;
-  int32_t f_argnumb = 0;  // -1: any number from 0 to 16
+  int32_t f_argnumb = 0;   // -1: any number from 0 to 16
   bool f_reading = false;  // only reads its arguments and touches no variable or code
 };
 

@@ -73,7 +73,8 @@ double Code_Operator_Remainder(double l, double r) {
 bool Code_Operator_Unary(const CCode* code, int32_t position, int32_t op, RValue& value) {
   if (op != symNot && op != symPlus && op != symMinus && op != symBitNot)
     return Fail(code, position, "Internal error: unknown unary operator.");
-  if (value.kind != vkReal) return Fail(code, position, "Wrong type of arguments to unary operator.");
+  if (value.kind != vkReal)
+    return Fail(code, position, "Wrong type of arguments to unary operator.");
   switch (op) {
     case symNot: value.val = Truth(value.val) ? 0.0 : 1.0; break;
     case symMinus: value.val = -value.val; break;
@@ -89,9 +90,12 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
   const double l = left.val, r = right.val;
   switch (op) {
     case symPlus:
-      if (reals) SetReal(left, Code_Operator_Checked(l + r, l, r));
-      else if (left.kind == vkString && right.kind == vkString) left.str += right.str;
-      else return Fail(code, position, "Wrong type of arguments to +.");
+      if (reals)
+        SetReal(left, Code_Operator_Checked(l + r, l, r));
+      else if (left.kind == vkString && right.kind == vkString)
+        left.str += right.str;
+      else
+        return Fail(code, position, "Wrong type of arguments to +.");
       return true;
     case symMinus:
       if (!reals) return Fail(code, position, "Wrong type of arguments to -.");
@@ -170,7 +174,8 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
     case symShiftRight: {
       if (!reals)
         return Fail(code, position,
-                    op == symShiftLeft ? "Wrong type of arguments for <<." : "Wrong type of arguments for >>.");
+                    op == symShiftLeft ? "Wrong type of arguments for <<."
+                                       : "Wrong type of arguments for >>.");
       uint64_t bits = static_cast<uint64_t>(Round_Int64(l));
       int32_t c = ShiftCount(r);
       if (c < 0) c &= 31;  // negative counts shift by the count modulo 32
@@ -179,7 +184,6 @@ bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValu
       SetReal(left, static_cast<double>(static_cast<int64_t>(result)));
       return true;
     }
-    default:
-      return Fail(code, position, "Internal error: unknown binary operator.");
+    default: return Fail(code, position, "Internal error: unknown binary operator.");
   }
 }

@@ -8,19 +8,25 @@
 namespace {
 
 // Positions are 1-based: the character at p is text[p - 1].
-inline char16_t At(const std::u16string& text, int32_t p) { return text[static_cast<size_t>(p - 1)]; }
-
-inline std::u16string_view Slice(const std::u16string& text, int32_t start, int32_t end) {
-  return std::u16string_view(text).substr(static_cast<size_t>(start - 1), static_cast<size_t>(end - start));
+inline char16_t At(const std::u16string& text, int32_t p) {
+  return text[static_cast<size_t>(p - 1)];
 }
 
-inline bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_'; }
+inline std::u16string_view Slice(const std::u16string& text, int32_t start, int32_t end) {
+  return std::u16string_view(text).substr(static_cast<size_t>(start - 1),
+                                          static_cast<size_t>(end - start));
+}
+
+inline bool IsLetter(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
 inline bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 inline bool IsHexDigit(char16_t c) {
   return IsDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-void Code_Phase1_MakeToken(RToken1& token, int32_t symbol, std::u16string_view str, int32_t position) {
+void Code_Phase1_MakeToken(RToken1& token, int32_t symbol, std::u16string_view str,
+                           int32_t position) {
   token.symbol = symbol;
   token.str = str;
   token.position = position;
@@ -33,16 +39,32 @@ int32_t KeywordCode(std::u16string_view w) {
     std::u16string_view word;
     int32_t code;
   };
-  static constexpr Keyword keywords[] = {
-      {u"begin", symBegin},   {u"end", symEnd},         {u"if", symIf},
-      {u"then", symThen},     {u"else", symElse},       {u"while", symWhile},
-      {u"do", symDo},         {u"for", symFor},         {u"with", symWith},
-      {u"until", symUntil},   {u"repeat", symRepeat},   {u"exit", symExit},
-      {u"return", symReturn}, {u"break", symBreak},     {u"continue", symContinue},
-      {u"switch", symSwitch}, {u"case", symCase},       {u"default", symDefault},
-      {u"and", symAnd},       {u"or", symOr},           {u"not", symNot},
-      {u"div", symDiv},       {u"mod", symMod},         {u"xor", symXor},
-      {u"var", symVar},       {u"globalvar", symGlobalVar}};
+  static constexpr Keyword keywords[] = {{u"begin", symBegin},
+                                         {u"end", symEnd},
+                                         {u"if", symIf},
+                                         {u"then", symThen},
+                                         {u"else", symElse},
+                                         {u"while", symWhile},
+                                         {u"do", symDo},
+                                         {u"for", symFor},
+                                         {u"with", symWith},
+                                         {u"until", symUntil},
+                                         {u"repeat", symRepeat},
+                                         {u"exit", symExit},
+                                         {u"return", symReturn},
+                                         {u"break", symBreak},
+                                         {u"continue", symContinue},
+                                         {u"switch", symSwitch},
+                                         {u"case", symCase},
+                                         {u"default", symDefault},
+                                         {u"and", symAnd},
+                                         {u"or", symOr},
+                                         {u"not", symNot},
+                                         {u"div", symDiv},
+                                         {u"mod", symMod},
+                                         {u"xor", symXor},
+                                         {u"var", symVar},
+                                         {u"globalvar", symGlobalVar}};
   if (w.size() > 9) return symName;
   for (const Keyword& k : keywords)
     if (k.word == w) return k.code;
@@ -73,7 +95,8 @@ void Code_Phase1_ReadString(const std::u16string& text, int32_t& p, RToken1& tok
   const int32_t len = static_cast<int32_t>(text.size());
   int32_t start = p;
   char16_t quote = At(text, p);
-  size_t close = text.find(quote, static_cast<size_t>(p));  // index p is the character after the quote
+  size_t close =
+      text.find(quote, static_cast<size_t>(p));  // index p is the character after the quote
   size_t end = close == std::u16string::npos ? static_cast<size_t>(len) : close;
   Code_Phase1_MakeToken(token, symString, Slice(text, p + 1, static_cast<int32_t>(end) + 1), start);
   p = static_cast<int32_t>(end) + 2;  // behind the closing quote (or the end)
@@ -85,12 +108,12 @@ bool Code_Phase1_ReadDoubleSymbol(const std::u16string& text, int32_t& p, RToken
     int32_t code;
   };
   static constexpr Pair pairs[] = {
-      {u':', u'=', symAssign},     {u'+', u'=', symAddAssign},     {u'-', u'=', symSubAssign},
-      {u'*', u'=', symMulAssign},  {u'/', u'=', symDivAssign},     {u'&', u'&', symAnd},
-      {u'|', u'|', symOr},         {u'<', u'=', symLessEqual},     {u'=', u'=', symEqual},
-      {u'!', u'=', symNotEqual},   {u'<', u'>', symNotEqual},      {u'>', u'=', symGreaterEqual},
-      {u'|', u'=', symOrAssign},   {u'&', u'=', symAndAssign},     {u'^', u'=', symXorAssign},
-      {u'<', u'<', symShiftLeft},  {u'>', u'>', symShiftRight},    {u'^', u'^', symXor}};
+      {u':', u'=', symAssign},    {u'+', u'=', symAddAssign},  {u'-', u'=', symSubAssign},
+      {u'*', u'=', symMulAssign}, {u'/', u'=', symDivAssign},  {u'&', u'&', symAnd},
+      {u'|', u'|', symOr},        {u'<', u'=', symLessEqual},  {u'=', u'=', symEqual},
+      {u'!', u'=', symNotEqual},  {u'<', u'>', symNotEqual},   {u'>', u'=', symGreaterEqual},
+      {u'|', u'=', symOrAssign},  {u'&', u'=', symAndAssign},  {u'^', u'=', symXorAssign},
+      {u'<', u'<', symShiftLeft}, {u'>', u'>', symShiftRight}, {u'^', u'^', symXor}};
   char16_t a = At(text, p), b = At(text, p + 1);
   for (const Pair& pr : pairs) {
     if (pr.a == a && pr.b == b) {
@@ -129,8 +152,10 @@ void Code_Phase1_ReadSingleSymbol(const std::u16string& text, int32_t& p, RToken
     case u'~': code = symBitNot; break;
     default: code = symUnexpected; break;
   }
-  if (code == symUnexpected) Code_Phase1_MakeToken(token, code, {}, p);
-  else Code_Phase1_MakeToken(token, code, Slice(text, p, p + 1), p);
+  if (code == symUnexpected)
+    Code_Phase1_MakeToken(token, code, {}, p);
+  else
+    Code_Phase1_MakeToken(token, code, Slice(text, p, p + 1), p);
   ++p;
 }
 
@@ -168,10 +193,12 @@ void Code_Phase1_NextToken(const std::u16string& text, int32_t& p, RToken1& toke
     break;
   }
   char16_t c = At(text, p);
-  if (IsLetter(c)) Code_Phase1_ReadWord(text, p, token);
+  if (IsLetter(c))
+    Code_Phase1_ReadWord(text, p, token);
   else if (IsDigit(c) || c == u'$' || (c == u'.' && p < len && IsDigit(At(text, p + 1))))
     Code_Phase1_ReadNumber(text, p, token);
-  else Code_Phase1_ReadSymbol(text, p, token);
+  else
+    Code_Phase1_ReadSymbol(text, p, token);
 }
 
 bool Code_Phase1_Tokenize(CCode* code, RTokenList1& list) {

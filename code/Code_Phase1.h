@@ -7,7 +7,8 @@
 
 class CCode;
 
-// Token codes shared by the phases and the interpreter; a statement node's kind is its keyword's code.
+// Token codes shared by the phases and the interpreter; a statement node's kind is its keyword's
+// code.
 enum : int32_t {
   symEndOfCode = -2,
   symUnexpected = -1,
@@ -80,7 +81,7 @@ enum : int32_t {
 struct RToken1 {
   int32_t symbol = symUnexpected;
   std::u16string_view str;  // source text of the token, a view into the scanned text
-  int32_t position = 0;  // 1-based offset of its first character
+  int32_t position = 0;     // 1-based offset of its first character
 };
 
 // The array may be longer than n; it grows geometrically.

@@ -35,7 +35,8 @@ void Code_Phase2_Function(CCode* code, const RToken1& in, RToken2& out) {
 }
 
 void Code_Phase2_NoteArgument(int32_t id, RTokenList2& list) {
-  if (Code_Variable_Argument0Id >= 0 && id >= Code_Variable_Argument0Id && id <= Code_Variable_Argument15Id)
+  if (Code_Variable_Argument0Id >= 0 && id >= Code_Variable_Argument0Id &&
+      id <= Code_Variable_Argument15Id)
     list.argMax = std::max(list.argMax, id - Code_Variable_Argument0Id);
   if (id == Code_Variable_ArgumentId) list.argArray = true;
 }
@@ -68,8 +69,10 @@ void Code_Phase2_Number(CCode* code, const RToken1& in, RToken2& out) {
     std::string whole, fraction;
     bool inFraction = false;
     for (char16_t c : in.str) {
-      if (c == u'.') inFraction = true;
-      else (inFraction ? fraction : whole).push_back(static_cast<char>(c));
+      if (c == u'.')
+        inFraction = true;
+      else
+        (inFraction ? fraction : whole).push_back(static_cast<char>(c));
     }
     std::string text = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -97,7 +100,8 @@ bool Code_Phase2_Resolve(CCode* code, const RTokenList1& list1, RTokenList2& lis
   list2.n = list1.n;
   list2.argMax = -1;
   list2.argArray = false;
-  if (list2.items.size() < static_cast<size_t>(list1.n)) list2.items.resize(static_cast<size_t>(list1.n));
+  if (list2.items.size() < static_cast<size_t>(list1.n))
+    list2.items.resize(static_cast<size_t>(list1.n));
   for (int32_t i = 0; i < list1.n; ++i) {
     const RToken1& in = list1.items[static_cast<size_t>(i)];
     RToken2& out = list2.items[static_cast<size_t>(i)];
@@ -105,7 +109,8 @@ bool Code_Phase2_Resolve(CCode* code, const RTokenList1& list1, RTokenList2& lis
       case symName:
         if (i + 1 < list1.n && list1.items[static_cast<size_t>(i + 1)].symbol == symOpenParen)
           Code_Phase2_Function(code, in, out);
-        else Code_Phase2_Name(in, out, list2);
+        else
+          Code_Phase2_Name(in, out, list2);
         break;
       case symNumber: Code_Phase2_Number(code, in, out); break;
       case symString: Code_Phase2_String(in, out); break;

@@ -28,7 +28,9 @@ struct Parser {
 
   using Level = int32_t (Parser::*)(int32_t, RToken&);
 
-  const RToken2& Tok(int32_t i) const { return tokens.items[static_cast<size_t>(std::min(i, tokens.n - 1))]; }
+  const RToken2& Tok(int32_t i) const {
+    return tokens.items[static_cast<size_t>(std::min(i, tokens.n - 1))];
+  }
   int32_t Sym(int32_t i) const { return Tok(i).symbol; }
   int32_t Pos(int32_t i) const { return Tok(i).position; }
   int32_t Error(int32_t i, const char* message) {
@@ -61,11 +63,13 @@ struct Parser {
     }
     if (Sym(i) == symBegin) {
       i = Block(i, root);
-      if (!Code_ErrorPending && Sym(i) != symEndOfCode) return Error(i, "Program ends before end of the code.");
+      if (!Code_ErrorPending && Sym(i) != symEndOfCode)
+        return Error(i, "Program ends before end of the code.");
       return i;
     }
     Init(root, nkBlock, Pos(i));
-    while (!Code_ErrorPending && Sym(i) != symEndOfCode) i = Statement(i, Code_AddToken(root, Pos(i)));
+    while (!Code_ErrorPending && Sym(i) != symEndOfCode)
+      i = Statement(i, Code_AddToken(root, Pos(i)));
     return i;
   }
 
@@ -251,12 +255,20 @@ struct Parser {
     return i;
   }
 
-  int32_t Expression(int32_t i, RToken& n) { return Binary(i, n, &Parser::Comparison, IsExpressionOp); }
-  int32_t Comparison(int32_t i, RToken& n) { return Binary(i, n, &Parser::Bitwise, IsComparisonOp); }
+  int32_t Expression(int32_t i, RToken& n) {
+    return Binary(i, n, &Parser::Comparison, IsExpressionOp);
+  }
+  int32_t Comparison(int32_t i, RToken& n) {
+    return Binary(i, n, &Parser::Bitwise, IsComparisonOp);
+  }
   int32_t Bitwise(int32_t i, RToken& n) { return Binary(i, n, &Parser::Shift, IsBitwiseOp); }
   int32_t Shift(int32_t i, RToken& n) { return Binary(i, n, &Parser::Additive, IsShiftOp); }
-  int32_t Additive(int32_t i, RToken& n) { return Binary(i, n, &Parser::Multiplicative, IsAdditiveOp); }
-  int32_t Multiplicative(int32_t i, RToken& n) { return Binary(i, n, &Parser::Dotted, IsMultiplicativeOp); }
+  int32_t Additive(int32_t i, RToken& n) {
+    return Binary(i, n, &Parser::Multiplicative, IsAdditiveOp);
+  }
+  int32_t Multiplicative(int32_t i, RToken& n) {
+    return Binary(i, n, &Parser::Dotted, IsMultiplicativeOp);
+  }
 
   int32_t Dotted(int32_t i, RToken& node) {
     i = Primary(i, node);
@@ -316,9 +328,12 @@ struct Parser {
       i = Expression(i, Code_AddToken(node, Pos(i)));
       if (Code_ErrorPending) return i;
       ++count;
-      if (Sym(i) == symComma) ++i;
-      else if (Sym(i) == symEndOfCode) return Error(i, "Symbol ] expected.");
-      else if (Sym(i) != symCloseBracket) return Error(i, "Symbol , or ] expected.");
+      if (Sym(i) == symComma)
+        ++i;
+      else if (Sym(i) == symEndOfCode)
+        return Error(i, "Symbol ] expected.");
+      else if (Sym(i) != symCloseBracket)
+        return Error(i, "Symbol , or ] expected.");
     }
     ++i;
     if (count > 2) return Error(i, "Only 1- and 2-dimensional arrays are supported.");
@@ -336,9 +351,12 @@ struct Parser {
       if (Sym(i) == symEndOfCode) return Error(i, "Symbol ) expected.");
       i = Expression(i, Code_AddToken(node, Pos(i)));
       if (Code_ErrorPending) return i;
-      if (Sym(i) == symComma) ++i;
-      else if (Sym(i) == symEndOfCode) return Error(i, "Symbol ) expected.");
-      else if (Sym(i) != symCloseParen) return Error(i, "Symbol , or ) expected.");
+      if (Sym(i) == symComma)
+        ++i;
+      else if (Sym(i) == symEndOfCode)
+        return Error(i, "Symbol ) expected.");
+      else if (Sym(i) != symCloseParen)
+        return Error(i, "Symbol , or ) expected.");
     }
     const int32_t expected = Code_Function_ArgCount(node.ind);
     if (node.itemnumb > 16 || (expected >= 0 && node.itemnumb != expected))

@@ -60,7 +60,8 @@ void Code_Phase4_FoldUnary(CCode* code, RToken& node) {
   const RToken& operand = node.items[0];
   if (operand.kind != nkConstant) return;
   RValue value = operand.value;
-  if (Apply(code, operand.position, [&] { return Code_Operator_Unary(code, operand.position, node.ind, value); }))
+  if (Apply(code, operand.position,
+            [&] { return Code_Operator_Unary(code, operand.position, node.ind, value); }))
     MakeConstant(node, std::move(value));
 }
 
@@ -69,8 +70,9 @@ void Code_Phase4_FoldBinary(CCode* code, RToken& node) {
   const RToken& right = node.items[1];
   if (left.kind != nkConstant || right.kind != nkConstant) return;
   RValue value = left.value;
-  if (Apply(code, right.position,
-            [&] { return Code_Operator_Binary(code, right.position, node.ind, value, right.value); }))
+  if (Apply(code, right.position, [&] {
+        return Code_Operator_Binary(code, right.position, node.ind, value, right.value);
+      }))
     MakeConstant(node, std::move(value));
 }
 

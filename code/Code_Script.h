@@ -33,5 +33,6 @@ extern uint64_t Code_Script_Epoch;
 // Runs script index, whose code is code (nullptr: never compiled), for self and other with the
 // argc arguments in args, the caller's fresh frame (see Code_Arguments.h), into result. The
 // caller's argument count and script are kept. world names the script in errors.
-bool Code_Execute_Script(const RScriptWorld& world, int32_t index, const CCode* code, CInstance* self,
-                         CInstance* other, int32_t argc, RValue* args, bool checkargs, RValue& result);
+bool Code_Execute_Script(const RScriptWorld& world, int32_t index, const CCode* code,
+                         CInstance* self, CInstance* other, int32_t argc, RValue* args,
+                         bool checkargs, RValue& result);

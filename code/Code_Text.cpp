@@ -22,8 +22,10 @@ void WorkOut(RTextInfo& info, const std::string& s, uint64_t stamp) {
       break;
     }
   info.chars = Text_UTF8Length(s);
-  if (info.ascii) info.units.clear();
-  else info.units = Code_Utf8ToUtf16(s);
+  if (info.ascii)
+    info.units.clear();
+  else
+    info.units = Code_Utf8ToUtf16(s);
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ void RVariable::Set(int32_t arr_ind, const RValue& val) {
     Touch();
     return;
   }
-  SetElement(static_cast<size_t>(arr_ind / Variable_RowLength), static_cast<size_t>(arr_ind % Variable_RowLength),
-             val);
+  SetElement(static_cast<size_t>(arr_ind / Variable_RowLength),
+             static_cast<size_t>(arr_ind % Variable_RowLength), val);
 }
 
 void RVariable::SetElement(size_t row, size_t column, const RValue& val) {
@@ -112,7 +112,8 @@ CVariableList::~CVariableList() { Drop(); }
 
 void CVariableList::Drop() {
   for (int32_t n = 0; n < v_count; n++) At(n).DropRows();
-  for (int32_t k = 0; k < std::min(v_count, kNear); k++) std::destroy_at(&v_near[static_cast<size_t>(k)].var);
+  for (int32_t k = 0; k < std::min(v_count, kNear); k++)
+    std::destroy_at(&v_near[static_cast<size_t>(k)].var);
   v_far.reset();
   v_count = 0;
   index_.clear();
@@ -134,7 +135,8 @@ void CVariableList::CopyFrom(const CVariableList& o) {
 template <typename... Args>
 RVariable& CVariableList::Emplace(Args&&... args) {
   if (v_count < kNear)
-    return *std::construct_at(&v_near[static_cast<size_t>(v_count++)].var, std::forward<Args>(args)...);
+    return *std::construct_at(&v_near[static_cast<size_t>(v_count++)].var,
+                              std::forward<Args>(args)...);
   if (!v_far) v_far = std::make_unique<std::deque<RVariable>>();
   v_count++;
   return v_far->emplace_back(std::forward<Args>(args)...);

@@ -21,7 +21,8 @@ constexpr int32_t Variable_RowLength = 32000;
 class RElement {
  public:
   RElement() = default;
-  RElement(const RElement& o) : e_val(o.e_val), e_other(o.e_other ? std::make_unique<RValue>(*o.e_other) : nullptr) {}
+  RElement(const RElement& o)
+      : e_val(o.e_val), e_other(o.e_other ? std::make_unique<RValue>(*o.e_other) : nullptr) {}
   RElement(RElement&&) noexcept = default;
   RElement& operator=(const RElement& o) {
     if (this != &o) Set(o.e_other ? *o.e_other : Code_Real(o.e_val));
@@ -30,8 +31,10 @@ class RElement {
   RElement& operator=(RElement&&) noexcept = default;
 
   void Get(RValue& v) const {
-    if (e_other) v = *e_other;
-    else Code_SetReal(v, e_val);
+    if (e_other)
+      v = *e_other;
+    else
+      Code_SetReal(v, e_val);
   }
   // The real held, or nullptr for another value.
   const double* Real() const { return e_other ? nullptr : &e_val; }
@@ -94,7 +97,9 @@ class CVariableList {
   void Clear();
   void Assign(const CVariableList& val);  // deep copy
   // Creates the variable (real 0) when absent; grows its rows and elements, zero-filled.
-  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) { Obtain(var_ind).Set(arr_ind, val); }
+  void SetVar(int32_t var_ind, int32_t arr_ind, const RValue& val) {
+    Obtain(var_ind).Set(arr_ind, val);
+  }
   // False when absent or outside what exists, unless uninitialised reads give 0.
   bool GetVar(int32_t var_ind, int32_t arr_ind, RValue& val);
   void Init(int32_t var_ind);  // creates with real 0 when absent
@@ -103,7 +108,8 @@ class CVariableList {
   RVariable* Locate(int32_t var_ind) {
     if (v_count <= kNear) {
       for (int32_t k = 0; k < v_count; ++k)
-        if (v_nearIds[static_cast<size_t>(k)] == var_ind) return &v_near[static_cast<size_t>(k)].var;
+        if (v_nearIds[static_cast<size_t>(k)] == var_ind)
+          return &v_near[static_cast<size_t>(k)].var;
       return nullptr;
     }
     const size_t mask = index_.size() - 1;
@@ -115,7 +121,8 @@ class CVariableList {
   // The variable with that id when it is the one at place near among the first variables
   // (near may be any number), else nullptr.
   RVariable* NearAt(int32_t near, int32_t var_ind) {
-    if (static_cast<uint32_t>(near) >= static_cast<uint32_t>(std::min(v_count, kNear))) return nullptr;
+    if (static_cast<uint32_t>(near) >= static_cast<uint32_t>(std::min(v_count, kNear)))
+      return nullptr;
     const size_t k = static_cast<size_t>(near);
     return v_nearIds[k] == var_ind ? &v_near[k].var : nullptr;
   }
@@ -139,7 +146,8 @@ class CVariableList {
   int32_t Count() const { return v_count; }
   // In creation order, which is the stream order.
   const RVariable& Item(int32_t n) const {
-    return n < kNear ? v_near[static_cast<size_t>(n)].var : (*v_far)[static_cast<size_t>(n - kNear)];
+    return n < kNear ? v_near[static_cast<size_t>(n)].var
+                     : (*v_far)[static_cast<size_t>(n - kNear)];
   }
 
  private:
@@ -152,7 +160,9 @@ class CVariableList {
   };
 
   static uint64_t NewEpoch();
-  static size_t Slot(int32_t id, size_t mask) { return (static_cast<uint32_t>(id) * 2654435769u >> 7) & mask; }
+  static size_t Slot(int32_t id, size_t mask) {
+    return (static_cast<uint32_t>(id) * 2654435769u >> 7) & mask;
+  }
   bool Load(CStream& str);
   RVariable& Add(int32_t var_ind);
   // The next variable, made from args, then entered under its id once that is set.
@@ -160,8 +170,8 @@ class CVariableList {
   RVariable& Emplace(Args&&... args);
   void Enter(RVariable& v);
   void CopyFrom(const CVariableList& o);  // into an empty list
-  void Reindex();  // the index anew, for the variables as they stand
-  void Drop();     // rows handed back, variables gone, a new epoch
+  void Reindex();                         // the index anew, for the variables as they stand
+  void Drop();                            // rows handed back, variables gone, a new epoch
   RVariable& At(int32_t n) { return const_cast<RVariable&>(Item(n)); }
 
   int32_t v_count = 0;
@@ -169,5 +179,6 @@ class CVariableList {
   uint64_t v_epoch;
   std::array<RNearSlot, kNear> v_near;
   std::unique_ptr<std::deque<RVariable>> v_far;  // the variables after the first kNear; never moved
-  std::vector<RVariable*> index_;  // once the count passes kNear: open addressing on the id; nullptr empty
+  std::vector<RVariable*>
+      index_;  // once the count passes kNear: open addressing on the id; nullptr empty
 };

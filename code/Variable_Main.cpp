@@ -11,8 +11,8 @@ namespace {
 constexpr int32_t kGlobalsVersion = 700;
 constexpr size_t kFlagsAtStart = 10000;
 
-std::unordered_map<std::string, int32_t> BuiltInIndex;   // name -> first row
-int32_t CacheFirst = -1, CacheSecond = -1;  // positions in the room's instance array
+std::unordered_map<std::string, int32_t> BuiltInIndex;  // name -> first row
+int32_t CacheFirst = -1, CacheSecond = -1;              // positions in the room's instance array
 
 CVariableList* NoVars(CInstance*) { return nullptr; }
 int32_t NoId(const CInstance*) { return 0; }
@@ -21,7 +21,8 @@ int32_t NoCount() { return 0; }
 CInstance* NoInstance(int32_t) { return nullptr; }
 int32_t NoObjCount(int32_t) { return 0; }
 CInstance* NoObjInstance(int32_t, int32_t) { return nullptr; }
-constexpr RVariableWorld kNoWorld = {NoVars, NoId, NotMarked, NoCount, NoInstance, NoObjCount, NoObjInstance};
+constexpr RVariableWorld kNoWorld = {NoVars,     NoId,       NotMarked,    NoCount,
+                                     NoInstance, NoObjCount, NoObjInstance};
 
 }  // namespace
 
@@ -64,14 +65,19 @@ void Variable_InitGlobals() {
 void Variable_DeclareGlobal(int32_t id) {
   if (id < Code_Variable_UserBase) return;
   const size_t n = static_cast<size_t>(id - Code_Variable_UserBase);
-  if (n >= Variable_DeclaredGlobal.size()) Variable_DeclaredGlobal.resize(n + 1000, 0);  // id - 99000 entries
+  if (n >= Variable_DeclaredGlobal.size())
+    Variable_DeclaredGlobal.resize(n + 1000, 0);  // id - 99000 entries
   Variable_DeclaredGlobal[n] = 1;
   Variable_GlobalList.Init(id);
 }
 
-void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value) { Variable_GlobalList.SetVar(id, index, value); }
+void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value) {
+  Variable_GlobalList.SetVar(id, index, value);
+}
 
-bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value) { return Variable_GlobalList.GetVar(id, index, value); }
+bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value) {
+  return Variable_GlobalList.GetVar(id, index, value);
+}
 
 void Variable_SaveGlobals(CStream& stream) {
   stream.WriteInteger(kGlobalsVersion);
@@ -87,7 +93,8 @@ bool Variable_LoadGlobals(CStream& stream) {
     const int32_t n = stream.ReadInteger();
     if (n < 0 || static_cast<int64_t>(n) * 4 > stream.Size() - stream.Position()) return false;
     Variable_DeclaredGlobal.assign(static_cast<size_t>(n), 0);
-    for (int32_t i = 0; i < n; ++i) Variable_DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
+    for (int32_t i = 0; i < n; ++i)
+      Variable_DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
     return true;
   };
   bool ok = false;
@@ -102,8 +109,8 @@ bool Variable_LoadGlobals(CStream& stream) {
   return ok;
 }
 
-int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter, bool settable,
-                            TRealRoutine real) {
+int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
+                            bool settable, TRealRoutine real) {
   if (Variable_BuiltInCount >= Variable_BuiltInMax) {
     UI_ShowMessage("INTERNAL ERROR: Adding too many variables");
     return 0;

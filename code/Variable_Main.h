@@ -53,7 +53,8 @@ void Variable_InitGlobals();
 void Variable_DeclareGlobal(int32_t id);
 inline bool Variable_IsDeclaredGlobal(int32_t id) {
   const int64_t n = static_cast<int64_t>(id) - 100000;
-  return n >= 0 && n < static_cast<int64_t>(Variable_DeclaredGlobal.size()) && Variable_DeclaredGlobal[static_cast<size_t>(n)] != 0;
+  return n >= 0 && n < static_cast<int64_t>(Variable_DeclaredGlobal.size()) &&
+         Variable_DeclaredGlobal[static_cast<size_t>(n)] != 0;
 }
 void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value);
 bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value);
@@ -61,8 +62,8 @@ void Variable_SaveGlobals(CStream& stream);
 // False on another version or a damaged block; the globals are then left empty.
 bool Variable_LoadGlobals(CStream& stream);
 
-int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter, bool settable,
-                            TRealRoutine real = nullptr);
+int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
+                            bool settable, TRealRoutine real = nullptr);
 int32_t Variable_FindBuiltIn(const std::string& name);  // -1 when no row has that name
 std::string Variable_GetBuiltInName(int32_t id);
 void Variable_ClearBuiltIns();
@@ -77,5 +78,6 @@ bool Variable_SetInstanceVar(CInstance* inst, int32_t id, int32_t index, const R
 // owner: -3 all, an object index or an instance id.
 bool Variable_GetObjectVar(int32_t owner, int32_t id, int32_t index, RValue& value);
 bool Variable_SetObjectVar(int32_t owner, int32_t id, int32_t index, const RValue& value);
-// The instance of the room with that id, marked or not, through the two-entry cache; nullptr when absent.
+// The instance of the room with that id, marked or not, through the two-entry cache; nullptr when
+// absent.
 CInstance* Variable_FindInstance(int32_t id);

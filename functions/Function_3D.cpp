@@ -21,22 +21,32 @@ using Args = RValue*;
 // even), truths from 0.5 on, the rest as reals.
 template <typename T>
 T Arg(const RValue& v) {
-  if constexpr (std::is_same_v<T, bool>) return Arg_Bool(v);
-  else if constexpr (std::is_same_v<T, int>) return Arg_Int(v);
-  else if constexpr (std::is_same_v<T, uint32_t>) return static_cast<uint32_t>(Arg_Int(v));
-  else if constexpr (std::is_same_v<T, float>) return static_cast<float>(Arg_Real(v));
-  else return Arg_Real(v);
+  if constexpr (std::is_same_v<T, bool>)
+    return Arg_Bool(v);
+  else if constexpr (std::is_same_v<T, int>)
+    return Arg_Int(v);
+  else if constexpr (std::is_same_v<T, uint32_t>)
+    return static_cast<uint32_t>(Arg_Int(v));
+  else if constexpr (std::is_same_v<T, float>)
+    return static_cast<float>(Arg_Real(v));
+  else
+    return Arg_Real(v);
 }
 
 template <typename R, typename... A, size_t... I>
 void Invoke(R (*routine)(A...), const RValue* a, RValue& r, std::index_sequence<I...>) {
-  if constexpr (std::is_void_v<R>) routine(Arg<A>(a[I])...);
-  else if constexpr (std::is_same_v<R, bool>) Result_Bool(r, routine(Arg<A>(a[I])...));
-  else Result_Real(r, routine(Arg<A>(a[I])...));
+  if constexpr (std::is_void_v<R>)
+    routine(Arg<A>(a[I])...);
+  else if constexpr (std::is_same_v<R, bool>)
+    Result_Bool(r, routine(Arg<A>(a[I])...));
+  else
+    Result_Real(r, routine(Arg<A>(a[I])...));
 }
 
 template <typename R, typename... A>
-constexpr int32_t Arity(R (*)(A...)) { return sizeof...(A); }
+constexpr int32_t Arity(R (*)(A...)) {
+  return sizeof...(A);
+}
 
 // The handler of a built-in whose arguments are the routine's parameters in order; a truth
 // answers 1 or 0, a number itself.
@@ -98,7 +108,8 @@ void ModelLoad(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // In secure mode only a plain name in the game's folder is written.
 void ModelSave(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& name = Arg_Text(a[1]);
-  if (File_SecureRefuses(r, Run_SecureWriteRefused(name), "In secure mode you cannot save model to file " + name))
+  if (File_SecureRefuses(r, Run_SecureWriteRefused(name),
+                         "In secure mode you cannot save model to file " + name))
     return;
   Result_Bool(r, GR_Model_Save(Arg_Int(a[0]), File_GamePath(name)));
 }

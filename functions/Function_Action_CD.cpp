@@ -13,7 +13,9 @@ namespace {
 
 using Args = RValue*;
 
-void CdPlay(CInstance*, CInstance*, int32_t, Args a, RValue&) { CD_Play(Arg_Int(a[0]), Arg_Int(a[1])); }
+void CdPlay(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  CD_Play(Arg_Int(a[0]), Arg_Int(a[1]));
+}
 void CdStop(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_Stop(); }
 void CdPause(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_Pause(); }
 void CdResume(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_Resume(); }

@@ -10,8 +10,8 @@
 #include "functions/Function_Drawing.h"
 #include "functions/Function_File_Name.h"
 #include "graphics/device/Graphics_Draw.h"
-#include "graphics/world/Graphics_Text.h"
 #include "graphics/device/Graphics_Window.h"
+#include "graphics/world/Graphics_Text.h"
 #include "graphics/world/Particle_Effect.h"
 #include "platform/filename/GamePath.h"
 #include "run/Room_Class.h"
@@ -72,8 +72,10 @@ void DrawGradient(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   const RCorners c = Corners(self, a);
   const uint32_t c1 = Arg_Color(a[4]), c2 = Arg_Color(a[5]);
   // Corners top-left, top-right, bottom-right, bottom-left.
-  if (horizontal) GR_Draw_Rectangle_Color(c.x1, c.y1, c.x2, c.y2, c1, c2, c2, c1, false);
-  else GR_Draw_Rectangle_Color(c.x1, c.y1, c.x2, c.y2, c1, c1, c2, c2, false);
+  if (horizontal)
+    GR_Draw_Rectangle_Color(c.x1, c.y1, c.x2, c.y2, c1, c2, c2, c1, false);
+  else
+    GR_Draw_Rectangle_Color(c.x1, c.y1, c.x2, c.y2, c1, c1, c2, c2, false);
 }
 void DrawEllipse(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   const RCorners c = Corners(self, a);
@@ -93,7 +95,9 @@ void DrawArrow(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   GR_Draw_Arrow(c.x1, c.y1, c.x2, c.y2, Arg_Real(a[4]));
 }
 
-void SetColor(CInstance*, CInstance*, int32_t, Args a, RValue&) { GR_Draw_Set_Color(Arg_Color(a[0])); }
+void SetColor(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  GR_Draw_Set_Color(Arg_Color(a[0]));
+}
 void SetFont(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   GR_Text_Set_Font(Arg_Int(a[0]));
   GR_Text_Set_HAlign(Arg_Int(a[1]));
@@ -109,7 +113,8 @@ void Fullscreen(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 // In secure mode only a plain file name is written.
 void Snapshot(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& name = Arg_Text(a[0]);
-  if (File_SecureRefuses(r, Run_SecureWriteRefused(name), "In secure mode you cannot save screen to file " + name))
+  if (File_SecureRefuses(r, Run_SecureWriteRefused(name),
+                         "In secure mode you cannot save screen to file " + name))
     return;
   Screen_SaveSnapshot(name.empty() ? name : File_GamePath(name));
 }

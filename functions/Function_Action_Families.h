@@ -7,10 +7,10 @@
 #include "code/Code_Function.h"
 
 void Action_RegisterSetSprite();  // action_set_sprite, which is listed among the obsolete names
-void Action_RegisterMovement();  // motion, paths and stepping
-void Action_RegisterObjects();   // instances, sprites, sounds and rooms (action_set_sprite aside)
-void Action_RegisterTiming();    // alarms, time lines, messages, splash screens, the game, resources
-void Action_RegisterQuestions(); // questions and code
+void Action_RegisterMovement();   // motion, paths and stepping
+void Action_RegisterObjects();    // instances, sprites, sounds and rooms (action_set_sprite aside)
+void Action_RegisterTiming();  // alarms, time lines, messages, splash screens, the game, resources
+void Action_RegisterQuestions();  // questions and code
 
 // The handler of the built-in registered as name; the built-ins are registered before the actions.
 TRoutine Action_Builtin(const std::string& name);

@@ -88,7 +88,8 @@ void Action_PathSpeed(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
 // x, y, stepsize, checkall: one step toward the point, among every instance.
 template <bool (*Step)(CInstance*, int32_t, bool, double, double, double)>
 void Action_Step(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  Step(self, Instance_All, Action_Check(a[3]), Action_X(self, a[0]), Action_Y(self, a[1]), Arg_Real(a[2]));
+  Step(self, Instance_All, Action_Check(a[3]), Action_X(self, a[0]), Action_Y(self, a[1]),
+       Arg_Real(a[2]));
 }
 
 }  // namespace

@@ -8,10 +8,10 @@
 #include "run/Event_Main.h"
 #include "run/Run_Command.h"
 #include "run/Run_Room.h"
+#include "runner/foundation/Support_Random.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Sound_Main.h"
-#include "runner/foundation/Support_Random.h"
 
 namespace {
 
@@ -104,8 +104,12 @@ void Action_EndSound(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Action_PreviousRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Room_GotoPrevious(Arg_Int(a[0]));
 }
-void Action_NextRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) { Room_GotoNext(Arg_Int(a[0])); }
-void Action_CurrentRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) { Room_Restart(Arg_Int(a[0])); }
+void Action_NextRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Room_GotoNext(Arg_Int(a[0]));
+}
+void Action_CurrentRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Room_Restart(Arg_Int(a[0]));
+}
 void Action_AnotherRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Room_Goto(Arg_Int(a[0]), Arg_Int(a[1]));
 }

@@ -84,8 +84,10 @@ void TypeCreate(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void TypeColor(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t t = Type(a[0], r);
   if (t < 0) return;
-  if (Action_Menu(a[1]) != 0) Particle_Type_Set_Color2(t, Arg_Int(a[2]), Arg_Int(a[3]));
-  else Particle_Type_Set_Color_Mix(t, Arg_Int(a[2]), Arg_Int(a[3]));
+  if (Action_Menu(a[1]) != 0)
+    Particle_Type_Set_Color2(t, Arg_Int(a[2]), Arg_Int(a[3]));
+  else
+    Particle_Type_Set_Color_Mix(t, Arg_Int(a[2]), Arg_Int(a[3]));
   Particle_Type_Set_Alpha2(t, Arg_Real(a[4]), Arg_Real(a[5]));
 }
 // (type, min, max)

@@ -30,7 +30,8 @@ void Action_IfCollision(CInstance* self, CInstance*, int32_t, Args a, RValue& r)
   Result_Bool(r, !Empty(self, a));
 }
 void Action_IfObject(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Bool(r, Instance_PlaceMeeting(self, Action_X(self, a[1]), Action_Y(self, a[2]), Arg_Int(a[0])));
+  Result_Bool(
+      r, Instance_PlaceMeeting(self, Action_X(self, a[1]), Action_Y(self, a[2]), Arg_Int(a[0])));
 }
 
 // Operation 1 less than, 2 greater than, any other equal to, as d compares with 0.

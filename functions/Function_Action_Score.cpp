@@ -13,8 +13,8 @@
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
 #include "run/IO_Main.h"
-#include "runner/resources/Sprite_Main.h"
 #include "runner/foundation/Support_Various.h"
+#include "runner/resources/Sprite_Main.h"
 #include "windows/Run_Score.h"
 
 namespace {
@@ -136,7 +136,7 @@ constexpr RHealthColors kHealthColors[] = {
 const RHealthColors& HealthColors(int32_t index) {
   static constexpr RHealthColors kBlack{0, 0, 0, 0};
   return index >= 0 && index < static_cast<int32_t>(std::size(kHealthColors)) ? kHealthColors[index]
-                                                                               : kBlack;
+                                                                              : kBlack;
 }
 
 void DrawHealth(CInstance* self, CInstance*, int32_t, Args a, RValue&) {

@@ -8,11 +8,11 @@
 #include "functions/Function_Action_Support.h"
 #include "platform/filename/GamePath.h"
 #include "run/IO_Main.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Sound_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Support_File.h"
-#include "runner/foundation/Support_Various.h"
 #include "windows/Runner_Splash.h"
 
 namespace {
@@ -24,7 +24,8 @@ using Args = RValue*;
 // steps, alarm: relative adds to a counter that is set, and sets one that is not.
 void Action_SetAlarm(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   const int32_t alarm = Arg_Int(a[1]), steps = Arg_Int(a[0]), now = self->GetAlarm(alarm);
-  self->SetAlarm(alarm, Action_Relative && now >= 0 ? Round_Int32(static_cast<double>(now) + steps) : steps);
+  self->SetAlarm(
+      alarm, Action_Relative && now >= 0 ? Round_Int32(static_cast<double>(now) + steps) : steps);
 }
 
 // ms, redraw: the screen is shown as it stands before the wait when redraw.
@@ -104,9 +105,12 @@ void Action_SplashSettings(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 // The resource exists and the file too; else the error is reported.
 bool CanReplace(bool exists, const std::string& path, RValue& r) {
   std::error_code ec;
-  if (!exists) Function_Error(r, "Trying to replace non-existing resource.");
-  else if (!std::filesystem::exists(path, ec)) Function_Error(r, "File does not exist.");
-  else return true;
+  if (!exists)
+    Function_Error(r, "Trying to replace non-existing resource.");
+  else if (!std::filesystem::exists(path, ec))
+    Function_Error(r, "File does not exist.");
+  else
+    return true;
   return false;
 }
 bool HasExtension(const std::string& fname, const std::string& ext) {
@@ -124,8 +128,11 @@ void Action_ReplaceSprite(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string path = File_GamePath(fname);
   const CSprite* sprite = Sprite_List.Get(ind);
   if (!CanReplace(sprite, path, r)) return;
-  if (HasExtension(fname, ".cvspr")) Sprite_ReplaceFromSpriteFile(ind, path);
-  else Sprite_ReplaceFromFile(ind, path, Arg_Int(a[2]), true, false, sprite->XOrigin(), sprite->YOrigin());
+  if (HasExtension(fname, ".cvspr"))
+    Sprite_ReplaceFromSpriteFile(ind, path);
+  else
+    Sprite_ReplaceFromFile(ind, path, Arg_Int(a[2]), true, false, sprite->XOrigin(),
+                           sprite->YOrigin());
 }
 void Action_ReplaceSound(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t ind = Arg_Int(a[0]);
@@ -138,8 +145,10 @@ void Action_ReplaceBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r
   const std::string& fname = Arg_Text(a[1]);
   const std::string path = File_GamePath(fname);
   if (!CanReplace(Background_List.Exists(ind), path, r)) return;
-  if (HasExtension(fname, ".cvbck")) Background_ReplaceFromBackgroundFile(ind, path);
-  else Background_ReplaceFromFile(ind, path, false, false);
+  if (HasExtension(fname, ".cvbck"))
+    Background_ReplaceFromBackgroundFile(ind, path);
+  else
+    Background_ReplaceFromFile(ind, path, false, false);
 }
 
 }  // namespace

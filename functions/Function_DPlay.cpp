@@ -21,7 +21,9 @@ void Result_Value(RValue& r, const RValue& value) {
   }
 }
 
-void Mplay_InitIpx(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Bool(r, MP_Init_IPX()); }
+void Mplay_InitIpx(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Bool(r, MP_Init_IPX());
+}
 void Mplay_InitTcpip(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Bool(r, MP_Init_TCPIP(Arg_Text(a[0])));
 }
@@ -32,8 +34,9 @@ void Mplay_InitModem(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Mplay_InitSerial(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t baud = Arg_Int(a[1]), stop_bits = Arg_Int(a[2]), parity = Arg_Int(a[3]),
                 flow = Arg_Int(a[4]);
-  Result_Bool(r, a[0].kind == vkString ? MP_Init_SerialDevice(a[0].str, baud, stop_bits, parity, flow)
-                                : MP_Init_Serial(Arg_Int(a[0]), baud, stop_bits, parity, flow));
+  Result_Bool(r, a[0].kind == vkString
+                     ? MP_Init_SerialDevice(a[0].str, baud, stop_bits, parity, flow)
+                     : MP_Init_Serial(Arg_Int(a[0]), baud, stop_bits, parity, flow));
 }
 void Mplay_ConnectStatus(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Real(r, MP_ConnectionKind);
@@ -85,11 +88,12 @@ template <bool (*ToId)(int32_t, int32_t, const RValue&),
           bool (*ToName)(const std::string&, int32_t, const RValue&)>
 void Mplay_MessageSend(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t id = Arg_Int(a[1]);
-  Result_Bool(r, a[0].kind == vkString ? ToName(a[0].str, id, a[2]) : ToId(Arg_Int(a[0]), id, a[2]));
+  Result_Bool(r,
+              a[0].kind == vkString ? ToName(a[0].str, id, a[2]) : ToId(Arg_Int(a[0]), id, a[2]));
 }
 void Mplay_MessageReceive(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Bool(r, a[0].kind == vkString ? MP_Message_ReceiveFromName(a[0].str)
-                                : MP_Message_Receive(Arg_Int(a[0])));
+                                       : MP_Message_Receive(Arg_Int(a[0])));
 }
 void Mplay_MessageId(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Real(r, MP_Message_GetId());
@@ -135,8 +139,8 @@ void Function_DPlay_Register() {
   Code_Function_Add("mplay_data_write", Mplay_DataWrite, 2);
   Code_Function_Add("mplay_data_read", Mplay_DataRead, 1);
   Code_Function_Add("mplay_data_mode", Mplay_DataMode, 1);
-  Code_Function_Add("mplay_message_send",
-                    Mplay_MessageSend<MP_Message_Send, MP_Message_SendToName>, 3);
+  Code_Function_Add("mplay_message_send", Mplay_MessageSend<MP_Message_Send, MP_Message_SendToName>,
+                    3);
   Code_Function_Add("mplay_message_send_guaranteed",
                     Mplay_MessageSend<MP_Message_SendGuaranteed, MP_Message_SendGuaranteedToName>,
                     3);

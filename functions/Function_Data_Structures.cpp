@@ -26,7 +26,9 @@ const char* const kGridTooLarge = "Not enough memory for a grid of that size.";
 template <class T>
 class TDS_Table {
  public:
-  T* Get(int32_t id) const { return id >= 0 && id < Count() ? slots_[static_cast<size_t>(id)].get() : nullptr; }
+  T* Get(int32_t id) const {
+    return id >= 0 && id < Count() ? slots_[static_cast<size_t>(id)].get() : nullptr;
+  }
   int32_t Add(std::unique_ptr<T> ds) {
     for (size_t k = 0; k < slots_.size(); ++k)
       if (!slots_[k]) {
@@ -54,17 +56,29 @@ TDS_Table<CDS_Grid> DS_Grids;
 template <class T>
 TDS_Table<T>& DS_Table();
 template <>
-TDS_Table<CDS_Stack>& DS_Table() { return DS_Stacks; }
+TDS_Table<CDS_Stack>& DS_Table() {
+  return DS_Stacks;
+}
 template <>
-TDS_Table<CDS_Queue>& DS_Table() { return DS_Queues; }
+TDS_Table<CDS_Queue>& DS_Table() {
+  return DS_Queues;
+}
 template <>
-TDS_Table<CDS_List>& DS_Table() { return DS_Lists; }
+TDS_Table<CDS_List>& DS_Table() {
+  return DS_Lists;
+}
 template <>
-TDS_Table<CDS_Map>& DS_Table() { return DS_Maps; }
+TDS_Table<CDS_Map>& DS_Table() {
+  return DS_Maps;
+}
 template <>
-TDS_Table<CDS_Priority>& DS_Table() { return DS_Priorities; }
+TDS_Table<CDS_Priority>& DS_Table() {
+  return DS_Priorities;
+}
 template <>
-TDS_Table<CDS_Grid>& DS_Table() { return DS_Grids; }
+TDS_Table<CDS_Grid>& DS_Table() {
+  return DS_Grids;
+}
 
 // Kept out of the built-ins' own code, which it would only make longer.
 [[gnu::cold, gnu::noinline]] void DS_Missing(RValue& r) { Function_Error(r, kNoStructure); }
@@ -73,7 +87,8 @@ TDS_Table<CDS_Grid>& DS_Table() { return DS_Grids; }
 template <class T>
 [[gnu::always_inline]] inline T* DS_Find(const RValue& id, RValue& r) {
   T* ds = DS_Table<T>().Get(Arg_Int(id));
-  if (!ds) [[unlikely]] DS_Missing(r);
+  if (!ds) [[unlikely]]
+    DS_Missing(r);
   return ds;
 }
 
@@ -96,10 +111,14 @@ int64_t Arg_Int64(const RValue& v) { return Round_Int64(Arg_Real(v)); }
 template <class P>
 decltype(auto) Arg_As(const RValue& v) {
   using D = std::remove_cvref_t<P>;
-  if constexpr (std::is_same_v<D, RValue>) return (v);
-  else if constexpr (std::is_same_v<D, bool>) return Arg_Bool(v);
-  else if constexpr (std::is_same_v<D, int32_t>) return Arg_Int(v);
-  else if constexpr (std::is_same_v<D, int64_t>) return Arg_Int64(v);
+  if constexpr (std::is_same_v<D, RValue>)
+    return (v);
+  else if constexpr (std::is_same_v<D, bool>)
+    return Arg_Bool(v);
+  else if constexpr (std::is_same_v<D, int32_t>)
+    return Arg_Int(v);
+  else if constexpr (std::is_same_v<D, int64_t>)
+    return Arg_Int64(v);
   else {
     static_assert(std::is_same_v<D, double>);
     return Arg_Real(v);
@@ -111,10 +130,14 @@ decltype(auto) Arg_As(const RValue& v) {
 template <class R>
 void Result_Of(RValue& r, R&& value) {
   using D = std::remove_cvref_t<R>;
-  if constexpr (std::is_same_v<D, RValue>) r = std::forward<R>(value);
-  else if constexpr (std::is_same_v<D, std::string>) Result_Text(r, std::forward<R>(value));
-  else if constexpr (std::is_same_v<D, bool>) Result_Bool(r, value);
-  else Result_Real(r, static_cast<double>(value));
+  if constexpr (std::is_same_v<D, RValue>)
+    r = std::forward<R>(value);
+  else if constexpr (std::is_same_v<D, std::string>)
+    Result_Text(r, std::forward<R>(value));
+  else if constexpr (std::is_same_v<D, bool>)
+    Result_Bool(r, value);
+  else
+    Result_Real(r, static_cast<double>(value));
 }
 
 template <class M>
@@ -140,7 +163,8 @@ void DS_Method(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
       (ds->*method)(Arg_As<std::tuple_element_t<I, typename M::Params>>(a[I + 1])...);
     else
       Result_Of(r, (ds->*method)(Arg_As<std::tuple_element_t<I, typename M::Params>>(a[I + 1])...));
-  }(std::make_index_sequence<std::tuple_size_v<typename M::Params>>{});
+  }
+  (std::make_index_sequence<std::tuple_size_v<typename M::Params>>{});
 }
 
 template <class T>
@@ -171,7 +195,9 @@ void DS_Read(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   }
 }
 
-void DS_SetPrecision(CInstance*, CInstance*, int32_t, Args a, RValue&) { DS_Set_Precision(Arg_Real(a[0])); }
+void DS_SetPrecision(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  DS_Set_Precision(Arg_Real(a[0]));
+}
 
 // A grid whose cells cannot be had is not made: -1.
 void Grid_Create(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -191,13 +217,15 @@ void Grid_Resize(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 template <int32_t op>
 void Grid_Cell(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (CDS_Grid* grid = DS_Find<CDS_Grid>(a[0], r)) grid->Cell_Operation(op, Arg_Int64(a[1]), Arg_Int64(a[2]), a[3]);
+  if (CDS_Grid* grid = DS_Find<CDS_Grid>(a[0], r))
+    grid->Cell_Operation(op, Arg_Int64(a[1]), Arg_Int64(a[2]), a[3]);
 }
 
 template <int32_t op>
 void Grid_Region(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (CDS_Grid* grid = DS_Find<CDS_Grid>(a[0], r))
-    grid->Region_Operation(op, Arg_Int64(a[1]), Arg_Int64(a[2]), Arg_Int64(a[3]), Arg_Int64(a[4]), a[5]);
+    grid->Region_Operation(op, Arg_Int64(a[1]), Arg_Int64(a[2]), Arg_Int64(a[3]), Arg_Int64(a[4]),
+                           a[5]);
 }
 
 template <int32_t op>
@@ -210,8 +238,8 @@ template <int32_t op>
 void Grid_Grid(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   auto [grid, source] = DS_Find_Pair<CDS_Grid>(a, r);
   if (grid)
-    grid->Grid_Operation(op, *source, Arg_Int64(a[2]), Arg_Int64(a[3]), Arg_Int64(a[4]), Arg_Int64(a[5]),
-                         Arg_Int64(a[6]), Arg_Int64(a[7]));
+    grid->Grid_Operation(op, *source, Arg_Int64(a[2]), Arg_Int64(a[3]), Arg_Int64(a[4]),
+                         Arg_Int64(a[5]), Arg_Int64(a[6]), Arg_Int64(a[7]));
 }
 
 constexpr int32_t kSet = 1, kAdd = 2, kMultiply = 3;

@@ -12,8 +12,8 @@
 #include "functions/Function_String.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
-#include "graphics/world/Graphics_Text.h"
 #include "graphics/device/Graphics_Texture.h"
+#include "graphics/world/Graphics_Text.h"
 #include "run/Instance_Class.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/resources/Background_Main.h"
@@ -90,7 +90,9 @@ void Draw_SetBlendMode(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 void Draw_SetBlendModeExt(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   GR_D3D_Set_Blend_Mode_Ext(Arg_Color(a[0]), Arg_Color(a[1]));
 }
-void Draw_Clear(CInstance*, CInstance*, int32_t, Args a, RValue&) { GR_Draw_Clear(Arg_Color(a[0])); }
+void Draw_Clear(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  GR_Draw_Clear(Arg_Color(a[0]));
+}
 void Draw_ClearAlpha(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   GR_Draw_Clear_Alpha(Arg_Color(a[0]), Arg_Real(a[1]));
 }
@@ -295,8 +297,8 @@ void Text_DrawTransformedColor(CInstance*, CInstance*, int32_t, Args a, RValue&)
   Args t = a + (Ext ? 5 : 3);
   GR_Text_Draw_Transformed_Color(Function_Drawing_Text(a[2]), sep, w, Arg_Real(a[0]),
                                  Arg_Real(a[1]), Arg_Real(t[0]), Arg_Real(t[1]), Arg_Real(t[2]),
-                                 Arg_Color(t[3]), Arg_Color(t[4]), Arg_Color(t[5]),
-                                 Arg_Color(t[6]), Arg_Real(t[7]));
+                                 Arg_Color(t[3]), Arg_Color(t[4]), Arg_Color(t[5]), Arg_Color(t[6]),
+                                 Arg_Real(t[7]));
 }
 
 }  // namespace
@@ -312,8 +314,8 @@ std::string Function_Drawing_Text(const RValue& v) {
 int32_t Function_Drawing_Image(const CInstance* self, const RValue& subimg) {
   int32_t ind = Arg_Int(subimg);
   if (ind >= 0) return ind;
-  return self ? static_cast<int32_t>(std::clamp(std::floor(self->i_imageindex), -2147483648.0,
-                                                2147483647.0))
+  return self ? static_cast<int32_t>(
+                    std::clamp(std::floor(self->i_imageindex), -2147483648.0, 2147483647.0))
               : 0;
 }
 

@@ -28,9 +28,9 @@ void Draw_SpritePos(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
   SpriteImage img;
   if (!img.Read(self, a, r)) return;
   Args p = a + SpriteImage::kArgs;
-  img.sprite->DrawSpritePos(img.ind, Arg_Real(p[0]), Arg_Real(p[1]), Arg_Real(p[2]),
-                            Arg_Real(p[3]), Arg_Real(p[4]), Arg_Real(p[5]), Arg_Real(p[6]),
-                            Arg_Real(p[7]), Arg_Real(p[8]));
+  img.sprite->DrawSpritePos(img.ind, Arg_Real(p[0]), Arg_Real(p[1]), Arg_Real(p[2]), Arg_Real(p[3]),
+                            Arg_Real(p[4]), Arg_Real(p[5]), Arg_Real(p[6]), Arg_Real(p[7]),
+                            Arg_Real(p[8]));
 }
 
 }  // namespace

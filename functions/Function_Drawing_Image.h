@@ -42,8 +42,7 @@ struct SpriteImage {
     sprite->DrawPart(ind, l, t, w, h, x, y, xs, ys, c, alpha);
   }
   void General(double l, double t, double w, double h, double x, double y, double xs, double ys,
-               double rot, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-               double alpha) const {
+               double rot, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha) const {
     sprite->DrawGeneral(ind, l, t, w, h, x, y, xs, ys, rot, c1, c2, c3, c4, alpha);
   }
   void Tiled(double x, double y, double xs, double ys, double rw, double rh, uint32_t c,
@@ -73,8 +72,7 @@ struct BackgroundImage {
     back->DrawPart(l, t, w, h, x, y, xs, ys, c, alpha);
   }
   void General(double l, double t, double w, double h, double x, double y, double xs, double ys,
-               double rot, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-               double alpha) const {
+               double rot, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha) const {
     back->DrawGeneral(l, t, w, h, x, y, xs, ys, rot, c1, c2, c3, c4, alpha);
   }
   void Tiled(double x, double y, double xs, double ys, double rw, double rh, uint32_t c,
@@ -105,8 +103,7 @@ struct SurfaceImage {
     GR_Surface_Draw_Part(id, l, t, w, h, x, y, xs, ys, c, alpha);
   }
   void General(double l, double t, double w, double h, double x, double y, double xs, double ys,
-               double rot, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
-               double alpha) const {
+               double rot, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha) const {
     GR_Surface_Draw_General(id, l, t, w, h, x, y, xs, ys, rot, c1, c2, c3, c4, alpha);
   }
   void Tiled(double x, double y, double xs, double ys, double rw, double rh, uint32_t c,

@@ -49,7 +49,8 @@ void SaveSurface(Args a, RValue& r, std::unique_ptr<TPicture> (*grab)(int32_t, A
     Function_Error(r, "Trying to save surface to empty image file name.");
     return;
   }
-  if (File_SecureRefuses(r, Run_SecureWriteRefused(name), "In secure mode you cannot save surface to file " + name))
+  if (File_SecureRefuses(r, Run_SecureWriteRefused(name),
+                         "In secure mode you cannot save surface to file " + name))
     return;
   Screen_SaveImage(name, File_GamePath(name), grab(Arg_Int(a[0]), a), true);
 }
@@ -75,8 +76,8 @@ void Surface_Copy(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // (destination, x, y, source, xs, ys, ws, hs)
 void Surface_CopyPart(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (SurfaceGiven(a, 0, r) && SurfaceGiven(a, 3, r))
-    GR_Surface_Copy_Part(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]), Arg_Int(a[3]),
-                         Arg_Int(a[4]), Arg_Int(a[5]), Arg_Int(a[6]), Arg_Int(a[7]));
+    GR_Surface_Copy_Part(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]), Arg_Int(a[3]), Arg_Int(a[4]),
+                         Arg_Int(a[5]), Arg_Int(a[6]), Arg_Int(a[7]));
 }
 
 }  // namespace

@@ -30,9 +30,8 @@ template <auto Field, int Missing = 0>
 void Tile_Get(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   RTile tile;
   int32_t row = TileRow(a, r);
-  Result_Real(r, row >= 0 && Run_CurrentRoom->GetTile(row, tile)
-                     ? static_cast<double>(tile.*Field)
-                     : Missing);
+  Result_Real(r, row >= 0 && Run_CurrentRoom->GetTile(row, tile) ? static_cast<double>(tile.*Field)
+                                                                 : Missing);
 }
 
 // A setter: the tile copied, changed by Change from the arguments after the id, written back.
@@ -88,8 +87,8 @@ void Tile_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 void Tile_Find(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   CRoom* room = Run_CurrentRoom;
-  Result_Real(r, room ? TileId(room->FindTileAt(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Bool(a[2])))
-                      : -1);
+  Result_Real(r,
+              room ? TileId(room->FindTileAt(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Bool(a[2]))) : -1);
 }
 void Tile_Exists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   CRoom* room = Run_CurrentRoom;
@@ -115,9 +114,8 @@ void Layer_DoAt(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 }
 void Layer_Find(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   CRoom* room = Run_CurrentRoom;
-  Result_Real(r, room ? TileId(room->FindTileAtDepth(Arg_Real(a[0]), Arg_Real(a[1]),
-                                                     Arg_Real(a[2])))
-                      : -1);
+  Result_Real(
+      r, room ? TileId(room->FindTileAtDepth(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]))) : -1);
 }
 void Layer_Depth(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   if (CRoom* room = Run_CurrentRoom) room->ChangeTilesDepth(Arg_Real(a[0]), Arg_Real(a[1]));

@@ -52,7 +52,8 @@ void Bin_Open(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   struct stat st;
   // Opening creates a missing file, so even reading one with a path that is not there is a write.
   const bool writes = mode != 0 || stat(path.c_str(), &st) != 0;
-  if (writes && Run_SecureWriteRefused(name)) return fail("In secure mode you cannot write file " + name);
+  if (writes && Run_SecureWriteRefused(name))
+    return fail("In secure mode you cannot write file " + name);
   const int access = mode == 0 ? O_RDONLY : mode == 1 ? O_WRONLY : O_RDWR;
   int fd = open(path.c_str(), access | O_CREAT | O_CLOEXEC, 0666);
   if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))) {
@@ -98,7 +99,8 @@ void Bin_Seek(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (!f) return;
   // Positions are 64-bit: a real holds every byte position of a file exactly up to 2^53.
   const double position = std::nearbyint(Arg_Real(a[1]));
-  if (!(position >= 0 && position < 9.2233720368547758e18)) return Function_Error(r, "Error seeking.");
+  if (!(position >= 0 && position < 9.2233720368547758e18))
+    return Function_Error(r, "Error seeking.");
   f->position = static_cast<int64_t>(position);
 }
 

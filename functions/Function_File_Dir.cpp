@@ -85,7 +85,8 @@ void File_Exists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 void File_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& name = Arg_Text(a[0]);
-  if (File_SecureRefuses(r, File_HasPath(name), "In Secure mode you cannot delete file " + name)) return;
+  if (File_SecureRefuses(r, File_HasPath(name), "In Secure mode you cannot delete file " + name))
+    return;
   unlink(File_GamePath(name).c_str());
 }
 
@@ -99,7 +100,8 @@ void MoveNoReplace(const std::string& from, const std::string& to) {
     return;
   }
   std::error_code ec;
-  if (errno == EXDEV && fs::is_regular_file(from, ec) && fs::copy_file(from, to, ec)) fs::remove(from, ec);
+  if (errno == EXDEV && fs::is_regular_file(from, ec) && fs::copy_file(from, to, ec))
+    fs::remove(from, ec);
 }
 
 void File_Rename(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -125,7 +127,9 @@ void Directory_Exists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 void Directory_Create(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& name = Arg_Text(a[0]);
-  if (File_SecureRefuses(r, File_HasPath(name), "In Secure mode you cannot create directory " + name)) return;
+  if (File_SecureRefuses(r, File_HasPath(name),
+                         "In Secure mode you cannot create directory " + name))
+    return;
   std::error_code ec;
   fs::create_directories(File_GamePath(name), ec);
 }

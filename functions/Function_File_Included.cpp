@@ -22,7 +22,9 @@ void Export(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 void ExportLocation(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   CDataFile* file = Named(a[0], r, "Trying to export non-existing file.");
-  if (!file || File_SecureRefuses(r, true, "In secure mode you cannot export a file to a location.")) return;
+  if (!file ||
+      File_SecureRefuses(r, true, "In secure mode you cannot export a file to a location."))
+    return;
   file->ExportIt(File_GamePath(Arg_Text(a[1])));
 }
 

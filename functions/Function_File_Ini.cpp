@@ -78,7 +78,8 @@ std::string FormatGeneral(double x) {
     if (digits.size() > 1) out += "." + digits.substr(1);
     return out + "E" + std::to_string(exponent);
   }
-  if (exponent < 0) return out + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+  if (exponent < 0)
+    return out + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
   size_t whole = static_cast<size_t>(exponent) + 1;
   if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
   return out + digits.substr(0, whole) + "." + digits.substr(whole);
@@ -93,7 +94,8 @@ TIniFile* Open(RValue& r, const char* message) {
 // The open INI file for a change: refused in secure mode when its name has a path.
 TIniFile* ForChange(RValue& r, const char* message) {
   TIniFile* file = Open(r, message);
-  if (file && File_SecureRefuses(r, Run_SecureWriteRefused(file->name), "In secure mode you cannot write file " + file->name))
+  if (file && File_SecureRefuses(r, Run_SecureWriteRefused(file->name),
+                                 "In secure mode you cannot write file " + file->name))
     return nullptr;
   return file;
 }
@@ -123,15 +125,16 @@ void Ini_Close(CInstance*, CInstance*, int32_t, Args, RValue&) { CloseIni(); }
 void Ini_ReadString(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TIniFile* file = Open(r, kRead);
   if (!file) return;
-  Result_Text(r, file->ini.GetValue(Name(a[0]).c_str(), Name(a[1]).c_str(), Arg_Text(a[2]).c_str()));
+  Result_Text(r,
+              file->ini.GetValue(Name(a[0]).c_str(), Name(a[1]).c_str(), Arg_Text(a[2]).c_str()));
 }
 
 void Ini_ReadReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   TIniFile* file = Open(r, kRead);
   if (!file) return;
   std::string fallback = FormatGeneral(Arg_Real(a[2]));
-  Result_Real(r, File_IniTextToReal(file->ini.GetValue(Name(a[0]).c_str(), Name(a[1]).c_str(),
-                                                       fallback.c_str())));
+  Result_Real(r, File_IniTextToReal(
+                     file->ini.GetValue(Name(a[0]).c_str(), Name(a[1]).c_str(), fallback.c_str())));
 }
 
 void Ini_WriteString(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -154,7 +157,8 @@ void Ini_KeyExists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 
 void Ini_SectionExists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (TIniFile* file = Open(r, kRead)) Result_Bool(r, file->ini.GetSectionSize(Name(a[0]).c_str()) >= 0);
+  if (TIniFile* file = Open(r, kRead))
+    Result_Bool(r, file->ini.GetSectionSize(Name(a[0]).c_str()) >= 0);
 }
 
 void Ini_KeyDelete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {

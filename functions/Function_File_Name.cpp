@@ -49,7 +49,9 @@ void File_Name(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void File_Path(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Text(r, Arg_Text(a[0]).substr(0, NameStart(Arg_Text(a[0]))));
 }
-void File_Dir(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Text(r, DirOf(Arg_Text(a[0]))); }
+void File_Dir(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Text(r, DirOf(Arg_Text(a[0])));
+}
 void File_Drive(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Text(r, DriveOf(Arg_Text(a[0])));
 }
@@ -65,7 +67,9 @@ void File_ChangeExt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 }  // namespace
 
-bool File_HasPath(const std::string& name) { return name.find_first_of("\\/") != std::string::npos; }
+bool File_HasPath(const std::string& name) {
+  return name.find_first_of("\\/") != std::string::npos;
+}
 
 bool File_SecureRefuses(RValue& result, bool refused, const std::string& message) {
   if (!Run_SecureMode || !refused) return false;

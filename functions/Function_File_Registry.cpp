@@ -42,10 +42,13 @@ void Written(bool stored, RValue& r) {
 }
 
 void WriteString(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Written(Registry_WriteString(TRegistryRoot::CurrentUser, GameKey(), Arg_Text(a[0]), Arg_Text(a[1])), r);
+  Written(
+      Registry_WriteString(TRegistryRoot::CurrentUser, GameKey(), Arg_Text(a[0]), Arg_Text(a[1])),
+      r);
 }
 void WriteReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Written(Registry_WriteReal(TRegistryRoot::CurrentUser, GameKey(), Arg_Text(a[0]), Arg_Real(a[1])), r);
+  Written(Registry_WriteReal(TRegistryRoot::CurrentUser, GameKey(), Arg_Text(a[0]), Arg_Real(a[1])),
+          r);
 }
 void Read_String(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   ReadString(TRegistryRoot::CurrentUser, GameKey(), a[0], r);
@@ -59,7 +62,8 @@ void Exists_Game(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 void WriteStringExt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (ExtRefused(Arg_Text(a[0]), r)) return;
-  Written(Registry_WriteString(File_RegistryRoot, Arg_Text(a[0]), Arg_Text(a[1]), Arg_Text(a[2])), r);
+  Written(Registry_WriteString(File_RegistryRoot, Arg_Text(a[0]), Arg_Text(a[1]), Arg_Text(a[2])),
+          r);
 }
 void WriteRealExt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (ExtRefused(Arg_Text(a[0]), r)) return;

@@ -114,9 +114,11 @@ struct TTextMessages {
   const char* not_reading_eof;
   const char* not_writing;
 };
-constexpr TTextMessages kSlotMessages{"File is not opened for reading.", "File is not opened for reading.",
+constexpr TTextMessages kSlotMessages{"File is not opened for reading.",
+                                      "File is not opened for reading.",
                                       "File is not opened for writing."};
-constexpr TTextMessages kSingleMessages{"File not opened for reading.", "File is not opened for reading.",
+constexpr TTextMessages kSingleMessages{"File not opened for reading.",
+                                        "File is not opened for reading.",
                                         "File not opened for writing."};
 
 // The file in slot when its state is wanted, else nullptr after reporting message.
@@ -207,8 +209,9 @@ TOpen OpenText(int slot, const std::string& name, char kind, RValue& r) {
     if (File_SecureRefuses(r, Run_SecureWriteRefused(name), refusal)) return TOpen::Refused;
   }
   std::string path = File_GamePath(name);
-  const int flags = kind == 'r' ? O_RDONLY : kind == 'w' ? O_WRONLY | O_CREAT | O_TRUNC
-                                                         : O_WRONLY | O_CREAT | O_APPEND;
+  const int flags = kind == 'r'   ? O_RDONLY
+                    : kind == 'w' ? O_WRONLY | O_CREAT | O_TRUNC
+                                  : O_WRONLY | O_CREAT | O_APPEND;
   if (!File_TextFiles[slot].Open(path, flags)) {
     if (kind == 'r' && errno == ENOENT) return TOpen::Missing;
     Function_Error(r, kind == 'r'   ? "Error opening file for reading."
@@ -269,7 +272,8 @@ void Text_Eoln(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 template <TSlotOf F, const TTextMessages& M>
 void Text_WriteString(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (TTextFile* f = InState(F(a), tsWriting, r, M.not_writing)) WriteText(*f, Arg_Text(WriteArg<F>(a)), r);
+  if (TTextFile* f = InState(F(a), tsWriting, r, M.not_writing))
+    WriteText(*f, Arg_Text(WriteArg<F>(a)), r);
 }
 template <TSlotOf F, const TTextMessages& M>
 void Text_WriteReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -285,8 +289,10 @@ void Text_WriteLn(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 template <char Kind>
 void Text_Open(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   int slot = FreeSlot();
-  if (slot > kSlots) Function_Error(r, "Cannot open another file (maximum exceeded).");
-  else if (OpenText(slot, Arg_Text(a[0]), Kind, r) == TOpen::Done) return Result_Real(r, slot);
+  if (slot > kSlots)
+    Function_Error(r, "Cannot open another file (maximum exceeded).");
+  else if (OpenText(slot, Arg_Text(a[0]), Kind, r) == TOpen::Done)
+    return Result_Real(r, slot);
   Result_Real(r, -1);
 }
 

@@ -12,8 +12,8 @@
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Room.h"
-#include "runner/resources/Room_Main.h"
 #include "runner/foundation/Support_Various.h"
+#include "runner/resources/Room_Main.h"
 
 namespace {
 
@@ -25,7 +25,9 @@ void Game_RoomGoto(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 void Game_RoomGotoPrevious(CInstance*, CInstance*, int32_t, Args, RValue&) {
   Room_GotoPrevious(Run_TransitionKind);
 }
-void Game_RoomGotoNext(CInstance*, CInstance*, int32_t, Args, RValue&) { Room_GotoNext(Run_TransitionKind); }
+void Game_RoomGotoNext(CInstance*, CInstance*, int32_t, Args, RValue&) {
+  Room_GotoNext(Run_TransitionKind);
+}
 
 // The neighbour of room numb in the room order; -1 for a room that is not one, or at the end
 // of the order that edge names.
@@ -38,7 +40,9 @@ void Game_RoomNext(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, Room_List.Exists(numb) && numb != Room_Last() ? Room_Next(numb) : -1);
 }
 
-void Game_RoomRestart(CInstance*, CInstance*, int32_t, Args, RValue&) { Room_Restart(Run_TransitionKind); }
+void Game_RoomRestart(CInstance*, CInstance*, int32_t, Args, RValue&) {
+  Room_Restart(Run_TransitionKind);
+}
 void Game_End(CInstance*, CInstance*, int32_t, Args, RValue&) { Game_RequestEnd(); }
 void Game_Restart(CInstance*, CInstance*, int32_t, Args, RValue&) { Game_RequestRestart(); }
 

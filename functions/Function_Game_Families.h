@@ -1,6 +1,6 @@
 #pragma once
-// The families of game-play built-ins, each registered in its table's order by Function_Game_Register,
-// and what their handlers share.
+// The families of game-play built-ins, each registered in its table's order by
+// Function_Game_Register, and what their handlers share.
 #include <cstdint>
 
 #include "run/Instance_Class.h"
@@ -21,7 +21,8 @@ inline int32_t Game_SelfOther(int32_t obj, const CInstance* self, const CInstanc
 // The instance's sprite or its mask sprite exists, so its box is its shape.
 inline bool Game_HasShape(const CInstance& inst) {
   RInstanceSprite spr;
-  return Instance_World.sprite(inst.spriteindex(), 0, spr) || Instance_World.sprite(inst.maskindex(), 0, spr);
+  return Instance_World.sprite(inst.spriteindex(), 0, spr) ||
+         Instance_World.sprite(inst.maskindex(), 0, spr);
 }
 
 // A found instance's id, or -4 (noone).

@@ -28,7 +28,9 @@ void Game_InstanceCopy(CInstance* self, CInstance*, int32_t, Args a, RValue& r) 
 void Game_InstanceChange(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   Instance_Change(self, Arg_Int(a[0]), Arg_Bool(a[1]));
 }
-void Game_InstanceDestroy(CInstance* self, CInstance*, int32_t, Args, RValue&) { Instance_Destroy(self); }
+void Game_InstanceDestroy(CInstance* self, CInstance*, int32_t, Args, RValue&) {
+  Instance_Destroy(self);
+}
 void Game_InstanceSprite(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   Instance_SetSprite(self, Arg_Int(a[0]));
 }
@@ -37,7 +39,8 @@ void Game_PositionEmpty(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Bool(r, !Instance_PositionOccupied(Arg_Real(a[0]), Arg_Real(a[1]), Instance_All));
 }
 void Game_PositionMeeting(CInstance* self, CInstance* other, int32_t, Args a, RValue& r) {
-  Result_Bool(r, Instance_PositionOccupied(Arg_Real(a[0]), Arg_Real(a[1]), Game_SelfOther(Arg_Int(a[2]), self, other)));
+  Result_Bool(r, Instance_PositionOccupied(Arg_Real(a[0]), Arg_Real(a[1]),
+                                           Game_SelfOther(Arg_Int(a[2]), self, other)));
 }
 void Game_PositionDestroy(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Instance_PositionDestroy(Arg_Real(a[0]), Arg_Real(a[1]));
@@ -67,10 +70,12 @@ bool OutsideRegion(const CInstance& inst, double left, double top, double width,
     const TRect& b = inst.bbox();
     return !(left <= b.Right && left + width >= b.Left && top <= b.Bottom) || top + height < b.Top;
   }
-  return !(left <= inst.x() && inst.x() <= left + width && top <= inst.y() && inst.y() <= top + height);
+  return !(left <= inst.x() && inst.x() <= left + width && top <= inst.y() &&
+           inst.y() <= top + height);
 }
 bool InRegion(const CInstance& inst, Args a, bool inside) {
-  return OutsideRegion(inst, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3])) != inside;
+  return OutsideRegion(inst, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3])) !=
+         inside;
 }
 
 // Every active instance flagged deactivated when pick says so; self unflagged again when notme.
@@ -109,7 +114,8 @@ void Game_DeactivateObject(CInstance* self, CInstance* other, int32_t, Args a, R
 
 void Game_DeactivateRegion(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   const bool inside = Arg_Bool(a[4]);
-  DeactivateActive(self, Arg_Bool(a[5]), [&](const CInstance& inst) { return InRegion(inst, a, inside); });
+  DeactivateActive(self, Arg_Bool(a[5]),
+                   [&](const CInstance& inst) { return InRegion(inst, a, inside); });
 }
 
 void Game_ActivateAll(CInstance*, CInstance*, int32_t, Args, RValue&) {

@@ -18,7 +18,8 @@ constexpr double kNoLimit = -1;
 
 // A random integer in [from, to), from when the range is empty.
 int32_t RandomIn(int32_t from, int32_t to) {
-  return from + (to > from ? static_cast<int32_t>(Random_Below(static_cast<uint32_t>(to - from))) : 0);
+  return from +
+         (to > from ? static_cast<int32_t>(Random_Below(static_cast<uint32_t>(to - from))) : 0);
 }
 
 // Down to a multiple of snap when snap > 0.
@@ -74,8 +75,10 @@ void Game_MoveTowardsPoint(CInstance* self, CInstance*, int32_t, Args a, RValue&
 
 // From a free place to contact with solid instances, else out of them.
 void Game_MoveContact(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  if (Instance_PlaceFree(self, self->x(), self->y())) Instance_MoveContact(self, Arg_Real(a[0]), kNoLimit, false);
-  else Instance_MoveOutside(self, Arg_Real(a[0]), kNoLimit, false);
+  if (Instance_PlaceFree(self, self->x(), self->y()))
+    Instance_MoveContact(self, Arg_Real(a[0]), kNoLimit, false);
+  else
+    Instance_MoveOutside(self, Arg_Real(a[0]), kNoLimit, false);
 }
 template <bool All>
 void Game_MoveContactAgainst(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
@@ -114,11 +117,14 @@ void Game_MotionAdd(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
 }
 
 // How far v lies outside [low, high]; 0 within.
-double Outside(double v, double low, double high) { return v > high ? v - high : v < low ? v - low : 0; }
+double Outside(double v, double low, double high) {
+  return v > high ? v - high : v < low ? v - low : 0;
+}
 
 void Game_DistanceToPoint(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
   const TRect& b = self->bbox();
-  Result_Real(r, std::hypot(Outside(Arg_Real(a[0]), b.Left, b.Right), Outside(Arg_Real(a[1]), b.Top, b.Bottom)));
+  Result_Real(r, std::hypot(Outside(Arg_Real(a[0]), b.Left, b.Right),
+                            Outside(Arg_Real(a[1]), b.Top, b.Bottom)));
 }
 
 // The gap between the boxes of self and c; far for a missing, marked or the same instance.
@@ -127,8 +133,12 @@ double BoxDistance(const CInstance* self, const CInstance* c) {
   const TRect& s = self->bbox();
   const TRect& o = c->bbox();
   // In doubles: a gap may not fit in 32 bits.
-  const double dx = s.Right < o.Left ? double(o.Left) - s.Right : o.Right < s.Left ? double(o.Right) - s.Left : 0;
-  const double dy = s.Bottom < o.Top ? double(o.Top) - s.Bottom : o.Bottom < s.Top ? double(o.Bottom) - s.Top : 0;
+  const double dx = s.Right < o.Left   ? double(o.Left) - s.Right
+                    : o.Right < s.Left ? double(o.Right) - s.Left
+                                       : 0;
+  const double dy = s.Bottom < o.Top   ? double(o.Top) - s.Bottom
+                    : o.Bottom < s.Top ? double(o.Bottom) - s.Top
+                                       : 0;
   return std::hypot(dx, dy);
 }
 void Game_DistanceToObject(CInstance* self, CInstance* other, int32_t, Args a, RValue& r) {
@@ -148,7 +158,9 @@ void Game_DistanceToObject(CInstance* self, CInstance* other, int32_t, Args a, R
 void Game_PathStart(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   self->Assign_Path(Arg_Int(a[0]), Arg_Real(a[1]), 1, 0, !Arg_Bool(a[3]), Arg_Int(a[2]));
 }
-void Game_PathEnd(CInstance* self, CInstance*, int32_t, Args, RValue&) { self->Assign_Path(-1, 0, 1, 0, false, 0); }
+void Game_PathEnd(CInstance* self, CInstance*, int32_t, Args, RValue&) {
+  self->Assign_Path(-1, 0, 1, 0, false, 0);
+}
 
 }  // namespace
 

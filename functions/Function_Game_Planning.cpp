@@ -24,7 +24,8 @@ using TStep = bool (*)(CInstance*, int32_t, bool, double, double, double);
 template <TStep step, bool object>
 void Mp_Step(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t obj = object ? Arg_Int(a[3]) : Instance_All;
-  Result_Bool(r, step(self, obj, object || Arg_Bool(a[3]), Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2])));
+  Result_Bool(
+      r, step(self, obj, object || Arg_Bool(a[3]), Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2])));
 }
 
 template <bool object>
@@ -32,8 +33,8 @@ void Mp_LinearPath(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
   CPath* path = TargetPath(a[0], r);
   if (!path) return;
   const int32_t obj = object ? Arg_Int(a[4]) : Instance_All;
-  Result_Bool(r, Motion_LinearPath(self, path, obj, object || Arg_Bool(a[4]), Arg_Real(a[1]), Arg_Real(a[2]),
-                                   Arg_Real(a[3])));
+  Result_Bool(r, Motion_LinearPath(self, path, obj, object || Arg_Bool(a[4]), Arg_Real(a[1]),
+                                   Arg_Real(a[2]), Arg_Real(a[3])));
 }
 
 template <bool object>
@@ -50,9 +51,11 @@ void Mp_PotentialSettings(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 }
 
 void Mp_GridCreate(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const int32_t id =
-      Motion_GridCreate(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]), Arg_Int(a[3]), Arg_Int(a[4]), Arg_Int(a[5]));
-  if (id < 0) Function_Error(r, "Cannot create a grid with cells smaller than one pixel or a negative count.");
+  const int32_t id = Motion_GridCreate(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]), Arg_Int(a[3]),
+                                       Arg_Int(a[4]), Arg_Int(a[5]));
+  if (id < 0)
+    Function_Error(r,
+                   "Cannot create a grid with cells smaller than one pixel or a negative count.");
   Result_Real(r, id);
 }
 
@@ -87,8 +90,8 @@ void Mp_GridAddInstances(CInstance* self, CInstance* other, int32_t, Args a, RVa
 void Mp_GridPath(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   CPath* path = TargetPath(a[1], r);
   if (!path) return;
-  Result_Bool(r, Motion_GridFindPath(Arg_Int(a[0]), path, Arg_Int(a[2]), Arg_Int(a[3]), Arg_Int(a[4]),
-                                     Arg_Int(a[5]), Arg_Bool(a[6])));
+  Result_Bool(r, Motion_GridFindPath(Arg_Int(a[0]), path, Arg_Int(a[2]), Arg_Int(a[3]),
+                                     Arg_Int(a[4]), Arg_Int(a[5]), Arg_Bool(a[6])));
 }
 
 }  // namespace

@@ -9,8 +9,8 @@ namespace {
 using Args = RValue*;
 
 void Game_CollisionPoint(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Real(r, Game_Id(Instance_CollisionPoint(self, Arg_Real(a[0]), Arg_Real(a[1]), Arg_Int(a[2]),
-                                                 Arg_Bool(a[3]), Arg_Bool(a[4]))));
+  Result_Real(r, Game_Id(Instance_CollisionPoint(self, Arg_Real(a[0]), Arg_Real(a[1]),
+                                                 Arg_Int(a[2]), Arg_Bool(a[3]), Arg_Bool(a[4]))));
 }
 
 // The figure's four coordinates come first, then obj, prec and notme.
@@ -22,13 +22,15 @@ void Game_CollisionFigure(CInstance* self, CInstance*, int32_t, Args a, RValue& 
 
 void Game_CollisionCircle(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
   const double xc = Arg_Real(a[0]), yc = Arg_Real(a[1]), radius = Arg_Real(a[2]);
-  Result_Real(r, Game_Id(Instance_CollisionEllipse(self, xc - radius, yc - radius, xc + radius, yc + radius,
-                                                   Arg_Int(a[3]), Arg_Bool(a[4]), Arg_Bool(a[5]))));
+  Result_Real(
+      r, Game_Id(Instance_CollisionEllipse(self, xc - radius, yc - radius, xc + radius, yc + radius,
+                                           Arg_Int(a[3]), Arg_Bool(a[4]), Arg_Bool(a[5]))));
 }
 
 void Game_InstanceFind(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   int32_t n = Arg_Int(a[1]);
-  CInstance* found = n < 0 ? nullptr : Instance_Select(Arg_Int(a[0]), [&](CInstance*) { return n-- == 0; });
+  CInstance* found =
+      n < 0 ? nullptr : Instance_Select(Arg_Int(a[0]), [&](CInstance*) { return n-- == 0; });
   Result_Real(r, Game_Id(found));
 }
 
@@ -42,7 +44,8 @@ int32_t SelfOtherPresent(int32_t obj, const CInstance* self, const CInstance* ot
 void Game_InstanceExists(CInstance* self, CInstance* other, int32_t, Args a, RValue& r) {
   const int32_t obj = Arg_Int(a[0]);
   const int32_t present = SelfOtherPresent(obj, self, other);
-  Result_Bool(r, present >= 0 ? present : Instance_Select(obj, [](CInstance*) { return true; }) != nullptr);
+  Result_Bool(
+      r, present >= 0 ? present : Instance_Select(obj, [](CInstance*) { return true; }) != nullptr);
 }
 
 void Game_InstanceNumber(CInstance* self, CInstance* other, int32_t, Args a, RValue& r) {

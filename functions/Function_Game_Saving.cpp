@@ -14,7 +14,9 @@ void Game_LoadRequest(CInstance*, CInstance*, int32_t, RValue* a, RValue&) {
   Run_PendingRoomChange = Run_RoomChangeLoad;
 }
 
-void Game_SaveNow(CInstance*, CInstance*, int32_t, RValue* a, RValue&) { Game_Save(Arg_Text(a[0])); }
+void Game_SaveNow(CInstance*, CInstance*, int32_t, RValue* a, RValue&) {
+  Game_Save(Arg_Text(a[0]));
+}
 
 }  // namespace
 

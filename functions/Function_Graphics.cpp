@@ -29,13 +29,21 @@ using Args = RValue*;
 // Thin handlers: a setter of a truth, a getter answering 1 or 0, a getter of a number, a call
 // without arguments and a setter of two integers.
 template <void (*Set)(bool)>
-void SetFlag(CInstance*, CInstance*, int32_t, Args a, RValue&) { Set(Arg_Bool(a[0])); }
+void SetFlag(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Set(Arg_Bool(a[0]));
+}
 template <bool (*Get)()>
-void GetFlag(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Bool(r, Get()); }
+void GetFlag(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Bool(r, Get());
+}
 template <auto Get>
-void GetNumber(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, Get()); }
+void GetNumber(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Real(r, Get());
+}
 template <void (*Do)()>
-void Call(CInstance*, CInstance*, int32_t, Args, RValue&) { Do(); }
+void Call(CInstance*, CInstance*, int32_t, Args, RValue&) {
+  Do();
+}
 template <void (*Set)(int, int)>
 void SetPair(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Set(Arg_Int(a[0]), Arg_Int(a[1]));
@@ -140,7 +148,8 @@ bool ScreenNameGiven(RValue& r, const std::string& name) {
     Function_Error(r, "Trying to save screen to empty image file name.");
     return false;
   }
-  return !File_SecureRefuses(r, Run_SecureWriteRefused(name), "In secure mode you cannot save screen to file " + name);
+  return !File_SecureRefuses(r, Run_SecureWriteRefused(name),
+                             "In secure mode you cannot save screen to file " + name);
 }
 
 void Graphics_ScreenSave(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -150,8 +159,8 @@ void Graphics_ScreenSave(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Graphics_ScreenSavePart(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& name = Arg_Text(a[0]);
   if (!ScreenNameGiven(r, name)) return;
-  SaveScreenImage(name, GR_D3D_Grab_Screen_Part(Arg_Int(a[1]), Arg_Int(a[2]), Arg_Int(a[3]),
-                                                Arg_Int(a[4])));
+  SaveScreenImage(
+      name, GR_D3D_Grab_Screen_Part(Arg_Int(a[1]), Arg_Int(a[2]), Arg_Int(a[3]), Arg_Int(a[4])));
 }
 
 // Through the view being drawn, from the room position to its back-buffer pixel.

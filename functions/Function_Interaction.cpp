@@ -10,8 +10,8 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
-#include "graphics/world/Graphics_Text.h"
 #include "graphics/device/Graphics_Window.h"
+#include "graphics/world/Graphics_Text.h"
 #include "platform/picture/Picture.h"
 #include "platform/signal/Signal.h"
 #include "platform/ui/Dialogs.h"
@@ -20,10 +20,10 @@
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Background_Main.h"
-#include "runner/resources/Sprite_Main.h"
 #include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Various.h"
+#include "runner/resources/Background_Main.h"
+#include "runner/resources/Sprite_Main.h"
 #include "windows/Help_Main.h"
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
@@ -48,7 +48,8 @@ void Shown(F show) {
 
 // The wait ends when the game or the whole program is being ended meanwhile.
 bool Ending() {
-  return Application_Terminated() || Run_PendingRoomChange == Run_RoomChangeEnd || Run_PendingRoomChange == Run_RoomChangeFatal;
+  return Application_Terminated() || Run_PendingRoomChange == Run_RoomChangeEnd ||
+         Run_PendingRoomChange == Run_RoomChangeFatal;
 }
 
 // joystick 2 is the second device (id 1); any other number the first.
@@ -66,7 +67,9 @@ void SplashFlag(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Splash_Settings.*Field = Above(a[0]);
 }
 
-void SplashCaption(CInstance*, CInstance*, int32_t, Args a, RValue&) { Splash_Caption = Arg_Text(a[0]); }
+void SplashCaption(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Splash_Caption = Arg_Text(a[0]);
+}
 void SplashSize(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Splash_Width = Arg_Int(a[0]);
   Splash_Height = Arg_Int(a[1]);
@@ -76,7 +79,9 @@ void SplashPosition(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Splash_Top = Arg_Int(a[1]);
 }
 void SplashColor(CInstance*, CInstance*, int32_t, Args a, RValue&) { Splash_Color = Colour(a[0]); }
-void SplashScale(CInstance*, CInstance*, int32_t, Args a, RValue&) { Splash_Scale = Arg_Real(a[0]); }
+void SplashScale(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Splash_Scale = Arg_Real(a[0]);
+}
 
 // ---- splash screens and information ----
 
@@ -190,8 +195,8 @@ void HighscoreAddCurrent(CInstance*, CInstance*, int32_t, Args, RValue&) {
   if (Run_Score < Score_ReadValue(10)) return;
   std::string name;
   Shown([&] {
-    name = Message_Input(
-        "You reached a place in the highscore table.\rPlease provide your name.", "player");
+    name = Message_Input("You reached a place in the highscore table.\rPlease provide your name.",
+                         "player");
   });
   Score_Add(name, Run_Score);
 }
@@ -220,8 +225,8 @@ void DrawHighscore(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 void ShowMessageExt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   int answer = 0;
   Shown([&] {
-    answer = Message_Show(Interaction_MessageText(a[0]), Arg_Text(a[1]), Arg_Text(a[2]),
-                          Arg_Text(a[3]));
+    answer =
+        Message_Show(Interaction_MessageText(a[0]), Arg_Text(a[1]), Arg_Text(a[2]), Arg_Text(a[3]));
   });
   Result_Real(r, answer);
 }
@@ -234,18 +239,24 @@ void MessageBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void MessageButton(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t spr = Arg_Int(a[0]);
-  if (!Sprite_List.Exists(spr)) return Function_Error(r, "Trying to set a non-existing message button");
+  if (!Sprite_List.Exists(spr))
+    return Function_Error(r, "Trying to set a non-existing message button");
   const CSprite* sprite = Sprite_List.Get(spr);
   std::unique_ptr<TPicture> images[3];
   for (int i = 0; i < 3; i++) {
     const TBitmap32* b = sprite->Bitmap(i);
-    if (b) images[i] = b->CreateBitmap();
-    else if (i > 0) images[i] = std::make_unique<TPicture>(*images[i - 1]);
-    else images[i] = std::make_unique<TPicture>();
+    if (b)
+      images[i] = b->CreateBitmap();
+    else if (i > 0)
+      images[i] = std::make_unique<TPicture>(*images[i - 1]);
+    else
+      images[i] = std::make_unique<TPicture>();
   }
   Message_SetButtonImages(images[0].get(), images[1].get(), images[2].get());
 }
-void MessageAlpha(CInstance*, CInstance*, int32_t, Args a, RValue&) { Message_SetAlpha(Arg_Real(a[0])); }
+void MessageAlpha(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Message_SetAlpha(Arg_Real(a[0]));
+}
 
 // A copy of font with the arguments (name, size, colour, style) that are given.
 TUIFont Restyled(const TUIFont& font, Args a) {
@@ -367,7 +378,9 @@ void Folder(const std::string& caption, std::string folder, RValue& r) {
   Shown([&] { chosen = UI_FolderDialog(caption, folder); });
   Result_Text(r, chosen ? folder : std::string());
 }
-void GetDirectory(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Folder("", Arg_Text(a[0]), r); }
+void GetDirectory(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Folder("", Arg_Text(a[0]), r);
+}
 void GetDirectoryAlt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Folder(Arg_Text(a[0]), Arg_Text(a[1]), r);
 }
@@ -418,7 +431,9 @@ void ButtonCheck(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (button == 0) return Result_Bool(r, !any);
   Result_Bool(r, button >= 1 && button <= 3 && Test(button));
 }
-void MouseWheelUp(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Bool(r, IO_CheckWheelUp()); }
+void MouseWheelUp(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Bool(r, IO_CheckWheelUp());
+}
 void MouseWheelDown(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Bool(r, IO_CheckWheelDown());
 }

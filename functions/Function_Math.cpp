@@ -17,15 +17,18 @@ constexpr double kPi = 3.14159265358979323846;
 
 // x, or the real 0 with the message when the computation failed (NaN or infinity).
 void Checked(RValue& result, double x, const char* message) {
-  if (std::isfinite(x)) Result_Real(result, x);
-  else Function_Error(result, message);
+  if (std::isfinite(x))
+    Result_Real(result, x);
+  else
+    Function_Error(result, message);
 }
 // x; NaN or infinity from finite operands raises the arithmetic error of the operators.
 double Unchecked(double x, double a, double b = 0.0) { return Code_Operator_Checked(x, a, b); }
 
 // A whole number as a 32-bit integer; beyond the range an invalid operation.
 int32_t Whole32(double f) {
-  if (!(f >= -2147483648.0 && f <= 2147483647.0)) throw EMathError("Invalid floating point operation");
+  if (!(f >= -2147483648.0 && f <= 2147483647.0))
+    throw EMathError("Invalid floating point operation");
   return static_cast<int32_t>(f);
 }
 int32_t Floor32(double x) { return Whole32(std::floor(x)); }
@@ -38,14 +41,19 @@ int64_t DrawBelow(int64_t count) {
   return Random_Below(static_cast<uint32_t>(count));
 }
 
-void Math_IsReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Bool(r, a[0].kind == vkReal); }
-void Math_IsString(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Bool(r, a[0].kind == vkString); }
+void Math_IsReal(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Bool(r, a[0].kind == vkReal);
+}
+void Math_IsString(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Bool(r, a[0].kind == vkString);
+}
 
 void Math_Random(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, Random_Real() * Arg_Real(a[0]));
 }
 void Math_RandomRange(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  double lo = std::fmin(Arg_Real(a[0]), Arg_Real(a[1])), hi = std::fmax(Arg_Real(a[0]), Arg_Real(a[1]));
+  double lo = std::fmin(Arg_Real(a[0]), Arg_Real(a[1])),
+         hi = std::fmax(Arg_Real(a[0]), Arg_Real(a[1]));
   Result_Real(r, lo + Random_Real() * Unchecked(hi - lo, hi, lo));
 }
 void Math_IRandom(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -64,12 +72,18 @@ void Math_RandomGetSeed(CInstance*, CInstance*, int32_t, Args, RValue& r) {
 }
 void Math_Randomize(CInstance*, CInstance*, int32_t, Args, RValue&) { Random_Randomize(); }
 
-void Math_Abs(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Real(r, std::fabs(Arg_Real(a[0]))); }
+void Math_Abs(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Real(r, std::fabs(Arg_Real(a[0])));
+}
 void Math_Round(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, static_cast<double>(Round_Int64(Arg_Real(a[0]))));
 }
-void Math_Floor(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Real(r, Floor32(Arg_Real(a[0]))); }
-void Math_Ceil(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Real(r, Ceil32(Arg_Real(a[0]))); }
+void Math_Floor(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Real(r, Floor32(Arg_Real(a[0])));
+}
+void Math_Ceil(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Real(r, Ceil32(Arg_Real(a[0])));
+}
 void Math_Sign(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   double x = Arg_Real(a[0]);
   Result_Real(r, x <= -0.0000000000001 ? -1.0 : x < 0.0000000000001 ? 0.0 : 1.0);
@@ -80,8 +94,10 @@ void Math_Frac(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void Math_Sqrt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   double x = Arg_Real(a[0]);
-  if (x < 0) Function_Error(r, "Cannot apply sqrt to negative number.");
-  else Result_Real(r, std::sqrt(x));
+  if (x < 0)
+    Function_Error(r, "Cannot apply sqrt to negative number.");
+  else
+    Result_Real(r, std::sqrt(x));
 }
 void Math_Sqr(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   double x = Arg_Real(a[0]);
@@ -94,8 +110,10 @@ void Math_Exp(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // A logarithm, defined for x above 0.
 template <double (*F)(double)>
 void Logarithm(RValue& r, double x, const char* message) {
-  if (x > 0) Checked(r, F(x), message);
-  else Function_Error(r, message);
+  if (x > 0)
+    Checked(r, F(x), message);
+  else
+    Function_Error(r, message);
 }
 void Math_Ln(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Logarithm<std::log>(r, Arg_Real(a[0]), "Error in function ln().");
@@ -106,18 +124,28 @@ void Math_Log2(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Math_Log10(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Logarithm<std::log10>(r, Arg_Real(a[0]), "Error in function log10().");
 }
-void Math_Sin(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Real(r, std::sin(Arg_Real(a[0]))); }
-void Math_Cos(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Real(r, std::cos(Arg_Real(a[0]))); }
-void Math_Tan(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Real(r, std::tan(Arg_Real(a[0]))); }
+void Math_Sin(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Real(r, std::sin(Arg_Real(a[0])));
+}
+void Math_Cos(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Real(r, std::cos(Arg_Real(a[0])));
+}
+void Math_Tan(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Real(r, std::tan(Arg_Real(a[0])));
+}
 void Math_ArcSin(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   double x = Arg_Real(a[0]);
-  if (std::fabs(x) <= 1) Result_Real(r, std::asin(x));
-  else Function_Error(r, "Error in function arcsin().");
+  if (std::fabs(x) <= 1)
+    Result_Real(r, std::asin(x));
+  else
+    Function_Error(r, "Error in function arcsin().");
 }
 void Math_ArcCos(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   double x = Arg_Real(a[0]);
-  if (std::fabs(x) <= 1) Result_Real(r, std::acos(x));
-  else Function_Error(r, "Error in function arccos().");
+  if (std::fabs(x) <= 1)
+    Result_Real(r, std::acos(x));
+  else
+    Function_Error(r, "Error in function arccos().");
 }
 void Math_ArcTan(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Checked(r, std::atan(Arg_Real(a[0])), "Error in function arctan().");
@@ -153,8 +181,10 @@ void Math_Power(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void Math_LogN(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   double n = Arg_Real(a[0]), x = Arg_Real(a[1]);
-  if (x <= 0 || n <= 0 || n == 1) Function_Error(r, "Error in function logn().");
-  else Checked(r, std::log2(x) / std::log2(n), "Error in function logn().");
+  if (x <= 0 || n <= 0 || n == 1)
+    Function_Error(r, "Error in function logn().");
+  else
+    Checked(r, std::log2(x) / std::log2(n), "Error in function logn().");
 }
 
 // The smallest (sign -1) or largest (sign 1) argument: numbers while the result is a real, texts
@@ -163,9 +193,8 @@ void Extreme(int32_t argc, Args a, RValue& r, int sign) {
   if (argc == 0) return;
   r = a[0];
   for (int32_t i = 1; i < argc; ++i) {
-    bool better = r.kind == vkReal
-                      ? (sign < 0 ? Arg_Real(a[i]) < r.val : Arg_Real(a[i]) > r.val)
-                      : sign * Function_String_Compare(Arg_Text(a[i]), r.str) > 0;
+    bool better = r.kind == vkReal ? (sign < 0 ? Arg_Real(a[i]) < r.val : Arg_Real(a[i]) > r.val)
+                                   : sign * Function_String_Compare(Arg_Text(a[i]), r.str) > 0;
     if (better) r = a[i];
   }
 }

@@ -58,8 +58,8 @@ void Misc_EventPerformObject(CInstance* self, CInstance* other, int32_t, Args a,
 // Compiles text as a program and runs it for self and other, with the arguments after the first
 // in argument0 onward and the real 0 in the other slots; the caller's slots come back after.
 // source names the text in the report of a compile error.
-void Misc_ExecuteText(CInstance* self, CInstance* other, int32_t argc, Args a, const std::string& text,
-                      const char* source, RValue& r) {
+void Misc_ExecuteText(CInstance* self, CInstance* other, int32_t argc, Args a,
+                      const std::string& text, const char* source, RValue& r) {
   CArgumentFrame frame(argc - 1);  // free: the real 0 in every slot
   for (int32_t i = 0; i + 1 < argc && i < kArgumentSlots; i++) frame.Slots()[i] = a[i + 1];
   CArgumentEntry entry(frame.Slots());
@@ -67,7 +67,9 @@ void Misc_ExecuteText(CInstance* self, CInstance* other, int32_t argc, Args a, c
   if (code.Compile()) {
     Code_Execute_Report(self, other, &code, r);
   } else {
-    Code_Error_Report(std::string("COMPILATION ERROR in ") + source + " to be executed\r" + Code_ErrorText, false);
+    Code_Error_Report(
+        std::string("COMPILATION ERROR in ") + source + " to be executed\r" + Code_ErrorText,
+        false);
     Code_ErrorPending = false;  // so that the caller's next error is recorded as itself
   }
 }
@@ -105,7 +107,8 @@ void Misc_ExecuteFile(CInstance* self, CInstance* other, int32_t argc, Args a, R
   argc = std::min(argc, kArgumentSlots);
   if (argc < 1) return;
   std::string text;
-  if (!ReadCodeFile(Arg_Text(a[0]), text)) return Function_Error(r, "Trying to execute non-existing file.");
+  if (!ReadCodeFile(Arg_Text(a[0]), text))
+    return Function_Error(r, "Trying to execute non-existing file.");
   Misc_ExecuteText(self, other, argc, a, text, "file", r);
 }
 
@@ -154,9 +157,15 @@ void Misc_SetApplicationTitle(CInstance*, CInstance*, int32_t, Args a, RValue&) 
 
 // --- clipboard
 
-void Misc_ClipboardHasText(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Bool(r, Clipboard_HasText()); }
-void Misc_ClipboardSetText(CInstance*, CInstance*, int32_t, Args a, RValue&) { Clipboard_SetText(Arg_Text(a[0])); }
-void Misc_ClipboardGetText(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Text(r, Clipboard_GetText()); }
+void Misc_ClipboardHasText(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Bool(r, Clipboard_HasText());
+}
+void Misc_ClipboardSetText(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Clipboard_SetText(Arg_Text(a[0]));
+}
+void Misc_ClipboardGetText(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Text(r, Clipboard_GetText());
+}
 
 }  // namespace
 

@@ -28,7 +28,8 @@ RNow Now() {
   std::tm local{};
   localtime_r(&now.tv_sec, &local);
   return {Date_DayCount(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday),
-          Date_TimeValue(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int32_t>(now.tv_nsec / 1000000))};
+          Date_TimeValue(local.tm_hour, local.tm_min, local.tm_sec,
+                         static_cast<int32_t>(now.tv_nsec / 1000000))};
 }
 
 void Misc_DateCurrentDatetime(CInstance*, CInstance*, int32_t, Args, RValue& r) {
@@ -38,7 +39,9 @@ void Misc_DateCurrentDatetime(CInstance*, CInstance*, int32_t, Args, RValue& r) 
 void Misc_DateCurrentDate(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Real(r, static_cast<double>(Now().day));
 }
-void Misc_DateCurrentTime(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, Now().time); }
+void Misc_DateCurrentTime(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Real(r, Now().time);
+}
 
 // --- making and checking
 
@@ -51,11 +54,13 @@ void Misc_DateCreateDatetime(CInstance*, CInstance*, int32_t, Args a, RValue& r)
 }
 void Misc_DateCreateDate(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t year = Arg_Int(a[0]), month = Arg_Int(a[1]), day = Arg_Int(a[2]);
-  if (Date_IsValidDate(year, month, day)) Result_Real(r, static_cast<double>(Date_DayCount(year, month, day)));
+  if (Date_IsValidDate(year, month, day))
+    Result_Real(r, static_cast<double>(Date_DayCount(year, month, day)));
 }
 void Misc_DateCreateTime(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t hour = Arg_Int(a[0]), minute = Arg_Int(a[1]), second = Arg_Int(a[2]);
-  if (Date_IsValidTime(hour, minute, second)) Result_Real(r, Date_TimeValue(hour, minute, second, 0));
+  if (Date_IsValidTime(hour, minute, second))
+    Result_Real(r, Date_TimeValue(hour, minute, second, 0));
 }
 void Misc_DateValidDatetime(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Bool(r, Date_IsValidDate(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2])) &&
@@ -74,7 +79,8 @@ void Misc_DateValidTime(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 template <int32_t MonthsPerStep>
 void Misc_DateIncMonths(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const double d = Arg_Real(a[0]);
-  const int64_t day = Date_AddMonths(Date_Decode(Date_DayOf(d)), int64_t{Arg_Int(a[1])} * MonthsPerStep);
+  const int64_t day =
+      Date_AddMonths(Date_Decode(Date_DayOf(d)), int64_t{Arg_Int(a[1])} * MonthsPerStep);
   Result_Real(r, Date_Make(static_cast<double>(day), Date_TimeOf(d)));
 }
 
@@ -82,7 +88,8 @@ void Misc_DateIncMonths(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 template <int32_t UnitsPerDay, int32_t StepsOf = 1>
 void Misc_DateInc(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const double units = static_cast<double>(Arg_Int(a[1])) * StepsOf;
-  Result_Real(r, Date_FromLinear((Date_Linear(Arg_Real(a[0])) * UnitsPerDay + units) / UnitsPerDay));
+  Result_Real(r,
+              Date_FromLinear((Date_Linear(Arg_Real(a[0])) * UnitsPerDay + units) / UnitsPerDay));
 }
 
 // --- parts
@@ -121,8 +128,12 @@ void Misc_DateCompareTime(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, Compare(Date_TimeOf(Arg_Real(a[0])), Date_TimeOf(Arg_Real(a[1])), kMillisecond));
 }
 
-void Misc_DateDateOf(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Real(r, Date_DayOf(Arg_Real(a[0]))); }
-void Misc_DateTimeOf(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Real(r, Date_TimeOf(Arg_Real(a[0]))); }
+void Misc_DateDateOf(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Real(r, Date_DayOf(Arg_Real(a[0])));
+}
+void Misc_DateTimeOf(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Real(r, Date_TimeOf(Arg_Real(a[0])));
+}
 
 // --- texts
 
@@ -183,9 +194,11 @@ void Function_Misc_RegisterDates() {
   Code_Function_Add("date_get_day_of_year", Misc_DateGet<[](P p) { return p.yearday; }>, 1);
   Code_Function_Add("date_get_hour_of_year", Misc_DateGet<HourOfYear>, 1);
   Code_Function_Add("date_get_minute_of_year", Misc_DateGet<MinuteOfYear>, 1);
-  Code_Function_Add("date_get_second_of_year", Misc_DateGet<[](P p) { return MinuteOfYear(p) * 60 + p.second; }>, 1);
+  Code_Function_Add("date_get_second_of_year",
+                    Misc_DateGet<[](P p) { return MinuteOfYear(p) * 60 + p.second; }>, 1);
   Code_Function_Add("date_year_span", Misc_DateSpan<[](double days) { return days / 365.25; }>, 2);
-  Code_Function_Add("date_month_span", Misc_DateSpan<[](double days) { return days / 30.4375; }>, 2);
+  Code_Function_Add("date_month_span", Misc_DateSpan<[](double days) { return days / 30.4375; }>,
+                    2);
   Code_Function_Add("date_week_span", Misc_DateSpan<[](double days) { return days / 7; }>, 2);
   Code_Function_Add("date_day_span", Misc_DateSpan<[](double days) { return days; }>, 2);
   Code_Function_Add("date_hour_span", Misc_DateSpan<[](double days) { return days * 24; }>, 2);
@@ -199,8 +212,12 @@ void Function_Misc_RegisterDates() {
   Code_Function_Add("date_datetime_string", Misc_DateDatetimeString, 1);
   Code_Function_Add("date_date_string", Misc_DateDateString, 1);
   Code_Function_Add("date_time_string", Misc_DateTimeString, 1);
-  Code_Function_Add("date_days_in_month", Misc_DateGet<[](P p) { return Date_DaysInMonth(p.year, p.month); }>, 1);
-  Code_Function_Add("date_days_in_year", Misc_DateGet<[](P p) { return Date_IsLeapYear(p.year) ? 366 : 365; }>, 1);
-  Code_Function_Add("date_leap_year", Misc_DateGet<[](P p) { return Date_IsLeapYear(p.year) ? 1 : 0; }>, 1);
-  Code_Function_Add("date_is_today", Misc_DateGet<[](P p) { return p.day == Now().day ? 1 : 0; }>, 1);
+  Code_Function_Add("date_days_in_month",
+                    Misc_DateGet<[](P p) { return Date_DaysInMonth(p.year, p.month); }>, 1);
+  Code_Function_Add("date_days_in_year",
+                    Misc_DateGet<[](P p) { return Date_IsLeapYear(p.year) ? 366 : 365; }>, 1);
+  Code_Function_Add("date_leap_year",
+                    Misc_DateGet<[](P p) { return Date_IsLeapYear(p.year) ? 1 : 0; }>, 1);
+  Code_Function_Add("date_is_today", Misc_DateGet<[](P p) { return p.day == Now().day ? 1 : 0; }>,
+                    1);
 }

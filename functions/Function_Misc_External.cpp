@@ -32,7 +32,8 @@ int32_t Kind(const RValue& v) { return Arg_Int(v) == 1 ? ty_string : ty_real; }
 void Define(RValue& r, const RValue& dll, const RValue& name, int32_t calltype, int32_t argnumb,
             const int32_t* kinds, int32_t resultkind) {
   const std::string folder = std::exchange(DLL_Folder, Runner_ExeFolder());
-  const int32_t id = DLL_Define(Arg_Text(dll), Arg_Text(name), calltype, argnumb, kinds, resultkind);
+  const int32_t id =
+      DLL_Define(Arg_Text(dll), Arg_Text(name), calltype, argnumb, kinds, resultkind);
   DLL_Folder = folder;
   if (id < 0) Function_Error(r, "Error defining an external function.");
   Result_Real(r, id);
@@ -45,7 +46,8 @@ void Misc_ExternalDefine(CInstance*, CInstance*, int32_t argc, Args a, RValue& r
   if (argc < kFixed || argc - kFixed != Arg_Int(a[4]))
     return Function_Error(r, "Wrong number of arguments to external_define()");
   const int32_t argnumb = argc - kFixed;
-  if (argnumb > kLibrary_MaxArgs) return Function_Error(r, "DLL functions can have at most 16 arguments");
+  if (argnumb > kLibrary_MaxArgs)
+    return Function_Error(r, "DLL functions can have at most 16 arguments");
   int32_t kinds[kLibrary_MaxArgs];
   bool typed = false;  // some argument type is not 0
   for (int32_t i = 0; i < argnumb; i++) {
@@ -53,7 +55,8 @@ void Misc_ExternalDefine(CInstance*, CInstance*, int32_t argc, Args a, RValue& r
     typed = typed || Arg_Int(a[kFixed + i]) != 0;
   }
   if (argnumb > kMaxStringArguments && typed)
-    return Function_Error(r, "DLL functions with more than 4 arguments cannot have string arguments");
+    return Function_Error(r,
+                          "DLL functions with more than 4 arguments cannot have string arguments");
   Define(r, a[0], a[1], Arg_Int(a[2]), argnumb, kinds, Kind(a[3]));
 }
 
@@ -73,7 +76,8 @@ void Misc_GetFunctionAddress(CInstance*, CInstance*, int32_t, Args a, RValue& r)
   int32_t id = -1;
   Result_Real(r, -1);
   if (Code_Function_Find(Arg_Text(a[0]), id) && id >= 0 && id < Code_Function_ScriptBase)
-    Result_Real(r, static_cast<double>(reinterpret_cast<uintptr_t>(Code_Function_Table[static_cast<size_t>(id)].f_routine)));
+    Result_Real(r, static_cast<double>(reinterpret_cast<uintptr_t>(
+                       Code_Function_Table[static_cast<size_t>(id)].f_routine)));
 }
 
 // (dll, name, argtype1 .. argtypeN, restype): cdecl with N arguments of the given kinds.

@@ -16,7 +16,9 @@ using Args = RValue*;
 using TGetVariable = bool (*)(CInstance* self, int32_t id, int32_t index, RValue& value);
 using TSetVariable = bool (*)(CInstance* self, int32_t id, int32_t index, const RValue& value);
 
-bool GlobalGet(CInstance*, int32_t id, int32_t index, RValue& value) { return Variable_GetGlobal(id, index, value); }
+bool GlobalGet(CInstance*, int32_t id, int32_t index, RValue& value) {
+  return Variable_GetGlobal(id, index, value);
+}
 bool GlobalSet(CInstance*, int32_t id, int32_t index, const RValue& value) {
   Variable_SetGlobal(id, index, value);
   return true;

@@ -19,9 +19,12 @@ using Args = RValue*;
 // colour or number is rounded, a flag is true from 0.5 on, anything else stays a real.
 template <typename T>
 T ArgAs(const RValue& v) {
-  if constexpr (std::is_same_v<T, bool>) return Arg_Bool(v);
-  else if constexpr (std::is_same_v<T, int32_t>) return Arg_Int(v);
-  else return Arg_Real(v);
+  if constexpr (std::is_same_v<T, bool>)
+    return Arg_Bool(v);
+  else if constexpr (std::is_same_v<T, int32_t>)
+    return Arg_Int(v);
+  else
+    return Arg_Real(v);
 }
 
 // The handler of an engine routine taking the built-in's arguments in their order; a result
@@ -36,8 +39,10 @@ struct TCall<F> {
   }
   template <size_t... I>
   static void Invoke(Args a, RValue& r, std::index_sequence<I...>) {
-    if constexpr (std::is_void_v<R>) F(ArgAs<A>(a[I])...);
-    else Result_Real(r, static_cast<double>(F(ArgAs<A>(a[I])...)));
+    if constexpr (std::is_void_v<R>)
+      F(ArgAs<A>(a[I])...);
+    else
+      Result_Real(r, static_cast<double>(F(ArgAs<A>(a[I])...)));
   }
 };
 
@@ -55,14 +60,13 @@ void Particles_Create(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 }
 // (system, x, y, type, colour, number)
 void Particles_Create_Color(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Particle_System_Create_Particles_Color(Arg_Int(a[0]), Arg_Int(a[3]), Arg_Int(a[4]),
-                                         Arg_Int(a[5]), Arg_Real(a[1]), Arg_Real(a[2]));
+  Particle_System_Create_Particles_Color(Arg_Int(a[0]), Arg_Int(a[3]), Arg_Int(a[4]), Arg_Int(a[5]),
+                                         Arg_Real(a[1]), Arg_Real(a[2]));
 }
 // (kind, x, y, size, colour)
 template <bool below>
 void Effect_Create_At(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Effect_Create(below, Arg_Int(a[0]), Arg_Int(a[3]), Arg_Int(a[4]), Arg_Real(a[1]),
-                Arg_Real(a[2]));
+  Effect_Create(below, Arg_Int(a[0]), Arg_Int(a[3]), Arg_Int(a[4]), Arg_Real(a[1]), Arg_Real(a[2]));
 }
 
 }  // namespace

@@ -110,15 +110,14 @@ void Sprite_AddFrom(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 // (fname, imgnumb, removeback, smooth, xorig, yorig)
 void Sprite_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Add(r, Sprite_AddFromFile(File_GamePath(Arg_Text(a[0])), Arg_Int(a[1]),
-                                      Arg_Bool(a[2]), Arg_Bool(a[3]), Arg_Int(a[4]),
-                                      Arg_Int(a[5])));
+  resource::Add(r, Sprite_AddFromFile(File_GamePath(Arg_Text(a[0])), Arg_Int(a[1]), Arg_Bool(a[2]),
+                                      Arg_Bool(a[3]), Arg_Int(a[4]), Arg_Int(a[5])));
 }
 // (ind, fname, imgnumb, removeback, smooth, xorig, yorig)
 void Sprite_Replace(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   resource::Replace(Sprite_List, a, r, "Trying to replace non-existing sprite.", [a](int32_t ind) {
-    return Sprite_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])), Arg_Int(a[2]),
-                                  Arg_Bool(a[3]), Arg_Bool(a[4]), Arg_Int(a[5]), Arg_Int(a[6]));
+    return Sprite_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])), Arg_Int(a[2]), Arg_Bool(a[3]),
+                                  Arg_Bool(a[4]), Arg_Int(a[5]), Arg_Int(a[6]));
   });
 }
 void Sprite_AddSprite(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -174,8 +173,8 @@ void Sprite_CollisionMask(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   CSprite* s = Sprite_List.Get(Arg_Int(a[0]));
   if (!s) return Function_Error(r, "Trying to set collision mode for non-existing sprite.");
   s->ComputeMask(Arg_Bool(a[1]), Arg_Int(a[2]),
-                 TRect{Arg_Int(a[3]), Arg_Int(a[4]), Arg_Int(a[5]), Arg_Int(a[6])},
-                 Arg_Int(a[7]), Arg_Int(a[8]));
+                 TRect{Arg_Int(a[3]), Arg_Int(a[4]), Arg_Int(a[5]), Arg_Int(a[6])}, Arg_Int(a[7]),
+                 Arg_Int(a[8]));
 }
 
 // Sprites are never cached here.
@@ -218,8 +217,8 @@ void Background_CreateGradient(CInstance*, CInstance*, int32_t, Args a, RValue& 
 
 // (fname, removeback, smooth)
 void Background_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Add(r, Background_AddFromFile(File_GamePath(Arg_Text(a[0])), Arg_Bool(a[1]),
-                                          Arg_Bool(a[2])));
+  resource::Add(
+      r, Background_AddFromFile(File_GamePath(Arg_Text(a[0])), Arg_Bool(a[1]), Arg_Bool(a[2])));
 }
 // (ind, fname, removeback, smooth)
 void Background_Replace(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -233,11 +232,10 @@ void Background_AddBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r
   resource::Add(r, Background_AddFromBackgroundFile(File_GamePath(Arg_Text(a[0]))));
 }
 void Background_ReplaceBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Replace(Background_List, a, r, "Trying to replace non-existing background.",
-                    [a](int32_t ind) {
-                      return Background_ReplaceFromBackgroundFile(ind,
-                                                                  File_GamePath(Arg_Text(a[1])));
-                    });
+  resource::Replace(
+      Background_List, a, r, "Trying to replace non-existing background.", [a](int32_t ind) {
+        return Background_ReplaceFromBackgroundFile(ind, File_GamePath(Arg_Text(a[1])));
+      });
 }
 void Background_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   resource::Delete(Background_List, a, r, "Trying to delete non-existing background.");
@@ -272,8 +270,7 @@ void Sound_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // (ind, fname, kind, preload)
 void Sound_Replace(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   resource::Replace(Sound_List, a, r, "Trying to replace non-existing sound.", [a](int32_t ind) {
-    return Sound_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])), Arg_Int(a[2]),
-                                 Arg_Bool(a[3]));
+    return Sound_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])), Arg_Int(a[2]), Arg_Bool(a[3]));
   });
 }
 // The sound engine's slot goes with the sound (its destructor frees it), so a deleted sound

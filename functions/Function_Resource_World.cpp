@@ -317,9 +317,9 @@ void Room_SetView(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   CView* v = m ? m->GetView(Arg_Int(a[1])) : nullptr;
   if (!v) return;
   v->visible = Arg_Bool(a[2]);
-  int32_t* fields[] = {&v->xview,   &v->yview,   &v->wview,  &v->hview,  &v->xport,
-                       &v->yport,   &v->wport,   &v->hport,  &v->hborder, &v->vborder,
-                       &v->hspeed,  &v->vspeed,  &v->index};
+  int32_t* fields[] = {&v->xview,  &v->yview,  &v->wview, &v->hview,   &v->xport,
+                       &v->yport,  &v->wport,  &v->hport, &v->hborder, &v->vborder,
+                       &v->hspeed, &v->vspeed, &v->index};
   for (size_t k = 0; k < std::size(fields); k++) *fields[k] = Arg_Int(a[3 + k]);
 }
 

@@ -107,29 +107,41 @@ void Sound_3DDistance(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void Sound_3DCone(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (int32_t s; SoundArg(a[0], r, s))
-    SND_3D_SetCone(s, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Int(a[4]),
-                   Arg_Int(a[5]), Arg_Real(a[6]));
+    SND_3D_SetCone(s, Arg_Real(a[1]), Arg_Real(a[2]), Arg_Real(a[3]), Arg_Int(a[4]), Arg_Int(a[5]),
+                   Arg_Real(a[6]));
 }
 
 void Cd_Init(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_Init(); }
 void Cd_Present(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Bool(r, CD_Present()); }
-void Cd_Number(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, CD_TrackCount()); }
-void Cd_Playing(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Bool(r, CD_IsPlaying()); }
+void Cd_Number(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Real(r, CD_TrackCount());
+}
+void Cd_Playing(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Bool(r, CD_IsPlaying());
+}
 void Cd_Paused(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Bool(r, CD_IsPaused()); }
-void Cd_Track(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, CD_CurrentTrack()); }
+void Cd_Track(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Real(r, CD_CurrentTrack());
+}
 void Cd_Length(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, CD_Length()); }
 void Cd_TrackLength(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, CD_TrackLength(Arg_Int(a[0])));
 }
-void Cd_Position(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, CD_Position()); }
+void Cd_Position(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Real(r, CD_Position());
+}
 void Cd_TrackPosition(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Real(r, CD_TrackPosition());
 }
-void Cd_Play(CInstance*, CInstance*, int32_t, Args a, RValue&) { CD_Play(Arg_Int(a[0]), Arg_Int(a[1])); }
+void Cd_Play(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  CD_Play(Arg_Int(a[0]), Arg_Int(a[1]));
+}
 void Cd_Stop(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_Stop(); }
 void Cd_Pause(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_Pause(); }
 void Cd_Resume(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_Resume(); }
-void Cd_SetPosition(CInstance*, CInstance*, int32_t, Args a, RValue&) { CD_SetPosition(Arg_Int(a[0])); }
+void Cd_SetPosition(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  CD_SetPosition(Arg_Int(a[0]));
+}
 void Cd_SetTrackPosition(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   CD_SetTrackPosition(Arg_Int(a[0]));
 }

@@ -1,12 +1,12 @@
 #include "functions/Function_String.h"
 
+#include <locale.h>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <charconv>
 #include <cwctype>
-#include <locale.h>
 #include <string_view>
 
 #include "code/Code_Function.h"
@@ -30,7 +30,8 @@ bool ParseReal(std::string_view text, double& out) {
   if (text.empty()) return true;
   bool negative = text.front() == '-';
   if (negative || text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || !(text.front() == '.' || (text.front() >= '0' && text.front() <= '9'))) return false;
+  if (text.empty() || !(text.front() == '.' || (text.front() >= '0' && text.front() <= '9')))
+    return false;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
   if (negative) out = -out;
@@ -48,8 +49,10 @@ void Str_Real(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
     return;
   }
   double x;
-  if (ParseReal(a[0].str, x)) Result_Real(r, x);
-  else Function_Error(r, "Error in function real().");
+  if (ParseReal(a[0].str, x))
+    Result_Real(r, x);
+  else
+    Function_Error(r, "Error in function real().");
 }
 void Str_String(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (a[0].kind == vkString) {
@@ -64,14 +67,18 @@ void Str_StringFormat(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
     return;
   }
   int64_t dec = Round_Int64(Arg_Real(a[2]));
-  std::string text = Text_FormatFixed(a[0].val, 18, static_cast<int>(dec < 0 ? 0 : dec > 18 ? 18 : dec));
+  std::string text = Text_FormatFixed(a[0].val, 18,
+                                      static_cast<int>(dec < 0    ? 0
+                                                       : dec > 18 ? 18
+                                                                  : dec));
   if (text.empty()) text = "ERROR";
   int64_t total = Round_Int64(Arg_Real(a[1]));
   if (TooLong(total, 1)) {
     Function_Error(r, "String too long.");
     return;
   }
-  if (total > static_cast<int64_t>(text.size())) text.insert(0, static_cast<size_t>(total) - text.size(), ' ');
+  if (total > static_cast<int64_t>(text.size()))
+    text.insert(0, static_cast<size_t>(total) - text.size(), ' ');
   Result_Text(r, std::move(text));
 }
 
@@ -83,10 +90,10 @@ unsigned char ByteOf(const RValue& v) {
 }
 
 // Characters of the bytes 0x80..0x9F in the ANSI code page; the others are the Latin-1 ones.
-constexpr char16_t kAnsiHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t kAnsiHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void Str_Chr(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   unsigned char b = ByteOf(a[0]);
@@ -152,7 +159,8 @@ void Str_CharAt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
     return;
   }
   const RTextInfo& info = Code_Text_Info(a, 0);  // the text's units, remembered while it is lent
-  Result_Text(r, info.ascii ? Clip(a[0].str, index - 1, 1) : Code_Utf16ToUtf8(Clip(info.units, index - 1, 1)));
+  Result_Text(r, info.ascii ? Clip(a[0].str, index - 1, 1)
+                            : Code_Utf16ToUtf8(Clip(info.units, index - 1, 1)));
 }
 void Str_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& s = Arg_Text(a[0]);
@@ -168,7 +176,9 @@ void Str_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Str_Insert(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   std::string s = Arg_Text(a[1]);
   int64_t index = Round_Int64(Arg_Real(a[2]));
-  size_t at = index < 1 ? 0 : index > static_cast<int64_t>(s.size()) ? s.size() : static_cast<size_t>(index - 1);
+  size_t at = index < 1                                ? 0
+              : index > static_cast<int64_t>(s.size()) ? s.size()
+                                                       : static_cast<size_t>(index - 1);
   s.insert(at, Arg_Text(a[0]));
   Result_Text(r, std::move(s));
 }
@@ -193,8 +203,12 @@ std::string MapCase(const std::string& s, bool upper) {
   }
   return Code_Utf16ToUtf8(u);
 }
-void Str_Lower(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Text(r, MapCase(Arg_Text(a[0]), false)); }
-void Str_Upper(CInstance*, CInstance*, int32_t, Args a, RValue& r) { Result_Text(r, MapCase(Arg_Text(a[0]), true)); }
+void Str_Lower(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Text(r, MapCase(Arg_Text(a[0]), false));
+}
+void Str_Upper(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  Result_Text(r, MapCase(Arg_Text(a[0]), true));
+}
 
 void Str_Repeat(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& s = Arg_Text(a[0]);
@@ -225,7 +239,8 @@ void Str_Filter(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // --- searching and replacing, on bytes: for UTF-8 text the same matches as on characters ---
 
 // str with the first (all false) or every occurrence of sub replaced, left to right.
-std::string Replace(const std::string& s, const std::string& sub, const std::string& with, bool all) {
+std::string Replace(const std::string& s, const std::string& sub, const std::string& with,
+                    bool all) {
   if (sub.empty()) return s;
   std::string out;
   size_t from = 0;
@@ -246,7 +261,8 @@ void Str_Count(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string &sub = Arg_Text(a[0]), &s = Arg_Text(a[1]);
   int64_t count = 0;
   if (!sub.empty())
-    for (size_t at = s.find(sub); at != std::string::npos; at = s.find(sub, at + sub.size())) ++count;
+    for (size_t at = s.find(sub); at != std::string::npos; at = s.find(sub, at + sub.size()))
+      ++count;
   Result_Real(r, static_cast<double>(count));
 }
 

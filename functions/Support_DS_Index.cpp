@@ -18,7 +18,9 @@ uint32_t Mix(uint64_t h) {
 
 }  // namespace
 
-uint32_t CDS_Index::TextHash(const std::string& text) { return Mix(std::hash<std::string>{}(text)) | kUsed; }
+uint32_t CDS_Index::TextHash(const std::string& text) {
+  return Mix(std::hash<std::string>{}(text)) | kUsed;
+}
 
 uint32_t CDS_Index::Hash(const RValue& key) {
   return key.kind == vkString ? TextHash(key.str) : Mix(DS_Exact_Bits(key.val)) | kUsed;
@@ -35,7 +37,8 @@ void CDS_Index::Clear() {
 }
 
 int64_t CDS_Index::Numbered(const RValue& key) const {
-  if (key.kind != vkReal || !(key.val >= 0 && key.val < static_cast<double>(i_array.size()))) return -1;
+  if (key.kind != vkReal || !(key.val >= 0 && key.val < static_cast<double>(i_array.size())))
+    return -1;
   const auto k = static_cast<int64_t>(key.val);
   return static_cast<double>(k) == key.val ? k : -1;
 }
@@ -52,7 +55,8 @@ void CDS_Index::GrowArray(size_t length) {
   i_present.resize(length);
   for (size_t s = 0; s < i_keys.size();) {
     const RKey& key = i_keys[s];
-    const int64_t k = key.hash && !key.text ? Numbered(Code_Real(std::bit_cast<double>(key.key))) : -1;
+    const int64_t k =
+        key.hash && !key.text ? Numbered(Code_Real(std::bit_cast<double>(key.key))) : -1;
     if (k < 0) {
       ++s;
       continue;
@@ -86,7 +90,8 @@ size_t CDS_Index::SlotOf(const RValue& key, uint32_t hash) const {
   for (size_t s = hash & mask;; s = (s + 1) & mask) {
     const RKey& at = i_keys[s];
     if (!at.hash) return s;
-    if (at.hash == hash && at.text == text && (text ? i_texts[at.key] == key.str : at.key == bits)) return s;
+    if (at.hash == hash && at.text == text && (text ? i_texts[at.key] == key.str : at.key == bits))
+      return s;
   }
 }
 
@@ -112,8 +117,10 @@ bool CDS_Index::Get(const RValue& key, RValue* val) const {
   const int64_t s = UsedSlot(key);
   if (s < 0) return false;
   const RKey& at = i_keys[static_cast<size_t>(s)];
-  if (val && at.isReal) Code_SetReal(*val, at.real);
-  else if (val) *val = i_values[static_cast<size_t>(s)];
+  if (val && at.isReal)
+    Code_SetReal(*val, at.real);
+  else if (val)
+    *val = i_values[static_cast<size_t>(s)];
   return true;
 }
 

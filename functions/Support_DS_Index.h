@@ -41,10 +41,10 @@ class CDS_Index {
  private:
   static constexpr uint32_t kUsed = 0x80000000u;  // set in the hash of every used slot
   struct RKey {
-    uint64_t key = 0;    // a real's bits, or a text's place in i_texts
-    double real = 0;     // the value, when it is a real
-    uint32_t hash = 0;   // 0: the slot is free
-    bool text = false;   // whether key is a text's place
+    uint64_t key = 0;     // a real's bits, or a text's place in i_texts
+    double real = 0;      // the value, when it is a real
+    uint32_t hash = 0;    // 0: the slot is free
+    bool text = false;    // whether key is a text's place
     bool isReal = false;  // whether the value is real
   };
 
@@ -69,8 +69,8 @@ class CDS_Index {
   std::vector<RKey> i_keys;      // a power of two long, at most three quarters used
   std::vector<RValue> i_values;  // the value of the key in the same slot
   std::vector<std::string> i_texts;
-  size_t i_hashed = 0;           // keys in the table
-  std::vector<RValue> i_array;   // the value of key k at k
-  std::vector<bool> i_present;   // whether key k is there
-  size_t i_numbered = 0;         // keys in the array
+  size_t i_hashed = 0;          // keys in the table
+  std::vector<RValue> i_array;  // the value of key k at k
+  std::vector<bool> i_present;  // whether key k is there
+  size_t i_numbered = 0;        // keys in the array
 };

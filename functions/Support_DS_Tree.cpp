@@ -19,8 +19,9 @@ void Reset(RValue& v) {
 
 template <class N>
 int32_t IndexOf(const CDS_Tree::RInner* inner, const N* node) {
-  return static_cast<int32_t>(std::find(inner->child.begin(), inner->child.begin() + inner->count, node) -
-                              inner->child.begin());
+  return static_cast<int32_t>(
+      std::find(inner->child.begin(), inner->child.begin() + inner->count, node) -
+      inner->child.begin());
 }
 
 }  // namespace
@@ -66,8 +67,10 @@ CDS_Tree::RPosition CDS_Tree::Descend(const RValue& key) const {
     int32_t lo = 0, hi = inner->count - 1;
     while (lo < hi) {
       const int32_t mid = (lo + hi) / 2;
-      if (before(inner->sep[static_cast<size_t>(mid)])) hi = mid;
-      else lo = mid + 1;
+      if (before(inner->sep[static_cast<size_t>(mid)]))
+        hi = mid;
+      else
+        lo = mid + 1;
     }
     node = inner->child[static_cast<size_t>(lo)];
   }
@@ -75,8 +78,10 @@ CDS_Tree::RPosition CDS_Tree::Descend(const RValue& key) const {
   int32_t lo = 0, hi = leaf->count;
   while (lo < hi) {
     const int32_t mid = (lo + hi) / 2;
-    if (before(leaf->key[static_cast<size_t>(mid)])) hi = mid;
-    else lo = mid + 1;
+    if (before(leaf->key[static_cast<size_t>(mid)]))
+      hi = mid;
+    else
+      lo = mid + 1;
   }
   return {leaf, lo};
 }
@@ -182,7 +187,8 @@ void CDS_Tree::InsertChild(RNode* child, RValue sep, RNode* node) {
     }
   }
   const auto k = static_cast<size_t>(index), n = static_cast<size_t>(parent->count);
-  std::move_backward(parent->child.begin() + k + 1, parent->child.begin() + n, parent->child.begin() + n + 1);
+  std::move_backward(parent->child.begin() + k + 1, parent->child.begin() + n,
+                     parent->child.begin() + n + 1);
   std::move_backward(parent->sep.begin() + k, parent->sep.begin() + n - 1, parent->sep.begin() + n);
   parent->child[k + 1] = node;
   parent->sep[k] = std::move(sep);

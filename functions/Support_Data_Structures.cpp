@@ -22,8 +22,9 @@ int Compare_Reals(double a, double b) {
   if (a == b) return 0;
   if (std::isnan(a) || std::isnan(b)) return int{std::isnan(a)} - int{std::isnan(b)};
   if (std::isinf(a) || std::isinf(b)) return a < b ? -1 : 1;
-  const double tolerance =
-      DS_Precision > 0 ? DS_Precision : std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
+  const double tolerance = DS_Precision > 0
+                               ? DS_Precision
+                               : std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
   if (std::fabs(a - b) <= tolerance) return 0;
   return a < b ? -1 : 1;
 }
@@ -58,7 +59,8 @@ void Swap_Whole(RValue& a, RValue& b) {
 void Write_Value(CStream& s, const RValue& v, TFields fields) {
   s.WriteInteger(v.kind);
   s.WriteReal(v.val);
-  s.WriteString(v.kind == vkString || fields == TFields::Whole ? std::string_view(v.str) : std::string_view());
+  s.WriteString(v.kind == vkString || fields == TFields::Whole ? std::string_view(v.str)
+                                                               : std::string_view());
 }
 
 template <class It>
@@ -68,7 +70,8 @@ void Write_Values(CStream& s, It first, It last, TFields fields = TFields::Value
 
 void Read_Value(CStream& s, RValue& v, TFields fields) {
   v.kind = s.ReadInteger();
-  if (v.kind != vkReal && v.kind != vkString) throw EStreamError("a value is neither a real nor a string");
+  if (v.kind != vkReal && v.kind != vkString)
+    throw EStreamError("a value is neither a real nor a string");
   v.val = s.ReadReal();
   std::string str = s.ReadString();
   if (v.kind == vkString || fields == TFields::Whole) v.str = std::move(str);
@@ -115,8 +118,10 @@ int DS_Compare_Values(const RValue& a, const RValue& b) {
 
 void DS_Value_Operation(int32_t op, RValue& cell, const RValue& val) {
   if (op == 2 && cell.kind == val.kind) {
-    if (cell.kind == vkReal) cell.val += val.val;
-    else cell.str += val.str;
+    if (cell.kind == vkReal)
+      cell.val += val.val;
+    else
+      cell.str += val.str;
     return;
   }
   if (op == 3) {
@@ -125,8 +130,10 @@ void DS_Value_Operation(int32_t op, RValue& cell, const RValue& val) {
   }
   // Set: the kind and the field it selects; the other field keeps what it held.
   cell.kind = val.kind;
-  if (val.kind == vkString) cell.str = val.str;
-  else cell.val = val.val;
+  if (val.kind == vkString)
+    cell.str = val.str;
+  else
+    cell.val = val.val;
 }
 
 // ---- CDS_Stack ----
@@ -189,7 +196,8 @@ bool CDS_Queue::ReadFromString(std::string_view str) {
   const int32_t first = s.ReadInteger();
   const int32_t last = s.ReadInteger();
   const int32_t n = s.ReadInteger();
-  if (last < 0 || last > first || first > n) throw EStreamError("the queue's indices lie outside its slots");
+  if (last < 0 || last > first || first > n)
+    throw EStreamError("the queue's indices lie outside its slots");
   std::vector<RValue> val = Read_Values(s, n);
   i_first = first;
   i_last = last;
@@ -217,7 +225,9 @@ RValue CDS_Queue::Dequeue() {
 
 RValue CDS_Queue::Head() const { return Empty() ? RValue() : i_val[static_cast<size_t>(i_last)]; }
 
-RValue CDS_Queue::Tail() const { return Empty() ? RValue() : i_val[static_cast<size_t>(i_first - 1)]; }
+RValue CDS_Queue::Tail() const {
+  return Empty() ? RValue() : i_val[static_cast<size_t>(i_first - 1)];
+}
 
 // ---- CDS_List ----
 
@@ -256,12 +266,14 @@ int32_t CDS_List::Find(const RValue& val) const {
 void CDS_List::Sort(bool ascend) {
   const auto first = i_val.begin(), last = i_val.end();
   if (ascend) {
-    std::stable_sort(first, last, [](const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; });
+    std::stable_sort(first, last,
+                     [](const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; });
   } else {
     // Equal values end in the reverse of their order, as an insertion sort that passes over
     // equal neighbours leaves them.
     std::reverse(first, last);
-    std::stable_sort(first, last, [](const RValue& a, const RValue& b) { return DS_Compare(a, b) > 0; });
+    std::stable_sort(first, last,
+                     [](const RValue& a, const RValue& b) { return DS_Compare(a, b) > 0; });
   }
 }
 
@@ -281,7 +293,8 @@ namespace {
 // See CDS_Map.
 bool Plain_Key(const RValue& key) {
   if (key.kind == vkString)
-    return std::all_of(key.str.begin(), key.str.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(key.str.begin(), key.str.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   return DS_Precision < 1 && std::fabs(key.val) < 1e9 && std::trunc(key.val) == key.val;
 }
 
@@ -347,7 +360,8 @@ bool CDS_Map::ReadFromString(std::string_view str) {
 void CDS_Map::Settle() const {
   if (i_pending.empty()) return;
   const auto before = [&](const RPending& p, const RValue& key) {  // Plain_Less(p's key, key)
-    return p.added >= 0 ? Plain_Less(i_added[static_cast<size_t>(p.added)].key, key) : key.kind != vkReal || p.key < key.val;
+    return p.added >= 0 ? Plain_Less(i_added[static_cast<size_t>(p.added)].key, key)
+                        : key.kind != vkReal || p.key < key.val;
   };
   const auto less = [&](const RPending& a, const RPending& b) {
     if (b.added >= 0) return before(a, i_added[static_cast<size_t>(b.added)].key);
@@ -356,7 +370,8 @@ void CDS_Map::Settle() const {
     return key.kind == vkReal && key.val < b.key;
   };
   const auto take = [&](const RPending& p) {
-    return p.added >= 0 ? std::move(i_added[static_cast<size_t>(p.added)]) : RPair{Code_Real(p.key), Code_Real(p.val)};
+    return p.added >= 0 ? std::move(i_added[static_cast<size_t>(p.added)])
+                        : RPair{Code_Real(p.key), Code_Real(p.val)};
   };
   std::stable_sort(i_pending.begin(), i_pending.end(), less);
   if (DS_Precision < 1 && i_pending.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
@@ -369,13 +384,16 @@ void CDS_Map::Settle() const {
     tree.reserve(static_cast<size_t>(i_pairs.Size()));
     for (CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
       for (int32_t k = 0; k < leaf->count; ++k)
-        tree.push_back({std::move(leaf->key[static_cast<size_t>(k)]), std::move(leaf->val[static_cast<size_t>(k)])});
+        tree.push_back({std::move(leaf->key[static_cast<size_t>(k)]),
+                        std::move(leaf->val[static_cast<size_t>(k)])});
     i_pairs.Clear();
     // On equal keys the tree's pairs come first.
     auto t = tree.begin();
     auto p = i_pending.begin();
     while (t != tree.end() || p != i_pending.end()) {
-      RPair next = p == i_pending.end() || (t != tree.end() && !before(*p, t->key)) ? std::move(*t++) : take(*p++);
+      RPair next = p == i_pending.end() || (t != tree.end() && !before(*p, t->key))
+                       ? std::move(*t++)
+                       : take(*p++);
       i_pairs.Append(std::move(next.key), std::move(next.val));
     }
   }
@@ -398,7 +416,8 @@ void CDS_Map::Rebuild() const {
   for (const CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
     for (int32_t k = 0; k < leaf->count; ++k) {
       const RValue& key = leaf->key[static_cast<size_t>(k)];
-      if (before && DS_Compare(*before, key) == 0 && !DS_Exact_Equal(*before, key)) return Unindex();
+      if (before && DS_Compare(*before, key) == 0 && !DS_Exact_Equal(*before, key))
+        return Unindex();
       i_index.Add(key, leaf->val[static_cast<size_t>(k)]);
       i_plain = i_plain && Plain_Key(key);
       before = &key;
@@ -446,7 +465,8 @@ void CDS_Map::Add(const RValue& key, const RValue& val) {
     return DS_Compare(p.Key(), key) == 0 && !DS_Exact_Equal(p.Key(), key);
   };
   CDS_Tree::RPosition before = at, behind = at;
-  if ((i_pairs.Previous(before) && apart(before)) || (i_pairs.Next(behind) && apart(behind))) return Unindex();
+  if ((i_pairs.Previous(before) && apart(before)) || (i_pairs.Next(behind) && apart(behind)))
+    return Unindex();
   i_index.Add(key, val);
 }
 
@@ -465,9 +485,11 @@ void CDS_Map::Delete(const RValue& key) {
   if (Indexing()) {
     // The next pair of the same key, if any, becomes the first.
     CDS_Tree::RPosition behind = at;
-    if (i_index.Get(at.Key(), nullptr) && i_pairs.Next(behind) && DS_Exact_Equal(behind.Key(), at.Key()))
+    if (i_index.Get(at.Key(), nullptr) && i_pairs.Next(behind) &&
+        DS_Exact_Equal(behind.Key(), at.Key()))
       i_index.Set(at.Key(), behind.Val());
-    else i_index.Remove(at.Key());
+    else
+      i_index.Remove(at.Key());
   }
   i_pairs.Erase(at);
 }
@@ -511,7 +533,8 @@ RValue CDS_Map::FindLast() const {
 // ---- CDS_Priority ----
 
 bool CDS_Priority::ROrder::operator()(int32_t a, int32_t b) const {
-  const int c = DS_Compare((*priority)[static_cast<size_t>(a)], (*priority)[static_cast<size_t>(b)]);
+  const int c =
+      DS_Compare((*priority)[static_cast<size_t>(a)], (*priority)[static_cast<size_t>(b)]);
   return c != 0 ? c < 0 : a < b;
 }
 
@@ -570,7 +593,8 @@ void CDS_Priority::Index(int32_t k) {
     return DS_Compare(p, q) == 0 && !DS_Exact_Equal(p, q);
   };
   const TOrder::iterator behind = std::next(at);
-  if ((at != i_order.begin() && near(std::prev(at))) || (behind != i_order.end() && near(behind))) Unindex();
+  if ((at != i_order.begin() && near(std::prev(at))) || (behind != i_order.end() && near(behind)))
+    Unindex();
 }
 
 void CDS_Priority::Unindex() {
@@ -623,7 +647,10 @@ void CDS_Priority::Delete(const RValue& val) {
 int32_t CDS_Priority::Scan(int sign) const {
   int32_t chosen = -1;
   for (int32_t k = 0; k < Size(); ++k)
-    if (chosen < 0 || DS_Compare(i_priority[static_cast<size_t>(k)], i_priority[static_cast<size_t>(chosen)]) * sign > 0)
+    if (chosen < 0 ||
+        DS_Compare(i_priority[static_cast<size_t>(k)], i_priority[static_cast<size_t>(chosen)]) *
+                sign >
+            0)
       chosen = k;
   return chosen;
 }
@@ -698,8 +725,10 @@ void Gather(RDS_Cells& cells, const RValue& v) {
 
 template <class G, class F>
 void CDS_Grid::Region(G& grid, int64_t x1, int64_t y1, int64_t x2, int64_t y2, F visit) {
-  const int64_t xa = std::max<int64_t>(0, std::min(x1, x2)), xb = std::min<int64_t>(grid.i_w - 1, std::max(x1, x2));
-  const int64_t ya = std::max<int64_t>(0, std::min(y1, y2)), yb = std::min<int64_t>(grid.i_h - 1, std::max(y1, y2));
+  const int64_t xa = std::max<int64_t>(0, std::min(x1, x2)),
+                xb = std::min<int64_t>(grid.i_w - 1, std::max(x1, x2));
+  const int64_t ya = std::max<int64_t>(0, std::min(y1, y2)),
+                yb = std::min<int64_t>(grid.i_h - 1, std::max(y1, y2));
   if (ya > yb) return;  // no rows: the columns of a grid without height are not walked
   for (int64_t x = xa; x <= xb; ++x)
     for (int64_t y = ya; y <= yb; ++y)
@@ -709,8 +738,10 @@ void CDS_Grid::Region(G& grid, int64_t x1, int64_t y1, int64_t x2, int64_t y2, F
 template <class G, class F>
 void CDS_Grid::Disk(G& grid, double x, double y, double r, F visit) {
   if (std::isnan(x) || std::isnan(y) || std::isnan(r)) return;
-  const double xa = std::max(0.0, std::floor(x - r)), xb = std::min(grid.i_w - 1.0, std::ceil(x + r));
-  const double ya = std::max(0.0, std::floor(y - r)), yb = std::min(grid.i_h - 1.0, std::ceil(y + r));
+  const double xa = std::max(0.0, std::floor(x - r)),
+               xb = std::min(grid.i_w - 1.0, std::ceil(x + r));
+  const double ya = std::max(0.0, std::floor(y - r)),
+               yb = std::min(grid.i_h - 1.0, std::ceil(y + r));
   if (xa > xb || ya > yb) return;  // both ranges now lie inside the grid
   for (auto i = static_cast<int64_t>(xa); i <= static_cast<int64_t>(xb); ++i)
     for (auto j = static_cast<int64_t>(ya); j <= static_cast<int64_t>(yb); ++j) {
@@ -760,7 +791,8 @@ bool CDS_Grid::Resize(int64_t w, int64_t h) {
     return false;
   }
   for (int64_t x = 0; x < std::min<int64_t>(w, i_w); ++x)
-    for (int64_t y = 0; y < std::min<int64_t>(h, i_h); ++y) Swap_Whole(val[static_cast<size_t>(x * h + y)], Cell(x, y));
+    for (int64_t y = 0; y < std::min<int64_t>(h, i_h); ++y)
+      Swap_Whole(val[static_cast<size_t>(x * h + y)], Cell(x, y));
   i_w = static_cast<int32_t>(w);
   i_h = static_cast<int32_t>(h);
   i_val = std::move(val);
@@ -772,8 +804,10 @@ void CDS_Grid::Clear(const RValue& val) {
   for (RValue& cell : i_val) {
     cell.kind = val.kind;
     cell.val = val.val;
-    if (val.kind == vkString) cell.str = val.str;
-    else cell.str.clear();
+    if (val.kind == vkString)
+      cell.str = val.str;
+    else
+      cell.str.clear();
   }
 }
 
@@ -781,7 +815,8 @@ void CDS_Grid::Cell_Operation(int32_t op, int64_t x, int64_t y, const RValue& va
   if (x >= 0 && x < i_w && y >= 0 && y < i_h) DS_Value_Operation(op, Cell(x, y), val);
 }
 
-void CDS_Grid::Region_Operation(int32_t op, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const RValue& val) {
+void CDS_Grid::Region_Operation(int32_t op, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                                const RValue& val) {
   Region(*this, x1, y1, x2, y2, [&](int64_t, int64_t, RValue& cell) {
     DS_Value_Operation(op, cell, val);
     return true;
@@ -795,10 +830,12 @@ void CDS_Grid::Disk_Operation(int32_t op, double x, double y, double r, const RV
   });
 }
 
-void CDS_Grid::Grid_Operation(int32_t op, const CDS_Grid& source, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
-                              int64_t xpos, int64_t ypos) {
-  int64_t sx1 = std::max<int64_t>(0, std::min(x1, x2)), sx2 = std::min<int64_t>(source.i_w - 1, std::max(x1, x2));
-  int64_t sy1 = std::max<int64_t>(0, std::min(y1, y2)), sy2 = std::min<int64_t>(source.i_h - 1, std::max(y1, y2));
+void CDS_Grid::Grid_Operation(int32_t op, const CDS_Grid& source, int64_t x1, int64_t y1,
+                              int64_t x2, int64_t y2, int64_t xpos, int64_t ypos) {
+  int64_t sx1 = std::max<int64_t>(0, std::min(x1, x2)),
+          sx2 = std::min<int64_t>(source.i_w - 1, std::max(x1, x2));
+  int64_t sy1 = std::max<int64_t>(0, std::min(y1, y2)),
+          sy2 = std::min<int64_t>(source.i_h - 1, std::max(y1, y2));
   if (sx2 < sx1 || sy2 < sy1) return;
   // Sizes stay below 2^31: a place further off than 2^32 leaves nothing either way, and keeps
   // the sums below in range.
@@ -850,7 +887,8 @@ RDS_Cells CDS_Grid::Disk_Cells(double x, double y, double r) const {
   return cells;
 }
 
-RDS_Found CDS_Grid::Value_Find(int64_t x1, int64_t y1, int64_t x2, int64_t y2, const RValue& val) const {
+RDS_Found CDS_Grid::Value_Find(int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                               const RValue& val) const {
   RDS_Found found;
   Region(*this, x1, y1, x2, y2, [&](int64_t x, int64_t y, const RValue& v) {
     if (DS_Compare(v, val) != 0) return true;

@@ -32,7 +32,8 @@ int DS_Compare_Values(const RValue& a, const RValue& b);
 inline int DS_Compare(const RValue& a, const RValue& b) {
   if (a.kind == vkReal && b.kind == vkReal) {
     const double d = a.val - b.val;
-    if (DS_Precision > 0 && std::isfinite(d)) return d > DS_Precision ? 1 : d < -DS_Precision ? -1 : 0;
+    if (DS_Precision > 0 && std::isfinite(d))
+      return d > DS_Precision ? 1 : d < -DS_Precision ? -1 : 0;
   }
   return DS_Compare_Values(a, b);
 }
@@ -187,8 +188,8 @@ class CDS_Map {
   mutable std::vector<RPending> i_pending;  // in the order of adding
   mutable std::vector<RPair> i_added;       // the pending pairs not of two reals
   mutable CDS_Index i_index;
-  mutable bool i_indexing = true;           // false once two keys are equal but not the same
-  mutable bool i_plain = true;              // whether every key is plain
+  mutable bool i_indexing = true;             // false once two keys are equal but not the same
+  mutable bool i_plain = true;                // whether every key is plain
   mutable double i_precision = DS_Precision;  // the precision the index was checked with
 };
 
@@ -216,7 +217,7 @@ class CDS_Priority {
   void Change(const RValue& val, const RValue& priority);  // the first equal value's priority
   RValue Find(const RValue& val) const;  // the first equal value's priority, or the real 0
   void Delete(const RValue& val);        // the first pair with an equal value
-  RValue FindMin();  // the real 0 when empty
+  RValue FindMin();                      // the real 0 when empty
   RValue FindMax();
   RValue DeleteMin();
   RValue DeleteMax();
@@ -230,8 +231,12 @@ class CDS_Priority {
     using is_transparent = void;
     const std::vector<RValue>* priority;
     bool operator()(int32_t a, int32_t b) const;
-    bool operator()(int32_t a, RProbe b) const { return DS_Compare((*priority)[a], *b.priority) < 0; }
-    bool operator()(RProbe a, int32_t b) const { return DS_Compare(*a.priority, (*priority)[b]) <= 0; }
+    bool operator()(int32_t a, RProbe b) const {
+      return DS_Compare((*priority)[a], *b.priority) < 0;
+    }
+    bool operator()(RProbe a, int32_t b) const {
+      return DS_Compare(*a.priority, (*priority)[b]) <= 0;
+    }
   };
   using TOrder = std::multiset<int32_t, ROrder>;
 
@@ -293,20 +298,29 @@ class CDS_Grid {
   bool Resize(int64_t w, int64_t h);
   void Clear(const RValue& val);  // every cell a copy of val
   void Cell_Operation(int32_t op, int64_t x, int64_t y, const RValue& val);
-  void Region_Operation(int32_t op, int64_t x1, int64_t y1, int64_t x2, int64_t y2, const RValue& val);
+  void Region_Operation(int32_t op, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                        const RValue& val);
   void Disk_Operation(int32_t op, double x, double y, double r, const RValue& val);
   // op on this grid's cells with a region of source (which may be this grid), its top-left at
   // (xpos, ypos); every source cell is read before it is overwritten.
-  void Grid_Operation(int32_t op, const CDS_Grid& source, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
-                      int64_t xpos, int64_t ypos);
+  void Grid_Operation(int32_t op, const CDS_Grid& source, int64_t x1, int64_t y1, int64_t x2,
+                      int64_t y2, int64_t xpos, int64_t ypos);
   RValue Get_Cell(int64_t x, int64_t y) const;  // the real 0 outside the grid
 
   RDS_Cells Region_Cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const;
   RDS_Cells Disk_Cells(double x, double y, double r) const;
-  double Get_Sum(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const { return Region_Cells(x1, y1, x2, y2).sum; }
-  double Get_Max(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const { return Region_Cells(x1, y1, x2, y2).max; }
-  double Get_Min(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const { return Region_Cells(x1, y1, x2, y2).min; }
-  double Get_Mean(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const { return Region_Cells(x1, y1, x2, y2).Mean(); }
+  double Get_Sum(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+    return Region_Cells(x1, y1, x2, y2).sum;
+  }
+  double Get_Max(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+    return Region_Cells(x1, y1, x2, y2).max;
+  }
+  double Get_Min(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+    return Region_Cells(x1, y1, x2, y2).min;
+  }
+  double Get_Mean(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
+    return Region_Cells(x1, y1, x2, y2).Mean();
+  }
   double Get_Disk_Sum(double x, double y, double r) const { return Disk_Cells(x, y, r).sum; }
   double Get_Disk_Max(double x, double y, double r) const { return Disk_Cells(x, y, r).max; }
   double Get_Disk_Min(double x, double y, double r) const { return Disk_Cells(x, y, r).min; }
@@ -327,8 +341,12 @@ class CDS_Grid {
   bool Value_Disk_Exists(double x, double y, double r, const RValue& val) const {
     return Value_Disk_Find(x, y, r, val).found;
   }
-  int64_t Value_Disk_X(double x, double y, double r, const RValue& val) const { return Value_Disk_Find(x, y, r, val).x; }
-  int64_t Value_Disk_Y(double x, double y, double r, const RValue& val) const { return Value_Disk_Find(x, y, r, val).y; }
+  int64_t Value_Disk_X(double x, double y, double r, const RValue& val) const {
+    return Value_Disk_Find(x, y, r, val).x;
+  }
+  int64_t Value_Disk_Y(double x, double y, double r, const RValue& val) const {
+    return Value_Disk_Find(x, y, r, val).y;
+  }
 
   void Shuffle();  // 8 x width x height swaps drawn from the shared random generator
 

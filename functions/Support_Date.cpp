@@ -10,8 +10,8 @@ namespace {
 
 namespace chr = std::chrono;
 
-constexpr int64_t kDayZero = -25569;     // 30 December 1899, counted from 1 January 1970
-constexpr int64_t kMaxDays = 10000000;   // about 27,000 years either side: the calendar's range
+constexpr int64_t kDayZero = -25569;    // 30 December 1899, counted from 1 January 1970
+constexpr int64_t kMaxDays = 10000000;  // about 27,000 years either side: the calendar's range
 constexpr int64_t kMaxYear = 30000;
 constexpr int64_t kMillisecondsPerDay = 86400000;
 
@@ -91,13 +91,14 @@ RDateParts Date_Decode(double d) {
 
 int32_t Date_IsoWeek(const RDateParts& parts) {
   const int32_t monday_based = parts.weekday == 1 ? 7 : parts.weekday - 1;  // Monday 1 .. Sunday 7
-  const int64_t thursday = parts.day - (monday_based - 1) + 3;  // of the same week
+  const int64_t thursday = parts.day - (monday_based - 1) + 3;              // of the same week
   const int32_t year = static_cast<int32_t>(chr::year_month_day{SysDays(thursday)}.year());
   return static_cast<int32_t>((thursday - Date_DayCount(year, 1, 1)) / 7) + 1;
 }
 
 int64_t Date_AddMonths(const RDateParts& parts, int64_t n) {
-  const int64_t months = std::clamp(int64_t{parts.year} * 12 + (parts.month - 1) + n, -kMaxYear * 12, kMaxYear * 12);
+  const int64_t months =
+      std::clamp(int64_t{parts.year} * 12 + (parts.month - 1) + n, -kMaxYear * 12, kMaxYear * 12);
   const int64_t year = FloorDiv(months, 12);
   const int32_t month = static_cast<int32_t>(months - year * 12) + 1;
   return Date_DayCount(year, month, std::min(parts.mday, Date_DaysInMonth(year, month)));

@@ -18,7 +18,8 @@ locale_t TimeLocale() {
 
 std::string Format(const std::tm& t, nl_item format) {
   char buffer[256];
-  const size_t n = strftime_l(buffer, sizeof buffer, nl_langinfo_l(format, TimeLocale()), &t, TimeLocale());
+  const size_t n =
+      strftime_l(buffer, sizeof buffer, nl_langinfo_l(format, TimeLocale()), &t, TimeLocale());
   return std::string(buffer, n);
 }
 

@@ -22,8 +22,8 @@ inline std::string Fuzz_Setup(const char* target) {
   Function_RegisterAll();
   ROptions.showerrors = false;
   ROptions.logerrors = false;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / (std::string(target) + "_" + std::to_string(getpid()));
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       (std::string(target) + "_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   return folder.string();
 }
@@ -54,8 +54,8 @@ inline RValue Fuzz_Call(const char* name, std::vector<RValue> args = {}) {
   // What escapes a built-in (a real overflow, say) ends the main loop's iteration in the runner:
   // here it ends the call.
   try {
-    Code_Function_Table[static_cast<size_t>(id)].f_routine(nullptr, nullptr, static_cast<int32_t>(args.size()),
-                                                            args.data(), result);
+    Code_Function_Table[static_cast<size_t>(id)].f_routine(
+        nullptr, nullptr, static_cast<int32_t>(args.size()), args.data(), result);
   } catch (const std::exception&) {
   }
   return result;

@@ -16,8 +16,9 @@ std::string base_dir;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   Window_Init();
-  base_dir = (std::filesystem::temp_directory_path() /
-              ("fuzz_container_" + std::to_string(getpid()))).string();
+  base_dir =
+      (std::filesystem::temp_directory_path() / ("fuzz_container_" + std::to_string(getpid())))
+          .string();
   std::filesystem::create_directories(base_dir);
   return 0;
 }

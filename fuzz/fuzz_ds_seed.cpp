@@ -19,8 +19,10 @@ bool Seed(const std::string& dir, const char* name, int selector) {
     FILE* f = std::fopen((dir + "/" + name + (as_text ? "_text" : "_bytes")).c_str(), "wb");
     if (!f) return false;
     std::fputc(selector + (as_text ? kFuzzClasses : 0), f);
-    if (as_text) std::fwrite(text.data(), 1, text.size(), f);
-    else std::fwrite(bytes.Memory(), 1, static_cast<size_t>(bytes.Size()), f);
+    if (as_text)
+      std::fwrite(text.data(), 1, text.size(), f);
+    else
+      std::fwrite(bytes.Memory(), 1, static_cast<size_t>(bytes.Size()), f);
     if (std::fclose(f) != 0) return false;
   }
   return true;

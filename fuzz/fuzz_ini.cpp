@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fuzz_Call("ini_close");
 
   Fuzz_Call("ini_open", {Code_String(path)});
-  Fuzz_Check(Fuzz_Call("ini_read_string", {Code_String("a"), Code_String("k"), Code_String("")}).str == "v");
-  Fuzz_Check(Fuzz_Call("ini_read_real", {Code_String("s"), Code_String("k"), Code_Real(0)}).val == 1.5);
+  Fuzz_Check(
+      Fuzz_Call("ini_read_string", {Code_String("a"), Code_String("k"), Code_String("")}).str ==
+      "v");
+  Fuzz_Check(Fuzz_Call("ini_read_real", {Code_String("s"), Code_String("k"), Code_Real(0)}).val ==
+             1.5);
   Fuzz_Check(Fuzz_Call("ini_key_exists", {Code_String("s"), Code_String("a")}).val == 0);
   Fuzz_Call("ini_close");
   return 0;

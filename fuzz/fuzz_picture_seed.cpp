@@ -206,7 +206,8 @@ int main(int argc, char** argv) {
       {"png_short_entry.ico", IconShortEntry(p)},
       {"plain.tga", picture_write::Targa(p.width, p.height, 24, p.pixels, false)},
       {"runs.tga", picture_write::Targa(p.width, p.height, 32, p.pixels, true)},
-      {"sample.pcx", picture_write::Pcx(4, 2, {1, 2, 0xC0, 0xFF, 3, 3, 3, 4}, {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
+      {"sample.pcx", picture_write::Pcx(4, 2, {1, 2, 0xC0, 0xFF, 3, 3, 3, 4},
+                                        {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
       {"raw.ppm", picture_write::Ppm(p.width, p.height, p.pixels, false)},
       {"text.ppm", picture_write::Ppm(p.width, p.height, p.pixels, true)},
       {"rgb.tif", picture_write::Tiff(p.width, p.height, p.pixels, false)},
@@ -216,8 +217,10 @@ int main(int argc, char** argv) {
       {"plain.wmf", Metafile().Plain()},
       {"sample.svg", Text("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8mm\" height=\"6\">"
                           "<circle cx=\"4\" cy=\"3\" r=\"2\" fill=\"red\"/></svg>")},
-      {"sample.lbm", picture_write::Lbm(4, 2, {1, 2, 0xC0, 0xFF, 3, 3, 3, 4}, {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
-      {"sample.xv", Text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 2 255\n\x01\x02\x03\x04")},
+      {"sample.lbm", picture_write::Lbm(4, 2, {1, 2, 0xC0, 0xFF, 3, 3, 3, 4},
+                                        {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
+      {"sample.xv",
+       Text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 2 255\n\x01\x02\x03\x04")},
   };
   for (const auto& [name, bytes] : seeds) {
     std::vector<TPicture> frames;

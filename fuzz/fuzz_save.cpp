@@ -13,7 +13,7 @@
 namespace {
 
 std::string folder;
-std::vector<uint8_t> before;  // the run state at the start of every input, saved
+std::vector<uint8_t> before;                 // the run state at the start of every input, saved
 int32_t first_instance = 0, first_tile = 0;  // the id counters then
 
 std::vector<uint8_t> State(const std::string& name) {

@@ -14,10 +14,11 @@ std::string folder;
 struct RFamily {
   const char *open, *close, *read_string, *read_real, *readln, *eof, *eoln;
 };
-constexpr RFamily kSlots{"file_text_open_read", "file_text_close", "file_text_read_string",
-                         "file_text_read_real", "file_text_readln", "file_text_eof", "file_text_eoln"};
-constexpr RFamily kSingle{"file_open_read", "file_close", "file_read_string",
-                          "file_read_real", "file_readln", "file_eof", "file_eoln"};
+constexpr RFamily kSlots{"file_text_open_read", "file_text_close",  "file_text_read_string",
+                         "file_text_read_real", "file_text_readln", "file_text_eof",
+                         "file_text_eoln"};
+constexpr RFamily kSingle{"file_open_read", "file_close", "file_read_string", "file_read_real",
+                          "file_readln",    "file_eof",   "file_eoln"};
 
 }  // namespace
 
@@ -36,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto call = [&](const char* name) {
     return single ? Fuzz_Call(name) : Fuzz_Call(name, {Code_Real(1)});
   };
-  if (single) Fuzz_Call(f.open, {Code_String(path)});
-  else Fuzz_Check(Fuzz_Call(f.open, {Code_String(path)}).val == 1);
+  if (single)
+    Fuzz_Call(f.open, {Code_String(path)});
+  else
+    Fuzz_Check(Fuzz_Call(f.open, {Code_String(path)}).val == 1);
   // Every third step a line ends, so the end comes within three steps per byte.
   size_t step = 0;
   for (; step <= 3 * size && call(f.eof).val == 0; step++) {

@@ -25,8 +25,7 @@ bool Connect(const TMPAddress& address, int kind) {
   if (MP_ConnectionKind > 0 || !MP_CreateObject()) return false;
   std::vector<uint8_t> compound;
   if (!MP_Address_Compound(address, compound)) return false;
-  if (MP_DirectPlay->InitializeConnection(compound.data(), uint32_t(compound.size()), 0) !=
-      kDP_Ok)
+  if (MP_DirectPlay->InitializeConnection(compound.data(), uint32_t(compound.size()), 0) != kDP_Ok)
     return false;
   MP_ConnectionKind = kind;
   return true;
@@ -82,8 +81,8 @@ bool MP_Address_Compound(const TMPAddress& address, std::vector<uint8_t>& compou
       kDP_BufferTooSmall)
     return false;
   compound.resize(size);
-  return DPLobby_CreateCompoundAddress(elements.data(), elements.size(), compound.data(),
-                                       &size) == kDP_Ok;
+  return DPLobby_CreateCompoundAddress(elements.data(), elements.size(), compound.data(), &size) ==
+         kDP_Ok;
 }
 
 bool MP_Init_IPX() { return Connect(MP_Address_IPX(), 1); }
@@ -97,8 +96,7 @@ bool MP_Init_Modem(const std::string& modem, const std::string& phone) {
   return Connect(MP_Address_Modem(modem, phone), 3);
 }
 
-bool MP_Init_Serial(int32_t port, int32_t baud, int32_t stop_bits, int32_t parity,
-                    int32_t flow) {
+bool MP_Init_Serial(int32_t port, int32_t baud, int32_t stop_bits, int32_t parity, int32_t flow) {
   return Connect(MP_Address_Serial(port, baud, stop_bits, parity, flow), 4);
 }
 

@@ -152,7 +152,8 @@ int MP_Queue_Count(int32_t player) {
 
 void MP_Queue_Discard(int32_t player) {
   for (int i = queue_first; i < queue_used; i++)
-    if (!queue[size_t(i)].taken && Matches(queue[size_t(i)].mess, player)) Release(queue[size_t(i)]);
+    if (!queue[size_t(i)].taken && Matches(queue[size_t(i)].mess, player))
+      Release(queue[size_t(i)]);
   MP_Queue_Compact();
 }
 

@@ -16,9 +16,8 @@ constexpr int32_t kMaxArgs = 16;
 constexpr int32_t kMaxStringArgs = 4;  // beyond this count every argument is a real
 
 bool SameName(const std::string& a, const std::string& b) {
-  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-    return std::tolower(x) == std::tolower(y);
-  });
+  return std::ranges::equal(
+      a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 int32_t Kind(int32_t kind) { return kind == ty_string ? ty_string : ty_real; }

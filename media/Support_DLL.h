@@ -19,10 +19,10 @@ struct RDllFunction {
   std::string function_name;
   void* function_addr = nullptr;
   int32_t calltype = dll_cdecl;
-  int32_t argnumb = 0;        // 0..16
-  int32_t argtype[17] = {};   // the first argnumb are used
+  int32_t argnumb = 0;       // 0..16
+  int32_t argtype[17] = {};  // the first argnumb are used
   int32_t resulttype = ty_real;
-  CLibraryCall call;          // the call's shape, prepared at definition
+  CLibraryCall call;  // the call's shape, prepared at definition
 };
 
 // The definitions; the function id is the index. Ids are never reused.

@@ -37,7 +37,8 @@ class CAction {
   // arguments. An unknown function name of a function action is shown and the action keeps -1.
   bool LoadFromStream(CStream& str);
   void SaveToStream(CStream& str) const;
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
   // Turns code into compiled code and arguments into constants or expressions; a failure is

@@ -9,12 +9,14 @@
 
 namespace {
 
-constexpr int32_t kShortest = 32;       // lists shorter than this are walked
-constexpr int64_t kWidest = 16;         // cells an instance may span before it is loose
-constexpr int64_t kMargin = 4;          // pixels around a box that its cells cover
+constexpr int32_t kShortest = 32;           // lists shorter than this are walked
+constexpr int64_t kWidest = 16;             // cells an instance may span before it is loose
+constexpr int64_t kMargin = 4;              // pixels around a box that its cells cover
 constexpr int64_t kFar = int64_t{1} << 40;  // beyond any box, within reach of 64-bit sums
 
-int64_t Clamp64(double v) { return static_cast<int64_t>(std::clamp(std::floor(v), -double(kFar), double(kFar))); }
+int64_t Clamp64(double v) {
+  return static_cast<int64_t>(std::clamp(std::floor(v), -double(kFar), double(kFar)));
+}
 
 bool Meets(const TGridRegion& a, const TGridRegion& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
@@ -22,7 +24,8 @@ bool Meets(const TGridRegion& a, const TGridRegion& b) {
 
 // A box with its corners in order.
 TRect Ordered(const TRect& b) {
-  return {std::min(b.Left, b.Right), std::min(b.Top, b.Bottom), std::max(b.Left, b.Right), std::max(b.Top, b.Bottom)};
+  return {std::min(b.Left, b.Right), std::min(b.Top, b.Bottom), std::max(b.Left, b.Right),
+          std::max(b.Top, b.Bottom)};
 }
 
 bool Meets(const TRect& a, const TGridRegion& b) {
@@ -31,7 +34,8 @@ bool Meets(const TRect& a, const TGridRegion& b) {
 
 // The box of an instance without a mask sprite: far from every other.
 bool NoBox(const TRect& b) {
-  return b.Left == Instance_NoBox && b.Top == Instance_NoBox && b.Right == Instance_NoBox && b.Bottom == Instance_NoBox;
+  return b.Left == Instance_NoBox && b.Top == Instance_NoBox && b.Right == Instance_NoBox &&
+         b.Bottom == Instance_NoBox;
 }
 constexpr TGridRegion kNoBox = {Instance_NoBox, Instance_NoBox, Instance_NoBox, Instance_NoBox};
 
@@ -61,9 +65,11 @@ CInstance* CCollisionGrid::At(int32_t i) const {
   return g_room->GetInstance(i);
 }
 
-void CCollisionGrid::Cells(const TGridRegion& r, int32_t& cx0, int32_t& cy0, int32_t& cx1, int32_t& cy1) const {
+void CCollisionGrid::Cells(const TGridRegion& r, int32_t& cx0, int32_t& cy0, int32_t& cx1,
+                           int32_t& cy1) const {
   auto cell = [this](int64_t v, int64_t origin, int32_t n) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v < origin ? 0 : (v - origin) >> g_shift, 0, n - 1));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v < origin ? 0 : (v - origin) >> g_shift, 0, n - 1));
   };
   cx0 = cell(r.left, g_ox, g_nx);
   cx1 = cell(r.right, g_ox, g_nx);
@@ -78,8 +84,8 @@ void CCollisionGrid::Build() {
   g_loose.clear();
   g_index.clear();
   g_stamp = 0;
-  // Cells about as wide as the boxes (a power of two), over the boxes' extent; instances without a box on a list
-  // of their own.
+  // Cells about as wide as the boxes (a power of two), over the boxes' extent; instances without a
+  // box on a list of their own.
   TGridRegion extent{kFar, kFar, -kFar, -kFar};
   int64_t sizes = 0, counted = 0;
   for (int32_t i = 0; i < n; i++) {
@@ -87,8 +93,8 @@ void CCollisionGrid::Build() {
     g_entries[static_cast<size_t>(i)].inst = inst;
     if (!inst || NoBox(inst->bbox())) continue;
     const TGridRegion r = Grid_Region(inst->bbox());
-    extent = {std::min(extent.left, r.left), std::min(extent.top, r.top), std::max(extent.right, r.right),
-              std::max(extent.bottom, r.bottom)};
+    extent = {std::min(extent.left, r.left), std::min(extent.top, r.top),
+              std::max(extent.right, r.right), std::max(extent.bottom, r.bottom)};
     sizes += std::min<int64_t>(r.right - r.left + r.bottom - r.top + 2, int64_t{1} << 24);
     counted++;
   }
@@ -130,7 +136,8 @@ void CCollisionGrid::Build() {
     }
     e.filed = h.filed = true;
     for (int32_t cy = e.cy0; cy <= e.cy1; cy++)
-      for (int32_t cx = e.cx0; cx <= e.cx1; cx++) g_start[static_cast<size_t>(cy * g_nx + cx) + 1]++;
+      for (int32_t cx = e.cx0; cx <= e.cx1; cx++)
+        g_start[static_cast<size_t>(cy * g_nx + cx) + 1]++;
   }
   for (size_t c = 1; c < g_start.size(); c++) g_start[c] += g_start[c - 1];
   g_items.resize(static_cast<size_t>(g_start.back()));
@@ -139,7 +146,8 @@ void CCollisionGrid::Build() {
     const TEntry& e = g_entries[static_cast<size_t>(i)];
     if (!e.inst || e.loose || e.nobox) continue;
     for (int32_t cy = e.cy0; cy <= e.cy1; cy++)
-      for (int32_t cx = e.cx0; cx <= e.cx1; cx++) g_items[static_cast<size_t>(fill[static_cast<size_t>(cy * g_nx + cx)]++)] = i;
+      for (int32_t cx = e.cx0; cx <= e.cx1; cx++)
+        g_items[static_cast<size_t>(fill[static_cast<size_t>(cy * g_nx + cx)]++)] = i;
   }
   g_lists = Collision_Watch.lists;
   Collision_Watch.recording = true;
@@ -147,7 +155,8 @@ void CCollisionGrid::Build() {
 }
 
 size_t CCollisionGrid::Slot(const CInstance* inst) const {
-  return static_cast<size_t>((reinterpret_cast<uintptr_t>(inst) >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+  return static_cast<size_t>((reinterpret_cast<uintptr_t>(inst) >> 4) * 0x9E3779B97F4A7C15ull >>
+                             20) &
          (g_index.size() - 1);
 }
 
@@ -172,7 +181,8 @@ void CCollisionGrid::Refile(const CInstance* inst) {
     const TRect box = g_hot[static_cast<size_t>(pos)].box = Ordered(e.inst->bbox());
     int32_t cx0, cy0, cx1, cy1;
     Cells(Grid_Region(box), cx0, cy0, cx1, cy1);
-    const bool inside = e.nobox ? NoBox(box) : cx0 >= e.cx0 && cy0 >= e.cy0 && cx1 <= e.cx1 && cy1 <= e.cy1;
+    const bool inside =
+        e.nobox ? NoBox(box) : cx0 >= e.cx0 && cy0 >= e.cy0 && cx1 <= e.cx1 && cy1 <= e.cy1;
     if (!inside && !e.loose) Loosen(pos);
     // Back in its cells (a place test puts the instance back where it was).
     if (inside && e.loose) {
@@ -195,7 +205,9 @@ bool CCollisionGrid::Sync(CRoom* room, TGridList list, int32_t obj) {
   g_obj = obj;
   const int32_t n = Count();
   const std::vector<CInstance*>& moved = Collision_Watch.moved;
-  if (!stale) stale = n < static_cast<int32_t>(g_entries.size()) || moved.size() - g_seen > g_entries.size() / 4 + 16;
+  if (!stale)
+    stale = n < static_cast<int32_t>(g_entries.size()) ||
+            moved.size() - g_seen > g_entries.size() / 4 + 16;
   if (!stale) {
     // Moved instances that left their cells, and appended ones, are looked at by every look-up.
     for (; g_seen < moved.size(); g_seen++) Refile(moved[g_seen]);
@@ -216,16 +228,18 @@ bool CCollisionGrid::Sync(CRoom* room, TGridList list, int32_t obj) {
   return true;
 }
 
-bool CCollisionGrid::Candidates(CRoom* room, TGridList list, int32_t obj, const TGridRegion& region, int32_t from,
-                                int32_t limit, std::vector<int32_t>& out) {
+bool CCollisionGrid::Candidates(CRoom* room, TGridList list, int32_t obj, const TGridRegion& region,
+                                int32_t from, int32_t limit, std::vector<int32_t>& out) {
   if (!room) return false;
-  if ((list == TGridList::All ? room->Number()
-       : list == TGridList::Object ? room->Obj_Number(obj) : room->Obj_Number_Recursive(obj)) < kShortest)
+  if ((list == TGridList::All      ? room->Number()
+       : list == TGridList::Object ? room->Obj_Number(obj)
+                                   : room->Obj_Number_Recursive(obj)) < kShortest)
     return false;
   if (!Sync(room, list, obj)) return false;
   int32_t cx0, cy0, cx1, cy1;
   Cells(region, cx0, cy0, cx1, cy1);
-  if (int64_t{cx1 - cx0 + 1} * (cy1 - cy0 + 1) > static_cast<int64_t>(g_entries.size())) return false;
+  if (int64_t{cx1 - cx0 + 1} * (cy1 - cy0 + 1) > static_cast<int64_t>(g_entries.size()))
+    return false;
   if (++g_stamp == 0) {
     for (THot& h : g_hot) h.stamp = 0;
     g_stamp = 1;

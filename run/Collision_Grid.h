@@ -21,8 +21,8 @@ struct TGridRegion {
 };
 // The pixels a box covers; an inverted box by its corners.
 inline TGridRegion Grid_Region(const TRect& box) {
-  return {std::min(box.Left, box.Right), std::min(box.Top, box.Bottom), std::max(box.Left, box.Right),
-          std::max(box.Top, box.Bottom)};
+  return {std::min(box.Left, box.Right), std::min(box.Top, box.Bottom),
+          std::max(box.Left, box.Right), std::max(box.Top, box.Bottom)};
 }
 // The pixels that a box meeting the figure from (minx, miny) to (maxx, maxy) must cover (the
 // tests' own box check: minx < Right + 1, Left <= maxx, and likewise for y). False for NaN.
@@ -46,9 +46,9 @@ class CCollisionGrid {
   struct TEntry {
     CInstance* inst = nullptr;
     int32_t cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;  // the cells it is filed in
-    bool filed = false;                          // in its cells (or g_nobox) since the grid was built
-    bool nobox = false;                          // filed in g_nobox
-    bool loose = false;                          // in g_loose: looked at by every look-up
+    bool filed = false;  // in its cells (or g_nobox) since the grid was built
+    bool nobox = false;  // filed in g_nobox
+    bool loose = false;  // in g_loose: looked at by every look-up
   };
 
   // What every look-up reads, per position, kept apart from the rest.
@@ -64,7 +64,8 @@ class CCollisionGrid {
   // Brings the grid up to date with the list; false when a patient grid waits.
   bool Sync(CRoom* room, TGridList list, int32_t obj);
   void Build();
-  void Cells(const TGridRegion& region, int32_t& cx0, int32_t& cy0, int32_t& cx1, int32_t& cy1) const;
+  void Cells(const TGridRegion& region, int32_t& cx0, int32_t& cy0, int32_t& cx1,
+             int32_t& cy1) const;
   // Loosens a filed instance that left its cells, files it again when it is back in them.
   void Refile(const CInstance* inst);
   size_t Slot(const CInstance* inst) const;  // where the look-up of inst in g_index begins
@@ -75,17 +76,19 @@ class CCollisionGrid {
   CRoom* g_room = nullptr;
   TGridList g_list = TGridList::All;
   int32_t g_obj = -1;
-  uint64_t g_lists = 0;  // the watch's list count when built; 0: never built
-  size_t g_seen = 0;     // entries of the moved log taken in
+  uint64_t g_lists = 0;        // the watch's list count when built; 0: never built
+  size_t g_seen = 0;           // entries of the moved log taken in
   int64_t g_ox = 0, g_oy = 0;  // the first cell's corner
-  int g_shift = 3;              // the cells' side is 2 to this power
+  int g_shift = 3;             // the cells' side is 2 to this power
   int32_t g_nx = 1, g_ny = 1;
-  std::vector<int32_t> g_start;  // per cell where its positions begin in g_items; one more at the end
+  std::vector<int32_t>
+      g_start;  // per cell where its positions begin in g_items; one more at the end
   std::vector<int32_t> g_items;
   std::vector<TEntry> g_entries;  // per position
   std::vector<THot> g_hot;        // per position
   std::vector<int32_t> g_loose;
   std::vector<int32_t> g_nobox;  // filed instances without a box
-  std::vector<std::pair<const CInstance*, int32_t>> g_index;  // filed instances by address (hashed), made on demand
+  std::vector<std::pair<const CInstance*, int32_t>>
+      g_index;  // filed instances by address (hashed), made on demand
   uint32_t g_stamp = 0;
 };

@@ -9,9 +9,9 @@
 class CInstance;
 
 struct RCollisionWatch {
-  uint64_t changes = 0;  // every box change and every list change
-  uint64_t lists = 1;    // every list change; a grid built at another value is built again
-  bool recording = false;  // a grid is up to date with lists and reads moved
+  uint64_t changes = 0;           // every box change and every list change
+  uint64_t lists = 1;             // every list change; a grid built at another value is built again
+  bool recording = false;         // a grid is up to date with lists and reads moved
   std::vector<CInstance*> moved;  // boxes changed since lists last changed, while recording
 };
 extern RCollisionWatch Collision_Watch;
@@ -24,6 +24,8 @@ inline void Collision_BoxChanged(CInstance* inst) {
   if (!Collision_Watch.recording) return;
   // A log this long costs the grids more than building again.
   constexpr size_t kLongest = size_t{1} << 16;
-  if (Collision_Watch.moved.size() >= kLongest) Collision_ListsChanged();
-  else Collision_Watch.moved.push_back(inst);
+  if (Collision_Watch.moved.size() >= kLongest)
+    Collision_ListsChanged();
+  else
+    Collision_Watch.moved.push_back(inst);
 }

@@ -12,21 +12,26 @@
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Support_Round.h"
+#include "runner/resources/Object_Main.h"
 #include "runner/resources/TimeLine_Main.h"
 
 namespace {
 
 bool Pending() { return Run_PendingRoomChange != Run_RoomChangeNone; }
 
-int32_t ArgumentCount(const CAction& a) { return std::clamp(a.act_argumentcount, 0, Action_MaxArguments); }
+int32_t ArgumentCount(const CAction& a) {
+  return std::clamp(a.act_argumentcount, 0, Action_MaxArguments);
+}
 
 // Argument i: the stored constant, or its expression run for (self, other) with errors reported.
-void EvaluateArgument(CInstance* self, CInstance* other, const CAction& a, int32_t i, RValue& value) {
+void EvaluateArgument(CInstance* self, CInstance* other, const CAction& a, int32_t i,
+                      RValue& value) {
   const size_t k = static_cast<size_t>(i);
-  if (a.act_argtype[k] == -1) Code_CopyValue(value, a.act_argvalue[k]);
-  else if (a.act_argcode[k]) Code_Execute_Report(self, other, a.act_argcode[k].get(), value);
+  if (a.act_argtype[k] == -1)
+    Code_CopyValue(value, a.act_argvalue[k]);
+  else if (a.act_argcode[k])
+    Code_Execute_Report(self, other, a.act_argcode[k].get(), value);
 }
 
 // A function action's call; a script or extension function that fails is reported like code.
@@ -38,9 +43,11 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& r
   const int32_t f = a.act_functionid;
   bool ok = true;
   if (f >= Code_Function_ExtensionBase) {
-    ok = Code_Function_World.extensionCall(f - Code_Function_ExtensionBase, self, other, result, args, argc);
+    ok = Code_Function_World.extensionCall(f - Code_Function_ExtensionBase, self, other, result,
+                                           args, argc);
   } else if (f >= Code_Function_ScriptBase) {
-    ok = Code_Function_World.scriptExecute(f - Code_Function_ScriptBase, self, other, argc, args, true, result);
+    ok = Code_Function_World.scriptExecute(f - Code_Function_ScriptBase, self, other, argc, args,
+                                           true, result);
   } else if (f >= 0 && static_cast<size_t>(f) < Code_Function_Table.size()) {
     // -1: the name was not found at load, and the action does nothing
     if (TRoutine routine = Code_Function_Table[static_cast<size_t>(f)].f_routine)
@@ -54,7 +61,8 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& r
 
 // The code with the action's arguments in the argument slots, which get their values back
 // afterwards.
-void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, int32_t argc, RValue& result) {
+void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, int32_t argc,
+                          RValue& result) {
   RValue saved[Action_MaxArguments];
   std::copy_n(Code_Arguments, argc, saved);
   for (int32_t i = 0; i < argc; i++) EvaluateArgument(self, other, a, i, Code_Arguments[i]);
@@ -70,16 +78,18 @@ bool RunCode(CInstance* self, CInstance* other, const CAction& a, RValue& result
   const int32_t argc = ArgumentCount(a);
   const bool relative = Action_Relative;
   Action_Relative = a.act_userelative && a.act_relative;
-  if (argc == 0) Code_Execute_Report(self, other, a.act_codecode.get(), result);
-  else RunCodeWithArguments(self, other, a, argc, result);
+  if (argc == 0)
+    Code_Execute_Report(self, other, a.act_codecode.get(), result);
+  else
+    RunCodeWithArguments(self, other, a, argc, result);
   Action_Relative = relative;
   return true;
 }
 
 // An action that runs code for self alone: neither a block, a repeat, an exit nor a question.
 bool IsPlainCode(const CAction& a) {
-  return a.act_kind != akBeginBlock && a.act_kind != akRepeat && a.act_kind != akExit && !a.act_isquestion &&
-         a.act_exetype == aeCode && (!a.act_useapplyto || a.act_who == -1);
+  return a.act_kind != akBeginBlock && a.act_kind != akRepeat && a.act_kind != akExit &&
+         !a.act_isquestion && a.act_exetype == aeCode && (!a.act_useapplyto || a.act_who == -1);
 }
 
 // Calls run (target self, target other) for each target of the action, until it returns false:
@@ -109,8 +119,10 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
 }
 
 // Runs the event's list from the start; the context is saved, set and restored around it.
-void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, int32_t etype, int32_t enumb) {
-  const int32_t savedObject = Run_EventObject, savedType = Run_EventType, savedNumber = Run_EventNumber;
+void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, int32_t etype,
+             int32_t enumb) {
+  const int32_t savedObject = Run_EventObject, savedType = Run_EventType,
+                savedNumber = Run_EventNumber;
   Run_EventObject = object;
   Run_EventType = etype;
   Run_EventNumber = enumb;
@@ -134,7 +146,8 @@ int32_t ExecuteNormal(CInstance* self, CInstance* other, const CAction& a, int32
 
 }  // namespace
 
-void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb) {
+void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype,
+                         int32_t enumb) {
   if (Pending()) return;
   int32_t defobj = objind;
   CEvent* event = Event_Find(objind, etype, enumb, defobj);
@@ -148,7 +161,8 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
 void CEventPerformer::Perform(CInstance* inst) {
   if (Pending()) return;
   const int32_t objind = inst->objectindex();
-  if (p_version != Object_EventListsVersion || p_objects != Object_List.Generation() || p_found.empty()) {
+  if (p_version != Object_EventListsVersion || p_objects != Object_List.Generation() ||
+      p_found.empty()) {
     p_found.assign(static_cast<size_t>(std::max(Object_List.Count(), 0)), RFound{});
     p_version = Object_EventListsVersion;
     p_objects = Object_List.Generation();
@@ -179,7 +193,8 @@ void Event_PerformTimeLine(CInstance* self, CInstance* other, int32_t tlind, int
   if (Pending()) return;
   CTimeLine* timeline = TimeLine_List.Get(tlind);
   CEvent* moment = timeline ? timeline->GetEvent(momentind) : nullptr;
-  if (moment) RunList(self, other, *moment, tlind, Event_TimeLineType, timeline->GetStep(momentind));
+  if (moment)
+    RunList(self, other, *moment, tlind, Event_TimeLineType, timeline->GetStep(momentind));
 }
 
 int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
@@ -192,10 +207,14 @@ int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, in
     return Pending() ? Event_EndMarker : i + 1;
   }
   int32_t r;
-  if (a->act_kind == akBeginBlock) r = Event_ExecuteBlock(self, other, event, i);
-  else if (a->act_kind == akRepeat) r = Event_ExecuteRepeat(self, other, event, i);
-  else if (a->act_isquestion) r = Event_ExecuteQuestion(self, other, event, i);
-  else r = ExecuteNormal(self, other, *a, i);  // a is the action at i, and nothing is pending
+  if (a->act_kind == akBeginBlock)
+    r = Event_ExecuteBlock(self, other, event, i);
+  else if (a->act_kind == akRepeat)
+    r = Event_ExecuteRepeat(self, other, event, i);
+  else if (a->act_isquestion)
+    r = Event_ExecuteQuestion(self, other, event, i);
+  else
+    r = ExecuteNormal(self, other, *a, i);  // a is the action at i, and nothing is pending
   return Pending() ? Event_EndMarker : r;
 }
 
@@ -215,7 +234,8 @@ int32_t Event_ExecuteQuestion(CInstance* self, CInstance* other, CEvent& event, 
     return answer;
   });
   if (!going) return Event_EndMarker;
-  int32_t r = answer ? Event_ExecuteAction(self, other, event, i + 1) : Event_SkipAction(event, i + 1);
+  int32_t r =
+      answer ? Event_ExecuteAction(self, other, event, i + 1) : Event_SkipAction(event, i + 1);
   const CAction* next = event.GetAction(r);
   if (next && next->act_kind == akElse)
     r = answer ? Event_SkipAction(event, r + 1) : Event_ExecuteAction(self, other, event, r + 1);
@@ -231,7 +251,8 @@ int32_t Event_ExecuteRepeat(CInstance* self, CInstance* other, CEvent& event, in
   if (Pending()) return Event_EndMarker;
   const int32_t n = Round_Int32(count.kind == vkReal ? count.val : 0.0);
   for (int32_t k = 0; k < n; k++) {
-    if (Event_ExecuteAction(self, other, event, i + 1) == Event_EndMarker || Pending()) return Event_EndMarker;
+    if (Event_ExecuteAction(self, other, event, i + 1) == Event_EndMarker || Pending())
+      return Event_EndMarker;
   }
   return Event_SkipAction(event, i + 1);
 }
@@ -255,14 +276,17 @@ int32_t Event_SkipAction(const CEvent& event, int32_t i) {
 
 int32_t Event_SkipBlock(const CEvent& event, int32_t i) {
   int32_t j = i + 1;
-  while (j < event.Count() && event.GetAction(j)->act_kind != akEndBlock) j = Event_SkipAction(event, j);
+  while (j < event.Count() && event.GetAction(j)->act_kind != akEndBlock)
+    j = Event_SkipAction(event, j);
   return j + 1;
 }
 
 void Action_Execute(CInstance* self, CInstance* other, const CAction& action) {
   RValue result;
-  if (action.act_exetype == aeFunction) CallFunction(self, other, action, result);
-  else RunCode(self, other, action, result);
+  if (action.act_exetype == aeFunction)
+    CallFunction(self, other, action, result);
+  else
+    RunCode(self, other, action, result);
 }
 
 void Action_ExecuteCode(CInstance* self, CInstance* other, const CAction& action) {

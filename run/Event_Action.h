@@ -15,7 +15,8 @@ class CInstance;
 inline constexpr int32_t Event_EndMarker = 10000000;
 
 // The event as defined for object objind or its ancestors, on self with other.
-void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype, int32_t enumb);
+void Event_PerformObject(CInstance* self, CInstance* other, int32_t objind, int32_t etype,
+                         int32_t enumb);
 // Nothing for a nil self; else the event of self's own object.
 void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enumb);
 

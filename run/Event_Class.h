@@ -1,8 +1,8 @@
 #pragma once
 // One event's action list, as objects and time-line moments hold it.
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "run/Action_Class.h"
@@ -34,7 +34,8 @@ class CEvent {
   }
 
  private:
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
   // Held apart: actions never move, so one that runs may add actions to its own list.

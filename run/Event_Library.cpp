@@ -32,7 +32,8 @@ bool Action_RunLibraryInitCode() {
     if (text.empty()) continue;
     CCode code(text, false);
     if (!code.Compile()) {
-      Code_Error_Report("COMPILATION ERROR in library initialization code\r" + Code_ErrorText, true);
+      Code_Error_Report("COMPILATION ERROR in library initialization code\r" + Code_ErrorText,
+                        true);
       continue;
     }
     CInstance inst(0, 0, 0, 0);

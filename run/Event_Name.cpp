@@ -73,21 +73,22 @@ std::string Event_KeyName(int32_t number) {
 }
 
 std::string Event_MouseName(int32_t number) {
-  static const char* const kButtons[] = {
-      "Left Button",    "Right Button",    "Middle Button",    "No Button",
-      "Left Pressed",   "Right Pressed",   "Middle Pressed",   "Left Released",
-      "Right Released", "Middle Released", "Mouse Enter",      "Mouse Leave"};
+  static const char* const kButtons[] = {"Left Button",     "Right Button",  "Middle Button",
+                                         "No Button",       "Left Pressed",  "Right Pressed",
+                                         "Middle Pressed",  "Left Released", "Right Released",
+                                         "Middle Released", "Mouse Enter",   "Mouse Leave"};
   static const char* const kGlobal[] = {
-      "Glob Left Button",    "Glob Right Button",    "Glob Middle Button",
-      "Glob Left Pressed",   "Glob Right Pressed",   "Glob Middle Pressed",
-      "Glob Left Released",  "Glob Right Released",  "Glob Middle Released"};
+      "Glob Left Button",   "Glob Right Button",   "Glob Middle Button",
+      "Glob Left Pressed",  "Glob Right Pressed",  "Glob Middle Pressed",
+      "Glob Left Released", "Glob Right Released", "Glob Middle Released"};
   static const char* const kStick[] = {"Left", "Right", "Up", "Down"};
   if (number >= 0 && number <= 11) return kButtons[number];
   for (int32_t stick = 1; stick <= 2; ++stick) {
     int32_t base = stick == 1 ? 16 : 31;  // left, right, up, down, then buttons 1..8 from base + 5
     std::string prefix = "Joystick " + Num(stick) + " ";
     if (number >= base && number <= base + 3) return prefix + kStick[number - base];
-    if (number >= base + 5 && number <= base + 12) return prefix + "Button " + Num(number - base - 4);
+    if (number >= base + 5 && number <= base + 12)
+      return prefix + "Button " + Num(number - base - 4);
   }
   if (number >= 50 && number <= 58) return kGlobal[number - 50];
   if (number == 60) return "Mouse Wheel Up";
@@ -96,10 +97,9 @@ std::string Event_MouseName(int32_t number) {
 }
 
 std::string Event_OtherName(int32_t number) {
-  static const char* const kOther[] = {"Outside Room",  "Intersect Boundary", "Game Start",
-                                       "Game End",      "Room Start",         "Room End",
-                                       "No More Lives", "Animation End",      "End Of Path",
-                                       "No More Health"};
+  static const char* const kOther[] = {
+      "Outside Room", "Intersect Boundary", "Game Start",    "Game End",    "Room Start",
+      "Room End",     "No More Lives",      "Animation End", "End Of Path", "No More Health"};
   if (number >= 0 && number <= 9) return kOther[number];
   if (number >= 10 && number <= 25) return "User Defined " + Num(number - 10);
   if (number == 30) return "Close Button";

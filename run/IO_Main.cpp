@@ -4,8 +4,8 @@
 
 #include "code/Code_Main.h"
 #include "platform/window/Window.h"
-#include "run/Run_Debug.h"
 #include "run/Event_Action.h"
+#include "run/Run_Debug.h"
 #include "run/Run_Windows.h"
 #include "runner/foundation/Option_Main.h"
 
@@ -13,8 +13,8 @@ IO::TCallback* IO_Callback = nullptr;
 
 namespace {
 
-constexpr int32_t kKeys = 256;      // codes 0..255
-constexpr int32_t kButtons = 4;     // 1..3 used
+constexpr int32_t kKeys = 256;   // codes 0..255
+constexpr int32_t kButtons = 4;  // 1..3 used
 constexpr size_t kKeyboardStringMax = 1024;
 constexpr char16_t kBackspace = 8;
 constexpr int32_t kEscape = 27;
@@ -67,7 +67,8 @@ bool StepFunctionKey(int32_t k) {
     case 112: return ROptions.keyf1;
     case kEscape: return ROptions.keyesc;
     case 115: return ROptions.keyf4;
-    case 116: case 117: return ROptions.keyf5f6;
+    case 116:
+    case 117: return ROptions.keyf5f6;
     case 120: return ROptions.keyf9;
     default: return false;
   }
@@ -101,8 +102,8 @@ void IO::TCallback::FormKeyPress(char16_t key) {
   if (text.size() > kKeyboardStringMax) text.erase(0, text.size() - kKeyboardStringMax);
   if (key == kBackspace) {
     if (text.empty()) return;
-    bool pair = text.size() >= 2 && IsLowSurrogate(text.back()) &&
-                IsHighSurrogate(text[text.size() - 2]);
+    bool pair =
+        text.size() >= 2 && IsLowSurrogate(text.back()) && IsHighSurrogate(text[text.size() - 2]);
     text.resize(text.size() - (pair ? 2 : 1));
   } else if (key > 31) {
     text.push_back(key);

@@ -8,12 +8,12 @@
 #include "run/Collision_Watch.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
-#include "runner/resources/Path_Main.h"
-#include "runner/resources/Sprite_Main.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Object_Main.h"
+#include "runner/resources/Path_Main.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace {
 
@@ -130,8 +130,10 @@ void* CInstance::operator new(std::size_t size) {
 }
 
 void CInstance::operator delete(void* p, std::size_t size) {
-  if (size != sizeof(CInstance)) ::operator delete(p, kSlotAlign);
-  else Slots().free = new (p) RFreeSlot{Slots().free};
+  if (size != sizeof(CInstance))
+    ::operator delete(p, kSlotAlign);
+  else
+    Slots().free = new (p) RFreeSlot{Slots().free};
 }
 #endif
 
@@ -264,8 +266,10 @@ void CInstance::Compute_Box() {
   }
   const double a = i_imageangle * kRadians;
   const double c = std::cos(a), s = std::sin(a);
-  const double a1 = (std::min(b.Left, b.Right) - xo) * sx, a2 = (std::max(b.Left, b.Right) - xo + 1) * sx - 1;
-  const double b1 = (std::min(b.Top, b.Bottom) - yo) * sy, b2 = (std::max(b.Top, b.Bottom) - yo + 1) * sy - 1;
+  const double a1 = (std::min(b.Left, b.Right) - xo) * sx,
+               a2 = (std::max(b.Left, b.Right) - xo + 1) * sx - 1;
+  const double b1 = (std::min(b.Top, b.Bottom) - yo) * sy,
+               b2 = (std::max(b.Top, b.Bottom) - yo + 1) * sy - 1;
   i_bbox.Left = Round_Int32(i_x + std::min(c * a1, c * a2) + std::min(s * b1, s * b2));
   i_bbox.Right = Round_Int32(i_x + std::max(c * a1, c * a2) + std::max(s * b1, s * b2));
   i_bbox.Top = Round_Int32(i_y + std::min(c * b1, c * b2) - std::max(s * a1, s * a2));
@@ -302,8 +306,10 @@ void CInstance::AddTo_Speed(double dir, double amount) {
 void CInstance::Adapt_Speed() {
   if (i_friction != 0) {
     const double n = i_speed > 0 ? i_speed - i_friction : i_speed + i_friction;
-    if ((i_speed > 0 && n < 0) || (i_speed < 0 && n > 0)) SetSpeed(0);
-    else if (i_speed != 0) SetSpeed(n);
+    if ((i_speed > 0 && n < 0) || (i_speed < 0 && n > 0))
+      SetSpeed(0);
+    else if (i_speed != 0)
+      SetSpeed(n);
   }
   if (i_gravity != 0) AddTo_Speed(i_gravitydir, i_gravity);
 }
@@ -343,7 +349,8 @@ bool CInstance::Adapt_Path() {
   if (!path || i_pathspeed == 0) return false;
   // A path of scale 0 is a single point: nothing to travel, its end is where the instance is.
   if (i_pathscale != 0)
-    i_pathposition += i_pathspeed * (path->Speed(i_pathposition) / (i_pathscale * 100)) / path->PathLength();
+    i_pathposition +=
+        i_pathspeed * (path->Speed(i_pathposition) / (i_pathscale * 100)) / path->PathLength();
   const double p = i_pathposition;
   const bool ended = p >= 1 || p <= 0;
   if (ended) {
@@ -352,7 +359,8 @@ bool CInstance::Adapt_Path() {
       case 1: i_pathposition = far ? p - 1 : p + 1; break;
       case 2: {
         double vx, vy;
-        PathTurn(*this, path->XPosition(1) - path->XPosition(0), path->YPosition(1) - path->YPosition(0), vx, vy);
+        PathTurn(*this, path->XPosition(1) - path->XPosition(0),
+                 path->YPosition(1) - path->YPosition(0), vx, vy);
         const double sign = far ? 1 : -1;
         i_pathxstart += sign * vx;
         i_pathystart += sign * vy;
@@ -384,17 +392,20 @@ bool CInstance::Adapt_Path() {
 // ---- collisions
 
 bool CInstance::PreciseSprite(RInstanceSprite& spr) const {
-  return Instance_World.sprite(MaskSprite(), Floor_Int32(i_imageindex), spr) && spr.count > 0 && spr.mask;
+  return Instance_World.sprite(MaskSprite(), Floor_Int32(i_imageindex), spr) && spr.count > 0 &&
+         spr.mask;
 }
 
 bool CInstance::Collision_Point(double x, double y, bool prec) const {
   const TRect& b = i_bbox;
-  if (!(b.Left <= x && x < Past(b.Right) && b.Top <= y && y < Past(b.Bottom)) || i_marked) return false;
+  if (!(b.Left <= x && x < Past(b.Right) && b.Top <= y && y < Past(b.Bottom)) || i_marked)
+    return false;
   if (!prec) return true;
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
-  return spr.mask->CollisionPoint(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig, i_imagescalex,
-                                  i_imagescaley, i_imageangle, Round_Int32(x), Round_Int32(y));
+  return spr.mask->CollisionPoint(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig,
+                                  i_imagescalex, i_imagescaley, i_imageangle, Round_Int32(x),
+                                  Round_Int32(y));
 }
 
 bool CInstance::Collision_Rectangle(double x1, double y1, double x2, double y2, bool prec) const {
@@ -404,8 +415,8 @@ bool CInstance::Collision_Rectangle(double x1, double y1, double x2, double y2, 
   if (!prec) return true;
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
-  return spr.mask->CollisionRectangle(i_bbox, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig,
-                                      i_imagescalex, i_imagescaley, i_imageangle,
+  return spr.mask->CollisionRectangle(i_bbox, Round_Int32(i_x), Round_Int32(i_y), spr.xorig,
+                                      spr.yorig, i_imagescalex, i_imagescaley, i_imageangle,
                                       RoundedRect(minx, miny, maxx, maxy));
 }
 
@@ -425,13 +436,14 @@ bool CInstance::Collision_Ellipse(double x1, double y1, double x2, double y2, bo
   if (!prec) return true;
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
-  return spr.mask->CollisionEllipse(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig, i_imagescalex,
-                                    i_imagescaley, i_imageangle, r);
+  return spr.mask->CollisionEllipse(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig,
+                                    i_imagescalex, i_imagescaley, i_imageangle, r);
 }
 
 bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool prec) const {
   const TRect& b = i_bbox;
-  if (!BoxMeets(b, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)) || i_marked)
+  if (!BoxMeets(b, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)) ||
+      i_marked)
     return false;
   if (x2 < x1) {
     std::swap(x1, x2);
@@ -451,24 +463,25 @@ bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool 
   if (!prec) return true;
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
-  return spr.mask->CollisionLine(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig, i_imagescalex,
-                                 i_imagescaley, i_imageangle, Round_Int64(x1), Round_Int64(y1), Round_Int64(x2),
-                                 Round_Int64(y2));
+  return spr.mask->CollisionLine(b, Round_Int32(i_x), Round_Int32(i_y), spr.xorig, spr.yorig,
+                                 i_imagescalex, i_imagescaley, i_imageangle, Round_Int64(x1),
+                                 Round_Int64(y1), Round_Int64(x2), Round_Int64(y2));
 }
 
 bool CInstance::Collision_Instance(const CInstance& inst, bool prec) const {
   const TRect& a = i_bbox;
   const TRect& b = inst.i_bbox;
-  if (!(b.Left < Past(a.Right) && a.Left < Past(b.Right) && b.Top < Past(a.Bottom) && a.Top < Past(b.Bottom)))
+  if (!(b.Left < Past(a.Right) && a.Left < Past(b.Right) && b.Top < Past(a.Bottom) &&
+        a.Top < Past(b.Bottom)))
     return false;
   if (&inst == this || i_marked || inst.i_marked) return false;
   if (!prec) return true;
   RInstanceSprite s1, s2;
   if (!PreciseSprite(s1) || !inst.PreciseSprite(s2)) return false;
-  return s1.mask->CollisionMask(a, Round_Int32(i_x), Round_Int32(i_y), s1.xorig, s1.yorig, i_imagescalex,
-                                i_imagescaley, i_imageangle, s2.mask, b, Round_Int32(inst.i_x),
-                                Round_Int32(inst.i_y), s2.xorig, s2.yorig, inst.i_imagescalex,
-                                inst.i_imagescaley, inst.i_imageangle);
+  return s1.mask->CollisionMask(a, Round_Int32(i_x), Round_Int32(i_y), s1.xorig, s1.yorig,
+                                i_imagescalex, i_imagescaley, i_imageangle, s2.mask, b,
+                                Round_Int32(inst.i_x), Round_Int32(inst.i_y), s2.xorig, s2.yorig,
+                                inst.i_imagescalex, inst.i_imagescaley, inst.i_imageangle);
 }
 
 // ---- record
@@ -476,12 +489,13 @@ bool CInstance::Collision_Instance(const CInstance& inst, bool prec) const {
 void CInstance::SaveToStream(CStream& str) const {
   str.WriteInteger(i_id);
   str.WriteInteger(i_spriteindex);
-  for (double v : {i_imageindex, i_imagespeed, i_imagescalex, i_imagescaley, i_imageangle, i_imagealpha})
+  for (double v :
+       {i_imageindex, i_imagespeed, i_imagescalex, i_imagescaley, i_imageangle, i_imagealpha})
     str.WriteReal(v);
   str.WriteInteger(static_cast<int32_t>(i_imageblend));
   str.WriteInteger(i_maskindex);
-  for (double v : {i_depth, i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction, i_speed,
-                   i_friction, i_gravitydir, i_gravity, i_hspeed, i_vspeed})
+  for (double v : {i_depth, i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction,
+                   i_speed, i_friction, i_gravitydir, i_gravity, i_hspeed, i_vspeed})
     str.WriteReal(v);
   for (int32_t v : {i_bbox.Left, i_bbox.Right, i_bbox.Top, i_bbox.Bottom}) str.WriteInteger(v);
   for (bool v : {i_visible, i_solid, i_persistent}) str.WriteBoolean(v);
@@ -490,7 +504,8 @@ void CInstance::SaveToStream(CStream& str) const {
   str.WriteBoolean(i_marked);
   str.WriteBoolean(i_deactivated);
   str.WriteInteger(i_pathindex);
-  for (double v : {i_pathposition, i_pathpositionprevious, i_pathspeed, i_pathscale, i_pathorientation})
+  for (double v :
+       {i_pathposition, i_pathpositionprevious, i_pathspeed, i_pathscale, i_pathorientation})
     str.WriteReal(v);
   str.WriteInteger(i_pathend);
   str.WriteReal(i_pathxstart);
@@ -509,21 +524,25 @@ bool CInstance::LoadFromStream(CStream& str) {
   try {
     i_id = str.ReadInteger();
     i_spriteindex = str.ReadInteger();
-    for (double* v : {&i_imageindex, &i_imagespeed, &i_imagescalex, &i_imagescaley, &i_imageangle, &i_imagealpha})
+    for (double* v : {&i_imageindex, &i_imagespeed, &i_imagescalex, &i_imagescaley, &i_imageangle,
+                      &i_imagealpha})
       *v = str.ReadReal();
     i_imageblend = static_cast<uint32_t>(str.ReadInteger());
     i_maskindex = str.ReadInteger();
-    for (double* v : {&i_depth, &i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction,
-                      &i_speed, &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed})
+    for (double* v :
+         {&i_depth, &i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction,
+          &i_speed, &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed})
       *v = str.ReadReal();
-    for (int32_t* v : {&i_bbox.Left, &i_bbox.Right, &i_bbox.Top, &i_bbox.Bottom}) *v = str.ReadInteger();
+    for (int32_t* v : {&i_bbox.Left, &i_bbox.Right, &i_bbox.Top, &i_bbox.Bottom})
+      *v = str.ReadInteger();
     for (bool* v : {&i_visible, &i_solid, &i_persistent}) *v = str.ReadBoolean();
     i_objectindex = str.ReadInteger();
     for (int32_t& v : i_timer) v = str.ReadInteger();
     i_marked = str.ReadBoolean();
     i_deactivated = str.ReadBoolean();
     i_pathindex = str.ReadInteger();
-    for (double* v : {&i_pathposition, &i_pathpositionprevious, &i_pathspeed, &i_pathscale, &i_pathorientation})
+    for (double* v :
+         {&i_pathposition, &i_pathpositionprevious, &i_pathspeed, &i_pathscale, &i_pathorientation})
       *v = str.ReadReal();
     i_pathend = str.ReadInteger();
     i_pathxstart = str.ReadReal();

@@ -28,7 +28,8 @@ extern RInstanceWorld Instance_World;
 void Instance_ResetWorld();  // back to the lists
 
 constexpr int32_t Instance_AlarmCount = 12;
-constexpr int32_t Instance_NoBox = -100000;  // every side of the box of an instance without a mask sprite
+constexpr int32_t Instance_NoBox =
+    -100000;  // every side of the box of an instance without a mask sprite
 
 class alignas(64) CInstance {
   // The fields that the walks of every step over all instances read (the positions kept, time
@@ -40,8 +41,8 @@ class alignas(64) CInstance {
 
  public:
   double i_xprevious = 0, i_yprevious = 0;  // position at the start of the step
-  double i_depth = 0;       // larger is drawn first
-  double i_imageindex = 0;  // its floor selects the sub-image
+  double i_depth = 0;                       // larger is drawn first
+  double i_imageindex = 0;                  // its floor selects the sub-image
   double i_imagespeed = 1;
   double i_friction = 0;
   double i_gravity = 0;
@@ -144,7 +145,8 @@ class alignas(64) CInstance {
   // Motion.
   void AddTo_Speed(double dir, double amount);
   void Adapt_Speed();  // friction and gravity, once per step
-  void Assign_Path(int32_t ind, double speed, double scale, double orient, bool relative, int32_t endact);
+  void Assign_Path(int32_t ind, double speed, double scale, double orient, bool relative,
+                   int32_t endact);
   bool Adapt_Path();  // one step along the path; true when its end was passed
 
   // Collision tests; prec adds the mask test after the box test. A marked instance never collides.
@@ -163,13 +165,13 @@ class alignas(64) CInstance {
   // The mask sprite for a precise test, with the mask of the current sub-image.
   bool PreciseSprite(RInstanceSprite& spr) const;
 
-  int32_t i_maskindex = 0;    // negative: the mask of the sprite
+  int32_t i_maskindex = 0;  // negative: the mask of the sprite
   double i_imagescalex = 1, i_imagescaley = 1;
-  double i_imageangle = 0;   // degrees, counter-clockwise
-  double i_direction = 0;    // degrees, 0 right, 90 up, in [0, 360)
-  double i_speed = 0;        // along the direction; may be negative
-  TRect i_bbox;              // Right and Bottom inclusive
-  double i_pathspeed = 0;  // pixels per step, negative backward
+  double i_imageangle = 0;                    // degrees, counter-clockwise
+  double i_direction = 0;                     // degrees, 0 right, 90 up, in [0, 360)
+  double i_speed = 0;                         // along the direction; may be negative
+  TRect i_bbox;                               // Right and Bottom inclusive
+  double i_pathspeed = 0;                     // pixels per step, negative backward
   double i_pathxstart = 0, i_pathystart = 0;  // where the path's first point is mapped
   std::array<int32_t, Instance_AlarmCount> i_timer;
 };

@@ -30,7 +30,8 @@ CGrid* Grid(int32_t id) {
 
 }  // namespace
 
-void CGrid::Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellw, int32_t cellh) {
+void CGrid::Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellw,
+                   int32_t cellh) {
   i_left = left;
   i_top = top;
   i_hcells = hcells;
@@ -49,12 +50,15 @@ void CGrid::SetCell(int32_t i, int32_t j, int32_t value) {
 void CGrid::ClearCell(int32_t i, int32_t j) { SetCell(i, j, 0); }
 void CGrid::AddCell(int32_t i, int32_t j) { SetCell(i, j, Grid_Forbidden); }
 
-int32_t CGrid::Column(int32_t x) const { return FloorDiv(static_cast<int64_t>(x) - i_left, i_cellw); }
+int32_t CGrid::Column(int32_t x) const {
+  return FloorDiv(static_cast<int64_t>(x) - i_left, i_cellw);
+}
 int32_t CGrid::Row(int32_t y) const { return FloorDiv(static_cast<int64_t>(y) - i_top, i_cellh); }
 
 CGrid::TBlock CGrid::Block(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
   return {std::max(Column(std::min(x1, x2)), 0), std::max(Row(std::min(y1, y2)), 0),
-          std::min(Column(std::max(x1, x2)), i_hcells - 1), std::min(Row(std::max(y1, y2)), i_vcells - 1)};
+          std::min(Column(std::max(x1, x2)), i_hcells - 1),
+          std::min(Row(std::max(y1, y2)), i_vcells - 1)};
 }
 
 void CGrid::SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value) {
@@ -81,7 +85,8 @@ void CGrid::AddInstance(const CInstance* inst, bool prec) {
         continue;
       }
       const double x1 = CellLeft(i), y1 = CellTop(j);
-      if (cell != Grid_Forbidden && inst->Collision_Rectangle(x1, y1, x1 + i_cellw - 1, y1 + i_cellh - 1, true))
+      if (cell != Grid_Forbidden &&
+          inst->Collision_Rectangle(x1, y1, x1 + i_cellw - 1, y1 + i_cellh - 1, true))
         cell = Grid_Forbidden;
     }
 }
@@ -123,8 +128,10 @@ bool CGrid::FindPath(CPath* path, int32_t xs, int32_t ys, int32_t xg, int32_t yg
     if (down) reach(c + 1);
     if (!allowdiag) continue;
     // The corners are tested now: marking the sides above must not close them.
-    const bool ll = left && down && cells[c - vc + 1] == 0, ul = left && up && cells[c - vc - 1] == 0;
-    const bool lr = right && down && cells[c + vc + 1] == 0, ur = right && up && cells[c + vc - 1] == 0;
+    const bool ll = left && down && cells[c - vc + 1] == 0,
+               ul = left && up && cells[c - vc - 1] == 0;
+    const bool lr = right && down && cells[c + vc + 1] == 0,
+               ur = right && up && cells[c + vc - 1] == 0;
     if (ll) reach(c - vc + 1);
     if (ul) reach(c - vc - 1);
     if (lr) reach(c + vc + 1);
@@ -150,7 +157,7 @@ void CGrid::WritePath(CPath* path, int32_t start, int32_t goal, int32_t xs, int3
   const auto open = [&](int32_t n) { return cells[n] != Grid_Forbidden; };
   for (int32_t c = goal; c != start;) {
     const int32_t i = c / vc, j = c % vc, want = cells[c] - 1;
-    const bool left = i > 0, right = i < i_hcells - 1, up = j > 0, down = j < vc - 1;
+    const bool left = i > 0, right = i<i_hcells - 1, up = j> 0, down = j < vc - 1;
     const bool diag = allowdiag;
     const int32_t steps[8][2] = {{left, -vc},
                                  {right, vc},

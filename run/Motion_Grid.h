@@ -13,7 +13,8 @@ class CGrid {
   virtual ~CGrid() = default;
 
   // Stores the geometry and sizes the cells, all free. The caller checks the sizes.
-  void Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellw, int32_t cellh);
+  void Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellw,
+              int32_t cellh);
   void ClearAll();
   // Ignored outside the grid.
   void ClearCell(int32_t i, int32_t j);
@@ -30,7 +31,9 @@ class CGrid {
   void Draw() const;
   void Destroy();
 
-  int32_t Cell(int32_t i, int32_t j) const { return i_cells[static_cast<size_t>(j + i * i_vcells)]; }
+  int32_t Cell(int32_t i, int32_t j) const {
+    return i_cells[static_cast<size_t>(j + i * i_vcells)];
+  }
 
   int32_t i_left = 0, i_top = 0;
   int32_t i_cellw = 1, i_cellh = 1;

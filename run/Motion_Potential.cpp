@@ -6,8 +6,8 @@
 
 #include "run/Instance_Class.h"
 #include "run/Run_Command.h"
-#include "runner/resources/Path_Class.h"
 #include "runner/foundation/Support_Round.h"
+#include "runner/resources/Path_Class.h"
 
 double Motion_MaxRot = 30;
 double Motion_RotStep = 10;
@@ -25,7 +25,8 @@ constexpr int32_t Motion_MaxPathPoints = 10000;
 // The instance's place and direction, kept while a path variant runs the planner.
 struct TPose {
   double x, y, direction;
-  explicit TPose(const CInstance* inst) : x(inst->x()), y(inst->y()), direction(inst->direction()) {}
+  explicit TPose(const CInstance* inst)
+      : x(inst->x()), y(inst->y()), direction(inst->direction()) {}
   void Restore(CInstance* inst) const {
     inst->SetPosition(x, y);
     inst->SetDirection(direction);
@@ -81,7 +82,8 @@ bool Motion_IsFree(CInstance* inst, int32_t obj, bool checkall, double x, double
   return !Instance_PlaceMeeting(inst, x, y, obj);
 }
 
-bool Motion_LinearStep(CInstance* inst, int32_t obj, bool checkall, double x, double y, double stepsize) {
+bool Motion_LinearStep(CInstance* inst, int32_t obj, bool checkall, double x, double y,
+                       double stepsize) {
   if (inst->x() == x && inst->y() == y) return true;
   const double d = std::hypot(x - inst->x(), y - inst->y());
   const bool reached = d <= stepsize;
@@ -118,7 +120,8 @@ void Motion_PotentialSettings(double maxrot, double rotstep, double ahead, bool 
   Motion_OnSpot = onspot;
 }
 
-bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x, double y, double stepsize) {
+bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x, double y,
+                          double stepsize) {
   if (inst->x() == x && inst->y() == y) return true;
   if (std::hypot(x - inst->x(), y - inst->y()) <= stepsize) {
     if (Motion_IsFree(inst, obj, checkall, x, y)) MoveOnto(inst, x, y);
@@ -126,7 +129,8 @@ bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x,
   }
   const double g = Motion_PointDirection(inst->x(), inst->y(), x, y);
   for (double a = 0; a < 180; a += Motion_RotStep)
-    if (TryDirection(inst, obj, checkall, g - a, stepsize) || TryDirection(inst, obj, checkall, g + a, stepsize))
+    if (TryDirection(inst, obj, checkall, g - a, stepsize) ||
+        TryDirection(inst, obj, checkall, g + a, stepsize))
       return false;
   if (Motion_OnSpot) inst->SetDirection(inst->direction() + Motion_MaxRot);
   return false;
@@ -138,8 +142,8 @@ bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x,
 // once the instance has stood still for enough turns to sweep the whole circle, every direction
 // has been refused from this spot and it never moves again; a step that neither moves nor turns
 // it repeats for ever at once.
-bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x, double y,
-                          double stepsize, double factor) {
+bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x,
+                          double y, double stepsize, double factor) {
   if (!path || factor < 1 || stepsize <= 0) return false;
   const double limit = factor * std::hypot(x - inst->x(), y - inst->y());
   const int32_t sweep = Trunc_Int32(std::ceil(360.0 / Motion_MaxRot)) + 1;
@@ -155,9 +159,12 @@ bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checka
     }
     path->AddPoint(inst->x(), inst->y(), Motion_PathSpeed);
     if (path->PathLength() > limit) break;
-    if (inst->x() != before.x || inst->y() != before.y) still = 0;
-    else if (inst->direction() == before.direction) break;
-    else ++still;
+    if (inst->x() != before.x || inst->y() != before.y)
+      still = 0;
+    else if (inst->direction() == before.direction)
+      break;
+    else
+      ++still;
   }
   if (result) path->AddPoint(x, y, Motion_PathSpeed);
   pose.Restore(inst);

@@ -8,7 +8,7 @@ class CInstance;
 class CPath;
 
 // Settings of the potential field, shared by every instance.
-extern double Motion_MaxRot;   // degrees an instance may turn in one step; also the turn on the spot
+extern double Motion_MaxRot;  // degrees an instance may turn in one step; also the turn on the spot
 extern double Motion_RotStep;  // degrees between the directions tried
 extern double Motion_Ahead;    // step sizes ahead that must be free
 extern bool Motion_OnSpot;     // a blocked instance turns on the spot
@@ -22,13 +22,15 @@ double Motion_AngleDifference(double a, double b);
 bool Motion_IsFree(CInstance* inst, int32_t obj, bool checkall, double x, double y);
 
 // Each step is true when the instance is at the goal or was within one step of it.
-bool Motion_LinearStep(CInstance* inst, int32_t obj, bool checkall, double x, double y, double stepsize);
-bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x, double y, double stepsize);
+bool Motion_LinearStep(CInstance* inst, int32_t obj, bool checkall, double x, double y,
+                       double stepsize);
+bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x, double y,
+                          double stepsize);
 // Each path is true when it reaches the goal; false without touching anything for a nil path or
 // a step size <= 0 (or a factor < 1), and false when the goal is not reached within 10000 points.
 bool Motion_LinearPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x, double y,
                        double stepsize);
-bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x, double y,
-                          double stepsize, double factor);
+bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checkall, double x,
+                          double y, double stepsize, double factor);
 // Each Real below 1 becomes 1.
 void Motion_PotentialSettings(double maxrot, double rotstep, double ahead, bool onspot);

@@ -1,8 +1,8 @@
 #include "run/Object_Class.h"
 
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Object_Main.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "run/Collision_Watch.h"
 #include "run/Instance_Class.h"
+#include "runner/foundation/Support_Round.h"
+#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
-#include "runner/foundation/Support_Round.h"
-#include "runner/foundation/Support_Stream.h"
 
 namespace {
 
@@ -37,8 +37,10 @@ int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take) {
   int32_t kept = i;
   for (; i < n; i++) {
     std::unique_ptr<CInstance> inst = std::move(array[static_cast<size_t>(i)]);
-    if (leave(*inst)) take(std::move(inst));
-    else array[static_cast<size_t>(kept++)] = std::move(inst);
+    if (leave(*inst))
+      take(std::move(inst));
+    else
+      array[static_cast<size_t>(kept++)] = std::move(inst);
   }
   count = kept;
   return n - kept;
@@ -99,7 +101,8 @@ void CRoom::TObjLists::Add(int32_t objind, CInstance* inst) {
   if (objind < 0 || static_cast<size_t>(objind) >= number.size()) return;
   std::vector<CInstance*>& list = instance[static_cast<size_t>(objind)];
   int32_t count = ++number[static_cast<size_t>(objind)];
-  if (list.size() < static_cast<size_t>(count)) list.resize(static_cast<size_t>(count) + Room_ListGrow);
+  if (list.size() < static_cast<size_t>(count))
+    list.resize(static_cast<size_t>(count) + Room_ListGrow);
   list[static_cast<size_t>(count - 1)] = inst;
 }
 
@@ -139,7 +142,8 @@ void CRoom::Build_ObjLists() {
 
 void CRoom::Build_ObjLists_Recursive() {
   Clear_ObjLists_Recursive();
-  for (int32_t i = 0; i < r_numb; i++) Add_ObjList_Recursive(r_instance[static_cast<size_t>(i)].get());
+  for (int32_t i = 0; i < r_numb; i++)
+    Add_ObjList_Recursive(r_instance[static_cast<size_t>(i)].get());
 }
 
 void CRoom::RebuildLists() {
@@ -211,8 +215,10 @@ void CRoom::Assign(const CRoom* src) {
 namespace {
 
 void WriteNumber(CStream& str, bool save, double val) {
-  if (save) str.WriteReal(val);
-  else str.WriteInteger(Round_Int32(val));
+  if (save)
+    str.WriteReal(val);
+  else
+    str.WriteInteger(Round_Int32(val));
 }
 
 double ReadNumber(CStream& str, bool save) { return save ? str.ReadReal() : str.ReadInteger(); }
@@ -231,8 +237,10 @@ bool CRoom::Load(CStream& str, bool save) {
     ok = Read(str, save);
   } catch (const EStreamError&) {
   }
-  if (ok) RebuildLists();
-  else Clear();
+  if (ok)
+    RebuildLists();
+  else
+    Clear();
   return ok;
 }
 
@@ -351,10 +359,12 @@ bool CRoom::Read(CStream& str, bool save) {
   if (str.ReadInteger() != Room_ViewCount) return false;
   for (CView& v : r_view) {
     v.visible = str.ReadBoolean();
-    for (int32_t* f : {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport, &v.hport})
+    for (int32_t* f :
+         {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport, &v.hport})
       *f = str.ReadInteger();
     if (save) v.angle = str.ReadReal();
-    for (int32_t* f : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index}) *f = str.ReadInteger();
+    for (int32_t* f : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index})
+      *f = str.ReadInteger();
   }
   auto saved = [&str](TInstanceArray& array, int32_t& number) {
     int32_t n = str.ReadInteger();
@@ -380,7 +390,8 @@ bool CRoom::Read(CStream& str, bool save) {
     }
     return true;
   };
-  if (!(save ? saved(r_instance, r_numb) && saved(r_instance_deact, r_numb_deact) : placed())) return false;
+  if (!(save ? saved(r_instance, r_numb) && saved(r_instance_deact, r_numb_deact) : placed()))
+    return false;
   int32_t count = str.ReadInteger();
   if (!Fits(str, count, save ? Room_SaveTileSize : Room_DefTileSize)) return false;
   r_tile.resize(static_cast<size_t>(count));
@@ -404,7 +415,9 @@ bool CRoom::Read(CStream& str, bool save) {
 
 // Indexed access.
 
-CBack* CRoom::GetBackground(int i) { return i >= 0 && i < Room_LayerCount ? &r_background[i] : nullptr; }
+CBack* CRoom::GetBackground(int i) {
+  return i >= 0 && i < Room_LayerCount ? &r_background[i] : nullptr;
+}
 CView* CRoom::GetView(int i) { return i >= 0 && i < Room_ViewCount ? &r_view[i] : nullptr; }
 
 CInstance* CRoom::GetInstanceDeact(int32_t i) const {
@@ -430,7 +443,9 @@ void CRoom::ClearInstances() {
 }
 
 int32_t CRoom::Obj_Number(int32_t objind) const { return r_obj.Number(objind); }
-CInstance* CRoom::Obj_Instance(int32_t objind, int32_t numb) const { return r_obj.Get(objind, numb); }
+CInstance* CRoom::Obj_Instance(int32_t objind, int32_t numb) const {
+  return r_obj.Get(objind, numb);
+}
 int32_t CRoom::Obj_Number_Recursive(int32_t objind) const { return r_obj_recursive.Number(objind); }
 CInstance* CRoom::Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
   return r_obj_recursive.Get(objind, numb);
@@ -438,27 +453,34 @@ CInstance* CRoom::Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
 
 void CRoom::SortInstances() {
   Collision_ListsChanged();
-  SortByDepth(r_instance, r_numb, [](const std::unique_ptr<CInstance>& i) { return i->i_depth; },
-              [](const std::unique_ptr<CInstance>& i) { i->Prefetch(); });
+  SortByDepth(
+      r_instance, r_numb, [](const std::unique_ptr<CInstance>& i) { return i->i_depth; },
+      [](const std::unique_ptr<CInstance>& i) { i->Prefetch(); });
 }
 
 void CRoom::RemoveMarked() {
-  int32_t removed =
-      Compact(r_instance, r_numb, [](const CInstance& i) { return i.i_marked; }, [](std::unique_ptr<CInstance>) {});
+  int32_t removed = Compact(
+      r_instance, r_numb, [](const CInstance& i) { return i.i_marked; },
+      [](std::unique_ptr<CInstance>) {});
   if (removed > 0) RebuildLists();
 }
 
 void CRoom::UpdateActive() {
   int32_t j = 0, l = 0;
   for (int32_t i = 0; i < r_numb; i++) j += r_instance[static_cast<size_t>(i)]->i_deactivated;
-  for (int32_t i = 0; i < r_numb_deact; i++) l += !r_instance_deact[static_cast<size_t>(i)]->i_deactivated;
+  for (int32_t i = 0; i < r_numb_deact; i++)
+    l += !r_instance_deact[static_cast<size_t>(i)]->i_deactivated;
   if (j == 0 && l == 0) return;
   if (l > 0)
-    Compact(r_instance_deact, r_numb_deact, [](const CInstance& i) { return !i.i_deactivated; },
-            [this](std::unique_ptr<CInstance> i) { Append(r_instance, r_numb, std::move(i)); });
+    Compact(
+        r_instance_deact, r_numb_deact, [](const CInstance& i) { return !i.i_deactivated; },
+        [this](std::unique_ptr<CInstance> i) { Append(r_instance, r_numb, std::move(i)); });
   if (j > 0)
-    Compact(r_instance, r_numb, [](const CInstance& i) { return i.i_deactivated; },
-            [this](std::unique_ptr<CInstance> i) { Append(r_instance_deact, r_numb_deact, std::move(i)); });
+    Compact(
+        r_instance, r_numb, [](const CInstance& i) { return i.i_deactivated; },
+        [this](std::unique_ptr<CInstance> i) {
+          Append(r_instance_deact, r_numb_deact, std::move(i));
+        });
   RebuildLists();
 }
 
@@ -532,21 +554,26 @@ int32_t CRoom::FindTileAt(int32_t x, int32_t y, bool foreground) {
 }
 
 void CRoom::DeleteTilesAt(int32_t x, int32_t y, bool foreground) {
-  RemoveTiles([=](const RTile& t) { return Inside(x, y, t, true) && (foreground ? t.depth <= 0 : t.depth >= 0); });
+  RemoveTiles([=](const RTile& t) {
+    return Inside(x, y, t, true) && (foreground ? t.depth <= 0 : t.depth >= 0);
+  });
 }
 
 void CRoom::SortTiles() {
-  SortByDepth(r_tile, r_tnumb, [](const RTile& t) { return t.depth; }, [](const RTile&) {});
+  SortByDepth(
+      r_tile, r_tnumb, [](const RTile& t) { return t.depth; }, [](const RTile&) {});
 }
 
 void CRoom::HideTilesDepth(double depth) {
   for (int32_t i = 0; i < r_tnumb; i++)
-    if (r_tile[static_cast<size_t>(i)].depth == depth) r_tile[static_cast<size_t>(i)].visible = false;
+    if (r_tile[static_cast<size_t>(i)].depth == depth)
+      r_tile[static_cast<size_t>(i)].visible = false;
 }
 
 void CRoom::ShowTilesDepth(double depth) {
   for (int32_t i = 0; i < r_tnumb; i++)
-    if (r_tile[static_cast<size_t>(i)].depth == depth) r_tile[static_cast<size_t>(i)].visible = true;
+    if (r_tile[static_cast<size_t>(i)].depth == depth)
+      r_tile[static_cast<size_t>(i)].visible = true;
 }
 
 void CRoom::DeleteTilesDepth(double depth) {
@@ -576,5 +603,6 @@ void CRoom::DeleteTilesAtDepth(double depth, double x, double y) {
 
 void CRoom::ChangeTilesDepth(double olddepth, double newdepth) {
   for (int32_t i = 0; i < r_tnumb; i++)
-    if (r_tile[static_cast<size_t>(i)].depth == olddepth) r_tile[static_cast<size_t>(i)].depth = newdepth;
+    if (r_tile[static_cast<size_t>(i)].depth == olddepth)
+      r_tile[static_cast<size_t>(i)].depth = newdepth;
 }

@@ -35,7 +35,8 @@ CInstance* Instance_Select(int32_t obj, Fn fn, bool withmarked = false) {
 
 // Collision queries: the first selected instance whose shape meets the point or the figure,
 // skipping inst when notme. Ellipses (and circles) by their bounding box.
-CInstance* Instance_CollisionPoint(CInstance* inst, double x, double y, int32_t obj, bool prec, bool notme);
+CInstance* Instance_CollisionPoint(CInstance* inst, double x, double y, int32_t obj, bool prec,
+                                   bool notme);
 CInstance* Instance_CollisionRectangle(CInstance* inst, double x1, double y1, double x2, double y2,
                                        int32_t obj, bool prec, bool notme);
 CInstance* Instance_CollisionEllipse(CInstance* inst, double x1, double y1, double x2, double y2,
@@ -74,7 +75,7 @@ void Instance_MoveBounce(CInstance* inst, bool advanced, bool all);
 
 // Creating, destroying and changing; object and sprite errors are reported, not fatal.
 CInstance* Instance_Create(double x, double y, int32_t objind);  // nullptr for a missing object
-void Instance_Destroy(CInstance* inst);  // destroy event, then marked
+void Instance_Destroy(CInstance* inst);                          // destroy event, then marked
 // A new instance of objind takes inst's place with its id and state; inst is marked.
 void Instance_Change(CInstance* inst, int32_t objind, bool perf);
 void Instance_PositionDestroy(double x, double y);

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "run/Run_Command.h"
-#include "runner/resources/Sprite_Main.h"
 #include "runner/foundation/Support_Round.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace {
 
@@ -36,8 +36,9 @@ double AddRepeatedly(double x, double d, int64_t n) {
     if (--n == 0) break;
     const double z = x + d, w = z + d;
     const int e = std::ilogb(x);
-    if (std::fabs(x) < std::numeric_limits<double>::min() || std::ilogb(z) != e || std::ilogb(w) != e ||
-        std::signbit(z) != std::signbit(x) || std::signbit(w) != std::signbit(x))
+    if (std::fabs(x) < std::numeric_limits<double>::min() || std::ilogb(z) != e ||
+        std::ilogb(w) != e || std::signbit(z) != std::signbit(x) ||
+        std::signbit(w) != std::signbit(x))
       continue;
     const double a = z - x;  // exact: both lie within one power of two
     if (w - z != a) continue;
@@ -74,7 +75,8 @@ class TSweep {
     }
     int64_t steps = std::min({cap, h.InRange(cap), v.InRange(cap)});
     for (const TRect& b : boxes_)
-      steps = std::min(steps, std::max(h.Apart(b.Left, b.Right, steps), v.Apart(b.Top, b.Bottom, steps)));
+      steps = std::min(steps,
+                       std::max(h.Apart(b.Left, b.Right, steps), v.Apart(b.Top, b.Bottom, steps)));
     return steps;
   }
 
@@ -104,19 +106,21 @@ class TSweep {
 
   // An axis that no step changes keeps its sides exactly; a moving one is followed from the
   // base, while its sides stay in the 32-bit range.
-  static bool Axis(double pos, double pos0, int32_t lo0, int32_t hi0, int32_t lo, int32_t hi, double d,
-                   int64_t cap, TAxis& out) {
+  static bool Axis(double pos, double pos0, int32_t lo0, int32_t hi0, int32_t lo, int32_t hi,
+                   double d, int64_t cap, TAxis& out) {
     if (Same(pos + d, pos)) {
       out = {static_cast<double>(lo), static_cast<double>(hi), 0, 0};
       return true;
     }
-    const double reach = std::fabs(pos) + 2.0 * static_cast<double>(cap) + 1;  // a step moves 2 at most
+    const double reach =
+        std::fabs(pos) + 2.0 * static_cast<double>(cap) + 1;  // a step moves 2 at most
     if (!std::isfinite(pos - pos0) || !std::isfinite(d) || reach >= kLargest ||
         static_cast<int64_t>(hi0) - lo0 >= kWideBox)
       return false;
     const double shift = pos - pos0;
     out = {lo0 + shift - 2, hi0 + shift + 2, d, std::fabs(d) + Spacing(reach)};
-    return out.lo >= std::numeric_limits<int32_t>::min() && out.hi <= std::numeric_limits<int32_t>::max();
+    return out.lo >= std::numeric_limits<int32_t>::min() &&
+           out.hi <= std::numeric_limits<int32_t>::max();
   }
 
   bool Model(const CInstance& inst, int64_t cap, TAxis& h, TAxis& v) const {
@@ -173,9 +177,11 @@ void Instance_Wrap(CInstance* inst, bool horizontal, bool vertical) {
   double w, h;
   SpriteSize(*inst, w, h);
   if (horizontal)
-    inst->SetPosition(WrapCoordinate(inst->x(), inst->hspeed(), Run_CurrentRoom->r_width, w), inst->y());
+    inst->SetPosition(WrapCoordinate(inst->x(), inst->hspeed(), Run_CurrentRoom->r_width, w),
+                      inst->y());
   if (vertical)
-    inst->SetPosition(inst->x(), WrapCoordinate(inst->y(), inst->vspeed(), Run_CurrentRoom->r_height, h));
+    inst->SetPosition(inst->x(),
+                      WrapCoordinate(inst->y(), inst->vspeed(), Run_CurrentRoom->r_height, h));
 }
 
 void Instance_MoveTowardsPoint(CInstance* inst, double x, double y, double sp) {

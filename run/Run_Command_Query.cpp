@@ -23,7 +23,8 @@ CInstance* SelectNear(int32_t obj, const TGridRegion& region, Fn fn) {
   if (!room || !(all || (obj >= 0 && obj < Instance_FirstId))) return Instance_Select(obj, fn);
   const int32_t n = all ? room->Number() : room->Obj_Number_Recursive(obj);
   CCollisionGrid& grid = Query_Grids.try_emplace(obj, true).first->second;
-  if (!grid.Candidates(room, all ? TGridList::All : TGridList::Recursive, obj, region, 0, n, Query_Found))
+  if (!grid.Candidates(room, all ? TGridList::All : TGridList::Recursive, obj, region, 0, n,
+                       Query_Found))
     return Instance_Select(obj, fn);
   for (int32_t i : Query_Found) {
     CInstance* inst = all ? room->GetInstance(i) : room->Obj_Instance_Recursive(obj, i);
@@ -35,8 +36,8 @@ CInstance* SelectNear(int32_t obj, const TGridRegion& region, Fn fn) {
 // The first selected instance other than inst (when notme) for which hit holds; hit is false for
 // every instance whose box misses the figure from (minx, miny) to (maxx, maxy).
 template <typename Hit>
-CInstance* FirstHit(CInstance* inst, int32_t obj, bool notme, double minx, double miny, double maxx, double maxy,
-                    Hit hit) {
+CInstance* FirstHit(CInstance* inst, int32_t obj, bool notme, double minx, double miny, double maxx,
+                    double maxy, Hit hit) {
   auto fn = [&](CInstance* c) { return !(notme && c == inst) && hit(*c); };
   TGridRegion region;
   if (!Grid_Region(minx, miny, maxx, maxy, region)) return Instance_Select(obj, fn);
@@ -45,9 +46,10 @@ CInstance* FirstHit(CInstance* inst, int32_t obj, bool notme, double minx, doubl
 
 // The same for a figure given by two corners.
 template <typename Hit>
-CInstance* FirstHitFigure(CInstance* inst, int32_t obj, bool notme, double x1, double y1, double x2, double y2,
-                          Hit hit) {
-  return FirstHit(inst, obj, notme, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), hit);
+CInstance* FirstHitFigure(CInstance* inst, int32_t obj, bool notme, double x1, double y1, double x2,
+                          double y2, Hit hit) {
+  return FirstHit(inst, obj, notme, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                  std::max(y1, y2), hit);
 }
 
 // The selected instance whose squared distance from (x, y) beats every earlier one by better.
@@ -88,20 +90,24 @@ bool Meets(CInstance* inst, double x, double y, bool solidonly) {
 
 }  // namespace
 
-CInstance* Instance_CollisionPoint(CInstance* inst, double x, double y, int32_t obj, bool prec, bool notme) {
-  return FirstHit(inst, obj, notme, x, y, x, y, [&](const CInstance& c) { return c.Collision_Point(x, y, prec); });
+CInstance* Instance_CollisionPoint(CInstance* inst, double x, double y, int32_t obj, bool prec,
+                                   bool notme) {
+  return FirstHit(inst, obj, notme, x, y, x, y,
+                  [&](const CInstance& c) { return c.Collision_Point(x, y, prec); });
 }
 
 CInstance* Instance_CollisionRectangle(CInstance* inst, double x1, double y1, double x2, double y2,
                                        int32_t obj, bool prec, bool notme) {
-  return FirstHitFigure(inst, obj, notme, x1, y1, x2, y2,
-                        [&](const CInstance& c) { return c.Collision_Rectangle(x1, y1, x2, y2, prec); });
+  return FirstHitFigure(inst, obj, notme, x1, y1, x2, y2, [&](const CInstance& c) {
+    return c.Collision_Rectangle(x1, y1, x2, y2, prec);
+  });
 }
 
 CInstance* Instance_CollisionEllipse(CInstance* inst, double x1, double y1, double x2, double y2,
                                      int32_t obj, bool prec, bool notme) {
-  return FirstHitFigure(inst, obj, notme, x1, y1, x2, y2,
-                        [&](const CInstance& c) { return c.Collision_Ellipse(x1, y1, x2, y2, prec); });
+  return FirstHitFigure(inst, obj, notme, x1, y1, x2, y2, [&](const CInstance& c) {
+    return c.Collision_Ellipse(x1, y1, x2, y2, prec);
+  });
 }
 
 CInstance* Instance_CollisionLine(CInstance* inst, double x1, double y1, double x2, double y2,
@@ -120,10 +126,13 @@ int32_t Instance_Count(int32_t obj) {
 }
 
 CInstance* Instance_AtPosition(double x, double y, int32_t obj) {
-  return FirstHit(nullptr, obj, false, x, y, x, y, [&](const CInstance& c) { return c.Collision_Point(x, y, true); });
+  return FirstHit(nullptr, obj, false, x, y, x, y,
+                  [&](const CInstance& c) { return c.Collision_Point(x, y, true); });
 }
 
-bool Instance_PositionOccupied(double x, double y, int32_t obj) { return Instance_AtPosition(x, y, obj); }
+bool Instance_PositionOccupied(double x, double y, int32_t obj) {
+  return Instance_AtPosition(x, y, obj);
+}
 
 CInstance* Instance_Nearest(double x, double y, int32_t obj) {
   return Extreme(x, y, obj, 1e10, [](double d, double best) { return d < best; });
@@ -135,7 +144,8 @@ CInstance* Instance_Furthest(double x, double y, int32_t obj) {
 
 CInstance* Instance_Place(CInstance* inst, double x, double y, int32_t obj) {
   return AtPlace(inst, x, y, [&] {
-    return SelectNear(obj, Grid_Region(inst->bbox()), [&](CInstance* c) { return c->Collision_Instance(*inst, true); });
+    return SelectNear(obj, Grid_Region(inst->bbox()),
+                      [&](CInstance* c) { return c->Collision_Instance(*inst, true); });
   });
 }
 

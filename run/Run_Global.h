@@ -25,11 +25,11 @@ inline constexpr int32_t Run_RoomChangeLoad = -300;     // load the saved game R
 inline constexpr int32_t Run_RoomChangeFatal = -400;    // stop after a fatal error
 
 struct RRunGlobal {
-  bool Runner_DebugMode = false;                   // the game data asks for the debugger
-  int32_t Runner_GameId = 0;                       // saved-game and registry names, high scores
-  std::array<uint8_t, 16> Runner_GameGuid{};       // multiplayer sessions
-  bool Run_Running = false;                        // the main loop is running
-  bool Run_Paused = false;                         // the debugger has paused the loop
+  bool Runner_DebugMode = false;              // the game data asks for the debugger
+  int32_t Runner_GameId = 0;                  // saved-game and registry names, high scores
+  std::array<uint8_t, 16> Runner_GameGuid{};  // multiplayer sessions
+  bool Run_Running = false;                   // the main loop is running
+  bool Run_Paused = false;                    // the debugger has paused the loop
 
   int32_t Run_PendingRoomChange = Run_RoomChangeNone;  // one of the values above, else a room
   std::string Run_PendingLoadFile;  // the saved game asked for by Run_RoomChangeLoad
@@ -48,13 +48,13 @@ struct RRunGlobal {
   bool Run_ShowHealth = false;
   std::string Run_CaptionHealth = "Health: ";
 
-  int32_t Run_ViewCurrent = 0;       // view being drawn, 0..7
-  bool Run_SecureMode = false;       // from the user's preferences, once at start
-  int32_t Run_CursorSprite = -1;     // -1 none
-  int32_t Run_StepCount = 0;         // steps since the game started
+  int32_t Run_ViewCurrent = 0;    // view being drawn, 0..7
+  bool Run_SecureMode = false;    // from the user's preferences, once at start
+  int32_t Run_CursorSprite = -1;  // -1 none
+  int32_t Run_StepCount = 0;      // steps since the game started
   bool Run_AutomaticDraw = true;
-  int32_t Run_Fps = 0;               // steps in the last completed second
-  bool Action_Relative = false;      // the running action's relative flag
+  int32_t Run_Fps = 0;                // steps in the last completed second
+  bool Action_Relative = false;       // the running action's relative flag
   bool Display_ResetPending = false;  // a device reset is wanted
 
   // The run-time state of each room by index, nullptr until first entered; kept for persistent
@@ -112,7 +112,9 @@ inline constexpr auto& Run_EventType = Run_Global.Run_EventType;
 inline constexpr auto& Run_EventNumber = Run_Global.Run_EventNumber;
 inline constexpr auto& Run_EventAction = Run_Global.Run_EventAction;
 
-inline RRunEvent Run_RunningEvent() { return {Run_EventObject, Run_EventType, Run_EventNumber, Run_EventAction}; }
+inline RRunEvent Run_RunningEvent() {
+  return {Run_EventObject, Run_EventType, Run_EventNumber, Run_EventAction};
+}
 inline void Run_SetRunningEvent(const RRunEvent& e) {
   Run_EventObject = e.object;
   Run_EventType = e.type;

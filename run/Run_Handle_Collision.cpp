@@ -18,7 +18,9 @@ void MoveBack(CInstance& inst) {
   inst.SetPathPosition(inst.pathpositionprevious());
 }
 
-void MoveBySpeed(CInstance& inst) { inst.SetPosition(inst.x() + inst.hspeed(), inst.y() + inst.vspeed()); }
+void MoveBySpeed(CInstance& inst) {
+  inst.SetPosition(inst.x() + inst.hspeed(), inst.y() + inst.vspeed());
+}
 
 // Both events of a touching pair; solid ones are put back first and, after the events, moved on
 // by their (possibly new) speeds unless that makes them touch again.
@@ -55,8 +57,8 @@ class CPartners {
   // The first position from on to test; limit when none is left.
   int32_t Next(int32_t from) {
     if (p_changes != Collision_Watch.changes) {
-      p_walk = !Run_CollisionGrid.Candidates(p_room, TGridList::Object, p_obj, Grid_Region(p_a.bbox()), from,
-                                              p_limit, p_found);
+      p_walk = !Run_CollisionGrid.Candidates(p_room, TGridList::Object, p_obj,
+                                             Grid_Region(p_a.bbox()), from, p_limit, p_found);
       p_changes = Collision_Watch.changes;
       p_next = 0;
     }

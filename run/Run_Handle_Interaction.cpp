@@ -66,8 +66,9 @@ void Run_HandleJoystickState(int32_t joy, const RJoystickState& state) {
 }
 
 void Run_HandleMouseLocal(int32_t number) {
-  Run_DispatchIf(etMouse, number,
-                 [](CInstance* inst) { return inst->Collision_Point(Run_MouseX, Run_MouseY, true); });
+  Run_DispatchIf(etMouse, number, [](CInstance* inst) {
+    return inst->Collision_Point(Run_MouseX, Run_MouseY, true);
+  });
 }
 
 void Run_HandleMouseGlobal(int32_t number) { Run_Dispatch(etMouse, number); }

@@ -149,8 +149,10 @@ void Run_HandleOtherEvents() {
   const TArea whole{0, 0, static_cast<double>(room->r_width), static_cast<double>(room->r_height)};
   DispatchArea(kOutsideRoom, whole, Outside);
   DispatchArea(kIntersectBoundary, whole, NotInside);
-  ForEachShownView(*room, [](int v, const TArea& a) { DispatchArea(kOutsideView + v, a, Outside); });
-  ForEachShownView(*room, [](int v, const TArea& a) { DispatchArea(kBoundaryView + v, a, NotInside); });
+  ForEachShownView(*room,
+                   [](int v, const TArea& a) { DispatchArea(kOutsideView + v, a, Outside); });
+  ForEachShownView(*room,
+                   [](int v, const TArea& a) { DispatchArea(kBoundaryView + v, a, NotInside); });
 }
 
 void Run_HandleAnimation() {

@@ -81,12 +81,9 @@ struct TFunctionKey {
 };
 
 const TFunctionKey kFunctionKeys[] = {
-    {&TOptions::keyf1, 112, ShowHelp},
-    {&TOptions::keyesc, 27, Game_RequestEnd},
-    {&TOptions::keyf4, 115, ToggleFullscreen},
-    {&TOptions::keyf5f6, 116, SaveGame},
-    {&TOptions::keyf5f6, 117, LoadGame},
-    {&TOptions::keyf9, 120, SaveScreenshot},
+    {&TOptions::keyf1, 112, ShowHelp},         {&TOptions::keyesc, 27, Game_RequestEnd},
+    {&TOptions::keyf4, 115, ToggleFullscreen}, {&TOptions::keyf5f6, 116, SaveGame},
+    {&TOptions::keyf5f6, 117, LoadGame},       {&TOptions::keyf9, 120, SaveScreenshot},
 };
 
 // The game's end; after a signal that stopped its code, the end's own code runs again.
@@ -100,22 +97,15 @@ void EndGame() {
 
 bool Run_HandlePendingChange() {
   switch (int32_t code = Run_PendingRoomChange) {
-    case -1:
-      return true;
+    case -1: return true;
     case Run_RoomChangeEnd:
-    case Run_RoomChangeFatal:
-      Run_Running = false;
-      return false;
-    case Run_RoomChangeLoad:
-      Run_LoadGame();
-      break;
+    case Run_RoomChangeFatal: Run_Running = false; return false;
+    case Run_RoomChangeLoad: Run_LoadGame(); break;
     case Run_RoomChangeRestart:
       Run_EndGame();
       Run_StartGame();
       break;
-    default:
-      Run_ChangeRoom(code);
-      break;
+    default: Run_ChangeRoom(code); break;
   }
   // A fatal error inside the room end, the game end or the game start stops the game now.
   if (Run_PendingRoomChange != Run_RoomChangeFatal) return true;

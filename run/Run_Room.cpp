@@ -7,8 +7,8 @@
 #include "code/Code_Exec.h"
 #include "code/Variable_Main.h"
 #include "graphics/device/Graphics_D3D.h"
-#include "graphics/world/Graphics_Transition.h"
 #include "graphics/device/Graphics_Window.h"
+#include "graphics/world/Graphics_Transition.h"
 #include "graphics/world/Particle_Action.h"
 #include "graphics/world/Particle_Effect.h"
 #include "graphics/world/Room_Draw.h"
@@ -19,10 +19,10 @@
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Extension_Main.h"
 #include "runner/foundation/Option_Main.h"
-#include "runner/resources/Room_Main.h"
 #include "runner/foundation/Support_Random.h"
+#include "runner/resources/Extension_Main.h"
+#include "runner/resources/Room_Main.h"
 
 namespace {
 
@@ -31,7 +31,9 @@ constexpr int32_t kGameStart = 2, kGameEnd = 3, kRoomStart = 4, kRoomEnd = 5;
 // A fatal error has asked the game to stop: nothing may reset that request.
 bool Stopping() { return Run_PendingRoomChange == Run_RoomChangeFatal; }
 
-std::string UnexistingRoom(int32_t index) { return "Unexisting room number: " + std::to_string(index); }
+std::string UnexistingRoom(int32_t index) {
+  return "Unexisting room number: " + std::to_string(index);
+}
 
 // False, after a fatal report, for an index that is not a room.
 bool RoomAccepted(int32_t index) {
@@ -117,7 +119,8 @@ void Run_EndRoom(bool gameend) {
   TakeOutPersistent(*room);
   if (!room->r_persistent) {
     const size_t slot = static_cast<size_t>(Run_CurrentRoomIndex);
-    if (slot < Run_RoomCopies.size() && Run_RoomCopies[slot].get() == room) Run_RoomCopies[slot].reset();
+    if (slot < Run_RoomCopies.size() && Run_RoomCopies[slot].get() == room)
+      Run_RoomCopies[slot].reset();
   }
   Run_CurrentRoom = nullptr;
 }

@@ -17,9 +17,9 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Secure.h"
+#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
-#include "runner/foundation/Support_Stream.h"
 
 namespace {
 
@@ -51,7 +51,9 @@ void WriteSized(CStream& str, int64_t guess, Write write) {
 int64_t GuessSize() {
   constexpr int64_t kFixed = 64 << 10, kRoom = 4 << 10, kTile = 96, kInstance = 512, kVariable = 64;
   int64_t bytes = kFixed;
-  auto instance = [&bytes](const CInstance* inst) { bytes += kInstance + kVariable * inst->i_vars.Count(); };
+  auto instance = [&bytes](const CInstance* inst) {
+    bytes += kInstance + kVariable * inst->i_vars.Count();
+  };
   for (const std::unique_ptr<CRoom>& room : Run_RoomCopies) {
     if (!room) continue;
     bytes += kRoom + kTile * room->TileNumber();
@@ -64,7 +66,8 @@ int64_t GuessSize() {
 void WriteGame(CStream& str) {
   str.WriteInteger(Game_SaveVersion);
   str.WriteInteger(Runner_GameId);
-  for (int32_t v : {Run_CurrentRoomIndex, Run_TransitionKind, Run_Score, Run_Lives}) str.WriteInteger(v);
+  for (int32_t v : {Run_CurrentRoomIndex, Run_TransitionKind, Run_Score, Run_Lives})
+    str.WriteInteger(v);
   str.WriteReal(Run_Health);
   str.WriteInteger(Run_CursorSprite);
   str.WriteInteger(Run_StepCount);
@@ -92,7 +95,8 @@ bool ObjectsExist(const CRoom& room) {
 // fit or an index of nothing; the globals are read into the live list, which the caller puts
 // back then.
 bool ReadGame(CStream& str, RSavedGame& game) {
-  for (int32_t* v : {&game.roomindex, &game.transition, &game.score, &game.lives}) *v = str.ReadInteger();
+  for (int32_t* v : {&game.roomindex, &game.transition, &game.score, &game.lives})
+    *v = str.ReadInteger();
   game.health = str.ReadReal();
   game.cursor = str.ReadInteger();
   game.stepcount = str.ReadInteger();
@@ -104,12 +108,14 @@ bool ReadGame(CStream& str, RSavedGame& game) {
   for (int32_t i = 0; i < n; i++) {
     if (!str.ReadBoolean()) continue;
     auto room = std::make_unique<CRoom>();
-    if (!Room_List.Exists(i) || !room->LoadGameFromStream(str) || !ObjectsExist(*room)) return false;
+    if (!Room_List.Exists(i) || !room->LoadGameFromStream(str) || !ObjectsExist(*room))
+      return false;
     game.rooms[static_cast<size_t>(i)] = std::move(room);
   }
   game.lastinstance = str.ReadInteger();
   game.lasttile = str.ReadInteger();
-  return game.roomindex >= 0 && game.roomindex < n && game.rooms[static_cast<size_t>(game.roomindex)];
+  return game.roomindex >= 0 && game.roomindex < n &&
+         game.rooms[static_cast<size_t>(game.roomindex)];
 }
 
 void Apply(RSavedGame& game) {
@@ -135,10 +141,12 @@ std::string Game_SaveFileName() { return "_save" + std::to_string(Runner_GameId)
 // Through a temporary file of its own, so that another copy of the game saving under the same
 // name, a full disk or the end of the program never leaves a cut file.
 void Game_Save(const std::string& fname) {
-  if (Run_SecureWriteRefused(fname)) return Report("In secure mode you cannot save game to file " + fname);
+  if (Run_SecureWriteRefused(fname))
+    return Report("In secure mode you cannot save game to file " + fname);
   CStream str;
   WriteSized(str, GuessSize(), [&str] { WriteGame(str); });
-  const std::string_view bytes(reinterpret_cast<const char*>(str.Memory()), static_cast<size_t>(str.Size()));
+  const std::string_view bytes(reinterpret_cast<const char*>(str.Memory()),
+                               static_cast<size_t>(str.Size()));
   if (!File_WriteWhole(File_GamePath(fname), bytes)) Report("Failed to save game to file " + fname);
 }
 
@@ -150,8 +158,10 @@ void Game_Load(const std::string& fname) {
   CStream str;
   if (!str.LoadFromFile(path)) return Report(failed);
   try {
-    if (str.ReadInteger() != Game_SaveVersion) return Report("Cannot load game saved with other version.");
-    if (str.ReadInteger() != Runner_GameId) return Report("This is a save file for a different game!");
+    if (str.ReadInteger() != Game_SaveVersion)
+      return Report("Cannot load game saved with other version.");
+    if (str.ReadInteger() != Runner_GameId)
+      return Report("This is a save file for a different game!");
   } catch (const EStreamError&) {
     return Report(failed);
   }
@@ -159,7 +169,8 @@ void Game_Load(const std::string& fname) {
   // as large as the file, up to a limit.
   constexpr int64_t kGlobalsGuess = 1 << 20;
   CStream globals;
-  WriteSized(globals, std::min(str.Size(), kGlobalsGuess), [&globals] { Variable_SaveGlobals(globals); });
+  WriteSized(globals, std::min(str.Size(), kGlobalsGuess),
+             [&globals] { Variable_SaveGlobals(globals); });
   globals.SetPosition(0);
   RSavedGame game;
   bool ok = false;

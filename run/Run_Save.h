@@ -17,6 +17,6 @@ void Game_Save(const std::string& fname);
 // and checked before anything changes, so a file of another version or game, or one cut short or
 // damaged, leaves the game as it was, with a non-fatal run-time error. No event is performed.
 void Game_Load(const std::string& fname);
-// The load asked for by the pending Run_RoomChangeLoad: nothing pending, input cleared, then Game_Load
-// of Run_PendingLoadFile, whose errors name the event that asked for it.
+// The load asked for by the pending Run_RoomChangeLoad: nothing pending, input cleared, then
+// Game_Load of Run_PendingLoadFile, whose errors name the event that asked for it.
 void Run_LoadGame();

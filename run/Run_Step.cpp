@@ -36,7 +36,7 @@ void RememberPositions(CRoom& room) {
 // The phases that perform events, in order; false when one left a room change pending.
 bool RunEventPhases() {
   static void (*const phases[])() = {
-      [] { Run_HandleStep(1); }, Run_HandleTimeLines, Run_HandleAlarms,    Run_HandleKeyboard,
+      [] { Run_HandleStep(1); }, Run_HandleTimeLines, Run_HandleAlarms,          Run_HandleKeyboard,
       Run_HandleJoystick,        Run_HandleMouse,     [] { Run_HandleStep(0); },
   };
   for (void (*phase)() : phases) {

@@ -14,7 +14,7 @@ class TDebugInfoForm : public TUIInfoWindow {
   explicit TDebugInfoForm(const std::string& caption);
 
   void ShowForm();
-  void Paint();  // a frame, and what its buttons ask, while the window is shown
+  void Paint();          // a frame, and what its buttons ask, while the window is shown
   void SaveBtnClick();   // the text to the file the debugger's save dialog chooses
   void PrintBtnClick();  // the text to the printer the print dialog chooses
   void CloseBtnClick();  // hides the window

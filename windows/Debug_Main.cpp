@@ -90,7 +90,8 @@ void ExecuteExecute(TDebugForm& form) {
   if (!UI_InputQuery("Execute some code.", "Please type in the code", code) || code.empty()) return;
   form.LastCode = code;
   RValue result;
-  if (Debug_RunCode(code, false, result) == TDebugRun::CompileError) UI_ShowMessage("COMPILE ERROR");
+  if (Debug_RunCode(code, false, result) == TDebugRun::CompileError)
+    UI_ShowMessage("COMPILE ERROR");
 }
 
 void SpeedExecute(TDebugForm&) {
@@ -128,41 +129,61 @@ struct RActionRow {
   int key;
   bool ctrl, alt;
   TUIGlyph glyph;
-  const char* tool;      // the tool bar's text; nullptr: not on the tool bar
-  bool (*enabled)();     // the action's enabling condition
-  bool runs;             // its handler runs the game
+  const char* tool;   // the tool bar's text; nullptr: not on the tool bar
+  bool (*enabled)();  // the action's enabling condition
+  bool runs;          // its handler runs the game
   void (*execute)(TDebugForm& form);
 };
 
 const RActionRow kActions[TDebugForm::Action_Count] = {
-    {TDebugForm::Action_Run, "&Run", "Ctrl+Alt+R", 'R', true, true, TUIGlyph::Run, "", RunningAndPaused, true, RunExecute},
-    {TDebugForm::Action_Pause, "&Pause", "Ctrl+Alt+P", 'P', true, true, TUIGlyph::Pause, "", RunningNotPaused, false, PauseExecute},
-    {TDebugForm::Action_Step, "&Step", "Ctrl+Alt+S", 'S', true, true, TUIGlyph::Step, "", RunningAndPaused, true, StepExecute},
-    {TDebugForm::Action_Restart, "R&estart", "Ctrl+Alt+N", 'N', true, true, TUIGlyph::Restart, "", Running, true, RestartExecute},
-    {TDebugForm::Action_Stop, "Stop", "Alt+F4", kVkF4, false, true, TUIGlyph::Stop, "", Running, false, StopExecute},
-    {TDebugForm::Action_Watch_Add, "&Add", "Ctrl+A", 'A', true, false, TUIGlyph::Text, "+", Always, false, WatchAddExecute},
-    {TDebugForm::Action_Watch_Change, "C&hange", "Ctrl+H", 'H', true, false, TUIGlyph::Text, nullptr, Always, false, WatchChangeExecute},
-    {TDebugForm::Action_Watch_Delete, "&Delete", "Delete", kVkDelete, false, false, TUIGlyph::Text, "-", Always, false, WatchDeleteExecute},
-    {TDebugForm::Action_Watch_Clear, "&Clear", "Ctrl+C", 'C', true, false, TUIGlyph::Text, nullptr, Always, false, WatchClearExecute},
-    {TDebugForm::Action_Watch_Load, "&Load ...", "Ctrl+L", 'L', true, false, TUIGlyph::Text, nullptr, Always, false, WatchLoadExecute},
-    {TDebugForm::Action_Watch_Save, "Sa&ve ...", "Ctrl+S", 'S', true, false, TUIGlyph::Text, nullptr, Always, false, WatchSaveExecute},
-    {TDebugForm::Action_Execute, "&Execute Code ...", "Ctrl+E", 'E', true, false, TUIGlyph::Text, "Code", Always, false, ExecuteExecute},
-    {TDebugForm::Action_Speed, "&Set Speed ...", "", 0, false, false, TUIGlyph::Text, nullptr, Always, false, SpeedExecute},
-    {TDebugForm::Action_Show_Global, "Show &Global Variables", "", 0, false, false, TUIGlyph::Text, nullptr, Always, false, ShowGlobalExecute},
-    {TDebugForm::Action_Show_Local, "Show &Local Variables", "", 0, false, false, TUIGlyph::Text, nullptr, Always, false, ShowLocalExecute},
-    {TDebugForm::Action_Show_Instances, "Show &Instances", "", 0, false, false, TUIGlyph::Text, nullptr, Always, false, ShowInstancesExecute},
-    {TDebugForm::Action_Show_Messages, "Show &Messages", "", 0, false, false, TUIGlyph::Text, nullptr, Always, false, ShowMessagesExecute},
+    {TDebugForm::Action_Run, "&Run", "Ctrl+Alt+R", 'R', true, true, TUIGlyph::Run, "",
+     RunningAndPaused, true, RunExecute},
+    {TDebugForm::Action_Pause, "&Pause", "Ctrl+Alt+P", 'P', true, true, TUIGlyph::Pause, "",
+     RunningNotPaused, false, PauseExecute},
+    {TDebugForm::Action_Step, "&Step", "Ctrl+Alt+S", 'S', true, true, TUIGlyph::Step, "",
+     RunningAndPaused, true, StepExecute},
+    {TDebugForm::Action_Restart, "R&estart", "Ctrl+Alt+N", 'N', true, true, TUIGlyph::Restart, "",
+     Running, true, RestartExecute},
+    {TDebugForm::Action_Stop, "Stop", "Alt+F4", kVkF4, false, true, TUIGlyph::Stop, "", Running,
+     false, StopExecute},
+    {TDebugForm::Action_Watch_Add, "&Add", "Ctrl+A", 'A', true, false, TUIGlyph::Text, "+", Always,
+     false, WatchAddExecute},
+    {TDebugForm::Action_Watch_Change, "C&hange", "Ctrl+H", 'H', true, false, TUIGlyph::Text,
+     nullptr, Always, false, WatchChangeExecute},
+    {TDebugForm::Action_Watch_Delete, "&Delete", "Delete", kVkDelete, false, false, TUIGlyph::Text,
+     "-", Always, false, WatchDeleteExecute},
+    {TDebugForm::Action_Watch_Clear, "&Clear", "Ctrl+C", 'C', true, false, TUIGlyph::Text, nullptr,
+     Always, false, WatchClearExecute},
+    {TDebugForm::Action_Watch_Load, "&Load ...", "Ctrl+L", 'L', true, false, TUIGlyph::Text,
+     nullptr, Always, false, WatchLoadExecute},
+    {TDebugForm::Action_Watch_Save, "Sa&ve ...", "Ctrl+S", 'S', true, false, TUIGlyph::Text,
+     nullptr, Always, false, WatchSaveExecute},
+    {TDebugForm::Action_Execute, "&Execute Code ...", "Ctrl+E", 'E', true, false, TUIGlyph::Text,
+     "Code", Always, false, ExecuteExecute},
+    {TDebugForm::Action_Speed, "&Set Speed ...", "", 0, false, false, TUIGlyph::Text, nullptr,
+     Always, false, SpeedExecute},
+    {TDebugForm::Action_Show_Global, "Show &Global Variables", "", 0, false, false, TUIGlyph::Text,
+     nullptr, Always, false, ShowGlobalExecute},
+    {TDebugForm::Action_Show_Local, "Show &Local Variables", "", 0, false, false, TUIGlyph::Text,
+     nullptr, Always, false, ShowLocalExecute},
+    {TDebugForm::Action_Show_Instances, "Show &Instances", "", 0, false, false, TUIGlyph::Text,
+     nullptr, Always, false, ShowInstancesExecute},
+    {TDebugForm::Action_Show_Messages, "Show &Messages", "", 0, false, false, TUIGlyph::Text,
+     nullptr, Always, false, ShowMessagesExecute},
 };
 
 const std::vector<RUIMenu> kMenus = {
-    {"&Run", {TDebugForm::Action_Run, TDebugForm::Action_Pause, TDebugForm::Action_Step,
-              TDebugForm::Action_Restart, -1, TDebugForm::Action_Stop}},
-    {"&Watches", {TDebugForm::Action_Watch_Add, TDebugForm::Action_Watch_Change,
-                  TDebugForm::Action_Watch_Delete, TDebugForm::Action_Watch_Clear, -1,
-                  TDebugForm::Action_Watch_Load, TDebugForm::Action_Watch_Save}},
-    {"&Tools", {TDebugForm::Action_Execute, TDebugForm::Action_Speed, -1,
-                TDebugForm::Action_Show_Global, TDebugForm::Action_Show_Local,
-                TDebugForm::Action_Show_Instances, TDebugForm::Action_Show_Messages}},
+    {"&Run",
+     {TDebugForm::Action_Run, TDebugForm::Action_Pause, TDebugForm::Action_Step,
+      TDebugForm::Action_Restart, -1, TDebugForm::Action_Stop}},
+    {"&Watches",
+     {TDebugForm::Action_Watch_Add, TDebugForm::Action_Watch_Change,
+      TDebugForm::Action_Watch_Delete, TDebugForm::Action_Watch_Clear, -1,
+      TDebugForm::Action_Watch_Load, TDebugForm::Action_Watch_Save}},
+    {"&Tools",
+     {TDebugForm::Action_Execute, TDebugForm::Action_Speed, -1, TDebugForm::Action_Show_Global,
+      TDebugForm::Action_Show_Local, TDebugForm::Action_Show_Instances,
+      TDebugForm::Action_Show_Messages}},
 };
 
 void Configure(TUIFileDialog& dialog, const char* title, bool save) {

@@ -23,10 +23,23 @@ class TDebugForm : public TUIDebugWindow {
  public:
   // The actions in the order of their table (Debug_Main.cpp).
   enum TAction {
-    Action_Run, Action_Pause, Action_Step, Action_Restart, Action_Stop,
-    Action_Watch_Add, Action_Watch_Change, Action_Watch_Delete, Action_Watch_Clear,
-    Action_Watch_Load, Action_Watch_Save, Action_Execute, Action_Speed,
-    Action_Show_Global, Action_Show_Local, Action_Show_Instances, Action_Show_Messages,
+    Action_Run,
+    Action_Pause,
+    Action_Step,
+    Action_Restart,
+    Action_Stop,
+    Action_Watch_Add,
+    Action_Watch_Change,
+    Action_Watch_Delete,
+    Action_Watch_Clear,
+    Action_Watch_Load,
+    Action_Watch_Save,
+    Action_Execute,
+    Action_Speed,
+    Action_Show_Global,
+    Action_Show_Local,
+    Action_Show_Instances,
+    Action_Show_Messages,
     Action_Count
   };
 

@@ -84,14 +84,14 @@ CInstance* Debug_FindLocalInstance(int32_t id, const std::string& objectname) {
 std::string Debug_LocalsText(CInstance* inst) {
   if (!inst) return "NO SUCH INSTANCE EXISTS";
   std::string text;
-  AddBuiltInGroups(text,
-                   {{"x", "y", "direction", "speed", "hspeed", "vspeed", "friction", "gravity",
-                     "gravity_direction"},
-                    {"id", "object_index", "sprite_index", "image_index", "image_single",
-                     "image_speed", "image_xscale", "image_yscale", "mask_index", "solid",
-                     "visible", "persistent", "depth"},
-                    {"path_index", "path_position", "path_orientation", "path_scale"}},
-                   inst);
+  AddBuiltInGroups(
+      text,
+      {{"x", "y", "direction", "speed", "hspeed", "vspeed", "friction", "gravity",
+        "gravity_direction"},
+       {"id", "object_index", "sprite_index", "image_index", "image_single", "image_speed",
+        "image_xscale", "image_yscale", "mask_index", "solid", "visible", "persistent", "depth"},
+       {"path_index", "path_position", "path_orientation", "path_scale"}},
+      inst);
   Debug_AddSeparator(text);
   AddVariables(text, inst->i_vars);
   return text;

@@ -11,8 +11,8 @@
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Display.h"
 #include "runner/foundation/GameData_Format.h"
-#include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Fields.h"
+#include "runner/foundation/Support_Menu.h"
 
 RHelpSettings Help_Settings;
 
@@ -86,7 +86,9 @@ bool Help_LoadFromStream(CStream& stream) {
   return true;
 }
 
-void Help_SaveToStream(CStream& stream) { Fields(std::as_const(Help_Settings), RWriteFields{stream}); }
+void Help_SaveToStream(CStream& stream) {
+  Fields(std::as_const(Help_Settings), RWriteFields{stream});
+}
 
 bool Help_LoadFromFile(const std::string& file) {
   std::error_code error;

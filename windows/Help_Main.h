@@ -30,4 +30,3 @@ bool Help_LoadFromFile(const std::string& file);
 void Help_Show();
 bool Help_IsEmbedded();
 void Help_Unembed();
-

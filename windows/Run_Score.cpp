@@ -61,7 +61,8 @@ void FormShow() {
   f.BackColor = Highscore_BackColor;
   f.BackImage.Set(nullptr);
   if (Background_List.Exists(Highscore_Background)) {
-    std::unique_ptr<TPicture> picture = Background_List.Get(Highscore_Background)->Bitmap().CreateBitmap();
+    std::unique_ptr<TPicture> picture =
+        Background_List.Get(Highscore_Background)->Bitmap().CreateBitmap();
     f.BackImage.Set(std::shared_ptr<const TPicture>(std::move(picture)));
   }
   f.SetCaption(Highscore_Caption);

@@ -93,8 +93,8 @@ void Splash_Prepare() {
     int left = 0, top = 0;
     UI_CentredPosition(Splash_Width, Splash_Height, left, top);
     f.SetBounds(Splash_Left >= 0 ? Splash_Left : (f.HandleAllocated() ? f.Left() : left),
-                Splash_Top >= 0 ? Splash_Top : (f.HandleAllocated() ? f.Top() : top),
-                Splash_Width, Splash_Height);
+                Splash_Top >= 0 ? Splash_Top : (f.HandleAllocated() ? f.Top() : top), Splash_Width,
+                Splash_Height);
   }
   if (!splash_embedded) {
     f.PanelWidth = f.Width();

@@ -8,14 +8,14 @@
 #include "platform/ui/SplashForm.h"
 
 struct RSplashSettings {
-  bool Splash_Main = true;         // inside the game window
-  double Splash_Scale = -1.0;      // <= 0: fitted keeping the aspect ratio
+  bool Splash_Main = true;     // inside the game window
+  double Splash_Scale = -1.0;  // <= 0: fitted keeping the aspect ratio
   uint32_t Splash_Color = 0;
   bool Splash_Fullscreen = false;
   bool Splash_Border = true;
   std::string Splash_Caption;
   bool Splash_StayOnTop = true;
-  bool Splash_Interrupt = true;    // the own window is modal
+  bool Splash_Interrupt = true;  // the own window is modal
   bool Splash_ShowCursor = true;
   int32_t Splash_Left = -1, Splash_Top = -1;  // negative: keeps the current one
   int32_t Splash_Width = 640, Splash_Height = 480;

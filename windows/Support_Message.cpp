@@ -56,21 +56,22 @@ void Message_SetCaption(const std::string& text) { Message_Form().SetCaption(tex
 void Message_SetBorder(bool on) { Message_Form().Border = on; }
 
 void Message_SetAlpha(double value) {
-  Message_Form().SetAlpha(static_cast<int>(std::clamp<int64_t>(Round_Int64(value * 255.0), 0, 255)));
+  Message_Form().SetAlpha(
+      static_cast<int>(std::clamp<int64_t>(Round_Int64(value * 255.0), 0, 255)));
 }
 
 void Message_SetBackground(const TPicture* picture) {
   if (picture) Message_Form().SetBackground(*picture);
 }
 
-void Message_SetButtonImages(const TPicture* normal, const TPicture* over, const TPicture* pressed) {
+void Message_SetButtonImages(const TPicture* normal, const TPicture* over,
+                             const TPicture* pressed) {
   if (!normal || !over || !pressed) return;
   TMessageForm& f = Message_Form();
   f.ImageWidth = normal->width;
   f.ImageHeight = normal->height;
-  f.ImagesMasked =
-      normal->width > 0 && normal->height > 0 &&
-      (normal->pixels[size_t(normal->height - 1) * normal->width] >> 24) == 0;
+  f.ImagesMasked = normal->width > 0 && normal->height > 0 &&
+                   (normal->pixels[size_t(normal->height - 1) * normal->width] >> 24) == 0;
   auto list = std::make_shared<std::array<TUIImage, 3>>();
   const TPicture* pictures[] = {normal, over, pressed};
   for (int i = 0; i < 3; i++) (*list)[i].Set(ButtonPicture(*pictures[i], f.ImagesMasked));

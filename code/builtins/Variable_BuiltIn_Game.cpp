@@ -15,10 +15,10 @@
 #include "run/Run_Global.h"
 #include "run/Run_Room.h"
 #include "runner/foundation/Option_Main.h"
-#include "runner/resources/Room_Main.h"
-#include "runner/resources/Script_Main.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Various.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Script_Main.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ bool var_set_argumentN(CInstance*, int32_t, const RValue& val) {
 
 template <int32_t... N>
 void AddArgumentSlots(std::integer_sequence<int32_t, N...>) {
-  (Variable_AddBuiltIn("argument" + std::to_string(N), var_get_argumentN<N>, var_set_argumentN<N>, true), ...);
+  (Variable_AddBuiltIn("argument" + std::to_string(N), var_get_argumentN<N>, var_set_argumentN<N>,
+                       true),
+   ...);
 }
 
 // The slot is delivered in any case; reading past the supplied arguments fails when the game
@@ -49,9 +51,9 @@ bool var_get_argument(CInstance*, int32_t index, RValue& val) {
   const int32_t i = Variable_BuiltIn_Index(index, kArgumentCount);
   Code_CopyValue(val, Code_Arguments[i]);
   if (!ROptions.argerrors || i < Script_ArgumentCount) return true;
-  Code_Error_Report("Illegal array index in script \"" + Script_Name() + "\".\rtrying to access argument[" +
-                        std::to_string(i) + "], but only " + std::to_string(Script_ArgumentCount) +
-                        " arguments have been supplied.",
+  Code_Error_Report("Illegal array index in script \"" + Script_Name() +
+                        "\".\rtrying to access argument[" + std::to_string(i) + "], but only " +
+                        std::to_string(Script_ArgumentCount) + " arguments have been supplied.",
                     false);
   return false;
 }
@@ -94,22 +96,27 @@ bool var_get_program_directory(CInstance*, int32_t, RValue& val) {
 }  // namespace
 
 void Variable_RegisterGameBuiltIns() {
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Action_Relative>>("argument_relative");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Action_Relative>>(
+      "argument_relative");
   AddArgumentSlots(std::make_integer_sequence<int32_t, kArgumentCount>());
   Variable_AddBuiltIn("argument", var_get_argument, var_set_argument, true);
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&Script_ArgumentCount>>("argument_count");
-  Variable_AddBuiltIn("room", Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_CurrentRoomIndex>>, var_set_room,
-                      true);
+  Variable_AddBuiltIn("room",
+                      Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_CurrentRoomIndex>>,
+                      var_set_room, true);
   Variable_AddBuiltIn("room_first", Variable_BuiltIn_GetCall<Room_First>, nullptr, false);
   Variable_AddBuiltIn("room_last", Variable_BuiltIn_GetCall<Room_Last>, nullptr, false);
-  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_TransitionKind>>("transition_kind");
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_TransitionKind>>(
+      "transition_kind");
   Variable_AddBuiltIn("transition_steps", Variable_BuiltIn_GetCall<GR_Transition_Get_Steps>,
                       Variable_BuiltIn_SetCall<GR_Transition_Set_Steps>, true);
   Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_Score>>("score");
   Variable_AddBuiltIn("lives", Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_Lives>>,
-                      var_set_counter<Variable_BuiltIn_Run<&RRunGlobal::Run_Lives>, kNoMoreLives>, true);
+                      var_set_counter<Variable_BuiltIn_Run<&RRunGlobal::Run_Lives>, kNoMoreLives>,
+                      true);
   Variable_AddBuiltIn("health", Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_Health>>,
-                      var_set_counter<Variable_BuiltIn_Run<&RRunGlobal::Run_Health>, kNoMoreHealth>, true);
+                      var_set_counter<Variable_BuiltIn_Run<&RRunGlobal::Run_Health>, kNoMoreHealth>,
+                      true);
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Runner_GameId>>("game_id");
   Variable_AddBuiltIn("working_directory", var_get_working_directory, nullptr, false);
   Variable_AddBuiltIn("temp_directory", Variable_BuiltIn_GetCall<File_GetTempDir>, nullptr, false);

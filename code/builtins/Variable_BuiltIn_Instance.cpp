@@ -35,7 +35,8 @@ bool var_set_member(CInstance* inst, int32_t, const RValue& val) {
 // A row read through an accessor and written through a writer.
 template <auto Read, auto Write>
 void AddMember(const char* name) {
-  Variable_AddBuiltIn(name, var_get_member<Read>, var_set_member<Write>, true, var_real_member<Read>);
+  Variable_AddBuiltIn(name, var_get_member<Read>, var_set_member<Write>, true,
+                      var_real_member<Read>);
 }
 template <auto Read>
 void AddMemberReadOnly(const char* name) {
@@ -95,8 +96,10 @@ bool var_get_sprite(CInstance* inst, int32_t, RValue& val) {
 }  // namespace
 
 void Variable_RegisterInstanceBuiltIns() {
-  Variable_AddBuiltIn("x", var_get_member<&CInstance::x>, var_set_x, true, var_real_member<&CInstance::x>);
-  Variable_AddBuiltIn("y", var_get_member<&CInstance::y>, var_set_y, true, var_real_member<&CInstance::y>);
+  Variable_AddBuiltIn("x", var_get_member<&CInstance::x>, var_set_x, true,
+                      var_real_member<&CInstance::x>);
+  Variable_AddBuiltIn("y", var_get_member<&CInstance::y>, var_set_y, true,
+                      var_real_member<&CInstance::y>);
   Variable_BuiltIn_AddField<Field<&CInstance::i_xprevious>>("xprevious");
   Variable_BuiltIn_AddField<Field<&CInstance::i_yprevious>>("yprevious");
   Variable_BuiltIn_AddField<Field<&CInstance::i_xstart>>("xstart");
@@ -136,7 +139,8 @@ void Variable_RegisterInstanceBuiltIns() {
   AddMember<&CInstance::maskindex, &CInstance::SetMaskIndex>("mask_index");
   Variable_BuiltIn_AddReadOnly<Field<&CInstance::i_pathindex>>("path_index");
   AddMember<&CInstance::pathposition, &CInstance::SetPathPosition>("path_position");
-  AddMember<&CInstance::pathpositionprevious, &CInstance::SetPathPositionPrevious>("path_positionprevious");
+  AddMember<&CInstance::pathpositionprevious, &CInstance::SetPathPositionPrevious>(
+      "path_positionprevious");
   AddMember<&CInstance::pathspeed, &CInstance::SetPathSpeed>("path_speed");
   Variable_BuiltIn_AddField<Field<&CInstance::i_pathscale>>("path_scale");
   Variable_BuiltIn_AddField<Field<&CInstance::i_pathorientation>>("path_orientation");

@@ -17,13 +17,16 @@ auto* RoomField(CInstance*, int32_t) {
 
 template <auto F>
 auto* LayerField(CInstance*, int32_t index) {
-  return Run_CurrentRoom ? &(Run_CurrentRoom->r_background[Variable_BuiltIn_Index(index, Room_LayerCount)].*F)
-                         : nullptr;
+  return Run_CurrentRoom
+             ? &(Run_CurrentRoom->r_background[Variable_BuiltIn_Index(index, Room_LayerCount)].*F)
+             : nullptr;
 }
 
 template <auto F>
 auto* ViewField(CInstance*, int32_t index) {
-  return Run_CurrentRoom ? &(Run_CurrentRoom->r_view[Variable_BuiltIn_Index(index, Room_ViewCount)].*F) : nullptr;
+  return Run_CurrentRoom
+             ? &(Run_CurrentRoom->r_view[Variable_BuiltIn_Index(index, Room_ViewCount)].*F)
+             : nullptr;
 }
 
 template <auto F>
@@ -73,7 +76,8 @@ void Variable_RegisterRoomBuiltIns() {
   Variable_BuiltIn_AddReadOnly<RoomField<&CRoom::r_width>>("room_width");
   Variable_BuiltIn_AddReadOnly<RoomField<&CRoom::r_height>>("room_height");
   Variable_BuiltIn_AddField<RoomField<&CRoom::r_caption>>("room_caption");
-  Variable_AddBuiltIn("room_speed", Variable_BuiltIn_Get<RoomField<&CRoom::r_speed>>, var_set_room_speed, true);
+  Variable_AddBuiltIn("room_speed", Variable_BuiltIn_Get<RoomField<&CRoom::r_speed>>,
+                      var_set_room_speed, true);
   Variable_BuiltIn_AddField<RoomField<&CRoom::r_persistent>>("room_persistent");
   Variable_BuiltIn_AddField<RoomField<&CRoom::r_color>>("background_color");
   Variable_BuiltIn_AddField<RoomField<&CRoom::r_showcolor>>("background_showcolor");
@@ -82,8 +86,10 @@ void Variable_RegisterRoomBuiltIns() {
   AddLayer<&CBack::index>("background_index");
   AddLayer<&CBack::x>("background_x");
   AddLayer<&CBack::y>("background_y");
-  Variable_AddBuiltIn("background_width", var_get_background_size<&CBackground::Width>, nullptr, false);
-  Variable_AddBuiltIn("background_height", var_get_background_size<&CBackground::Height>, nullptr, false);
+  Variable_AddBuiltIn("background_width", var_get_background_size<&CBackground::Width>, nullptr,
+                      false);
+  Variable_AddBuiltIn("background_height", var_get_background_size<&CBackground::Height>, nullptr,
+                      false);
   AddLayer<&CBack::htiled>("background_htiled");
   AddLayer<&CBack::vtiled>("background_vtiled");
   AddLayer<&CBack::xscale>("background_xscale");

@@ -24,17 +24,23 @@ inline int32_t Variable_BuiltIn_Index(int32_t index, int32_t count) {
 
 template <typename T>
 void Variable_BuiltIn_Load(RValue& val, const T& x) {
-  if constexpr (std::is_same_v<T, std::string>) val = Code_String(x);
-  else Code_SetReal(val, static_cast<double>(x));
+  if constexpr (std::is_same_v<T, std::string>)
+    val = Code_String(x);
+  else
+    Code_SetReal(val, static_cast<double>(x));
 }
 
 // Texts take str, Booleans the Boolean storing, integers the rounded value, reals val.
 template <typename T>
 void Variable_BuiltIn_Store(T& field, const RValue& val) {
-  if constexpr (std::is_same_v<T, std::string>) field = val.str;
-  else if constexpr (std::is_same_v<T, bool>) field = Variable_BuiltIn_Truth(val.val);
-  else if constexpr (std::is_integral_v<T>) field = static_cast<T>(Round_Int32(val.val));
-  else field = val.val;
+  if constexpr (std::is_same_v<T, std::string>)
+    field = val.str;
+  else if constexpr (std::is_same_v<T, bool>)
+    field = Variable_BuiltIn_Truth(val.val);
+  else if constexpr (std::is_integral_v<T>)
+    field = static_cast<T>(Round_Int32(val.val));
+  else
+    field = val.val;
 }
 
 template <auto At>
@@ -54,8 +60,10 @@ double Variable_BuiltIn_Real(CInstance* inst) {
 template <auto At>
 constexpr TRealRoutine Variable_BuiltIn_RealOf() {
   using T = std::remove_cvref_t<decltype(*At(nullptr, 0))>;
-  if constexpr (std::is_arithmetic_v<T>) return Variable_BuiltIn_Real<At>;
-  else return nullptr;
+  if constexpr (std::is_arithmetic_v<T>)
+    return Variable_BuiltIn_Real<At>;
+  else
+    return nullptr;
 }
 
 template <auto At>
@@ -110,11 +118,13 @@ inline constexpr auto Variable_BuiltIn_Run = Variable_BuiltIn_Member<Run_Global,
 // Rows whose getter and setter come from one locator.
 template <auto At>
 void Variable_BuiltIn_AddField(const char* name) {
-  Variable_AddBuiltIn(name, Variable_BuiltIn_Get<At>, Variable_BuiltIn_Set<At>, true, Variable_BuiltIn_RealOf<At>());
+  Variable_AddBuiltIn(name, Variable_BuiltIn_Get<At>, Variable_BuiltIn_Set<At>, true,
+                      Variable_BuiltIn_RealOf<At>());
 }
 template <auto At>
 void Variable_BuiltIn_AddReadOnly(const char* name) {
-  Variable_AddBuiltIn(name, Variable_BuiltIn_Get<At>, nullptr, false, Variable_BuiltIn_RealOf<At>());
+  Variable_AddBuiltIn(name, Variable_BuiltIn_Get<At>, nullptr, false,
+                      Variable_BuiltIn_RealOf<At>());
 }
 
 // The groups of global rows, in registration order.

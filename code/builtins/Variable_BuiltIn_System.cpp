@@ -34,7 +34,8 @@ bool var_set_show_score(CInstance*, int32_t, const RValue& val) {
 bool var_get_current_time(CInstance*, int32_t, RValue& val) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);  // since the system started
-  Code_SetReal(val, static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec / 1000000));
+  Code_SetReal(
+      val, static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec / 1000000));
   return true;
 }
 
@@ -67,16 +68,20 @@ void AddCalls(const char* name) {
 }  // namespace
 
 void Variable_RegisterSystemBuiltIns() {
-  Variable_AddBuiltIn("mouse_x", Variable_BuiltIn_GetCall<GR_Window_Views_Mouse_Get_X>, nullptr, false);
-  Variable_AddBuiltIn("mouse_y", Variable_BuiltIn_GetCall<GR_Window_Views_Mouse_Get_Y>, nullptr, false);
+  Variable_AddBuiltIn("mouse_x", Variable_BuiltIn_GetCall<GR_Window_Views_Mouse_Get_X>, nullptr,
+                      false);
+  Variable_AddBuiltIn("mouse_y", Variable_BuiltIn_GetCall<GR_Window_Views_Mouse_Get_Y>, nullptr,
+                      false);
   AddCalls<IO_GetButton, IO_SetButton>("mouse_button");
   AddCalls<IO_GetLastButton, IO_SetLastButton>("mouse_lastbutton");
   AddCalls<IO_GetKey, IO_SetKey>("keyboard_key");
   AddCalls<IO_GetLastKey, IO_SetLastKey>("keyboard_lastkey");
-  Variable_AddBuiltIn("keyboard_lastchar", var_get_keyboard_lastchar, var_set_keyboard_lastchar, true);
+  Variable_AddBuiltIn("keyboard_lastchar", var_get_keyboard_lastchar, var_set_keyboard_lastchar,
+                      true);
   AddCalls<IO_GetKeyboardString, IO_SetKeyboardString>("keyboard_string");
   Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_CursorSprite>>("cursor_sprite");
-  Variable_AddBuiltIn("show_score", Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_ShowScore>>,
+  Variable_AddBuiltIn("show_score",
+                      Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_ShowScore>>,
                       var_set_show_score, true);
   Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_ShowLives>>("show_lives");
   Variable_BuiltIn_AddField<Variable_BuiltIn_Run<&RRunGlobal::Run_ShowHealth>>("show_health");
@@ -98,13 +103,16 @@ void Variable_RegisterSystemBuiltIns() {
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_EventAction>>("event_action");
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_SecureMode>>("secure_mode");
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Runner_DebugMode>>("debug_mode");
-  Variable_AddBuiltIn("error_occurred", Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Code_ErrorOccurred>>,
+  Variable_AddBuiltIn("error_occurred",
+                      Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Code_ErrorOccurred>>,
                       var_set_error_occurred, true);
   Variable_BuiltIn_AddField<Variable_BuiltIn_Global<&Code_ErrorLast>>("error_last");
   Variable_AddBuiltIn("corvane_version", var_get_constant<kVersion>, nullptr, false);
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&OS_Type>>("os_type");
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&OS_Device>>("os_device");
-  for (const char* name : {"os_browser", "os_version", "browser_width", "browser_height", "async_load"})
+  for (const char* name :
+       {"os_browser", "os_version", "browser_width", "browser_height", "async_load"})
     Variable_AddBuiltIn(name, var_get_constant<-1>, nullptr, false);
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<GR_D3D_State, &RD3DState::GR_D3D_AALevels>>("display_aa");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<GR_D3D_State, &RD3DState::GR_D3D_AALevels>>(
+      "display_aa");
 }

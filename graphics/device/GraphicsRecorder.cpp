@@ -91,8 +91,10 @@ void CGraphicsRecorder::AddPrims(int kind, int n, const RVertex3D* v) {
     case kPrim_TriangleStrip:
       // Every other triangle turned back, so that all keep one winding.
       for (int i = 0; i + 2 < n; i++) {
-        if (i % 2 == 0) triangle(v[i], v[i + 1], v[i + 2]);
-        else triangle(v[i + 2], v[i + 1], v[i]);
+        if (i % 2 == 0)
+          triangle(v[i], v[i + 1], v[i + 2]);
+        else
+          triangle(v[i + 2], v[i + 1], v[i]);
       }
       break;
     case kPrim_TriangleFan:
@@ -107,9 +109,9 @@ void CGraphicsRecorder::SetColour(uint32_t colour) { m_GlobalColour = colour & ~
 void CGraphicsRecorder::ChangeColour(uint32_t colour) {
   if (m_GlobalColour == 1) return;
   uint32_t c = colour & ~1u;
-  for (auto [array, count] : {std::pair{m_pTriangleVB.get(), m_NumTriVerts},
-                              std::pair{m_pLineVB.get(), m_NumLineVerts},
-                              std::pair{m_pPointVB.get(), m_NumPointVerts}})
+  for (auto [array, count] :
+       {std::pair{m_pTriangleVB.get(), m_NumTriVerts}, std::pair{m_pLineVB.get(), m_NumLineVerts},
+        std::pair{m_pPointVB.get(), m_NumPointVerts}})
     for (int32_t i = 0; i < count; i++)
       if (array[i].color == m_GlobalColour) array[i].color = c;
   GR_Recorder_Free_Buffer_List(m_pTriangleVBuffer);
@@ -122,8 +124,8 @@ namespace {
 
 // Draws one list: from its chain of buffers, made first when there is none (the array shrunk to
 // its vertices), or from memory when no buffer could be made.
-void DrawList(TD3DPrimitive kind, int32_t per, std::unique_ptr<RVertex3D[]>& array,
-              int32_t& space, int32_t count, CVBufferList*& chain) {
+void DrawList(TD3DPrimitive kind, int32_t per, std::unique_ptr<RVertex3D[]>& array, int32_t& space,
+              int32_t count, CVBufferList*& chain) {
   if (!array) return;
   if (!chain) {
     if (space > count) {

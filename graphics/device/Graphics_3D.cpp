@@ -29,8 +29,7 @@ void GR_3D_Clear_Depth() {
 }
 
 void GR_3D_Set_Zwrite_Enable(double v) {
-  if (GR_3D_Mode && GR_D3D_Device)
-    GR_D3D_Device->SetRenderState(kRS_ZWriteEnable, v > 0.5 ? 1 : 0);
+  if (GR_3D_Mode && GR_D3D_Device) GR_D3D_Device->SetRenderState(kRS_ZWriteEnable, v > 0.5 ? 1 : 0);
 }
 
 namespace {

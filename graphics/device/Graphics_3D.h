@@ -23,7 +23,7 @@ constexpr int32_t GR_3D_PrimVertsSize = 32001;
 // The module's state, in one record with its start values; GR_3D_State_Reset puts them back.
 struct R3DState {
   bool GR_3D_Mode = false;
-  double GR_3D_Depth = 0.0;  // z of all 2D drawing; 0 outside 3D mode
+  double GR_3D_Depth = 0.0;                     // z of all 2D drawing; 0 outside 3D mode
   CGraphicsRecorder* GR_3D_Recorder = nullptr;  // takes finished primitives instead of the device
   std::vector<TD3DMatrix> GR_3D_Stack = std::vector<TD3DMatrix>(GR_3D_StackSize);
   int32_t GR_3D_StackTop = -1;  // -1: empty
@@ -110,8 +110,8 @@ void GR_3D_Primitive_Begin(int kind, int texture);
 void GR_3D_Vertex(double x, double y, double z);
 void GR_3D_Vertex_Color(double x, double y, double z, uint32_t colour, double alpha);
 void GR_3D_Vertex_Texture(double x, double y, double z, double u, double v);
-void GR_3D_Vertex_Texture_Color(double x, double y, double z, double u, double v,
-                                uint32_t colour, double alpha);
+void GR_3D_Vertex_Texture_Color(double x, double y, double z, double u, double v, uint32_t colour,
+                                double alpha);
 void GR_3D_Vertex_Normal(double x, double y, double z, double nx, double ny, double nz);
 void GR_3D_Vertex_Normal_Color(double x, double y, double z, double nx, double ny, double nz,
                                uint32_t colour, double alpha);
@@ -125,18 +125,18 @@ void GR_3D_Primitive_End();
 
 // ---- shapes: the texture repeats hrepeat times across and vrepeat times along ----
 
-void GR_3D_Draw_Block(int texture, double x1, double y1, double z1, double x2, double y2,
-                      double z2, double hrepeat, double vrepeat);
+void GR_3D_Draw_Block(int texture, double x1, double y1, double z1, double x2, double y2, double z2,
+                      double hrepeat, double vrepeat);
 void GR_3D_Draw_Cylinder(int texture, bool closed, int steps, double x1, double y1, double z1,
                          double x2, double y2, double z2, double hrepeat, double vrepeat);
 void GR_3D_Draw_Cone(int texture, bool closed, int steps, double x1, double y1, double z1,
                      double x2, double y2, double z2, double hrepeat, double vrepeat);
 void GR_3D_Draw_Ellipsoid(int texture, int steps, double x1, double y1, double z1, double x2,
                           double y2, double z2, double hrepeat, double vrepeat);
-void GR_3D_Draw_Wall(int texture, double x1, double y1, double z1, double x2, double y2,
-                     double z2, double hrepeat, double vrepeat);
-void GR_3D_Draw_Floor(int texture, double x1, double y1, double z1, double x2, double y2,
-                      double z2, double hrepeat, double vrepeat);
+void GR_3D_Draw_Wall(int texture, double x1, double y1, double z1, double x2, double y2, double z2,
+                     double hrepeat, double vrepeat);
+void GR_3D_Draw_Floor(int texture, double x1, double y1, double z1, double x2, double y2, double z2,
+                      double hrepeat, double vrepeat);
 
 // ---- colours: colour values 0x00BBGGRR, device colours 0xAARRGGBB; alphas 0..1 ----
 

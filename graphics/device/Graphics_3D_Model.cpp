@@ -50,8 +50,8 @@ bool Play(const REntry& e, int texture) {
       return false;
     case 10: GR_3D_Draw_Block(texture, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]); return true;
     case 11:
-      GR_3D_Draw_Cylinder(texture, a[8] >= 0.5, Int(a[9]), a[0], a[1], a[2], a[3], a[4], a[5],
-                          a[6], a[7]);
+      GR_3D_Draw_Cylinder(texture, a[8] >= 0.5, Int(a[9]), a[0], a[1], a[2], a[3], a[4], a[5], a[6],
+                          a[7]);
       return true;
     case 12:
       GR_3D_Draw_Cone(texture, a[8] >= 0.5, Int(a[9]), a[0], a[1], a[2], a[3], a[4], a[5], a[6],
@@ -155,8 +155,8 @@ void GR_Model_Vertex_Normal_Color(int index, double x, double y, double z, doubl
                                   double nz, int colour, double alpha) {
   Add(index, 7, {x, y, z, nx, ny, nz, double(colour), alpha});
 }
-void GR_Model_Vertex_Normal_Texture(int index, double x, double y, double z, double nx,
-                                    double ny, double nz, double u, double v) {
+void GR_Model_Vertex_Normal_Texture(int index, double x, double y, double z, double nx, double ny,
+                                    double nz, double u, double v) {
   Add(index, 8, {x, y, z, nx, ny, nz, u, v});
 }
 void GR_Model_Vertex_Normal_Texture_Color(int index, double x, double y, double z, double nx,
@@ -168,16 +168,16 @@ void GR_Model_Block(int index, double x1, double y1, double z1, double x2, doubl
                     double hrepeat, double vrepeat) {
   Add(index, 10, {x1, y1, z1, x2, y2, z2, hrepeat, vrepeat});
 }
-void GR_Model_Cylinder(int index, double x1, double y1, double z1, double x2, double y2,
-                       double z2, double hrepeat, double vrepeat, bool closed, int steps) {
+void GR_Model_Cylinder(int index, double x1, double y1, double z1, double x2, double y2, double z2,
+                       double hrepeat, double vrepeat, bool closed, int steps) {
   Add(index, 11, {x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, closed ? 1.0 : 0.0, double(steps)});
 }
 void GR_Model_Cone(int index, double x1, double y1, double z1, double x2, double y2, double z2,
                    double hrepeat, double vrepeat, bool closed, int steps) {
   Add(index, 12, {x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, closed ? 1.0 : 0.0, double(steps)});
 }
-void GR_Model_Ellipsoid(int index, double x1, double y1, double z1, double x2, double y2,
-                        double z2, double hrepeat, double vrepeat, int steps) {
+void GR_Model_Ellipsoid(int index, double x1, double y1, double z1, double x2, double y2, double z2,
+                        double hrepeat, double vrepeat, int steps) {
   Add(index, 13, {x1, y1, z1, x2, y2, z2, hrepeat, vrepeat, double(steps)});
 }
 void GR_Model_Wall(int index, double x1, double y1, double z1, double x2, double y2, double z2,

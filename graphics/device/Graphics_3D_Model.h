@@ -73,19 +73,19 @@ void GR_Model_Vertex_Normal(int index, double x, double y, double z, double nx, 
                             double nz);
 void GR_Model_Vertex_Normal_Color(int index, double x, double y, double z, double nx, double ny,
                                   double nz, int colour, double alpha);
-void GR_Model_Vertex_Normal_Texture(int index, double x, double y, double z, double nx,
-                                    double ny, double nz, double u, double v);
+void GR_Model_Vertex_Normal_Texture(int index, double x, double y, double z, double nx, double ny,
+                                    double nz, double u, double v);
 void GR_Model_Vertex_Normal_Texture_Color(int index, double x, double y, double z, double nx,
                                           double ny, double nz, double u, double v, int colour,
                                           double alpha);
 void GR_Model_Block(int index, double x1, double y1, double z1, double x2, double y2, double z2,
                     double hrepeat, double vrepeat);
-void GR_Model_Cylinder(int index, double x1, double y1, double z1, double x2, double y2,
-                       double z2, double hrepeat, double vrepeat, bool closed, int steps);
+void GR_Model_Cylinder(int index, double x1, double y1, double z1, double x2, double y2, double z2,
+                       double hrepeat, double vrepeat, bool closed, int steps);
 void GR_Model_Cone(int index, double x1, double y1, double z1, double x2, double y2, double z2,
                    double hrepeat, double vrepeat, bool closed, int steps);
-void GR_Model_Ellipsoid(int index, double x1, double y1, double z1, double x2, double y2,
-                        double z2, double hrepeat, double vrepeat, int steps);
+void GR_Model_Ellipsoid(int index, double x1, double y1, double z1, double x2, double y2, double z2,
+                        double hrepeat, double vrepeat, int steps);
 void GR_Model_Wall(int index, double x1, double y1, double z1, double x2, double y2, double z2,
                    double hrepeat, double vrepeat);
 void GR_Model_Floor(int index, double x1, double y1, double z1, double x2, double y2, double z2,

@@ -148,7 +148,9 @@ bool C3D_Model::LoadFromText(std::istream& in, int64_t size) {
   if (!reader.Number(format) || format != kFormat || !reader.Number(n)) return false;
   // A count the text cannot hold is refused as one that cannot be allocated. A text of unknown
   // size is measured by what it turns out to hold; until then the entries grow as they are read.
-  auto holds = [n](uint64_t bytes) { return n >= 0 && static_cast<uint64_t>(n) <= (bytes + 1) / kLeastEntryBytes; };
+  auto holds = [n](uint64_t bytes) {
+    return n >= 0 && static_cast<uint64_t>(n) <= (bytes + 1) / kLeastEntryBytes;
+  };
   const bool sized = size >= 0;
   if (n < 0 || (sized && !holds(static_cast<uint64_t>(size) - reader.Consumed()))) return false;
   if (sized) i_val.assign(static_cast<size_t>(n), REntry{});

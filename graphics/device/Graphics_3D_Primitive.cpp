@@ -1,9 +1,9 @@
 // The builder of free 3D primitives: vertices with normals, texture coordinates and colours.
+#include "graphics/device/GraphicsRecorder.h"
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
 #include "graphics/device/Graphics_Texture.h"
-#include "graphics/device/GraphicsRecorder.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ void Add(double x, double y, double z, double nx, double ny, double nz, double u
          uint32_t colour) {
   if (GR_3D_PrimCount >= GR_3D_PrimVertsSize) return;
   auto f = [](double d) { return static_cast<float>(d); };
-  GR_3D_PrimVerts[static_cast<size_t>(GR_3D_PrimCount++)] = {f(x),  f(y),  f(z), f(nx), f(ny),
+  GR_3D_PrimVerts[static_cast<size_t>(GR_3D_PrimCount++)] = {f(x),  f(y),   f(z), f(nx), f(ny),
                                                              f(nz), colour, f(u), f(v)};
 }
 
@@ -55,8 +55,8 @@ void GR_3D_Vertex_Texture(double x, double y, double z, double u, double v) {
   Add(x, y, z, 0, 0, 0, u, v, DrawColour());
 }
 
-void GR_3D_Vertex_Texture_Color(double x, double y, double z, double u, double v,
-                                uint32_t colour, double alpha) {
+void GR_3D_Vertex_Texture_Color(double x, double y, double z, double u, double v, uint32_t colour,
+                                double alpha) {
   Add(x, y, z, 0, 0, 0, u, v, OwnColour(colour, alpha));
 }
 

@@ -34,7 +34,10 @@ void Face(int texture, double nx, double ny, double nz, const RCorner (&c)[4]) {
 // The ring of the round shapes: steps clamped to 3..128, i = steps closing the ring.
 struct RRing {
   RRing(int steps, double x1, double y1, double x2, double y2)
-      : n(std::clamp(steps, 3, 128)), mx((x1 + x2) / 2), my((y1 + y2) / 2), rx((x2 - x1) / 2),
+      : n(std::clamp(steps, 3, 128)),
+        mx((x1 + x2) / 2),
+        my((y1 + y2) / 2),
+        rx((x2 - x1) / 2),
         ry((y2 - y1) / 2) {
     for (int i = 0; i <= n; i++) {
       c.push_back(std::cos(2 * M_PI * i / n));
@@ -65,21 +68,21 @@ void Cap(int texture, const RRing& r, double z, bool top, double v) {
 
 }  // namespace
 
-void GR_3D_Draw_Block(int texture, double x1, double y1, double z1, double x2, double y2,
-                      double z2, double hr, double vr) {
+void GR_3D_Draw_Block(int texture, double x1, double y1, double z1, double x2, double y2, double z2,
+                      double hr, double vr) {
   RepeatWhileBuilt repeat;
-  Face(texture, 0, 0, -1, {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, vr}, {x2, y2, z1, hr, vr},
-                           {x2, y1, z1, hr, 0}});
-  Face(texture, 0, 0, 1, {{x1, y1, z2, 0, 0}, {x2, y1, z2, hr, 0}, {x2, y2, z2, hr, vr},
-                          {x1, y2, z2, 0, vr}});
-  Face(texture, 0, 1, 0, {{x1, y2, z1, 0, 0}, {x1, y2, z2, 0, vr}, {x2, y2, z2, hr, vr},
-                          {x2, y2, z1, hr, 0}});
-  Face(texture, 1, 0, 0, {{x2, y2, z1, 0, 0}, {x2, y2, z2, 0, vr}, {x2, y1, z2, hr, vr},
-                          {x2, y1, z1, hr, 0}});
-  Face(texture, 0, -1, 0, {{x2, y1, z1, 0, 0}, {x2, y1, z2, 0, vr}, {x1, y1, z2, hr, vr},
-                           {x1, y1, z1, hr, 0}});
-  Face(texture, -1, 0, 0, {{x1, y1, z1, 0, 0}, {x1, y1, z2, 0, vr}, {x1, y2, z2, hr, vr},
-                           {x1, y2, z1, hr, 0}});
+  Face(texture, 0, 0, -1,
+       {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, vr}, {x2, y2, z1, hr, vr}, {x2, y1, z1, hr, 0}});
+  Face(texture, 0, 0, 1,
+       {{x1, y1, z2, 0, 0}, {x2, y1, z2, hr, 0}, {x2, y2, z2, hr, vr}, {x1, y2, z2, 0, vr}});
+  Face(texture, 0, 1, 0,
+       {{x1, y2, z1, 0, 0}, {x1, y2, z2, 0, vr}, {x2, y2, z2, hr, vr}, {x2, y2, z1, hr, 0}});
+  Face(texture, 1, 0, 0,
+       {{x2, y2, z1, 0, 0}, {x2, y2, z2, 0, vr}, {x2, y1, z2, hr, vr}, {x2, y1, z1, hr, 0}});
+  Face(texture, 0, -1, 0,
+       {{x2, y1, z1, 0, 0}, {x2, y1, z2, 0, vr}, {x1, y1, z2, hr, vr}, {x1, y1, z1, hr, 0}});
+  Face(texture, -1, 0, 0,
+       {{x1, y1, z1, 0, 0}, {x1, y1, z2, 0, vr}, {x1, y2, z2, hr, vr}, {x1, y2, z1, hr, 0}});
 }
 
 void GR_3D_Draw_Cylinder(int texture, bool closed, int steps, double x1, double y1, double z1,
@@ -135,8 +138,8 @@ void GR_3D_Draw_Ellipsoid(int texture, int steps, double x1, double y1, double z
   }
 }
 
-void GR_3D_Draw_Wall(int texture, double x1, double y1, double z1, double x2, double y2,
-                     double z2, double hr, double vr) {
+void GR_3D_Draw_Wall(int texture, double x1, double y1, double z1, double x2, double y2, double z2,
+                     double hr, double vr) {
   RepeatWhileBuilt repeat;
   double len = std::sqrt((x2 - x1) * (x2 - x1) + (y2 - y1) * (y2 - y1));
   if (len == 0) return;
@@ -144,8 +147,8 @@ void GR_3D_Draw_Wall(int texture, double x1, double y1, double z1, double x2, do
        {{x1, y1, z1, 0, 0}, {x2, y2, z1, hr, 0}, {x2, y2, z2, hr, vr}, {x1, y1, z2, 0, vr}});
 }
 
-void GR_3D_Draw_Floor(int texture, double x1, double y1, double z1, double x2, double y2,
-                      double z2, double hr, double vr) {
+void GR_3D_Draw_Floor(int texture, double x1, double y1, double z1, double x2, double y2, double z2,
+                      double hr, double vr) {
   RepeatWhileBuilt repeat;
   Face(texture, 0, 0, 1,
        {{x1, y1, z1, 0, 0}, {x1, y2, z1, 0, vr}, {x2, y2, z2, hr, vr}, {x2, y1, z2, hr, 0}});

@@ -30,8 +30,8 @@ TD3DMatrix Rotated(double angle) {
 }
 
 TD3DMatrix RotationAxis(double xa, double ya, double za, double angle) {
-  TD3DVector axis = GR_D3DX8_Vector3(static_cast<float>(xa), static_cast<float>(ya),
-                                     static_cast<float>(za));
+  TD3DVector axis =
+      GR_D3DX8_Vector3(static_cast<float>(xa), static_cast<float>(ya), static_cast<float>(za));
   TD3DMatrix m;
   D3DXMatrixRotationAxis(&m, &axis, Radians(angle));
   return m;
@@ -61,15 +61,9 @@ void GR_3D_Transform_Set_Translation(double x, double y, double z) {
   SetWorld(Translation(x, y, z));
 }
 void GR_3D_Transform_Set_Scaling(double x, double y, double z) { SetWorld(Scaling(x, y, z)); }
-void GR_3D_Transform_Set_Rotation_X(double angle) {
-  SetWorld(Rotated<D3DXMatrixRotationX>(angle));
-}
-void GR_3D_Transform_Set_Rotation_Y(double angle) {
-  SetWorld(Rotated<D3DXMatrixRotationY>(angle));
-}
-void GR_3D_Transform_Set_Rotation_Z(double angle) {
-  SetWorld(Rotated<D3DXMatrixRotationZ>(angle));
-}
+void GR_3D_Transform_Set_Rotation_X(double angle) { SetWorld(Rotated<D3DXMatrixRotationX>(angle)); }
+void GR_3D_Transform_Set_Rotation_Y(double angle) { SetWorld(Rotated<D3DXMatrixRotationY>(angle)); }
+void GR_3D_Transform_Set_Rotation_Z(double angle) { SetWorld(Rotated<D3DXMatrixRotationZ>(angle)); }
 void GR_3D_Transform_Set_Rotation_Axis(double xa, double ya, double za, double angle) {
   SetWorld(RotationAxis(xa, ya, za, angle));
 }
@@ -78,15 +72,9 @@ void GR_3D_Transform_Add_Translation(double x, double y, double z) {
   AddWorld(Translation(x, y, z));
 }
 void GR_3D_Transform_Add_Scaling(double x, double y, double z) { AddWorld(Scaling(x, y, z)); }
-void GR_3D_Transform_Add_Rotation_X(double angle) {
-  AddWorld(Rotated<D3DXMatrixRotationX>(angle));
-}
-void GR_3D_Transform_Add_Rotation_Y(double angle) {
-  AddWorld(Rotated<D3DXMatrixRotationY>(angle));
-}
-void GR_3D_Transform_Add_Rotation_Z(double angle) {
-  AddWorld(Rotated<D3DXMatrixRotationZ>(angle));
-}
+void GR_3D_Transform_Add_Rotation_X(double angle) { AddWorld(Rotated<D3DXMatrixRotationX>(angle)); }
+void GR_3D_Transform_Add_Rotation_Y(double angle) { AddWorld(Rotated<D3DXMatrixRotationY>(angle)); }
+void GR_3D_Transform_Add_Rotation_Z(double angle) { AddWorld(Rotated<D3DXMatrixRotationZ>(angle)); }
 void GR_3D_Transform_Add_Rotation_Axis(double xa, double ya, double za, double angle) {
   AddWorld(RotationAxis(xa, ya, za, angle));
 }

@@ -74,8 +74,8 @@ TD3DMatrix LookAt(double x, double y, double w, double h, double angle, double e
   float cx = static_cast<float>(x + w / 2), cy = static_cast<float>(y + h / 2);
   TD3DVector eye = GR_D3DX8_Vector3(cx, cy, static_cast<float>(eye_z));
   TD3DVector at = GR_D3DX8_Vector3(cx, cy, 0);
-  TD3DVector up = GR_D3DX8_Vector3(static_cast<float>(std::sin(-a)),
-                                   static_cast<float>(std::cos(-a)), 0);
+  TD3DVector up =
+      GR_D3DX8_Vector3(static_cast<float>(std::sin(-a)), static_cast<float>(std::cos(-a)), 0);
   TD3DMatrix view;
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
   return view;
@@ -226,9 +226,12 @@ void GR_D3D_Get_Region_Size(int& w, int& h) {
 
 void GR_D3D_Set_Viewport(int x, int y, int w, int h) {
   if (!GR_D3D_Device) return;
-  TD3DViewport v{static_cast<uint32_t>(std::max(0, x)), static_cast<uint32_t>(std::max(0, y)),
-                 static_cast<uint32_t>(std::max(0, w)), static_cast<uint32_t>(std::max(0, h)),
-                 0.0f, 1.0f};
+  TD3DViewport v{static_cast<uint32_t>(std::max(0, x)),
+                 static_cast<uint32_t>(std::max(0, y)),
+                 static_cast<uint32_t>(std::max(0, w)),
+                 static_cast<uint32_t>(std::max(0, h)),
+                 0.0f,
+                 1.0f};
   GR_D3D_Device->SetViewport(v);
 }
 

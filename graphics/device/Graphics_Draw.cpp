@@ -21,7 +21,8 @@ RVertexColor shape[70];  // the vertices of every shape
 const bool precision_set = (GR_Draw_Set_Circle_Precision(24), true);
 
 void Put(int k, double x, double y, uint32_t colour) {
-  shape[k] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(GR_3D_Depth), colour};
+  shape[k] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(GR_3D_Depth),
+              colour};
 }
 
 void Draw(TD3DPrimitive kind, int primitives) {
@@ -92,9 +93,9 @@ void FilledRectangle(double x1, double y1, double x2, double y2, uint32_t colour
 
 void AddVertex(double x, double y, uint32_t colour, double u, double v) {
   if (GR_Draw_PrimCount >= 1001) return;
-  GR_Draw_PrimVerts[GR_Draw_PrimCount++] = {static_cast<float>(x), static_cast<float>(y),
+  GR_Draw_PrimVerts[GR_Draw_PrimCount++] = {static_cast<float>(x),           static_cast<float>(y),
                                             static_cast<float>(GR_3D_Depth), colour,
-                                            static_cast<float>(u), static_cast<float>(v)};
+                                            static_cast<float>(u),           static_cast<float>(v)};
 }
 
 }  // namespace
@@ -118,8 +119,8 @@ void GR_Draw_Clear(uint32_t colour) { GR_Draw_Clear_Alpha(colour, 1.0); }
 
 void GR_Draw_Clear_Alpha(uint32_t colour, double alpha) {
   if (GR_D3D_Device)
-    GR_D3D_Device->Clear(0, nullptr, kClear_Target | kClear_ZBuffer,
-                         GR_Color_To_D3D(colour, alpha), 1.0f, 0);
+    GR_D3D_Device->Clear(0, nullptr, kClear_Target | kClear_ZBuffer, GR_Color_To_D3D(colour, alpha),
+                         1.0f, 0);
 }
 
 // ---- shapes ----
@@ -226,8 +227,8 @@ void GR_Draw_Roundrect_Primitive(double x1, double y1, double x2, double y2, dou
   int k = 1;
   for (int q = 0; q < 4; q++)
     for (int i = q * n / 4; i <= (q + 1) * n / 4; i++)
-      Put(k++, cx + sx[q] + cw * GR_Draw_CircleCos[i] / 2, cy + sy[q] + ch * GR_Draw_CircleSin[i] / 2,
-          edge);
+      Put(k++, cx + sx[q] + cw * GR_Draw_CircleCos[i] / 2,
+          cy + sy[q] + ch * GR_Draw_CircleSin[i] / 2, edge);
   shape[n + 5] = shape[1];
   if (outline) {
     shape[0] = shape[n + 5];
@@ -319,7 +320,8 @@ void GR_Draw_Primitive_End() {
     case 2: count = n / 2; break;
     case 3: count = n - 1; break;
     case 4: count = n / 3; break;
-    case 5: case 6: count = n - 2; break;
+    case 5:
+    case 6: count = n - 2; break;
     default: return;
   }
   if (count <= 0 || !GR_D3D_Device) return;

@@ -99,7 +99,9 @@ void GR_Surface_Free_All() {
   for (int32_t id = 0; id < GR_Surface_Count; id++) GR_Surface_Free(id);
 }
 
-int32_t GR_Surface_Get_Width(int32_t id) { return GR_Surface_Exists(id) ? GR_Surface_List[id].w : -1; }
+int32_t GR_Surface_Get_Width(int32_t id) {
+  return GR_Surface_Exists(id) ? GR_Surface_List[id].w : -1;
+}
 
 int32_t GR_Surface_Get_Height(int32_t id) {
   return GR_Surface_Exists(id) ? GR_Surface_List[id].h : -1;
@@ -149,15 +151,17 @@ bool GR_Surface_Reset_Target() {
 
 // ---- drawing ----
 
-void GR_Surface_Draw(int32_t id, double x, double y) { GR_Texture_Draw_Simple(TextureOf(id), x, y); }
+void GR_Surface_Draw(int32_t id, double x, double y) {
+  GR_Texture_Draw_Simple(TextureOf(id), x, y);
+}
 
-void GR_Surface_Draw_Ext(int32_t id, double x, double y, double xscale, double yscale,
-                         double angle, uint32_t colour, double alpha) {
+void GR_Surface_Draw_Ext(int32_t id, double x, double y, double xscale, double yscale, double angle,
+                         uint32_t colour, double alpha) {
   GR_Texture_Draw(TextureOf(id), 0, 0, x, y, xscale, yscale, Radians(angle), colour, alpha);
 }
 
-void GR_Surface_Draw_Stretched(int32_t id, double x, double y, double w, double h,
-                               uint32_t colour, double alpha) {
+void GR_Surface_Draw_Stretched(int32_t id, double x, double y, double w, double h, uint32_t colour,
+                               double alpha) {
   const int32_t sw = GR_Surface_Get_Width(id), sh = GR_Surface_Get_Height(id);
   if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
   GR_Texture_Draw(TextureOf(id), 0, 0, x, y, w / sw, h / sh, 0, colour, alpha);
@@ -177,9 +181,9 @@ void GR_Surface_Draw_General(int32_t id, double left, double top, double width, 
                           Radians(angle), c1, c2, c3, c4, alpha);
 }
 
-void GR_Surface_Draw_Tiled(int32_t id, bool htiled, bool vtiled, double x, double y,
-                           double xscale, double yscale, double area_left, double area_top,
-                           double area_width, double area_height, uint32_t colour, double alpha) {
+void GR_Surface_Draw_Tiled(int32_t id, bool htiled, bool vtiled, double x, double y, double xscale,
+                           double yscale, double area_left, double area_top, double area_width,
+                           double area_height, uint32_t colour, double alpha) {
   GR_Texture_Draw_Tiled(TextureOf(id), htiled, vtiled, 0, 0, x, y, xscale, yscale, area_left,
                         area_top, area_width, area_height, colour, alpha);
 }

@@ -12,7 +12,7 @@
 struct TPicture;
 
 struct RSurface {
-  int32_t tex = -1;  // render-target texture; -1 when the surface failed or was freed
+  int32_t tex = -1;      // render-target texture; -1 when the surface failed or was freed
   int32_t w = 0, h = 0;  // as requested
   bool used = false;
   TD3DSurface* pDepth = nullptr;  // its own depth-stencil buffer
@@ -57,19 +57,19 @@ bool GR_Surface_Reset_Target();
 
 // Nothing for a missing surface; angles in degrees, colours 0x00BBGGRR with an alpha 0..1.
 void GR_Surface_Draw(int32_t id, double x, double y);
-void GR_Surface_Draw_Ext(int32_t id, double x, double y, double xscale, double yscale,
-                         double angle, uint32_t colour, double alpha);
-void GR_Surface_Draw_Stretched(int32_t id, double x, double y, double w, double h,
-                               uint32_t colour, double alpha);
+void GR_Surface_Draw_Ext(int32_t id, double x, double y, double xscale, double yscale, double angle,
+                         uint32_t colour, double alpha);
+void GR_Surface_Draw_Stretched(int32_t id, double x, double y, double w, double h, uint32_t colour,
+                               double alpha);
 void GR_Surface_Draw_Part(int32_t id, double left, double top, double width, double height,
                           double x, double y, double xscale, double yscale, uint32_t colour,
                           double alpha);
 void GR_Surface_Draw_General(int32_t id, double left, double top, double width, double height,
                              double x, double y, double xscale, double yscale, double angle,
                              uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha);
-void GR_Surface_Draw_Tiled(int32_t id, bool htiled, bool vtiled, double x, double y,
-                           double xscale, double yscale, double area_left, double area_top,
-                           double area_width, double area_height, uint32_t colour, double alpha);
+void GR_Surface_Draw_Tiled(int32_t id, bool htiled, bool vtiled, double x, double y, double xscale,
+                           double yscale, double area_left, double area_top, double area_width,
+                           double area_height, uint32_t colour, double alpha);
 
 // The rectangle clipped to the surface, as 0xAARRGGBB pixels; nullptr when nothing is left or a
 // step fails.

@@ -50,7 +50,8 @@ void DrawTurned(const RTexture& t, double x, double y, double l, double top, dou
                 double v2) {
   if (std::fabs(angle) < 0.001) {
     GR_Texture_Draw_Quad_Colors(t.tex, colours[0], colours[1], colours[2], colours[3], x + l,
-                                y + top, x + r, y + top, x + r, y + b, x + l, y + b, u1, v1, u2, v2);
+                                y + top, x + r, y + top, x + r, y + b, x + l, y + b, u1, v1, u2,
+                                v2);
     return;
   }
   double c = std::cos(angle), s = std::sin(angle);
@@ -95,7 +96,10 @@ int GR_Texture_Create_And_Fill(int w, int h, const uint8_t* pixels) {
   // An uncompressed true-colour image, first row at the top.
   std::vector<uint8_t> tga(18 + size_t(w) * h * 4, 0);
   tga[2] = 2;
-  auto put16 = [&](int at, int v) { tga[at] = v & 0xFF; tga[at + 1] = (v >> 8) & 0xFF; };
+  auto put16 = [&](int at, int v) {
+    tga[at] = v & 0xFF;
+    tga[at + 1] = (v >> 8) & 0xFF;
+  };
   put16(8, w);
   put16(10, h);
   put16(12, w);
@@ -125,13 +129,13 @@ int GR_Texture_Create_Empty(int w, int h, bool render_target) {
   uint32_t usage = render_target ? uint32_t{kUsage_RenderTarget} : 0u;
   uint32_t pool = render_target ? uint32_t{kPool_Default} : uint32_t{kPool_Managed};
   uint32_t wt = w, ht = h, levels = 1, format = kFmt_A8R8G8B8;
-  if (D3D_Failed(D3DXCheckTextureRequirements(GR_D3D_Device, &wt, &ht, &levels, usage, &format,
-                                              pool)))
+  if (D3D_Failed(
+          D3DXCheckTextureRequirements(GR_D3D_Device, &wt, &ht, &levels, usage, &format, pool)))
     return -1;
   RTexture& row = GR_Texture_List[id];
   ReleaseRow(row);
-  Trace_Log("GR_Texture_Create_Empty :: D3DXCreateTexture w=" + std::to_string(wt) + " h=" +
-            std::to_string(ht));
+  Trace_Log("GR_Texture_Create_Empty :: D3DXCreateTexture w=" + std::to_string(wt) +
+            " h=" + std::to_string(ht));
   TD3DTexture* texture = nullptr;
   if (D3D_Failed(D3DXCreateTexture(GR_D3D_Device, wt, ht, 1, usage, kFmt_A8R8G8B8, pool, &texture)))
     return -1;
@@ -184,7 +188,8 @@ void GR_Texture_Set_Priority(int id, uint32_t priority) {
 }
 
 void GR_Texture_Set_Current(int id) {
-  if (GR_D3D_Device) GR_D3D_Device->SetTexture(0, GR_Texture_Exists(id) ? GR_Texture_List[id].tex : nullptr);
+  if (GR_D3D_Device)
+    GR_D3D_Device->SetTexture(0, GR_Texture_Exists(id) ? GR_Texture_List[id].tex : nullptr);
 }
 
 TD3DSurface* GR_Texture_Get_Surface(int id) {
@@ -242,9 +247,9 @@ void GR_Texture_Draw(int id, double xorig, double yorig, double x, double y, dou
              static_cast<double>(t.h) / t.ht);
 }
 
-void GR_Texture_Draw_General(int id, double left, double top, double width, double height,
-                             double x, double y, double xscale, double yscale, double angle,
-                             uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha) {
+void GR_Texture_Draw_General(int id, double left, double top, double width, double height, double x,
+                             double y, double xscale, double yscale, double angle, uint32_t c1,
+                             uint32_t c2, uint32_t c3, uint32_t c4, double alpha) {
   if (!GR_Texture_Exists(id)) return;
   const RTexture& t = GR_Texture_List[id];
   const uint32_t colours[4] = {GR_Color_To_D3D(c1, alpha), GR_Color_To_D3D(c2, alpha),
@@ -256,23 +261,23 @@ void GR_Texture_Draw_General(int id, double left, double top, double width, doub
 void GR_Texture_Draw_Part(int id, double left, double top, double width, double height, double x,
                           double y, double xscale, double yscale, double angle, uint32_t colour,
                           double alpha) {
-  GR_Texture_Draw_General(id, left, top, width, height, x, y, xscale, yscale, angle, colour,
-                          colour, colour, colour, alpha);
+  GR_Texture_Draw_General(id, left, top, width, height, x, y, xscale, yscale, angle, colour, colour,
+                          colour, colour, alpha);
 }
 
 void GR_Texture_Draw_Pos(int id, double x1, double y1, double x2, double y2, double x3, double y3,
                          double x4, double y4, double alpha) {
   if (!GR_Texture_Exists(id)) return;
   const RTexture& t = GR_Texture_List[id];
-  GR_Texture_Draw_Quad_Points(t.tex, GR_Color_To_D3D(0xFFFFFF, alpha), x1 - 0.5, y1 - 0.5,
-                              x2 - 0.5, y2 - 0.5, x3 - 0.5, y3 - 0.5, x4 - 0.5, y4 - 0.5, 0, 0,
+  GR_Texture_Draw_Quad_Points(t.tex, GR_Color_To_D3D(0xFFFFFF, alpha), x1 - 0.5, y1 - 0.5, x2 - 0.5,
+                              y2 - 0.5, x3 - 0.5, y3 - 0.5, x4 - 0.5, y4 - 0.5, 0, 0,
                               static_cast<double>(t.w) / t.wt, static_cast<double>(t.h) / t.ht);
 }
 
 void GR_Texture_Draw_Tiled(int id, bool htiled, bool vtiled, double xorig, double yorig, double x,
                            double y, double xscale, double yscale, double area_left,
-                           double area_top, double area_width, double area_height,
-                           uint32_t colour, double alpha) {
+                           double area_top, double area_width, double area_height, uint32_t colour,
+                           double alpha) {
   if (!GR_Texture_Exists(id)) return;
   const RTexture& t = GR_Texture_List[id];
   int tw = Round_Int32(t.w * xscale), th = Round_Int32(t.h * yscale);

@@ -57,12 +57,12 @@ void GR_Texture_Draw(int id, double xorig, double yorig, double x, double y, dou
 void GR_Texture_Draw_Part(int id, double left, double top, double width, double height, double x,
                           double y, double xscale, double yscale, double angle, uint32_t colour,
                           double alpha);
-void GR_Texture_Draw_General(int id, double left, double top, double width, double height,
-                             double x, double y, double xscale, double yscale, double angle,
-                             uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha);
+void GR_Texture_Draw_General(int id, double left, double top, double width, double height, double x,
+                             double y, double xscale, double yscale, double angle, uint32_t c1,
+                             uint32_t c2, uint32_t c3, uint32_t c4, double alpha);
 void GR_Texture_Draw_Pos(int id, double x1, double y1, double x2, double y2, double x3, double y3,
                          double x4, double y4, double alpha);
 void GR_Texture_Draw_Tiled(int id, bool htiled, bool vtiled, double xorig, double yorig, double x,
                            double y, double xscale, double yscale, double area_left,
-                           double area_top, double area_width, double area_height,
-                           uint32_t colour, double alpha);
+                           double area_top, double area_width, double area_height, uint32_t colour,
+                           double alpha);

@@ -126,9 +126,9 @@ void TWindowCallback::FormResize() {
 
 void TWindowCallback::FormCanResize(int& new_width, int& new_height) {
   if (GR_Window_Applying || GR_Window_RegionScale <= 0) return;
-  new_width = std::max(new_width - GR_Window_FrameW,
-                       Scaled(GR_Window_RegionWidth, GR_Window_RegionScale)) +
-              GR_Window_FrameW;
+  new_width =
+      std::max(new_width - GR_Window_FrameW, Scaled(GR_Window_RegionWidth, GR_Window_RegionScale)) +
+      GR_Window_FrameW;
   new_height = std::max(new_height - GR_Window_FrameH,
                         Scaled(GR_Window_RegionHeight, GR_Window_RegionScale)) +
                GR_Window_FrameH;
@@ -282,7 +282,9 @@ void GR_Window_Set_Size(int w, int h) {
 
 namespace {
 
-struct TClientRect { int x, y, w, h; };
+struct TClientRect {
+  int x, y, w, h;
+};
 
 TClientRect ClientRect() {
   TClientRect r;

@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "graphics/device/Graphics_Draw.h"
-#include "runner/resources/Font_Main.h"
 #include "runner/foundation/Support_Various.h"
+#include "runner/resources/Font_Main.h"
 
 RTextState GR_Text_State;
 
@@ -17,7 +17,8 @@ void GR_Text_State_Reset() { GR_Text_State = RTextState{}; }
 namespace {
 
 // Draws one line with the font, its start at (x, y).
-using TLineDraw = std::function<void(const CFont& font, double x, double y, const std::string& line)>;
+using TLineDraw =
+    std::function<void(const CFont& font, double x, double y, const std::string& line)>;
 
 const CFont& Resolve() {
   if (Font_List.Exists(GR_Text_FontIndex)) {
@@ -147,16 +148,20 @@ void GR_Text_Split_Lines(const std::string& text, int32_t w, std::vector<std::st
   std::string normal;
   normal.reserve(expanded.size());
   for (size_t i = 0; i < expanded.size(); i++) {
-    if (expanded[i] != '\n') normal += expanded[i];
-    else if (i == 0 || expanded[i - 1] != '\r') normal += '\r';
+    if (expanded[i] != '\n')
+      normal += expanded[i];
+    else if (i == 0 || expanded[i - 1] != '\r')
+      normal += '\r';
   }
   size_t start = 0;
   while (start < normal.size()) {
     size_t end = normal.find('\r', start);
     if (end == std::string::npos) end = normal.size();
     std::string line = normal.substr(start, end - start);
-    if (w < 0 || line.empty()) list.push_back(std::move(line));
-    else Wrap(font, line, w, list);
+    if (w < 0 || line.empty())
+      list.push_back(std::move(line));
+    else
+      Wrap(font, line, w, list);
     start = end + 1;
   }
 }
@@ -179,9 +184,10 @@ int32_t GR_Text_Height(const std::string& text, int32_t sep, int32_t w) {
 void GR_Text_Draw(const std::string& text, int32_t sep, int32_t w, double x, double y) {
   const uint32_t colour = GR_Draw_Get_Color();
   const double alpha = GR_Draw_Get_Alpha();
-  DrawLines(text, sep, w, x, y, [&](const CFont& font, double lx, double ly, const std::string& line) {
-    font.Draw_String(lx, ly, line, colour, alpha);
-  });
+  DrawLines(text, sep, w, x, y,
+            [&](const CFont& font, double lx, double ly, const std::string& line) {
+              font.Draw_String(lx, ly, line, colour, alpha);
+            });
 }
 
 void GR_Text_Draw_Transformed(const std::string& text, int32_t sep, int32_t w, double x, double y,
@@ -197,9 +203,10 @@ void GR_Text_Draw_Transformed(const std::string& text, int32_t sep, int32_t w, d
 
 void GR_Text_Draw_Color(const std::string& text, int32_t sep, int32_t w, double x, double y,
                         uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, double alpha) {
-  DrawLines(text, sep, w, x, y, [&](const CFont& font, double lx, double ly, const std::string& line) {
-    font.Draw_String_Color(lx, ly, line, c1, c2, c3, c4, alpha);
-  });
+  DrawLines(text, sep, w, x, y,
+            [&](const CFont& font, double lx, double ly, const std::string& line) {
+              font.Draw_String_Color(lx, ly, line, c1, c2, c3, c4, alpha);
+            });
 }
 
 void GR_Text_Draw_Transformed_Color(const std::string& text, int32_t sep, int32_t w, double x,
@@ -208,7 +215,7 @@ void GR_Text_Draw_Transformed_Color(const std::string& text, int32_t sep, int32_
                                     double alpha) {
   DrawLinesTransformed(text, sep, w, x, y, xscale, yscale, angle,
                        [&](const CFont& font, double lx, double ly, const std::string& line) {
-                         font.Draw_String_Transformed_Color(lx, ly, line, xscale, yscale, angle,
-                                                            c1, c2, c3, c4, alpha);
+                         font.Draw_String_Transformed_Color(lx, ly, line, xscale, yscale, angle, c1,
+                                                            c2, c3, c4, alpha);
                        });
 }

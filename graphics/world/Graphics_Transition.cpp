@@ -76,8 +76,10 @@ void Interlaced(int32_t dh, int32_t dv, double w, double h, double f) {
   const int32_t direction = dh != 0 ? dh : dv;
   for (int32_t i = 0; i <= g; i++) {
     if (direction == 1 ? i > c : i < g - c) continue;
-    if (dh != 0) InPlace(n, R(w / s * 2 * i), 0, R(w / s), h);
-    else InPlace(n, 0, R(h / s * 2 * i), w, R(h / s));
+    if (dh != 0)
+      InPlace(n, R(w / s * 2 * i), 0, R(w / s), h);
+    else
+      InPlace(n, 0, R(h / s * 2 * i), w, R(h / s));
   }
 }
 
@@ -97,30 +99,62 @@ void DrawBuiltIn(int32_t kind, double f) {
   const double w = wi, h = hi;
   const int32_t o = GR_Transition_SurfaceOld, n = GR_Transition_SurfaceNew;
   switch (kind) {
-    case 1: case 2: case 3: case 4: Reveal(kind, w, h, f); break;
+    case 1:
+    case 2:
+    case 3:
+    case 4: Reveal(kind, w, h, f); break;
     case 5:
       Whole(o, 0, 0);
       InPlace(n, R((w - w * f) / 2), R((h - h * f) / 2), R(w * f), R(h * f));
       break;
-    case 6: Whole(o, 0, 0); Whole(n, R(w * f) - w, 0); break;
-    case 7: Whole(o, 0, 0); Whole(n, w - R(w * f), 0); break;
-    case 8: Whole(o, 0, 0); Whole(n, 0, R(h * f) - h); break;
-    case 9: Whole(o, 0, 0); Whole(n, 0, h - R(h * f)); break;
+    case 6:
+      Whole(o, 0, 0);
+      Whole(n, R(w * f) - w, 0);
+      break;
+    case 7:
+      Whole(o, 0, 0);
+      Whole(n, w - R(w * f), 0);
+      break;
+    case 8:
+      Whole(o, 0, 0);
+      Whole(n, 0, R(h * f) - h);
+      break;
+    case 9:
+      Whole(o, 0, 0);
+      Whole(n, 0, h - R(h * f));
+      break;
     case 10: Interlaced(1, 0, w, h, f); break;
     case 11: Interlaced(-1, 0, w, h, f); break;
     case 12: Interlaced(0, 1, w, h, f); break;
     case 13: Interlaced(0, -1, w, h, f); break;
-    case 14: Whole(o, R(w * f), 0); Whole(n, R(w * f) - w, 0); break;
-    case 15: Whole(o, -R(w * f), 0); Whole(n, w - R(w * f), 0); break;
-    case 16: Whole(o, 0, R(h * f)); Whole(n, 0, R(h * f) - h); break;
-    case 17: Whole(o, 0, -R(h * f)); Whole(n, 0, h - R(h * f)); break;
+    case 14:
+      Whole(o, R(w * f), 0);
+      Whole(n, R(w * f) - w, 0);
+      break;
+    case 15:
+      Whole(o, -R(w * f), 0);
+      Whole(n, w - R(w * f), 0);
+      break;
+    case 16:
+      Whole(o, 0, R(h * f));
+      Whole(n, 0, R(h * f) - h);
+      break;
+    case 17:
+      Whole(o, 0, -R(h * f));
+      Whole(n, 0, h - R(h * f));
+      break;
     case 18: Spin(2 * std::numbers::pi * std::sqrt(f), w, h, f); break;
     case 19: Spin(-2 * std::numbers::pi * std::sqrt(f), w, h, f); break;
-    case 20: Whole(o, 0, 0); WholeFaded(n, f); break;
+    case 20:
+      Whole(o, 0, 0);
+      WholeFaded(n, f);
+      break;
     default:  // 21: fade out to black and in again
       GR_Draw_Clear(0);
-      if (f > 0.5) WholeFaded(n, 2 * f - 1);
-      else WholeFaded(o, 1 - 2 * f);
+      if (f > 0.5)
+        WholeFaded(n, 2 * f - 1);
+      else
+        WholeFaded(o, 1 - 2 * f);
       break;
   }
 }
@@ -146,13 +180,12 @@ void RunDefined(int32_t kind, double f) {
     ok = Code_Function_World.extensionCall(index - Code_Function_ExtensionBase, &temporary,
                                            &temporary, result, args, 5);
   } else if (index >= Code_Function_ScriptBase) {
-    ok = Code_Function_World.scriptExecute(index - Code_Function_ScriptBase, &temporary,
-                                           &temporary, 5, args, false, result);
+    ok = Code_Function_World.scriptExecute(index - Code_Function_ScriptBase, &temporary, &temporary,
+                                           5, args, false, result);
   }
   if (!ok) {
-    Code_Error_Report("ERROR in transition function " + GR_Transition_Names[kind] + "\r" +
-                          Code_ErrorText,
-                      false);
+    Code_Error_Report(
+        "ERROR in transition function " + GR_Transition_Names[kind] + "\r" + Code_ErrorText, false);
     Code_ErrorPending = false;
   }
 }
@@ -231,6 +264,8 @@ void GR_Transition_Drop() {
 }
 
 void GR_Transition_Draw(int32_t kind, double f) {
-  if (Defined(kind) || kind < 1 || kind > kBuiltInKinds) RunDefined(kind, f);
-  else DrawBuiltIn(kind, f);
+  if (Defined(kind) || kind < 1 || kind > kBuiltInKinds)
+    RunDefined(kind, f);
+  else
+    DrawBuiltIn(kind, f);
 }

@@ -7,9 +7,9 @@
 #include "graphics/world/Particle_Internal.h"
 #include "graphics/world/Particle_Main.h"
 #include "platform/picture/Picture.h"
+#include "runner/foundation/Support_Round.h"
 #include "runner/resources/Sprite_Class.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Support_Round.h"
 
 namespace {
 

@@ -90,8 +90,8 @@ void Explosion(const TEffect& e) {
 
 // A ring, or an ellipse half as high.
 void Ring(const TEffect& e, bool ellipse) {
-  static constexpr TSizes ring = {0.15, 0.25, 0.4}, oval = {0.2, 0.35, 0.6},
-                          lifemin = {10, 13, 18}, lifemax = {12, 15, 20};
+  static constexpr TSizes ring = {0.15, 0.25, 0.4}, oval = {0.2, 0.35, 0.6}, lifemin = {10, 13, 18},
+                          lifemax = {12, 15, 20};
   const REffectTypes& types = Effect_Global.Effect_Types;
   const int32_t type = (ellipse ? types.ellipse : types.ring)[static_cast<size_t>(e.size)];
   Make(e, type, 1, e.color, [&](RParticleType& t) {
@@ -244,8 +244,12 @@ void Effect_Create(bool below, int32_t kind, int32_t size, int32_t color, double
   Effect_SystemAbove = EnsureSystem(Effect_SystemAbove, Effect_DepthAbove);
   EnsureTypes();
   if (kind < 0 || kind >= Effect_KindCount) return;
-  const TEffect e{below ? Effect_SystemBelow : Effect_SystemAbove, std::clamp(size, 0, 2), color,
-                  x, y, Effect_Speed_Factor()};
+  const TEffect e{below ? Effect_SystemBelow : Effect_SystemAbove,
+                  std::clamp(size, 0, 2),
+                  color,
+                  x,
+                  y,
+                  Effect_Speed_Factor()};
   const REffectTypes& types = Effect_Global.Effect_Types;
   switch (kind) {
     case 0: Explosion(e); break;

@@ -10,9 +10,9 @@
 #include "graphics/world/Particle_Action.h"
 #include "graphics/world/Particle_Internal.h"
 #include "runner/foundation/BM32_Color.h"
-#include "runner/resources/Sprite_Class.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Round.h"
+#include "runner/resources/Sprite_Class.h"
 
 RParticleGlobal::RParticleGlobal() = default;
 RParticleGlobal::~RParticleGlobal() = default;
@@ -157,8 +157,8 @@ void Particle_Type_Set_Direction(int32_t ind, double min, double max, double inc
   });
 }
 
-void Particle_Type_Set_Orientation(int32_t ind, double min, double max, double incr,
-                                   double rand, bool relative) {
+void Particle_Type_Set_Orientation(int32_t ind, double min, double max, double incr, double rand,
+                                   bool relative) {
   WithType(ind, [&](RParticleType& t) {
     t.angmin = min;
     t.angmax = max;
@@ -370,12 +370,14 @@ void Particle_Compute_Color(const RParticleType& t, RParticle& p) {
   if (p.age <= 0 || p.lifetime <= 0) {
     switch (t.colmode) {
       case 3: {
-        const uint8_t r = ChannelIn(c[0], c[1]), g = ChannelIn(c[2], c[3]), b = ChannelIn(c[4], c[5]);
+        const uint8_t r = ChannelIn(c[0], c[1]), g = ChannelIn(c[2], c[3]),
+                      b = ChannelIn(c[4], c[5]);
         p.color = BM32_RGB_To_Color(r, g, b);
         break;
       }
       case 4: {
-        const uint8_t h = ChannelIn(c[0], c[1]), s = ChannelIn(c[2], c[3]), v = ChannelIn(c[4], c[5]);
+        const uint8_t h = ChannelIn(c[0], c[1]), s = ChannelIn(c[2], c[3]),
+                      v = ChannelIn(c[4], c[5]);
         p.color = BM32_HSV_To_Color(h, s, v);
         break;
       }

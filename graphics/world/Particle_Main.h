@@ -12,7 +12,7 @@
 class CSprite;
 
 inline constexpr int32_t Particle_ShapeCount = 14;
-inline constexpr double Particle_NoDepth = -1e9;  // no system left to draw
+inline constexpr double Particle_NoDepth = -1e9;    // no system left to draw
 inline constexpr double Particle_MergeStep = 0.01;  // systems closer than this draw together
 
 struct RParticleType {
@@ -143,8 +143,7 @@ bool Particle_Type_Exists(int32_t ind);
 RParticleType* Particle_Type_Get(int32_t ind);  // nullptr unless it exists
 void Particle_Type_Clear(int32_t ind);
 void Particle_Type_Set_Shape(int32_t ind, int32_t shape);
-void Particle_Type_Set_Sprite(int32_t ind, int32_t sprite, bool animate, bool stretch,
-                              bool random);
+void Particle_Type_Set_Sprite(int32_t ind, int32_t sprite, bool animate, bool stretch, bool random);
 void Particle_Type_Set_Size(int32_t ind, double min, double max, double incr, double rand);
 void Particle_Type_Set_Scale(int32_t ind, double xscale, double yscale);
 void Particle_Type_Set_Life(int32_t ind, int32_t min, int32_t max);
@@ -152,8 +151,8 @@ void Particle_Type_Set_Step(int32_t ind, int32_t number, int32_t type);
 void Particle_Type_Set_Death(int32_t ind, int32_t number, int32_t type);
 void Particle_Type_Set_Speed(int32_t ind, double min, double max, double incr, double rand);
 void Particle_Type_Set_Direction(int32_t ind, double min, double max, double incr, double rand);
-void Particle_Type_Set_Orientation(int32_t ind, double min, double max, double incr,
-                                   double rand, bool relative);
+void Particle_Type_Set_Orientation(int32_t ind, double min, double max, double incr, double rand,
+                                   bool relative);
 void Particle_Type_Set_Gravity(int32_t ind, double amount, double dir);
 void Particle_Type_Set_Color1(int32_t ind, int32_t color);
 void Particle_Type_Set_Color2(int32_t ind, int32_t color1, int32_t color2);

@@ -136,8 +136,8 @@ void Particle_Attractor_Set_Position(int32_t ps, int32_t ind, double x, double y
   }
 }
 
-void Particle_Attractor_Set_Force(int32_t ps, int32_t ind, double force, double dist,
-                                  int32_t kind, bool additive) {
+void Particle_Attractor_Set_Force(int32_t ps, int32_t ind, double force, double dist, int32_t kind,
+                                  bool additive) {
   if (RAttractor* a = TAttractors::Get(ps, ind)) {
     a->force = force;
     a->dist = dist;
@@ -146,8 +146,8 @@ void Particle_Attractor_Set_Force(int32_t ps, int32_t ind, double force, double 
   }
 }
 
-void Particle_Destroyer_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax,
-                                   double ymin, double ymax, int32_t shape) {
+void Particle_Destroyer_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax, double ymin,
+                                   double ymax, int32_t shape) {
   if (RDestroyer* d = TDestroyers::Get(ps, ind)) {
     d->xmin = xmin;
     d->xmax = xmax;
@@ -157,8 +157,8 @@ void Particle_Destroyer_Set_Region(int32_t ps, int32_t ind, double xmin, double 
   }
 }
 
-void Particle_Deflector_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax,
-                                   double ymin, double ymax) {
+void Particle_Deflector_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax, double ymin,
+                                   double ymax) {
   if (RDeflector* d = TDeflectors::Get(ps, ind)) {
     d->xmin = xmin;
     d->xmax = xmax;

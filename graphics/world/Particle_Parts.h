@@ -44,12 +44,12 @@ void Particle_Emitter_Set_Region(int32_t ps, int32_t ind, double xmin, double xm
 void Particle_Emitter_Burst(int32_t ps, int32_t ind, int32_t parttype, int32_t number);
 void Particle_Emitter_Stream(int32_t ps, int32_t ind, int32_t parttype, int32_t number);
 void Particle_Attractor_Set_Position(int32_t ps, int32_t ind, double x, double y);
-void Particle_Attractor_Set_Force(int32_t ps, int32_t ind, double force, double dist,
-                                  int32_t kind, bool additive);
-void Particle_Destroyer_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax,
-                                   double ymin, double ymax, int32_t shape);
-void Particle_Deflector_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax,
-                                   double ymin, double ymax);
+void Particle_Attractor_Set_Force(int32_t ps, int32_t ind, double force, double dist, int32_t kind,
+                                  bool additive);
+void Particle_Destroyer_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax, double ymin,
+                                   double ymax, int32_t shape);
+void Particle_Deflector_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax, double ymin,
+                                   double ymax);
 void Particle_Deflector_Set_Kind(int32_t ps, int32_t ind, int32_t kind);
 void Particle_Deflector_Set_Friction(int32_t ps, int32_t ind, double friction);
 void Particle_Changer_Set_Region(int32_t ps, int32_t ind, double xmin, double xmax, double ymin,

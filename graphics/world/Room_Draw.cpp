@@ -17,9 +17,9 @@
 #include "run/Object_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Support_Round.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Support_Round.h"
 
 namespace {
 
@@ -64,8 +64,8 @@ void DrawInstance(CInstance& inst) {
       inst.i_imageblend == 0xFFFFFF && inst.i_imagealpha == 1) {
     spr->DrawSimple(image, inst.x(), inst.y());
   } else {
-    spr->Draw(image, inst.x(), inst.y(), inst.imagescalex(), inst.imagescaley(),
-              inst.imageangle(), inst.i_imageblend, inst.i_imagealpha);
+    spr->Draw(image, inst.x(), inst.y(), inst.imagescalex(), inst.imagescaley(), inst.imageangle(),
+              inst.i_imageblend, inst.i_imagealpha);
   }
 }
 

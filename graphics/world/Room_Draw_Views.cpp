@@ -8,9 +8,9 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/foundation/Support_Various.h"
+#include "runner/resources/Object_Main.h"
 
 namespace {
 

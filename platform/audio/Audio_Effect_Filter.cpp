@@ -19,7 +19,8 @@ class TParamEq final : public TAudioEffectUnit {
   TParamEq(int32_t rate, int channels) : rate_(rate), bands_(static_cast<size_t>(channels)) {}
   void Set(const TAudioEffectParams& params) override {
     const auto& p = std::get<TAudioParamEq>(params);
-    for (TBiquad& band : bands_) band.Design(TBiquad::Peak, rate_, p.center, p.bandwidth / 12.0, p.gain);
+    for (TBiquad& band : bands_)
+      band.Design(TBiquad::Peak, rate_, p.center, p.bandwidth / 12.0, p.gain);
   }
   void Process(float* const* planes, int channels, size_t frames) override {
     for (int c = 0; c < channels; c++) {
@@ -40,7 +41,8 @@ class TDistortion final : public TAudioEffectUnit {
       : low_(static_cast<size_t>(channels)), band_(static_cast<size_t>(channels)) {
     for (TBiquad& f : low_) f.Design(TBiquad::LowPass, rate, kDistortionLowPass, std::sqrt(0.5));
     for (TBiquad& f : band_)
-      f.Design(TBiquad::BandPass, rate, kDistortionCentre, kDistortionCentre / kDistortionBandwidth);
+      f.Design(TBiquad::BandPass, rate, kDistortionCentre,
+               kDistortionCentre / kDistortionBandwidth);
   }
   void Set(const TAudioEffectParams&) override {}
   void Process(float* const* planes, int channels, size_t frames) override {

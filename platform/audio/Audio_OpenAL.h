@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "platform/audio/Audio.h"
-#include "platform/audio/Audio_Lock.h"
 #include "platform/audio/Audio_Effects.h"
+#include "platform/audio/Audio_Lock.h"
 #include "platform/audio/Audio_Stream.h"
 
 class TTimer;
@@ -51,15 +51,15 @@ struct TALPath {
 // Sources and the blocks queued on them.
 struct TALOutput {
   ALuint sources[2] = {0, 0};
-  int count = 0;                          // sources
-  std::deque<ALuint> queued[2];           // buffers on each source, oldest first
-  std::deque<size_t> lengths;             // frames of each queued block
-  std::deque<std::vector<float>> dry;     // each queued block as the stream gave it (planar)
-  std::vector<ALuint> spare;              // played buffers for the next blocks
-  int64_t played = 0;                     // frames of the blocks played and taken off
-  int64_t origin = 0;                     // the stream's frame at the first frame queued
+  int count = 0;                       // sources
+  std::deque<ALuint> queued[2];        // buffers on each source, oldest first
+  std::deque<size_t> lengths;          // frames of each queued block
+  std::deque<std::vector<float>> dry;  // each queued block as the stream gave it (planar)
+  std::vector<ALuint> spare;           // played buffers for the next blocks
+  int64_t played = 0;                  // frames of the blocks played and taken off
+  int64_t origin = 0;                  // the stream's frame at the first frame queued
   bool muted = false;
-  int64_t Queued() const;                 // frames queued and not taken off
+  int64_t Queued() const;  // frames queued and not taken off
 };
 
 // A change of effects on a playing voice. Its blocks are queued well ahead, so new sources take
@@ -83,8 +83,8 @@ struct TALVoice {
   TALTakeover takeover = TALTakeover::None;
   std::unique_ptr<TALOutput> other;  // aligning: the new sources; live: the old ones
   std::unique_ptr<TAudioEffectChain> next_chain;
-  int64_t switch_at = 0;  // live: the stream's frame from which the new sources are heard;
-                          // ending: the frame heard when the old ones were silenced
+  int64_t switch_at = 0;       // live: the stream's frame from which the new sources are heard;
+                               // ending: the frame heard when the old ones were silenced
   bool changed_again = false;  // the effects changed while a takeover was live
 };
 
@@ -168,7 +168,7 @@ class TAudioOpenAL final : public TAudioDevice {
   // what is heard, and starts the sources again when they ran dry; false once the voice has
   // played out.
   bool Top(TALVoice& voice);
-  void TakeOff(TALOutput& out);  // the played blocks
+  void TakeOff(TALOutput& out);        // the played blocks
   size_t QueueBlock(TALVoice& voice);  // the next block; frames queued (0: none left)
   // A block onto the sources: wet as heard, dry as the stream gave it.
   void Queue(TALOutput& out, const float* const* dry, float* const* wet, int channels,
@@ -203,8 +203,8 @@ class TAudioOpenAL final : public TAudioDevice {
   bool player_open_ = false;
   TAudioPath player_path_ = 0;
   // Refilling.
-  int64_t target_ = 0;           // frames to keep queued ahead of what is heard
-  int64_t base_target_ = 0;      // what the target comes back to
+  int64_t target_ = 0;                              // frames to keep queued ahead of what is heard
+  int64_t base_target_ = 0;                         // what the target comes back to
   std::chrono::steady_clock::time_point last_dry_;  // the last time a voice ran dry
   bool pump_only_ = false;
   std::thread refill_thread_;

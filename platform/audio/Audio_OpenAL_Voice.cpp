@@ -117,8 +117,8 @@ int64_t TAudioOpenAL::Heard(const TALOutput& out) const {
   return out.origin + out.played + Offset(out.sources[0]);
 }
 
-void TAudioOpenAL::Queue(TALOutput& out, const float* const* dry, float* const* wet,
-                         int channels, size_t n, int32_t rate) {
+void TAudioOpenAL::Queue(TALOutput& out, const float* const* dry, float* const* wet, int channels,
+                         size_t n, int32_t rate) {
   std::vector<float> kept(static_cast<size_t>(channels) * n);
   for (int c = 0; c < channels; c++)
     std::copy_n(dry[c], n, kept.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(c) * n));
@@ -305,7 +305,7 @@ void TAudioOpenAL::StepTakeover(TALVoice& voice) {
   const ALint was = Offset(other.sources[0]);
   const int64_t old_at = Heard(voice.out);
   if (Offset(other.sources[0]) != was) return;
-  const int64_t delta = old_at - (other.played + was);        // the stream's frame at its first
+  const int64_t delta = old_at - (other.played + was);         // the stream's frame at its first
   const int64_t from = other.played + other.Queued() + delta;  // where its silence ends
   const int64_t first = voice.out.origin + voice.out.played;   // the old queue's first frame
   if (from > first + voice.out.Queued()) return;               // beyond the old queue: later

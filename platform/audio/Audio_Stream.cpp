@@ -71,8 +71,8 @@ bool Audio_Source_Create(const uint8_t* data, size_t size, TAudioSource& out) {
   return true;
 }
 
-std::unique_ptr<TAudioStream> Audio_Stream_Open(const TAudioSource& source, bool loop,
-                                                int32_t rate, double tempo) {
+std::unique_ptr<TAudioStream> Audio_Stream_Open(const TAudioSource& source, bool loop, int32_t rate,
+                                                double tempo) {
   if (source.whole) return std::make_unique<TWholeStream>(source.whole, loop);
   switch (source.format) {
     case TAudioFormat::Unknown: break;

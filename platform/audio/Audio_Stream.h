@@ -41,8 +41,8 @@ class TAudioStream {
 // A play of the source from its start; null when it cannot be opened. A looping stream starts
 // again at its end, without a gap. MIDI is synthesised at rate with its tempo multiplied by
 // tempo.
-std::unique_ptr<TAudioStream> Audio_Stream_Open(const TAudioSource& source, bool loop,
-                                                int32_t rate, double tempo);
+std::unique_ptr<TAudioStream> Audio_Stream_Open(const TAudioSource& source, bool loop, int32_t rate,
+                                                double tempo);
 
 // Makes a MIDI synthesiser for rate ready beforehand, so that the next MIDI stream opens at once
 // (loading the sound font takes a while: call it away from the main thread).

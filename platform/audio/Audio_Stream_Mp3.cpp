@@ -10,7 +10,7 @@
 namespace {
 
 constexpr size_t kChunk = 1152 * 2;  // frames decoded at a time
-constexpr int kIdleReads = 8;       // reads that give nothing before a stream counts as ended
+constexpr int kIdleReads = 8;        // reads that give nothing before a stream counts as ended
 
 struct TMemoryFile {
   std::shared_ptr<const std::vector<uint8_t>> bytes;

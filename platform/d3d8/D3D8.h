@@ -23,55 +23,134 @@ inline bool D3D_Failed(TD3DResult r) { return r < 0; }
 
 // ---- numbers (those of the device the layer imitates) ----
 enum : uint32_t {
-  kFmt_Unknown = 0, kFmt_R8G8B8 = 20, kFmt_A8R8G8B8 = 21, kFmt_X8R8G8B8 = 22, kFmt_R5G6B5 = 23,
-  kFmt_X1R5G5B5 = 24, kFmt_D24S8 = 75, kFmt_D16 = 80,
+  kFmt_Unknown = 0,
+  kFmt_R8G8B8 = 20,
+  kFmt_A8R8G8B8 = 21,
+  kFmt_X8R8G8B8 = 22,
+  kFmt_R5G6B5 = 23,
+  kFmt_X1R5G5B5 = 24,
+  kFmt_D24S8 = 75,
+  kFmt_D16 = 80,
 };
 enum : uint32_t { kPool_Default = 0, kPool_Managed = 1, kPool_SystemMem = 2 };
 enum : uint32_t { kUsage_RenderTarget = 1, kUsage_DepthStencil = 2, kUsage_WriteOnly = 8 };
 enum : uint32_t { kSwap_Discard = 1, kSwap_Flip = 2, kSwap_Copy = 3 };
-enum : uint32_t { kCreate_FpuPreserve = 0x02, kCreate_SoftwareVP = 0x20, kCreate_HardwareVP = 0x40 };
+enum : uint32_t {
+  kCreate_FpuPreserve = 0x02,
+  kCreate_SoftwareVP = 0x20,
+  kCreate_HardwareVP = 0x40
+};
 enum : uint32_t { kDevType_HAL = 1 };
 enum : uint32_t { kClear_Target = 1, kClear_ZBuffer = 2, kClear_Stencil = 4 };
 enum : uint32_t { kLock_ReadOnly = 0x10, kLock_Discard = 0x2000 };
 
 // Vertex format bits.
-enum : uint32_t { kFVF_XYZ = 0x002, kFVF_Normal = 0x010, kFVF_Diffuse = 0x040, kFVF_Specular = 0x080,
-                  kFVF_Tex1 = 0x100 };
+enum : uint32_t {
+  kFVF_XYZ = 0x002,
+  kFVF_Normal = 0x010,
+  kFVF_Diffuse = 0x040,
+  kFVF_Specular = 0x080,
+  kFVF_Tex1 = 0x100
+};
 
 enum TD3DPrimitive : uint32_t {
-  kPrim_PointList = 1, kPrim_LineList = 2, kPrim_LineStrip = 3,
-  kPrim_TriangleList = 4, kPrim_TriangleStrip = 5, kPrim_TriangleFan = 6,
+  kPrim_PointList = 1,
+  kPrim_LineList = 2,
+  kPrim_LineStrip = 3,
+  kPrim_TriangleList = 4,
+  kPrim_TriangleStrip = 5,
+  kPrim_TriangleFan = 6,
 };
 
 enum TD3DTransform : uint32_t { kTS_View = 2, kTS_Projection = 3, kTS_World = 256 };
 
 enum TD3DRenderState : uint32_t {
-  kRS_ZEnable = 7, kRS_ShadeMode = 9, kRS_ZWriteEnable = 14, kRS_AlphaTestEnable = 15,
-  kRS_SrcBlend = 19, kRS_DestBlend = 20, kRS_CullMode = 22, kRS_ZFunc = 23, kRS_AlphaRef = 24,
-  kRS_AlphaFunc = 25, kRS_AlphaBlendEnable = 27, kRS_FogEnable = 28, kRS_SpecularEnable = 29,
-  kRS_FogColor = 34, kRS_FogTableMode = 35, kRS_FogStart = 36, kRS_FogEnd = 37,
-  kRS_FogDensity = 38, kRS_RangeFogEnable = 48, kRS_Lighting = 137, kRS_Ambient = 139,
-  kRS_FogVertexMode = 140, kRS_ColorVertex = 141, kRS_NormalizeNormals = 143,
+  kRS_ZEnable = 7,
+  kRS_ShadeMode = 9,
+  kRS_ZWriteEnable = 14,
+  kRS_AlphaTestEnable = 15,
+  kRS_SrcBlend = 19,
+  kRS_DestBlend = 20,
+  kRS_CullMode = 22,
+  kRS_ZFunc = 23,
+  kRS_AlphaRef = 24,
+  kRS_AlphaFunc = 25,
+  kRS_AlphaBlendEnable = 27,
+  kRS_FogEnable = 28,
+  kRS_SpecularEnable = 29,
+  kRS_FogColor = 34,
+  kRS_FogTableMode = 35,
+  kRS_FogStart = 36,
+  kRS_FogEnd = 37,
+  kRS_FogDensity = 38,
+  kRS_RangeFogEnable = 48,
+  kRS_Lighting = 137,
+  kRS_Ambient = 139,
+  kRS_FogVertexMode = 140,
+  kRS_ColorVertex = 141,
+  kRS_NormalizeNormals = 143,
 };
 enum TD3DStageState : uint32_t {
-  kTSS_ColorOp = 1, kTSS_ColorArg1 = 2, kTSS_ColorArg2 = 3, kTSS_AlphaOp = 4, kTSS_AlphaArg1 = 5,
-  kTSS_AlphaArg2 = 6, kTSS_AddressU = 13, kTSS_AddressV = 14, kTSS_MagFilter = 16,
-  kTSS_MinFilter = 17, kTSS_MipFilter = 18,
+  kTSS_ColorOp = 1,
+  kTSS_ColorArg1 = 2,
+  kTSS_ColorArg2 = 3,
+  kTSS_AlphaOp = 4,
+  kTSS_AlphaArg1 = 5,
+  kTSS_AlphaArg2 = 6,
+  kTSS_AddressU = 13,
+  kTSS_AddressV = 14,
+  kTSS_MagFilter = 16,
+  kTSS_MinFilter = 17,
+  kTSS_MipFilter = 18,
 };
 enum : uint32_t { kShade_Flat = 1, kShade_Gouraud = 2 };
 enum : uint32_t { kCull_None = 1, kCull_CW = 2, kCull_CCW = 3 };
 enum : uint32_t { kFog_None = 0, kFog_Exp = 1, kFog_Exp2 = 2, kFog_Linear = 3 };
-enum : uint32_t { kCmp_Never = 1, kCmp_Less, kCmp_Equal, kCmp_LessEqual, kCmp_Greater,
-                  kCmp_NotEqual, kCmp_GreaterEqual, kCmp_Always };
-enum : uint32_t { kBlend_Zero = 1, kBlend_One, kBlend_SrcColor, kBlend_InvSrcColor, kBlend_SrcAlpha,
-                  kBlend_InvSrcAlpha, kBlend_DestAlpha, kBlend_InvDestAlpha, kBlend_DestColor,
-                  kBlend_InvDestColor, kBlend_SrcAlphaSat, kBlend_BothSrcAlpha,
-                  kBlend_BothInvSrcAlpha };
-enum : uint32_t { kTOp_Disable = 1, kTOp_SelectArg1, kTOp_SelectArg2, kTOp_Modulate,
-                  kTOp_Modulate2X, kTOp_Modulate4X, kTOp_Add, kTOp_AddSigned, kTOp_AddSigned2X,
-                  kTOp_Subtract };
-enum : uint32_t { kTA_Diffuse = 0, kTA_Current = 1, kTA_Texture = 2, kTA_TFactor = 3,
-                  kTA_Complement = 0x10, kTA_AlphaReplicate = 0x20 };
+enum : uint32_t {
+  kCmp_Never = 1,
+  kCmp_Less,
+  kCmp_Equal,
+  kCmp_LessEqual,
+  kCmp_Greater,
+  kCmp_NotEqual,
+  kCmp_GreaterEqual,
+  kCmp_Always
+};
+enum : uint32_t {
+  kBlend_Zero = 1,
+  kBlend_One,
+  kBlend_SrcColor,
+  kBlend_InvSrcColor,
+  kBlend_SrcAlpha,
+  kBlend_InvSrcAlpha,
+  kBlend_DestAlpha,
+  kBlend_InvDestAlpha,
+  kBlend_DestColor,
+  kBlend_InvDestColor,
+  kBlend_SrcAlphaSat,
+  kBlend_BothSrcAlpha,
+  kBlend_BothInvSrcAlpha
+};
+enum : uint32_t {
+  kTOp_Disable = 1,
+  kTOp_SelectArg1,
+  kTOp_SelectArg2,
+  kTOp_Modulate,
+  kTOp_Modulate2X,
+  kTOp_Modulate4X,
+  kTOp_Add,
+  kTOp_AddSigned,
+  kTOp_AddSigned2X,
+  kTOp_Subtract
+};
+enum : uint32_t {
+  kTA_Diffuse = 0,
+  kTA_Current = 1,
+  kTA_Texture = 2,
+  kTA_TFactor = 3,
+  kTA_Complement = 0x10,
+  kTA_AlphaReplicate = 0x20
+};
 enum : uint32_t { kAddr_Wrap = 1, kAddr_Mirror = 2, kAddr_Clamp = 3, kAddr_Border = 4 };
 enum : uint32_t { kFilter_None = 0, kFilter_Point = 1, kFilter_Linear = 2 };
 enum : uint32_t { kLight_Point = 1, kLight_Spot = 2, kLight_Directional = 3 };
@@ -81,14 +160,32 @@ enum : uint32_t { kRaster_FogVertex = 0x80, kRaster_FogTable = 0x100, kRaster_Fo
 enum : uint32_t { kTexCaps_Pow2 = 0x2, kTexCaps_SquareOnly = 0x20 };
 
 // ---- records ----
-struct TD3DMatrix { float m[4][4]; };
-struct TD3DVector { float x, y, z; };
-struct TD3DColorValue { float r, g, b, a; };
-struct TD3DRect { int32_t left, top, right, bottom; };
-struct TD3DPoint { int32_t x, y; };
-struct TD3DViewport { uint32_t x, y, width, height; float min_z, max_z; };
-struct TD3DDisplayMode { uint32_t width, height, refresh_rate, format; };
-struct TD3DMaterial { TD3DColorValue diffuse, ambient, specular, emissive; float power; };
+struct TD3DMatrix {
+  float m[4][4];
+};
+struct TD3DVector {
+  float x, y, z;
+};
+struct TD3DColorValue {
+  float r, g, b, a;
+};
+struct TD3DRect {
+  int32_t left, top, right, bottom;
+};
+struct TD3DPoint {
+  int32_t x, y;
+};
+struct TD3DViewport {
+  uint32_t x, y, width, height;
+  float min_z, max_z;
+};
+struct TD3DDisplayMode {
+  uint32_t width, height, refresh_rate, format;
+};
+struct TD3DMaterial {
+  TD3DColorValue diffuse, ambient, specular, emissive;
+  float power;
+};
 struct TD3DLight {
   uint32_t type;
   TD3DColorValue diffuse, specular, ambient;
@@ -107,8 +204,13 @@ struct TD3DCaps {
   uint32_t max_texture_width, max_texture_height;
   uint32_t max_primitive_count, max_vertex_index, max_active_lights;
 };
-struct TD3DSurfaceDesc { uint32_t format, usage, pool, width, height; };
-struct TD3DLockedRect { int32_t pitch; void* bits; };
+struct TD3DSurfaceDesc {
+  uint32_t format, usage, pool, width, height;
+};
+struct TD3DLockedRect {
+  int32_t pitch;
+  void* bits;
+};
 
 // ---- objects (reference counted: Release drops one reference) ----
 class TD3DUnknown {

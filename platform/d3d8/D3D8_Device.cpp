@@ -49,7 +49,7 @@ void ColorOf(uint32_t argb, float out[4]) {
 }
 
 GLenum CompareFunc(uint32_t f) {
-  static const GLenum table[] = {GL_NEVER, GL_LESS,     GL_EQUAL,  GL_LEQUAL,
+  static const GLenum table[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
                                  GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
   return f >= 1 && f <= 8 ? table[f - 1] : GL_ALWAYS;
 }
@@ -81,7 +81,8 @@ GLenum CombineSource(uint32_t arg) {
 
 GLenum CombineOperand(uint32_t arg, bool alpha) {
   bool complement = arg & kTA_Complement;
-  if (alpha || (arg & kTA_AlphaReplicate)) return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
+  if (alpha || (arg & kTA_AlphaReplicate))
+    return complement ? GL_ONE_MINUS_SRC_ALPHA : GL_SRC_ALPHA;
   return complement ? GL_ONE_MINUS_SRC_COLOR : GL_SRC_COLOR;
 }
 
@@ -91,14 +92,23 @@ void SetCombiner(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
   GLfloat scale = 1.0f;
   uint32_t a = arg1, b = arg2;
   switch (op) {
-    case kTOp_Disable: mode = GL_REPLACE; a = kTA_Diffuse; break;
+    case kTOp_Disable:
+      mode = GL_REPLACE;
+      a = kTA_Diffuse;
+      break;
     case kTOp_SelectArg1: mode = GL_REPLACE; break;
-    case kTOp_SelectArg2: mode = GL_REPLACE; a = arg2; break;
+    case kTOp_SelectArg2:
+      mode = GL_REPLACE;
+      a = arg2;
+      break;
     case kTOp_Modulate2X: scale = 2.0f; break;
     case kTOp_Modulate4X: scale = 4.0f; break;
     case kTOp_Add: mode = GL_ADD; break;
     case kTOp_AddSigned: mode = GL_ADD_SIGNED; break;
-    case kTOp_AddSigned2X: mode = GL_ADD_SIGNED; scale = 2.0f; break;
+    case kTOp_AddSigned2X:
+      mode = GL_ADD_SIGNED;
+      scale = 2.0f;
+      break;
     case kTOp_Subtract: mode = GL_SUBTRACT; break;
     default: break;
   }
@@ -115,11 +125,23 @@ void SetCombiner(bool alpha, uint32_t op, uint32_t arg1, uint32_t arg2) {
 TVertexLayout D3D8_VertexLayout(uint32_t fvf) {
   TVertexLayout l;
   l.stride = 12;
-  if (fvf & kFVF_Normal) { l.normal = l.stride; l.stride += 12; }
-  if (fvf & kFVF_Diffuse) { l.diffuse = l.stride; l.stride += 4; }
-  if (fvf & kFVF_Specular) { l.specular = l.stride; l.stride += 4; }
+  if (fvf & kFVF_Normal) {
+    l.normal = l.stride;
+    l.stride += 12;
+  }
+  if (fvf & kFVF_Diffuse) {
+    l.diffuse = l.stride;
+    l.stride += 4;
+  }
+  if (fvf & kFVF_Specular) {
+    l.specular = l.stride;
+    l.stride += 4;
+  }
   int tex_sets = (fvf >> 8) & 0xF;
-  if (tex_sets > 0) { l.tex = l.stride; l.stride += 8 * tex_sets; }
+  if (tex_sets > 0) {
+    l.tex = l.stride;
+    l.stride += 8 * tex_sets;
+  }
   return l;
 }
 
@@ -165,8 +187,10 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
     }
     GLFn.GenRenderbuffers(1, &s->s_renderbuffer);
     GLFn.BindRenderbuffer(GL_RENDERBUFFER, s->s_renderbuffer);
-    if (n > 0) GLFn.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
-    else GLFn.RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    if (n > 0)
+      GLFn.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
+    else
+      GLFn.RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
     s->s_samples = n;
   };
   // The screen has no alpha: its alpha is one from the start and never written, so destination
@@ -244,8 +268,8 @@ bool GLDevice::UseProgram(const TVertexLayout& layout) {
     auto is_diffuse = [](uint32_t a) { return a == kTA_Diffuse || a == kTA_Current; };
     if (op == kTOp_SelectArg1 && a1 == kTA_Texture) return modulate = 0, true;
     if (op == kTOp_SelectArg2 && a2 == kTA_Texture) return modulate = 0, true;
-    if (op == kTOp_Modulate && ((a1 == kTA_Texture && is_diffuse(a2)) ||
-                                (a2 == kTA_Texture && is_diffuse(a1))))
+    if (op == kTOp_Modulate &&
+        ((a1 == kTA_Texture && is_diffuse(a2)) || (a2 == kTA_Texture && is_diffuse(a1))))
       return modulate = 1, true;
     return false;
   };
@@ -333,8 +357,8 @@ void GLDevice::InitState() {
   glFogi(GL_FOG_MODE, GL_LINEAR);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
   for (uint32_t s : {kRS_ZEnable, kRS_ZWriteEnable, kRS_ZFunc, kRS_ShadeMode, kRS_CullMode,
-                     kRS_SrcBlend, kRS_AlphaBlendEnable, kRS_AlphaFunc, kRS_Lighting,
-                     kRS_FogEnable, kRS_Ambient, kRS_NormalizeNormals})
+                     kRS_SrcBlend, kRS_AlphaBlendEnable, kRS_AlphaFunc, kRS_Lighting, kRS_FogEnable,
+                     kRS_Ambient, kRS_NormalizeNormals})
     ApplyRenderState(s);
   d_transforms_dirty = d_stage_dirty = d_target_dirty = true;
   LightsChanged();
@@ -365,8 +389,14 @@ void GLDevice::ApplyRenderState(uint32_t state) {
     case kRS_SrcBlend:
     case kRS_DestBlend: {
       uint32_t src = d_rs[kRS_SrcBlend], dest = d_rs[kRS_DestBlend];
-      if (src == kBlend_BothSrcAlpha) { src = kBlend_SrcAlpha; dest = kBlend_InvSrcAlpha; }
-      if (src == kBlend_BothInvSrcAlpha) { src = kBlend_InvSrcAlpha; dest = kBlend_SrcAlpha; }
+      if (src == kBlend_BothSrcAlpha) {
+        src = kBlend_SrcAlpha;
+        dest = kBlend_InvSrcAlpha;
+      }
+      if (src == kBlend_BothInvSrcAlpha) {
+        src = kBlend_InvSrcAlpha;
+        dest = kBlend_SrcAlpha;
+      }
       glBlendFunc(BlendFactor(src), BlendFactor(dest));
       break;
     }
@@ -387,7 +417,10 @@ void GLDevice::ApplyRenderState(uint32_t state) {
     }
     case kRS_FogStart: glFogf(GL_FOG_START, AsFloat(v)); break;
     case kRS_FogEnd: glFogf(GL_FOG_END, AsFloat(v)); break;
-    case kRS_Lighting: enable(GL_LIGHTING, v != 0); LightsChanged(); break;
+    case kRS_Lighting:
+      enable(GL_LIGHTING, v != 0);
+      LightsChanged();
+      break;
     case kRS_Ambient: {
       float c[4];
       ColorOf(v, c);
@@ -481,8 +514,8 @@ TD3DResult GLDevice::GetViewport(TD3DViewport& v) {
 }
 
 TD3DResult GLDevice::SetTransform(TD3DTransform state, const TD3DMatrix& matrix) {
-  TD3DMatrix* target = state == kTS_World ? &d_world
-                       : state == kTS_View ? &d_view
+  TD3DMatrix* target = state == kTS_World        ? &d_world
+                       : state == kTS_View       ? &d_view
                        : state == kTS_Projection ? &d_proj
                                                  : nullptr;
   if (!target) return kD3D_InvalidCall;
@@ -495,10 +528,14 @@ TD3DResult GLDevice::SetTransform(TD3DTransform state, const TD3DMatrix& matrix)
 }
 
 TD3DResult GLDevice::GetTransform(TD3DTransform state, TD3DMatrix& matrix) {
-  if (state == kTS_World) matrix = d_world;
-  else if (state == kTS_View) matrix = d_view;
-  else if (state == kTS_Projection) matrix = d_proj;
-  else return kD3D_InvalidCall;
+  if (state == kTS_World)
+    matrix = d_world;
+  else if (state == kTS_View)
+    matrix = d_view;
+  else if (state == kTS_Projection)
+    matrix = d_proj;
+  else
+    return kD3D_InvalidCall;
   return kD3D_Ok;
 }
 
@@ -508,10 +545,10 @@ TD3DResult GLDevice::GetTransform(TD3DTransform state, TD3DMatrix& matrix) {
 // outside its viewport (a sprite at the room's edge) made it clip its whole draw.
 void GLDevice::ApplyTransforms() {
   const TD3DViewport& v = d_viewport;
-  const int32_t guard_x = std::clamp((d_max_viewport[0] - static_cast<GLint>(v.width)) / 2, 0,
-                                     kViewportGuard);
-  const int32_t guard_y = std::clamp((d_max_viewport[1] - static_cast<GLint>(v.height)) / 2, 0,
-                                     kViewportGuard);
+  const int32_t guard_x =
+      std::clamp((d_max_viewport[0] - static_cast<GLint>(v.width)) / 2, 0, kViewportGuard);
+  const int32_t guard_y =
+      std::clamp((d_max_viewport[1] - static_cast<GLint>(v.height)) / 2, 0, kViewportGuard);
   const uint32_t gl_w = v.width + 2 * guard_x, gl_h = v.height + 2 * guard_y;
   glViewport(static_cast<GLint>(v.x) - guard_x, static_cast<GLint>(v.y) - guard_y, gl_w, gl_h);
   glDepthRange(v.min_z, v.max_z);
@@ -624,7 +661,7 @@ TD3DResult GLDevice::SetVertexShader(uint32_t fvf) {
 TD3DResult GLDevice::Append(TD3DPrimitive kind, uint32_t count, const uint8_t* v, uint32_t stride) {
   if (count == 0 || !v) return count == 0 ? kD3D_Ok : kD3D_InvalidCall;
   if (kind < kPrim_PointList || kind > kPrim_TriangleFan) return kD3D_InvalidCall;
-  GLenum mode = kind == kPrim_PointList                              ? GL_POINTS
+  GLenum mode = kind == kPrim_PointList                               ? GL_POINTS
                 : (kind == kPrim_LineList || kind == kPrim_LineStrip) ? GL_LINES
                                                                       : GL_TRIANGLES;
   uint32_t vertices = kind == kPrim_PointList      ? count
@@ -633,10 +670,10 @@ TD3DResult GLDevice::Append(TD3DPrimitive kind, uint32_t count, const uint8_t* v
                       : kind == kPrim_TriangleList ? 3 * count
                                                    : count + 2;
   if (D3D8_Seams().record_draws)
-    D3D8_Seams().record_draws(
-        {kind, count, d_fvf, stride, std::vector<uint8_t>(v, v + size_t(vertices) * stride), d_texture});
-  if (b_count && (b_mode != mode || b_fvf != d_fvf || b_stride != stride ||
-                  b_count + vertices > kBatchLimit))
+    D3D8_Seams().record_draws({kind, count, d_fvf, stride,
+                               std::vector<uint8_t>(v, v + size_t(vertices) * stride), d_texture});
+  if (b_count &&
+      (b_mode != mode || b_fvf != d_fvf || b_stride != stride || b_count + vertices > kBatchLimit))
     Flush();
   b_mode = mode;
   b_fvf = d_fvf;
@@ -650,14 +687,35 @@ TD3DResult GLDevice::Append(TD3DPrimitive kind, uint32_t count, const uint8_t* v
   for (uint32_t i = 0; i < count; i++) {
     switch (kind) {
       case kPrim_PointList: put(i); break;
-      case kPrim_LineList: put(2 * i); put(2 * i + 1); break;
-      case kPrim_LineStrip: put(i); put(i + 1); break;
-      case kPrim_TriangleList: put(3 * i); put(3 * i + 1); put(3 * i + 2); break;
-      case kPrim_TriangleStrip:
-        if (i % 2 == 0) { put(i); put(i + 1); put(i + 2); }
-        else { put(i); put(i + 2); put(i + 1); }
+      case kPrim_LineList:
+        put(2 * i);
+        put(2 * i + 1);
         break;
-      default: put(i + 1); put(i + 2); put(0); break;
+      case kPrim_LineStrip:
+        put(i);
+        put(i + 1);
+        break;
+      case kPrim_TriangleList:
+        put(3 * i);
+        put(3 * i + 1);
+        put(3 * i + 2);
+        break;
+      case kPrim_TriangleStrip:
+        if (i % 2 == 0) {
+          put(i);
+          put(i + 1);
+          put(i + 2);
+        } else {
+          put(i);
+          put(i + 2);
+          put(i + 1);
+        }
+        break;
+      default:
+        put(i + 1);
+        put(i + 2);
+        put(0);
+        break;
     }
   }
   return kD3D_Ok;
@@ -680,12 +738,13 @@ TD3DResult GLDevice::SetStreamSource(uint32_t stream, TD3DVertexBuffer* buffer, 
 
 TD3DResult GLDevice::DrawPrimitive(TD3DPrimitive kind, uint32_t start, uint32_t count) {
   if (!d_stream || d_stream_stride == 0) return kD3D_InvalidCall;
-  uint32_t needed = kind == kPrim_PointList ? count
-                    : kind == kPrim_LineList ? 2 * count
-                    : kind == kPrim_LineStrip ? count + 1
+  uint32_t needed = kind == kPrim_PointList      ? count
+                    : kind == kPrim_LineList     ? 2 * count
+                    : kind == kPrim_LineStrip    ? count + 1
                     : kind == kPrim_TriangleList ? 3 * count
                                                  : count + 2;
-  if ((uint64_t{start} + needed) * d_stream_stride > d_stream->v_data.size()) return kD3D_InvalidCall;
+  if ((uint64_t{start} + needed) * d_stream_stride > d_stream->v_data.size())
+    return kD3D_InvalidCall;
   return Append(kind, count, d_stream->v_data.data() + start * d_stream_stride, d_stream_stride);
 }
 
@@ -699,8 +758,7 @@ void GLDevice::Flush() {
   if (!shader && d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
   if (d_transforms_dirty) ApplyTransforms();
   if (!shader && d_stage_dirty) ApplyStageState();
-  const auto* data =
-      static_cast<const uint8_t*>(b_vertex_buffer.Put(b_data.data(), b_data.size()));
+  const auto* data = static_cast<const uint8_t*>(b_vertex_buffer.Put(b_data.data(), b_data.size()));
   const void* indices = b_index_buffer.Put(b_index.data(), b_index.size() * sizeof(uint32_t));
   if (d_texture && l.tex >= 0) {
     glBindTexture(GL_TEXTURE_2D, d_texture->t_name);
@@ -772,8 +830,8 @@ void GLDevice::DrawIndexed(const void* indices) {
     const size_t n = std::min(kDrawIndices, total - at);
     const auto [low, high] = std::minmax_element(b_index.begin() + at, b_index.begin() + at + n);
     // An offset into the index buffer, counted in bytes.
-    const auto* part = reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(indices) +
-                                                     at * sizeof(uint32_t));
+    const auto* part =
+        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(indices) + at * sizeof(uint32_t));
     glDrawRangeElements(b_mode, *low, *high, static_cast<GLsizei>(n), GL_UNSIGNED_INT, part);
   }
 }
@@ -800,8 +858,7 @@ TD3DResult GLDevice::SetRenderTarget(TD3DSurface* target, TD3DSurface* depth) {
   auto* d = static_cast<GLSurface*>(depth);
   if (t && t->s_kind != TSurfaceKind::BackBuffer && t->s_kind != TSurfaceKind::TextureLevel)
     return kD3D_InvalidCall;
-  if (t && t->s_kind == TSurfaceKind::TextureLevel &&
-      !(t->s_owner->t_usage & kUsage_RenderTarget))
+  if (t && t->s_kind == TSurfaceKind::TextureLevel && !(t->s_owner->t_usage & kUsage_RenderTarget))
     return kD3D_InvalidCall;
   if (d && d->s_kind != TSurfaceKind::DepthStencil) return kD3D_InvalidCall;
   Flush();
@@ -883,7 +940,8 @@ TD3DResult GLDevice::Clear(uint32_t count, const TD3DRect* rects, uint32_t flags
       return kD3D_Ok;  // the same pixels again
     if (depth && !d_depth_attached) DeferDepthClear({r, depth, z, stencil});
     ClearRect(r, colour | (d_depth_attached ? depth : 0));
-    if (count == 1) d_last_clear = {now.target, now.depth, r, now.mask, color, stencil, z, d_writes};
+    if (count == 1)
+      d_last_clear = {now.target, now.depth, r, now.mask, color, stencil, z, d_writes};
   }
   return kD3D_Ok;
 }
@@ -894,7 +952,8 @@ void GLDevice::ClearRect(const TD3DRect& r, GLbitfield mask) {
   glDepthMask(GL_TRUE);
   // A rectangle that holds the whole colour target holds the whole framebuffer: cleared
   // without the scissor, which a software rasterizer clears at once instead of drawing.
-  const bool whole = d_target && r.left <= 0 && r.top <= 0 && r.right >= static_cast<int32_t>(d_target->s_width) &&
+  const bool whole = d_target && r.left <= 0 && r.top <= 0 &&
+                     r.right >= static_cast<int32_t>(d_target->s_width) &&
                      r.bottom >= static_cast<int32_t>(d_target->s_height);
   if (!whole) {
     glEnable(GL_SCISSOR_TEST);
@@ -902,7 +961,8 @@ void GLDevice::ClearRect(const TD3DRect& r, GLbitfield mask) {
   }
   // The alpha that a target keeps at one is written too, with one: the same pixels, which a
   // software rasterizer clears at once instead of drawing them through a masked write.
-  const bool opaque = (mask & GL_COLOR_BUFFER_BIT) && d_target->s_kind != TSurfaceKind::TextureLevel;
+  const bool opaque =
+      (mask & GL_COLOR_BUFFER_BIT) && d_target->s_kind != TSurfaceKind::TextureLevel;
   if (opaque) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClear(mask);
   if (opaque) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
@@ -949,8 +1009,9 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   MakeCurrent();
   int ww = 0, wh = 0;
   SDL_GL_GetDrawableSize(d_window, &ww, &wh);
-  TD3DRect s = src ? *src : TD3DRect{0, 0, static_cast<int32_t>(d_back->s_width),
-                                     static_cast<int32_t>(d_back->s_height)};
+  TD3DRect s = src ? *src
+                   : TD3DRect{0, 0, static_cast<int32_t>(d_back->s_width),
+                              static_cast<int32_t>(d_back->s_height)};
   TD3DRect d = dest ? *dest : TD3DRect{0, 0, ww, wh};
   if (d_headless) {
     // No one can see the window: the frame stays in the back buffer alone, and the next one
@@ -997,11 +1058,10 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
   float bw = static_cast<float>(shown->s_width), bh = static_cast<float>(shown->s_height);
-  const float quad[16] = {
-      float(d.left),  float(d.top),    s.left / bw,  s.top / bh,
-      float(d.right), float(d.top),    s.right / bw, s.top / bh,
-      float(d.right), float(d.bottom), s.right / bw, s.bottom / bh,
-      float(d.left),  float(d.bottom), s.left / bw,  s.bottom / bh};
+  const float quad[16] = {float(d.left),  float(d.top),    s.left / bw,  s.top / bh,
+                          float(d.right), float(d.top),    s.right / bw, s.top / bh,
+                          float(d.right), float(d.bottom), s.right / bw, s.bottom / bh,
+                          float(d.left),  float(d.bottom), s.left / bw,  s.bottom / bh};
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glDisableClientState(GL_COLOR_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
@@ -1031,8 +1091,7 @@ void GLDevice::LimitFramesInFlight() {
   }
   if (GLsync oldest = d_frame_fences[0]) {
     constexpr GLuint64 kSecond = 1000000000;
-    while (GLFn.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) ==
-           GL_TIMEOUT_EXPIRED) {
+    while (GLFn.ClientWaitSync(oldest, GL_SYNC_FLUSH_COMMANDS_BIT, kSecond) == GL_TIMEOUT_EXPIRED) {
     }
     GLFn.DeleteSync(oldest);
   }

@@ -51,9 +51,9 @@ class GLSurface : public TRefCounted<TD3DSurface> {
   TSurfaceKind s_kind;
   uint32_t s_width, s_height, s_format;
   uint32_t s_samples = 0;
-  GLuint s_renderbuffer = 0;     // depth surfaces and a multisampled back buffer
-  GLuint s_texture = 0;          // a single-sample back buffer
-  GLTexture* s_owner = nullptr;  // texture levels
+  GLuint s_renderbuffer = 0;      // depth surfaces and a multisampled back buffer
+  GLuint s_texture = 0;           // a single-sample back buffer
+  GLTexture* s_owner = nullptr;   // texture levels
   std::vector<uint8_t> s_memory;  // image surfaces: 4 bytes a pixel, rows from the top
   // Depth surfaces: clears made while the surface was not attached, the oldest first, sent
   // when a draw first tests depth against it.
@@ -251,8 +251,8 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   GLint d_max_texture = 2048;
   GLint d_max_viewport[2] = {4096, 4096};
   static constexpr int32_t kViewportGuard = 512;
-  GLuint d_fbo = 0;      // the framebuffer drawn into
-  GLuint d_white = 0;    // sampled when no texture is bound
+  GLuint d_fbo = 0;    // the framebuffer drawn into
+  GLuint d_white = 0;  // sampled when no texture is bound
   // The plain textured path as a shader: texture times diffuse, per channel group or not; for
   // Gouraud shading [0] and flat [1].
   struct GLPlainProgram {
@@ -261,7 +261,7 @@ class GLDevice : public TRefCounted<TD3DDevice> {
     float rgb = -1, alpha = -1;  // the modulation last given
   };
   GLPlainProgram d_plain[2];
-  GLLitProgram d_lit;  // and the same with lighting and fog
+  GLLitProgram d_lit;          // and the same with lighting and fog
   GLuint d_program_bound = 0;  // the program in use, 0 for the fixed stages
   bool d_lit_lights_dirty = true;
   GLSurface* d_back = nullptr;

@@ -157,7 +157,8 @@ GLuint GL_BuildProgram(const char* defines) {
 }
 
 bool GLLitProgram::Make() {
-  const std::string defines = "#define LIT\n#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n";
+  const std::string defines =
+      "#define LIT\n#define MAX_LIGHTS " + std::to_string(kMaxLights) + "\n";
   l_name = GL_BuildProgram(defines.c_str());
   if (!l_name) return false;
   auto at = [&](const char* name) { return GLFn.GetUniformLocation(l_name, name); };
@@ -196,11 +197,22 @@ void GLLitProgram::SetMode(const float modulate[2], const float lit[4], const fl
 void GLLitProgram::SetLights(const TD3DMaterial& m, uint32_t ambient,
                              const std::map<uint32_t, TD3DLight>& lights,
                              const std::map<uint32_t, bool>& on, const TD3DMatrix& view) {
-  const float material[16] = {m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a,
-                              m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a,
-                              m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a,
-                              ((ambient >> 16) & 0xFF) / 255.0f, ((ambient >> 8) & 0xFF) / 255.0f,
-                              (ambient & 0xFF) / 255.0f, 1.0f};
+  const float material[16] = {m.ambient.r,
+                              m.ambient.g,
+                              m.ambient.b,
+                              m.ambient.a,
+                              m.diffuse.r,
+                              m.diffuse.g,
+                              m.diffuse.b,
+                              m.diffuse.a,
+                              m.emissive.r,
+                              m.emissive.g,
+                              m.emissive.b,
+                              m.emissive.a,
+                              ((ambient >> 16) & 0xFF) / 255.0f,
+                              ((ambient >> 8) & 0xFF) / 255.0f,
+                              (ambient & 0xFF) / 255.0f,
+                              1.0f};
   GLFn.Uniform4fv(l_material, 4, material);
   float position[kMaxLights][4], diffuse[kMaxLights][4], amb[kMaxLights][4];
   float attenuation[kMaxLights][4], spot[kMaxLights][4], cone[kMaxLights][4];

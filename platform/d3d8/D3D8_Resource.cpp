@@ -44,8 +44,8 @@ TD3DResult GLSurface::GetDesc(TD3DSurfaceDesc& desc) {
 TD3DResult GLSurface::LockRect(TD3DLockedRect& locked, const TD3DRect* rect, uint32_t flags) {
   if (s_owner) return s_owner->LockRect(0, locked, rect, flags);
   if (s_kind != TSurfaceKind::Image) return kD3D_InvalidCall;
-  TD3DRect r = rect ? *rect : TD3DRect{0, 0, static_cast<int32_t>(s_width),
-                                       static_cast<int32_t>(s_height)};
+  TD3DRect r =
+      rect ? *rect : TD3DRect{0, 0, static_cast<int32_t>(s_width), static_cast<int32_t>(s_height)};
   locked.pitch = static_cast<int32_t>(s_width * 4);
   locked.bits = s_memory.data() + (size_t{static_cast<uint32_t>(r.top)} * s_width + r.left) * 4;
   return kD3D_Ok;
@@ -74,7 +74,11 @@ void GLSurface::AttachColour() {
 // ---- textures ----
 
 GLTexture::GLTexture(GLDevice* device, uint32_t w, uint32_t h, uint32_t usage, uint32_t pool)
-    : t_device(device), t_width(w), t_height(h), t_usage(usage), t_pool(pool),
+    : t_device(device),
+      t_width(w),
+      t_height(h),
+      t_usage(usage),
+      t_pool(pool),
       t_level(device, TSurfaceKind::TextureLevel, w, h, kFmt_A8R8G8B8) {
   t_level.s_owner = this;
   device->AddRef();
@@ -104,8 +108,8 @@ TD3DResult GLTexture::GetSurfaceLevel(uint32_t level, TD3DSurface** surface) {
 TD3DResult GLTexture::LockRect(uint32_t level, TD3DLockedRect& locked, const TD3DRect* rect,
                                uint32_t flags) {
   if (level != 0 || t_locked) return kD3D_InvalidCall;
-  TD3DRect r = rect ? *rect : TD3DRect{0, 0, static_cast<int32_t>(t_width),
-                                       static_cast<int32_t>(t_height)};
+  TD3DRect r =
+      rect ? *rect : TD3DRect{0, 0, static_cast<int32_t>(t_width), static_cast<int32_t>(t_height)};
   if (r.left < 0 || r.top < 0 || r.right > static_cast<int32_t>(t_width) ||
       r.bottom > static_cast<int32_t>(t_height) || r.right <= r.left || r.bottom <= r.top)
     return kD3D_InvalidCall;
@@ -159,9 +163,8 @@ TD3DResult GLVertexBuffer::Lock(uint32_t offset, uint32_t, uint8_t** data, uint3
   return kD3D_Ok;
 }
 
-TD3DResult GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels,
-                                   uint32_t usage, uint32_t format, uint32_t pool,
-                                   TD3DTexture** texture) {
+TD3DResult GLDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
+                                   uint32_t format, uint32_t pool, TD3DTexture** texture) {
   *texture = nullptr;
   if (width == 0 || height == 0 || levels > 1 ||
       (format != kFmt_A8R8G8B8 && format != kFmt_X8R8G8B8))
@@ -246,7 +249,8 @@ TD3DResult GLDevice::CopyRects(TD3DSurface* source, const TD3DRect* rects, uint3
   if (!src || !dst || src->s_kind == TSurfaceKind::DepthStencil ||
       dst->s_kind == TSurfaceKind::DepthStencil)
     return kD3D_InvalidCall;
-  bool src_image = src->s_kind == TSurfaceKind::Image, dst_image = dst->s_kind == TSurfaceKind::Image;
+  bool src_image = src->s_kind == TSurfaceKind::Image,
+       dst_image = dst->s_kind == TSurfaceKind::Image;
   if (src_image && dst->s_kind == TSurfaceKind::BackBuffer) return kD3D_InvalidCall;
   Flush();
   MakeCurrent();
@@ -273,8 +277,7 @@ TD3DResult GLDevice::CopyRects(TD3DSurface* source, const TD3DRect* rects, uint3
     if (src_image && dst_image) {
       for (int y = 0; y < h; y++)
         std::memcpy(&dst->s_memory[(size_t(p.y + y) * dst->s_width + p.x) * 4],
-                    &src->s_memory[(size_t(r.top + y) * src->s_width + r.left) * 4],
-                    size_t(w) * 4);
+                    &src->s_memory[(size_t(r.top + y) * src->s_width + r.left) * 4], size_t(w) * 4);
     } else if (src_image) {
       glBindTexture(GL_TEXTURE_2D, dst->s_owner->t_name);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

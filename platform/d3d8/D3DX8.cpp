@@ -13,7 +13,9 @@ TD3DMatrix* Fill(TD3DMatrix* out, std::initializer_list<float> values) {
   return out;
 }
 
-TD3DVector Sub(const TD3DVector& a, const TD3DVector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+TD3DVector Sub(const TD3DVector& a, const TD3DVector& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 TD3DVector Cross(const TD3DVector& a, const TD3DVector& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -57,10 +59,10 @@ TD3DMatrix* D3DX8_MatrixRotationZ(TD3DMatrix* out, float a) {
 TD3DMatrix* D3DX8_MatrixRotationAxis(TD3DMatrix* out, const TD3DVector* axis, float a) {
   TD3DVector v = Normalize(*axis);
   float c = std::cos(a), s = std::sin(a), t = 1 - c;
-  return Fill(out, {t * v.x * v.x + c, t * v.x * v.y + s * v.z, t * v.x * v.z - s * v.y, 0,
-                    t * v.x * v.y - s * v.z, t * v.y * v.y + c, t * v.y * v.z + s * v.x, 0,
-                    t * v.x * v.z + s * v.y, t * v.y * v.z - s * v.x, t * v.z * v.z + c, 0,
-                    0, 0, 0, 1});
+  return Fill(out,
+              {t * v.x * v.x + c, t * v.x * v.y + s * v.z, t * v.x * v.z - s * v.y, 0,
+               t * v.x * v.y - s * v.z, t * v.y * v.y + c, t * v.y * v.z + s * v.x, 0,
+               t * v.x * v.z + s * v.y, t * v.y * v.z - s * v.x, t * v.z * v.z + c, 0, 0, 0, 0, 1});
 }
 
 TD3DMatrix* D3DX8_MatrixMultiply(TD3DMatrix* out, const TD3DMatrix* a, const TD3DMatrix* b) {
@@ -93,12 +95,12 @@ TD3DMatrix* D3DX8_MatrixPerspectiveLH(TD3DMatrix* out, float w, float h, float z
 }
 
 TD3DMatrix* D3DX8_MatrixOrthoLH(TD3DMatrix* out, float w, float h, float zn, float zf) {
-  return Fill(out, {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1 / (zf - zn), 0, 0, 0, zn / (zn - zf), 1});
+  return Fill(out,
+              {2 / w, 0, 0, 0, 0, 2 / h, 0, 0, 0, 0, 1 / (zf - zn), 0, 0, 0, zn / (zn - zf), 1});
 }
 
 TD3DResult D3DX8_CheckTextureRequirements(TD3DDevice* device, uint32_t* width, uint32_t* height,
-                                          uint32_t* levels, uint32_t, uint32_t* format,
-                                          uint32_t) {
+                                          uint32_t* levels, uint32_t, uint32_t* format, uint32_t) {
   if (!device) return kD3D_InvalidCall;
   TD3DCaps caps;
   if (D3D_Failed(device->GetDeviceCaps(caps))) return kD3D_InvalidCall;
@@ -117,13 +119,13 @@ TD3DResult D3DX8_CheckTextureRequirements(TD3DDevice* device, uint32_t* width, u
   return kD3D_Ok;
 }
 
-TD3DResult D3DX8_CreateTexture(TD3DDevice* device, uint32_t width, uint32_t height,
-                               uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+TD3DResult D3DX8_CreateTexture(TD3DDevice* device, uint32_t width, uint32_t height, uint32_t levels,
+                               uint32_t usage, uint32_t format, uint32_t pool,
                                TD3DTexture** texture) {
   *texture = nullptr;
   if (!device) return kD3D_InvalidCall;
-  TD3DResult r = D3DX8_CheckTextureRequirements(device, &width, &height, &levels, usage, &format,
-                                                pool);
+  TD3DResult r =
+      D3DX8_CheckTextureRequirements(device, &width, &height, &levels, usage, &format, pool);
   if (D3D_Failed(r)) return r;
   return device->CreateTexture(width, height, levels, usage, format, pool, texture);
 }
@@ -198,7 +200,8 @@ TD3DResult D3DX8_LoadSurfaceFromMemory(TD3DSurface* dest, const void*, const TD3
   for (int y = 0; y < dh; y++) {
     const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(source) +
                                                         size_t(s.top + y * sh / dh) * source_pitch);
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch);
+    auto* row =
+        reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.bits) + size_t(y) * locked.pitch);
     for (int x = 0; x < dw; x++) {
       uint32_t argb = src[s.left + x * sw / dw];
       if (source_format == kFmt_X8R8G8B8) argb |= 0xFF000000u;

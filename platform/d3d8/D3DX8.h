@@ -24,8 +24,8 @@ TD3DMatrix* D3DX8_MatrixOrthoLH(TD3DMatrix* out, float w, float h, float zn, flo
 TD3DResult D3DX8_CheckTextureRequirements(TD3DDevice* device, uint32_t* width, uint32_t* height,
                                           uint32_t* levels, uint32_t usage, uint32_t* format,
                                           uint32_t pool);
-TD3DResult D3DX8_CreateTexture(TD3DDevice* device, uint32_t width, uint32_t height,
-                               uint32_t levels, uint32_t usage, uint32_t format, uint32_t pool,
+TD3DResult D3DX8_CreateTexture(TD3DDevice* device, uint32_t width, uint32_t height, uint32_t levels,
+                               uint32_t usage, uint32_t format, uint32_t pool,
                                TD3DTexture** texture);
 // From an uncompressed true-colour TGA image (24 or 32 bits) in memory. Filter 1 (none) puts
 // the image unscaled at the top-left; pixels equal to a non-zero colour key become transparent

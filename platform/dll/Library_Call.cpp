@@ -15,7 +15,9 @@ CLibraryCall& CLibraryCall::operator=(CLibraryCall&&) noexcept = default;
 
 namespace {
 
-ffi_type* TypeOf(int32_t kind) { return kind == kLibrary_Text ? &ffi_type_pointer : &ffi_type_double; }
+ffi_type* TypeOf(int32_t kind) {
+  return kind == kLibrary_Text ? &ffi_type_pointer : &ffi_type_double;
+}
 
 }  // namespace
 
@@ -25,8 +27,8 @@ bool CLibraryCall::Prepare(int32_t argnumb, const int32_t* argkinds, int32_t res
   auto shape = std::make_unique<RShape>();
   shape->argnumb = argnumb;
   for (int32_t i = 0; i < argnumb; i++) shape->types[i] = TypeOf(argkinds[i]);
-  if (ffi_prep_cif(&shape->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(argnumb),
-                   TypeOf(resultkind), shape->types) != FFI_OK)
+  if (ffi_prep_cif(&shape->cif, FFI_DEFAULT_ABI, static_cast<unsigned>(argnumb), TypeOf(resultkind),
+                   shape->types) != FFI_OK)
     return false;
   c_shape = std::move(shape);
   return true;
@@ -35,8 +37,7 @@ bool CLibraryCall::Prepare(int32_t argnumb, const int32_t* argkinds, int32_t res
 RLibraryValue CLibraryCall::Call(void* entry, const RLibraryValue* args) const {
   // Both members of a value start at its address, so each argument is passed by that address.
   void* values[kLibrary_MaxArgs];
-  for (int32_t i = 0; i < c_shape->argnumb; i++)
-    values[i] = const_cast<RLibraryValue*>(&args[i]);
+  for (int32_t i = 0; i < c_shape->argnumb; i++) values[i] = const_cast<RLibraryValue*>(&args[i]);
   union {
     ffi_arg word;  // a pointer result fills a whole return register
     double real;

@@ -21,27 +21,27 @@
 // ---- results ----
 using TDPResult = int32_t;  // negative means failure
 constexpr TDPResult kDP_Ok = 0;
-constexpr TDPResult kDP_BufferTooSmall = -1;    // *size now holds the size needed
+constexpr TDPResult kDP_BufferTooSmall = -1;  // *size now holds the size needed
 constexpr TDPResult kDP_NoMessages = -2;
 constexpr TDPResult kDP_InvalidParams = -3;
-constexpr TDPResult kDP_Unavailable = -4;       // the service provider does not work here
+constexpr TDPResult kDP_Unavailable = -4;  // the service provider does not work here
 constexpr TDPResult kDP_AlreadyInitialized = -5;
-constexpr TDPResult kDP_Uninitialized = -6;     // no connection yet
+constexpr TDPResult kDP_Uninitialized = -6;  // no connection yet
 constexpr TDPResult kDP_InvalidPlayer = -7;
-constexpr TDPResult kDP_NoSessions = -8;        // the session to join was not found
+constexpr TDPResult kDP_NoSessions = -8;  // the session to join was not found
 constexpr TDPResult kDP_AlreadyOpen = -9;
 constexpr TDPResult kDP_NotInSession = -10;
 constexpr TDPResult kDP_CantCreateSession = -11;
 constexpr TDPResult kDP_CantCreatePlayer = -12;
-constexpr TDPResult kDP_ConnectionLost = -13;   // the host has gone
+constexpr TDPResult kDP_ConnectionLost = -13;  // the host has gone
 constexpr TDPResult kDP_Timeout = -14;
-constexpr TDPResult kDP_AccessDenied = -15;     // the host refused the join (full or closed)
-constexpr TDPResult kDP_Busy = -16;             // too much unsent data towards the host
-constexpr TDPResult kDP_NoConnection = -17;     // the host could not be reached
+constexpr TDPResult kDP_AccessDenied = -15;  // the host refused the join (full or closed)
+constexpr TDPResult kDP_Busy = -16;          // too much unsent data towards the host
+constexpr TDPResult kDP_NoConnection = -17;  // the host could not be reached
 inline bool DP_Failed(TDPResult r) { return r < 0; }
 
 // ---- ids and flags ----
-using TDPId = uint32_t;  // player ids stay in 1 .. 2^31 - 1
+using TDPId = uint32_t;                // player ids stay in 1 .. 2^31 - 1
 constexpr TDPId kDPId_SysMsg = 0;      // sender of system messages
 constexpr TDPId kDPId_AllPlayers = 0;  // addressee: every player but the sender
 
@@ -50,12 +50,12 @@ enum : uint32_t { kDPSend_Guaranteed = 1 };
 enum : uint32_t { kDPReceive_All = 1, kDPReceive_ToPlayer = 2, kDPReceive_FromPlayer = 4 };
 enum : uint32_t { kDPEnumSessions_Available = 1, kDPEnumSessions_All = 2 };
 enum : uint32_t { kDPEnumPlayers_Local = 8, kDPEnumPlayers_Remote = 16 };
-enum : uint32_t { kDPPlayerType_Player = 1 };  // there are no groups
+enum : uint32_t { kDPPlayerType_Player = 1 };    // there are no groups
 enum : uint32_t { kDPSession_MigrateHost = 4 };  // the host role moves when the host leaves
 
-constexpr uint32_t kDP_MaxMessage = 60000;  // bytes of one message's data
-constexpr uint32_t kDP_MaxName = 4096;      // bytes of a session or player name
-constexpr uint16_t kDP_DefaultPort = 24100; // discovery (UDP) and joining (TCP)
+constexpr uint32_t kDP_MaxMessage = 60000;         // bytes of one message's data
+constexpr uint32_t kDP_MaxName = 4096;             // bytes of a session or player name
+constexpr uint16_t kDP_DefaultPort = 24100;        // discovery (UDP) and joining (TCP)
 constexpr uint32_t kDP_DefaultEnumTimeout = 1000;  // milliseconds
 
 // ---- GUIDs: service providers and address element types ----
@@ -71,12 +71,12 @@ constexpr TDPGuid kDPSP_TCPIP = DP_NamedGuid("sp:tcpip");
 constexpr TDPGuid kDPSP_Modem = DP_NamedGuid("sp:modem");
 constexpr TDPGuid kDPSP_Serial = DP_NamedGuid("sp:serial");
 constexpr TDPGuid kDPAID_ServiceProvider = DP_NamedGuid("aid:provider");  // 16 bytes: a provider
-constexpr TDPGuid kDPAID_INet = DP_NamedGuid("aid:inet");           // host text with its NUL
-constexpr TDPGuid kDPAID_INetPort = DP_NamedGuid("aid:inetport");   // 2 bytes, little-endian
-constexpr TDPGuid kDPAID_Modem = DP_NamedGuid("aid:modem");         // text with its NUL
-constexpr TDPGuid kDPAID_Phone = DP_NamedGuid("aid:phone");         // text with its NUL
-constexpr TDPGuid kDPAID_ComPort = DP_NamedGuid("aid:comport");     // 5 little-endian 32-bit
-constexpr TDPGuid kDPAID_ComDevice = DP_NamedGuid("aid:comdevice"); // device path with its NUL
+constexpr TDPGuid kDPAID_INet = DP_NamedGuid("aid:inet");                 // host text with its NUL
+constexpr TDPGuid kDPAID_INetPort = DP_NamedGuid("aid:inetport");         // 2 bytes, little-endian
+constexpr TDPGuid kDPAID_Modem = DP_NamedGuid("aid:modem");               // text with its NUL
+constexpr TDPGuid kDPAID_Phone = DP_NamedGuid("aid:phone");               // text with its NUL
+constexpr TDPGuid kDPAID_ComPort = DP_NamedGuid("aid:comport");           // 5 little-endian 32-bit
+constexpr TDPGuid kDPAID_ComDevice = DP_NamedGuid("aid:comdevice");  // device path with its NUL
 
 // ---- compound addresses ----
 struct TDPAddressElement {
@@ -92,11 +92,11 @@ TDPResult DPLobby_CreateCompoundAddress(const TDPAddressElement* elements, size_
 // ---- sessions and players ----
 struct TDPSessionDesc {
   uint32_t flags = 0;
-  TDPGuid instance{};     // the session's own id, made by its host
-  TDPGuid application{};  // the game's id: only sessions of the same game are found
+  TDPGuid instance{};        // the session's own id, made by its host
+  TDPGuid application{};     // the game's id: only sessions of the same game are found
   uint32_t max_players = 0;  // 0: no limit
   uint32_t current_players = 0;
-  std::string name;       // UTF-8
+  std::string name;  // UTF-8
 };
 
 // One call per session found, then one with session null and timed_out true; returning false

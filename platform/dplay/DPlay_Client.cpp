@@ -137,8 +137,7 @@ void TDPState::Client_Frame(const TDPFrame& frame) {
     case kFrame_Leave:
       if (server.serial) server.lost = true;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -161,8 +160,7 @@ TDPResult TDPState::Client_CreatePlayer(TDPId* id, const std::string& name) {
   return kDP_Ok;
 }
 
-TDPResult TDPState::Client_Send(TDPId from, TDPId to, bool guaranteed,
-                                std::vector<uint8_t> data) {
+TDPResult TDPState::Client_Send(TDPId from, TDPId to, bool guaranteed, std::vector<uint8_t> data) {
   TDPFrame f;
   f.kind = kFrame_Message;
   f.id = from;

@@ -53,10 +53,12 @@ struct TAsker {
   // Every frame that has come, with the address it came from.
   void Take(const std::function<void(const TDPFrame&, const sockaddr_in&)>& on_frame) {
     if (line.fd >= 0) {
-      line.Read([&](const uint8_t* body, size_t size) {
-        TDPFrame f;
-        if (DPWire_Decode(body, size, f)) on_frame(f, sockaddr_in{});
-      }, 1u << 20);
+      line.Read(
+          [&](const uint8_t* body, size_t size) {
+            TDPFrame f;
+            if (DPWire_Decode(body, size, f)) on_frame(f, sockaddr_in{});
+          },
+          1u << 20);
       return;
     }
     static uint8_t datagram[65536];

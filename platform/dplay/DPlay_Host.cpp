@@ -89,8 +89,8 @@ void TDPState::Host_Service() {
   }
   DPSock_Ready(ready);
   sockaddr_in peer{};
-  for (int fd; listener >= 0 && DPSock_Readable(ready[0]) &&
-               (fd = DPSock_Accept(listener, peer)) >= 0;) {
+  for (int fd;
+       listener >= 0 && DPSock_Readable(ready[0]) && (fd = DPSock_Accept(listener, peer)) >= 0;) {
     // Strangers are held only so many at once: the oldest makes room, one that has not even
     // asked to join before one that has.
     std::vector<TDPLink*> strangers;
@@ -152,8 +152,8 @@ bool TDPState::Host_QueryAllowed(uint32_t address) {
     it = queries.emplace(address, TDPQueryBucket{kDP_QueryBurst, now}).first;
   }
   TDPQueryBucket& bucket = it->second;
-  bucket.tokens = std::min(kDP_QueryBurst, bucket.tokens + double(now - bucket.last) *
-                                                               kDP_QueryRate / 1000.0);
+  bucket.tokens =
+      std::min(kDP_QueryBurst, bucket.tokens + double(now - bucket.last) * kDP_QueryRate / 1000.0);
   bucket.last = now;
   if (bucket.tokens < 1) return false;
   bucket.tokens -= 1;
@@ -262,14 +262,12 @@ void TDPState::Host_Frame(TDPLink& link, const TDPFrame& frame) {
     case kFrame_Leave:
       if (link.serial) link.lost = true;
       break;
-    default:
-      break;  // not for the host: dropped
+    default: break;  // not for the host: dropped
   }
 }
 
 TDPResult TDPState::Host_AddPlayer(TDPId* id, const std::string& name, TDPLink* owner) {
-  if (session.max_players > 0 && players.size() >= session.max_players)
-    return kDP_CantCreatePlayer;
+  if (session.max_players > 0 && players.size() >= session.max_players) return kDP_CantCreatePlayer;
   TDPId new_id;
   do {
     new_id = next_id;
@@ -295,8 +293,7 @@ void TDPState::Host_Broadcast(const TDPFrame& frame, const TDPLink* except) {
     if (link->joined && link.get() != except && !link->Queue(frame)) link->lost = true;
 }
 
-void TDPState::Host_Route(TDPId from, TDPId to, const std::vector<uint8_t>& data,
-                          bool guaranteed) {
+void TDPState::Host_Route(TDPId from, TDPId to, const std::vector<uint8_t>& data, bool guaranteed) {
   if (relay) {  // the new host routes it
     TDPFrame f;
     f.kind = kFrame_Message;
@@ -365,8 +362,8 @@ void TDPState::Host_Sweep() {
     for (TDPId id : ids) Host_RemovePlayer(id);
     bool line = gone->serial && !gone->hung_up;
     gone->Close(0);
-    links.erase(std::find_if(links.begin(), links.end(),
-                             [gone](auto& l) { return l.get() == gone; }));
+    links.erase(
+        std::find_if(links.begin(), links.end(), [gone](auto& l) { return l.get() == gone; }));
     // A serial line that is still there waits for the other end to join again.
     if (line && role == kHost) Host_NewLink(serial_fd, true);
   }

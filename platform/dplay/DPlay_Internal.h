@@ -21,13 +21,13 @@ constexpr size_t kDP_LinkOutLimit = 1u << 20;    // unsent bytes one link may ho
 constexpr size_t kDP_LinksOutLimit = 32u << 20;  // unsent bytes of all links together
 constexpr size_t kDP_InboxLimit = 16u << 20;     // bytes of received, untaken messages
 constexpr size_t kDP_InboxEntryCost = 64;        // what one untaken message costs besides data
-constexpr int kDP_JoinTimeout = 5000;    // milliseconds a link may stay without a player
-constexpr size_t kDP_PendingLinks = 32;  // links without a player at once (the oldest goes)
-constexpr double kDP_QueryBurst = 16;    // session queries answered at once to one address
-constexpr double kDP_QueryRate = 8;      // and then per second
-constexpr size_t kDP_QueryAddresses = 1024;  // addresses whose queries are counted
-constexpr int kDP_ReplyTimeout = 5000;   // milliseconds a join or a new player waits
-constexpr int kDP_CloseTimeout = 1000;   // milliseconds closing waits for unsent data
+constexpr int kDP_JoinTimeout = 5000;            // milliseconds a link may stay without a player
+constexpr size_t kDP_PendingLinks = 32;          // links without a player at once (the oldest goes)
+constexpr double kDP_QueryBurst = 16;            // session queries answered at once to one address
+constexpr double kDP_QueryRate = 8;              // and then per second
+constexpr size_t kDP_QueryAddresses = 1024;      // addresses whose queries are counted
+constexpr int kDP_ReplyTimeout = 5000;           // milliseconds a join or a new player waits
+constexpr int kDP_CloseTimeout = 1000;           // milliseconds closing waits for unsent data
 
 // One byte stream carrying frames: a TCP connection, or a serial line (which the connection
 // owns: a link on it never closes it).
@@ -39,16 +39,16 @@ struct TDPLink {
   std::vector<uint8_t> out;  // bytes not yet taken by the socket, from out_done on
   size_t out_done = 0;
   bool lost = false;
-  bool hung_up = false;      // the other end is gone (the stream ended, the line hung up)
+  bool hung_up = false;  // the other end is gone (the stream ended, the line hung up)
   // Host side: accepted Join, and where the joiner's datagrams come from.
   bool joined = false;
   sockaddr_in udp_peer{};
-  int64_t since = 0;         // when it was accepted
-  bool had_player = false;   // it made a player once: no longer a stranger
-  uint64_t token = 0;        // proves the link to a new host after the host role moved
-  bool awaiting = false;     // after a host move: holds frames until its game rejoins
-  bool old_host = false;     // after a host move: the link to the host that left, which hands
-                             // on what reached it late
+  int64_t since = 0;        // when it was accepted
+  bool had_player = false;  // it made a player once: no longer a stranger
+  uint64_t token = 0;       // proves the link to a new host after the host role moved
+  bool awaiting = false;    // after a host move: holds frames until its game rejoins
+  bool old_host = false;    // after a host move: the link to the host that left, which hands
+                            // on what reached it late
 
   // False, queueing nothing, when the link is lost or its unsent bytes would pass the limit.
   bool Queue(const TDPFrame& frame);
@@ -92,7 +92,7 @@ struct TDPState {
   bool initialized = false;
   std::string host_text;  // TCP/IP: where sessions are looked for and hosted
   uint16_t port = kDP_DefaultPort;
-  int serial_fd = -1;     // serial: the line, open for the connection's life
+  int serial_fd = -1;  // serial: the line, open for the connection's life
 
   TRole role = kNone;
   TDPSessionDesc session;
@@ -102,18 +102,18 @@ struct TDPState {
   TDPLink server;                               // client: the host
   bool lost = false;                            // client: the host has gone
   std::optional<int32_t> join_reply;
-  std::map<uint32_t, std::string> creating;     // client: names of players asked for, by nonce
-  std::map<uint32_t, TDPFrame> created;         // client: answers to CreatePlayer by nonce
+  std::map<uint32_t, std::string> creating;  // client: names of players asked for, by nonce
+  std::map<uint32_t, TDPFrame> created;      // client: answers to CreatePlayer by nonce
   uint32_t nonce = 0;
-  uint64_t token = 0;                           // client: this link's, from the join
-  std::optional<TDPFrame> move;                 // client: a host move to carry out
+  uint64_t token = 0;            // client: this link's, from the join
+  std::optional<TDPFrame> move;  // client: a host move to carry out
   // Host side: where its own datagrams come from, and the queries answered per address.
   std::vector<uint32_t> own_addresses;
   std::map<uint32_t, TDPQueryBucket> queries;
-  TDPLink* successor = nullptr;                 // host leaving: the link taking over
-  std::optional<uint16_t> successor_port;       // where it hosts, once it said so
-  TDPLink* relay = nullptr;                     // host that left: every message goes there
-  std::vector<std::vector<uint8_t>> after_move; // client: frames that came after a hand-over
+  TDPLink* successor = nullptr;                  // host leaving: the link taking over
+  std::optional<uint16_t> successor_port;        // where it hosts, once it said so
+  TDPLink* relay = nullptr;                      // host that left: every message goes there
+  std::vector<std::vector<uint8_t>> after_move;  // client: frames that came after a hand-over
 
   std::map<TDPId, TDPPlayer> players;
   TDPId next_id = 1;
@@ -151,10 +151,10 @@ struct TDPState {
   TDPLink* Host_NewLink(int fd, bool serial);
 
   // Moving the host role (DPlay_Migrate.cpp).
-  bool Host_Migrate();                              // the host leaves; true when it moved
+  bool Host_Migrate();  // the host leaves; true when it moved
   void Host_Rejoin(TDPLink& link, const TDPFrame& frame);
-  void Client_TakeOver(const TDPFrame& frame);      // this game becomes the host
-  void Client_Follow(const TDPFrame& frame);        // the host is now elsewhere
+  void Client_TakeOver(const TDPFrame& frame);  // this game becomes the host
+  void Client_Follow(const TDPFrame& frame);    // the host is now elsewhere
 
   // Client role (DPlay_Client.cpp).
   TDPResult Client_Join(const TDPFound& chosen);
@@ -171,8 +171,7 @@ struct TDPAddressPart {
 };
 // False for an address that does not hold exactly its elements.
 bool DPAddress_Parse(const void* address, uint32_t size, std::vector<TDPAddressPart>& parts);
-const TDPAddressPart* DPAddress_Find(const std::vector<TDPAddressPart>& parts,
-                                     const TDPGuid& type);
+const TDPAddressPart* DPAddress_Find(const std::vector<TDPAddressPart>& parts, const TDPGuid& type);
 // An element's text, up to its first NUL.
 std::string DPAddress_Text(const TDPAddressPart& part);
 
@@ -187,12 +186,12 @@ int DPSerial_Open(const std::string& device, uint32_t baud, uint32_t stop_bits, 
 // ---- sockets (DPlay_Socket.cpp) ----
 // IPv4 address of a host name or dotted text; false when it cannot be looked up.
 bool DPSock_Resolve(const std::string& host, uint16_t port, sockaddr_in& out);
-int DPSock_Udp();                                // non-blocking, unbound
+int DPSock_Udp();  // non-blocking, unbound
 bool DPSock_Bind(int fd, const sockaddr_in& at);
 // Only datagrams from `to` arrive; sends without an address go there.
 bool DPSock_ConnectUdp(int fd, const sockaddr_in& to);
-int DPSock_Listen(const sockaddr_in& at);        // non-blocking TCP listener
-int DPSock_Accept(int listener, sockaddr_in& peer);  // -1 when none waits
+int DPSock_Listen(const sockaddr_in& at);                   // non-blocking TCP listener
+int DPSock_Accept(int listener, sockaddr_in& peer);         // -1 when none waits
 int DPSock_Connect(const sockaddr_in& to, int timeout_ms);  // non-blocking once connected
 uint16_t DPSock_LocalPort(int fd);
 void DPSock_SendTo(int fd, const std::vector<uint8_t>& bytes, const sockaddr_in* to);

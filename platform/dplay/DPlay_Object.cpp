@@ -184,8 +184,7 @@ TDPResult TDirectPlay::GetPlayerName(TDPId id, std::string& name) {
   return kDP_Ok;
 }
 
-TDPResult TDirectPlay::Send(TDPId from, TDPId to, uint32_t flags, const void* data,
-                            uint32_t size) {
+TDPResult TDirectPlay::Send(TDPId from, TDPId to, uint32_t flags, const void* data, uint32_t size) {
   if (TDPResult r = InSession(*dp); DP_Failed(r)) return r;
   if (size > kDP_MaxMessage || (size && !data) || (flags & ~kDPSend_Guaranteed))
     return kDP_InvalidParams;
@@ -200,8 +199,7 @@ TDPResult TDirectPlay::Send(TDPId from, TDPId to, uint32_t flags, const void* da
   return kDP_Ok;
 }
 
-TDPResult TDirectPlay::Receive(TDPId* from, TDPId* to, uint32_t flags, void* data,
-                               uint32_t* size) {
+TDPResult TDirectPlay::Receive(TDPId* from, TDPId* to, uint32_t flags, void* data, uint32_t* size) {
   if (!from || !to || !size) return kDP_InvalidParams;
   bool any = flags & kDPReceive_All;
   auto matching = [&] {

@@ -13,11 +13,10 @@ struct TBaud {
 };
 
 // The rates a game can name that termios has a speed for.
-constexpr TBaud kBauds[] = {{110, B110},       {300, B300},       {600, B600},
-                            {1200, B1200},     {2400, B2400},     {4800, B4800},
-                            {9600, B9600},     {19200, B19200},   {38400, B38400},
-                            {57600, B57600},   {115200, B115200}, {230400, B230400},
-                            {460800, B460800}, {921600, B921600}};
+constexpr TBaud kBauds[] = {
+    {110, B110},       {300, B300},       {600, B600},       {1200, B1200},    {2400, B2400},
+    {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},  {57600, B57600},
+    {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600}};
 
 bool Settings(termios& t, uint32_t baud, uint32_t stop_bits, uint32_t parity, uint32_t flow) {
   const TBaud* rate = nullptr;

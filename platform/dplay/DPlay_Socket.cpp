@@ -19,9 +19,7 @@
 
 namespace {
 
-int NewSocket(int type) {
-  return socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-}
+int NewSocket(int type) { return socket(AF_INET, type | SOCK_NONBLOCK | SOCK_CLOEXEC, 0); }
 
 void TcpOptions(int fd) {
   int on = 1;
@@ -68,8 +66,8 @@ int DPSock_Listen(const sockaddr_in& at) {
 
 int DPSock_Accept(int listener, sockaddr_in& peer) {
   socklen_t size = sizeof peer;
-  int fd = accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size,
-                   SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int fd =
+      accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
   if (fd >= 0) TcpOptions(fd);
   return fd;
 }

@@ -113,9 +113,7 @@ bool Walk(IO& io, TDPFrame& f) {
       io.Text(f.name);
       break;
     case kFrame_DestroyPlayer:
-    case kFrame_PlayerRemoved:
-      io.Int(f.id);
-      break;
+    case kFrame_PlayerRemoved: io.Int(f.id); break;
     case kFrame_Message:
       io.Int(f.id);
       io.Int(f.to);
@@ -142,13 +140,9 @@ bool Walk(IO& io, TDPFrame& f) {
       io.Int(f.port);
       io.Int(f.token);
       break;
-    case kFrame_RejoinReply:
-      io.Int(f.result);
-      break;
-    case kFrame_Leave:
-      break;
-    default:
-      return false;
+    case kFrame_RejoinReply: io.Int(f.result); break;
+    case kFrame_Leave: break;
+    default: return false;
   }
   return io.ok;
 }
@@ -191,8 +185,8 @@ size_t DPWire_Split(const uint8_t* data, size_t size, uint64_t& skip,
     }
     if (size - at < 4) return at;
     const uint8_t* p = data + at;
-    uint32_t length = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
-                      uint32_t(p[3]) << 24;
+    uint32_t length =
+        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     if (length == 0 || length > kDPWire_MaxBody) {
       at += 4;
       skip = length;
@@ -222,7 +216,9 @@ namespace {
 
 constexpr uint8_t kSerialEnd = 0xC0, kSerialEscape = 0xDB;
 
-bool SerialSpecial(uint8_t b) { return b == kSerialEnd || b == kSerialEscape || b == 0x11 || b == 0x13; }
+bool SerialSpecial(uint8_t b) {
+  return b == kSerialEnd || b == kSerialEscape || b == 0x11 || b == 0x13;
+}
 
 }  // namespace
 

@@ -25,13 +25,13 @@ enum TDPFrameKind : uint8_t {
   kFrame_PlayerRemoved = 9,  // TCP, from the host: id
   kFrame_Message = 10,       // TCP or UDP: id (the sender), to, data
   // Moving the host role (TCP):
-  kFrame_HostMigrate = 11,   // to the successor: the session, id (the next free id), data (the
-                             // other players: 32-bit id and 64-bit token each)
-  kFrame_HostReady = 12,     // from the successor: result, port (where it now hosts)
-  kFrame_HostMoved = 13,     // to the others: id (the new host's player), address, port
-  kFrame_Rejoin = 14,        // to the new host: instance, the UDP port, token
-  kFrame_RejoinReply = 15,   // result; then what the new host held for the link
-  kFrame_Leave = 16,         // serial: the other end leaves the session
+  kFrame_HostMigrate = 11,  // to the successor: the session, id (the next free id), data (the
+                            // other players: 32-bit id and 64-bit token each)
+  kFrame_HostReady = 12,    // from the successor: result, port (where it now hosts)
+  kFrame_HostMoved = 13,    // to the others: id (the new host's player), address, port
+  kFrame_Rejoin = 14,       // to the new host: instance, the UDP port, token
+  kFrame_RejoinReply = 15,  // result; then what the new host held for the link
+  kFrame_Leave = 16,        // serial: the other end leaves the session
 };
 
 struct TDPFrame {

@@ -45,7 +45,8 @@ int CreateTemporary(const std::string& target, unsigned mode, std::string& name)
   const std::string folder = FolderOf(target);
   const std::string base = NameOf(target).substr(0, kLongestBase);
   for (int attempt = 0; attempt < 100; attempt++) {
-    name = folder + "/" + base + "." + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
+    name = folder + "/" + base + "." + std::to_string(getpid()) + "-" + std::to_string(++count) +
+           ".tmp";
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: left behind by a program that was killed
   }
@@ -85,10 +86,12 @@ bool File_StaysInFolder(const std::string& path, const std::string& folder) {
   const std::string root = RealPath(folder);
   if (where.empty() || root.empty()) return false;
   if (where == root || root == "/") return true;
-  return where.size() > root.size() && where.compare(0, root.size(), root) == 0 && where[root.size()] == '/';
+  return where.size() > root.size() && where.compare(0, root.size(), root) == 0 &&
+         where[root.size()] == '/';
 }
 
-bool File_WriteWhole(const std::string& path, std::string_view bytes, unsigned new_mode, bool durable) {
+bool File_WriteWhole(const std::string& path, std::string_view bytes, unsigned new_mode,
+                     bool durable) {
   const std::string target = File_LinkTarget(path);
   struct stat st;
   const bool exists = stat(target.c_str(), &st) == 0;

@@ -4,8 +4,9 @@
 // Typefaces are found by family name through fontconfig, so a Windows family such as "Arial"
 // resolves to its metric-compatible free font; a family with neither a face nor such a font gets
 // the default sans-serif face, never one of a generic alias (cursive, fantasy, monospace). Bold
-// and italic pick the matching face and are synthesised when the family has none. Sizes are in points at 96 pixels per inch. A glyph comes
-// as its coverage in 65 grey levels (0..64), rows from the top, each row padded to 4 bytes.
+// and italic pick the matching face and are synthesised when the family has none. Sizes are in
+// points at 96 pixels per inch. A glyph comes as its coverage in 65 grey levels (0..64), rows from
+// the top, each row padded to 4 bytes.
 //
 // Code pages are the window system's numbers (1252, 932, 1251, ...), converted through iconv.
 #include <cstdint>

@@ -99,8 +99,8 @@ char32_t Font_DecodeByte(int32_t codepage, uint8_t byte) {
         // A stateful code page (1258) holds a base letter back until the input ends.
         if (c->Convert(in, size, out) == 0 && c->Convert(in, size, out) == 0 && out.size() == 4) {
           const auto* u = reinterpret_cast<const uint8_t*>(out.data());
-          table[b] = char32_t(u[0]) | char32_t(u[1]) << 8 | char32_t(u[2]) << 16 |
-                     char32_t(u[3]) << 24;
+          table[b] =
+              char32_t(u[0]) | char32_t(u[1]) << 8 | char32_t(u[2]) << 16 | char32_t(u[3]) << 24;
         }
       }
     }

@@ -33,7 +33,8 @@ bool Strongly_Wanted(const FcPattern* want, const FcPattern* found) {
   for (int k = 0; FcPatternGetString(found, FC_FAMILY, k, &name) == FcResultMatch; ++k) {
     FcValue asked;
     FcValueBinding binding;
-    for (int j = 0; FcPatternGetWithBinding(want, FC_FAMILY, j, &asked, &binding) == FcResultMatch; ++j)
+    for (int j = 0; FcPatternGetWithBinding(want, FC_FAMILY, j, &asked, &binding) == FcResultMatch;
+         ++j)
       if (binding != FcValueBindingWeak && asked.type == FcTypeString &&
           FcStrCmpIgnoreCase(asked.u.s, name) == 0)
         return true;

@@ -28,7 +28,8 @@ bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& fra
     ok = Picture_DecodePNG(data, size, one);
   } else if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
     ok = Picture_DecodeJPEG(data, size, one);
-  } else if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0)) {
+  } else if (size >= 6 &&
+             (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0)) {
     ok = Picture_DecodeGIF(data, size, frames);
     if (!ok) frames.clear();
   } else if (data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0) {
@@ -56,7 +57,8 @@ bool Picture_ReadFile(const std::string& filename, std::vector<uint8_t>& data) {
   struct stat st;
   // Even stored without compression, a picture takes 4 bytes a pixel and a header.
   const uint64_t most = Picture_MaxPixels() * 4 + (uint64_t{1} << 20);
-  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= most;
+  bool ok = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) &&
+            static_cast<uint64_t>(st.st_size) <= most;
   if (ok) {
     data.resize(static_cast<size_t>(st.st_size));
     ok = std::fread(data.data(), 1, data.size(), f) == data.size();

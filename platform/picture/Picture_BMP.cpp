@@ -52,7 +52,9 @@ bool DecodeRunLength(const uint8_t* p, const uint8_t* end, uint32_t bpp,
     return bpp == 8 ? bytes[i] : (i & 1) ? bytes[i / 2] & 15 : bytes[i / 2] >> 4;
   };
   const auto fits = [&](uint32_t n) { return row < h && n <= w - x; };
-  const auto put = [&](uint32_t i) { out.pixels[static_cast<size_t>((h - 1 - row) * w + x++)] = palette[i]; };
+  const auto put = [&](uint32_t i) {
+    out.pixels[static_cast<size_t>((h - 1 - row) * w + x++)] = palette[i];
+  };
   while (end - p >= 2) {
     const uint32_t count = p[0], code = p[1];
     p += 2;
@@ -122,9 +124,14 @@ bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, 
   // Masks for 16 and 32 bits: the defaults, or bit fields after (or inside) the header.
   uint32_t rmask = 0, gmask = 0, bmask = 0, amask = 0;
   if (bpp == 16) {
-    rmask = 0x7C00; gmask = 0x03E0; bmask = 0x001F;
+    rmask = 0x7C00;
+    gmask = 0x03E0;
+    bmask = 0x001F;
   } else if (bpp == 32) {
-    rmask = 0xFF0000; gmask = 0xFF00; bmask = 0xFF; amask = 0xFF000000u;
+    rmask = 0xFF0000;
+    gmask = 0xFF00;
+    bmask = 0xFF;
+    amask = 0xFF000000u;
   }
   if (compression == 3 || compression == 6) {  // bit fields (6: with an alpha mask)
     if (bpp != 16 && bpp != 32) return false;
@@ -132,7 +139,9 @@ bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, 
     const uint64_t end = 14 + 40 + static_cast<uint64_t>(masks) * 4;
     if (hsize == 40 ? end > size : hsize < 40 + masks * 4) return false;
     const uint8_t* m = h + 40;
-    rmask = Le32(m); gmask = Le32(m + 4); bmask = Le32(m + 8);
+    rmask = Le32(m);
+    gmask = Le32(m + 4);
+    bmask = Le32(m + 8);
     amask = (masks == 4 || hsize >= 56) ? Le32(m + 12) : 0;
     if (rmask == 0 || gmask == 0 || bmask == 0) return false;
   } else if (compression == 1 || compression == 2) {  // run-length: 8 or 4 bits, bottom-up only
@@ -188,8 +197,8 @@ bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, 
         }
         default: {
           const uint32_t v = bpp == 16 ? Le16(row + x * 2) : Le32(row + x * 4);
-          dst[x] = (ac.Get(v, 255) << 24) | (rc.Get(v, 0) << 16) | (gc.Get(v, 0) << 8) |
-                   bc.Get(v, 0);
+          dst[x] =
+              (ac.Get(v, 255) << 24) | (rc.Get(v, 0) << 16) | (gc.Get(v, 0) << 8) | bc.Get(v, 0);
         }
       }
     }

@@ -28,5 +28,6 @@ bool Picture_DecodeGIFFrames(const uint8_t* data, size_t size, std::vector<TPict
 
 bool Picture_LoadGIFFrames(const std::string& filename, std::vector<TPictureFrame>& frames) {
   std::vector<uint8_t> data;
-  return Picture_ReadFile(filename, data) && Picture_DecodeGIFFrames(data.data(), data.size(), frames);
+  return Picture_ReadFile(filename, data) &&
+         Picture_DecodeGIFFrames(data.data(), data.size(), frames);
 }

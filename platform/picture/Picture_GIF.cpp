@@ -77,17 +77,21 @@ bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
         static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
           for (int y = start[pass]; y < d.Height; y += step[pass])
-            if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * d.Width, d.Width) == GIF_ERROR)
+            if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * d.Width, d.Width) ==
+                GIF_ERROR)
               return false;
       } else {
         for (int y = 0; y < d.Height; ++y)
-          if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * d.Width, d.Width) == GIF_ERROR)
+          if (DGifGetLine(gif, raster.data() + static_cast<size_t>(y) * d.Width, d.Width) ==
+              GIF_ERROR)
             return false;
       }
 
       // What the previous frame left behind.
-      if (lastdisposal == DISPOSE_BACKGROUND) ClearRect(canvas, sw, lastrect);
-      else if (lastdisposal == DISPOSE_PREVIOUS && !saved.empty()) canvas = saved;
+      if (lastdisposal == DISPOSE_BACKGROUND)
+        ClearRect(canvas, sw, lastrect);
+      else if (lastdisposal == DISPOSE_PREVIOUS && !saved.empty())
+        canvas = saved;
       if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
 
       const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
@@ -122,8 +126,10 @@ bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout) {
   if (data == nullptr || size < 13 ||
       (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
     return false;
-  layout = RGifLayout{data[6] | data[7] << 8, data[8] | data[9] << 8, 13 + ColorTableSize(data[10]), {}};
-  const uint64_t screen = static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height);
+  layout =
+      RGifLayout{data[6] | data[7] << 8, data[8] | data[9] << 8, 13 + ColorTableSize(data[10]), {}};
+  const uint64_t screen =
+      static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height);
   if (!Picture_SizeAllowed(layout.width, layout.height) || layout.head > size) return false;
   const uint64_t most = Picture_MaxPixels() / screen;
   RGifFrameBlocks frame;

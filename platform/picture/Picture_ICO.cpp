@@ -32,7 +32,8 @@ bool DecodeDib(const uint8_t* dib, size_t size, TPicture& picture) {
   file[1] = 'M';
   for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<uint8_t>(offbits >> (8 * i));
   file.insert(file.end(), dib, dib + size);
-  for (int i = 0; i < 4; ++i) file[14 + 8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    file[14 + 8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
   TPicture pic;
   if (!Picture_DecodeBMP(file.data(), file.size(), pic)) return false;
 

@@ -4,8 +4,8 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -50,7 +50,8 @@ bool Decode(jpeg_decompress_struct& info, ErrorManager& err, const uint8_t* data
       const uint8_t* p = row.data() + x * 4;
       if (cmyk) {  // stored inverted, as Adobe writes it
         const uint32_t k = p[3];
-        dst[x] = 0xFF000000u | ((p[0] * k / 255) << 16) | ((p[1] * k / 255) << 8) | (p[2] * k / 255);
+        dst[x] =
+            0xFF000000u | ((p[0] * k / 255) << 16) | ((p[1] * k / 255) << 8) | (p[2] * k / 255);
       } else {
         dst[x] = 0xFF000000u | (p[2] << 16) | (p[1] << 8) | p[0];
       }

@@ -38,8 +38,8 @@ void ReduceRow(const png_byte* p, uint32_t* out, png_uint_32 w) {
 }
 
 // Everything that longjmp may skip lives outside this function's frame.
-bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw, std::vector<png_bytep>& rows,
-            TPicture& out) {
+bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw,
+            std::vector<png_bytep>& rows, TPicture& out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
@@ -59,7 +59,8 @@ bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw, std::ve
   out.pixels.resize(static_cast<size_t>(w) * h);
   if (!wide) {
     rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) rows[y] = reinterpret_cast<png_bytep>(out.pixels.data() + y * w);
+    for (png_uint_32 y = 0; y < h; ++y)
+      rows[y] = reinterpret_cast<png_bytep>(out.pixels.data() + y * w);
     png_read_image(png, rows.data());
     return true;
   }
@@ -72,7 +73,8 @@ bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw, std::ve
   }
   for (png_uint_32 y = 0; y < h; ++y) {
     if (passes == 1) png_read_row(png, raw.data(), nullptr);
-    ReduceRow(raw.data() + (passes > 1 ? y * stride : 0), out.pixels.data() + static_cast<size_t>(y) * w, w);
+    ReduceRow(raw.data() + (passes > 1 ? y * stride : 0),
+              out.pixels.data() + static_cast<size_t>(y) * w, w);
   }
   return true;
 }

@@ -35,9 +35,9 @@ SDL_Surface* Sized(SDL_RWops* source, const RPackSize& s) {
 // In the order they are tried: Targa, which has no signature, last.
 const RPackFormat kFormats[] = {
     {Pack_TiffHeader, Plain<IMG_LoadTIF_RW>, true}, {Pack_PcxHeader, Plain<IMG_LoadPCX_RW>},
-    {Pack_PnmHeader, Plain<IMG_LoadPNM_RW>},  {Pack_LbmHeader, Plain<IMG_LoadLBM_RW>},
-    {Pack_QoiHeader, Plain<IMG_LoadQOI_RW>},  {Pack_WebpHeader, Plain<IMG_LoadWEBP_RW>},
-    {Pack_XvHeader, Plain<IMG_LoadXV_RW>},    {Pack_SvgHeader, Sized},
+    {Pack_PnmHeader, Plain<IMG_LoadPNM_RW>},        {Pack_LbmHeader, Plain<IMG_LoadLBM_RW>},
+    {Pack_QoiHeader, Plain<IMG_LoadQOI_RW>},        {Pack_WebpHeader, Plain<IMG_LoadWEBP_RW>},
+    {Pack_XvHeader, Plain<IMG_LoadXV_RW>},          {Pack_SvgHeader, Sized},
     {Pack_TargaHeader, Plain<IMG_LoadTGA_RW>},
 };
 

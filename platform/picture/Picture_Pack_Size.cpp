@@ -40,7 +40,8 @@ struct TextHeader {
     }
     if (pos >= n || !std::isdigit(d[pos])) return false;
     value = 0;
-    while (pos < n && std::isdigit(d[pos]) && value < (int64_t{1} << 40)) value = value * 10 + (d[pos++] - '0');
+    while (pos < n && std::isdigit(d[pos]) && value < (int64_t{1} << 40))
+      value = value * 10 + (d[pos++] - '0');
     return true;
   }
 };
@@ -53,9 +54,11 @@ bool SvgLength(std::string_view text, double& px) {
   const double value = std::strtod(number.c_str(), &end);
   if (end == number.c_str() || !std::isfinite(value)) return false;
   const std::string_view unit = std::string_view(end);
-  struct Unit { std::string_view name; double scale; } units[] = {
-      {"", 1}, {"px", 1}, {"pt", 96.0 / 72}, {"pc", 16}, {"mm", 96 / 25.4}, {"cm", 96 / 2.54},
-      {"in", 96}};
+  struct Unit {
+    std::string_view name;
+    double scale;
+  } units[] = {{"", 1},           {"px", 1},         {"pt", 96.0 / 72}, {"pc", 16},
+               {"mm", 96 / 25.4}, {"cm", 96 / 2.54}, {"in", 96}};
   for (const Unit& u : units)
     if (unit == u.name) {
       px = value * u.scale;

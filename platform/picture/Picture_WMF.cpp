@@ -80,7 +80,8 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
   device->height = static_cast<unsigned int>(ph);
   if (wmf_play(api, 0, &page) != wmf_E_None) return false;
   TPicture decoded;
-  if (!Picture_DecodePNG(png.data(), png.size(), decoded) || decoded.width != pw || decoded.height != ph)
+  if (!Picture_DecodePNG(png.data(), png.size(), decoded) || decoded.width != pw ||
+      decoded.height != ph)
     return false;
   for (uint32_t& v : decoded.pixels) v |= 0xFF000000u;
   out = std::move(decoded);

@@ -73,12 +73,13 @@ bool Print_Text(const std::string& printer, const std::string& title, const std:
   if (!info) return Failed(error);
   const std::string document = Print_PostScript(Page(dest.get(), info.get(), margin), title, text);
   int job = 0;
-  if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest.get(), info.get(), &job, title.c_str(), 0, nullptr) >
-      IPP_STATUS_OK_CONFLICTING)
+  if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, dest.get(), info.get(), &job, title.c_str(), 0,
+                        nullptr) > IPP_STATUS_OK_CONFLICTING)
     return Failed(error);
   if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get(), job, title.c_str(),
                             CUPS_FORMAT_POSTSCRIPT, 0, nullptr, 1) != HTTP_STATUS_CONTINUE ||
-      cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
+      cupsWriteRequestData(CUPS_HTTP_DEFAULT, document.data(), document.size()) !=
+          HTTP_STATUS_CONTINUE) {
     cupsFinishDestDocument(CUPS_HTTP_DEFAULT, dest.get(), info.get());
     return Failed(error);
   }

@@ -29,8 +29,11 @@ std::string Latin1(const std::string& line) {
       code = code << 6 | (static_cast<unsigned char>(line[i + n]) & 0x3F);
     const bool whole = more >= 0 && n == size_t(more) + 1;
     i += whole ? n : 1;
-    if (whole && code == '\t') out.append(8 - out.size() % 8, ' ');
-    else out += whole && code <= 0xFF && code >= 0x20 && (code < 0x7F || code >= 0xA0) ? char(code) : '?';
+    if (whole && code == '\t')
+      out.append(8 - out.size() % 8, ' ');
+    else
+      out +=
+          whole && code <= 0xFF && code >= 0x20 && (code < 0x7F || code >= 0xA0) ? char(code) : '?';
   }
   return out;
 }
@@ -83,21 +86,26 @@ std::vector<std::string> Print_Lines(const RPrintPage& page, const std::string& 
   return lines;
 }
 
-std::string Print_PostScript(const RPrintPage& page, const std::string& title, const std::string& text) {
+std::string Print_PostScript(const RPrintPage& page, const std::string& title,
+                             const std::string& text) {
   const std::vector<std::string> lines = Print_Lines(page, text);
   const size_t rows = static_cast<size_t>(Rows(page));
   const size_t pages = std::max<size_t>(1, (lines.size() + rows - 1) / rows);
   const std::string w = Number(page.width), h = Number(page.height);
-  std::string ps = "%!PS-Adobe-3.0\n%%Title: " + Latin1(title) + "\n%%Pages: " + std::to_string(pages) +
-                   "\n%%BoundingBox: 0 0 " + std::to_string(static_cast<int>(std::ceil(page.width))) +
-                   " " + std::to_string(static_cast<int>(std::ceil(page.height))) +
-                   "\n%%DocumentMedia: Default " + w + " " + h + " 0 () ()\n%%EndComments\n"
+  std::string ps = "%!PS-Adobe-3.0\n%%Title: " + Latin1(title) +
+                   "\n%%Pages: " + std::to_string(pages) + "\n%%BoundingBox: 0 0 " +
+                   std::to_string(static_cast<int>(std::ceil(page.width))) + " " +
+                   std::to_string(static_cast<int>(std::ceil(page.height))) +
+                   "\n%%DocumentMedia: Default " + w + " " + h +
+                   " 0 () ()\n%%EndComments\n"
                    "%%BeginProlog\n"
                    "/Courier-Latin1 /Courier findfont dup length dict begin\n"
                    "  { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
                    "  /Encoding ISOLatin1Encoding def currentdict end definefont pop\n"
                    "/L { moveto show } bind def\n"
-                   "%%EndProlog\n%%BeginSetup\n<< /PageSize [" + w + " " + h + "] >> setpagedevice\n"
+                   "%%EndProlog\n%%BeginSetup\n<< /PageSize [" +
+                   w + " " + h +
+                   "] >> setpagedevice\n"
                    "%%EndSetup\n";
   const double left = page.margin, leading = page.font * kLeading;
   for (size_t p = 0; p < pages; p++) {

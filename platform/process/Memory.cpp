@@ -22,7 +22,8 @@ uint64_t Memory_MachineShare() {
 
 uint64_t Memory_Limit() {
   rlimit limit{};
-  if (getrlimit(RLIMIT_DATA, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return Memory_MachineShare();
+  if (getrlimit(RLIMIT_DATA, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return Memory_MachineShare();
   return static_cast<uint64_t>(limit.rlim_cur);
 }
 

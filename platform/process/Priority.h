@@ -5,7 +5,15 @@
 #include <cstdint>
 
 enum class TPriorityClass { Idle, Normal, High, RealTime };
-enum class TThreadPriority { Idle, Lowest, BelowNormal, Normal, AboveNormal, Highest, TimeCritical };
+enum class TThreadPriority {
+  Idle,
+  Lowest,
+  BelowNormal,
+  Normal,
+  AboveNormal,
+  Highest,
+  TimeCritical
+};
 
 // The nice value, -20 (most time) to 19 (least), of a class and thread priority.
 int32_t Priority_NiceValue(TPriorityClass cls, TThreadPriority thread);

@@ -150,7 +150,8 @@ bool Signal_Sleep(uint32_t ms) {
     if (Signal_Stopping()) return false;
     const int64_t left = end - Now();
     if (left <= 0) return true;
-    const timespec wait{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
+    const timespec wait{static_cast<time_t>(left / 1000000000),
+                        static_cast<long>(left % 1000000000)};
     pollfd woken{wake[0], POLLIN, 0};
     ppoll(&woken, 1, &wait, nullptr);
   }

@@ -53,7 +53,8 @@ std::string StackTrace_Current() {
 // Every C++ throw passes here: record the stack, then throw as the run-time library does.
 // The sanitizers wrap the same routine, so sanitized builds record nothing.
 #if !defined(__SANITIZE_ADDRESS__)
-extern "C" [[noreturn]] void __cxa_throw(void* object, std::type_info* type, void (*destroy)(void*)) {
+extern "C" [[noreturn]] void __cxa_throw(void* object, std::type_info* type,
+                                         void (*destroy)(void*)) {
   using Throw = void (*)(void*, std::type_info*, void (*)(void*));
   static Throw real = reinterpret_cast<Throw>(dlsym(RTLD_NEXT, "__cxa_throw"));
   if (tracking) last_count = backtrace(last_frames, kMaxFrames);

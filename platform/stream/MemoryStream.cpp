@@ -16,8 +16,10 @@ void TMemoryStream::SetPosition(int64_t position) {
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
   int64_t base = 0;
-  if (origin == TSeekOrigin::Current) base = Position();
-  else if (origin == TSeekOrigin::End) base = Size();
+  if (origin == TSeekOrigin::Current)
+    base = Position();
+  else if (origin == TSeekOrigin::End)
+    base = Size();
   SetPosition(base + offset);
   return Position();
 }

@@ -30,7 +30,8 @@ void DrawGlyph(TUIGlyph glyph, ImVec2 at, bool enabled) {
   switch (glyph) {
     case TUIGlyph::Run:
       draw->AddTriangleFilled(ImVec2(c.x - r + 1, c.y - r), ImVec2(c.x - r + 1, c.y + r),
-                              ImVec2(c.x + r, c.y), ImGui::GetColorU32(ImVec4(0.1f, 0.6f, 0.1f, enabled ? 1 : 0.4f)));
+                              ImVec2(c.x + r, c.y),
+                              ImGui::GetColorU32(ImVec4(0.1f, 0.6f, 0.1f, enabled ? 1 : 0.4f)));
       break;
     case TUIGlyph::Pause:
       draw->AddRectFilled(ImVec2(c.x - r, c.y - r), ImVec2(c.x - 2, c.y + r), ink);
@@ -51,8 +52,7 @@ void DrawGlyph(TUIGlyph glyph, ImVec2 at, bool enabled) {
       draw->AddRectFilled(ImVec2(c.x - r + 1, c.y - r + 1), ImVec2(c.x + r - 1, c.y + r - 1),
                           ImGui::GetColorU32(ImVec4(0.75f, 0.1f, 0.1f, enabled ? 1 : 0.4f)));
       break;
-    case TUIGlyph::Text:
-      break;
+    case TUIGlyph::Text: break;
   }
 }
 
@@ -61,9 +61,8 @@ bool ToolButton(const RUICommand& c, int id) {
   ImGui::PushID(id);
   ImGui::BeginDisabled(!c.enabled);
   const ImVec2 at = ImGui::GetCursorScreenPos();
-  bool pressed = c.glyph == TUIGlyph::Text
-                     ? ImGui::Button(c.tool.c_str(), ImVec2(0, kToolSize))
-                     : ImGui::Button("##tool", ImVec2(kToolSize, kToolSize));
+  bool pressed = c.glyph == TUIGlyph::Text ? ImGui::Button(c.tool.c_str(), ImVec2(0, kToolSize))
+                                           : ImGui::Button("##tool", ImVec2(kToolSize, kToolSize));
   DrawGlyph(c.glyph, at, c.enabled);
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled))
@@ -134,7 +133,8 @@ RUIDebugChoice TUIDebugWindow::Draw(const TGridRows& grid, int& row) {
   RUIDebugChoice choice;
   Frame([&] {
     for (size_t i = 0; i < ui_commands.size(); i++)
-      if (ui_commands[i].enabled && ShortcutPressed(ui_commands[i])) choice.command = static_cast<int>(i);
+      if (ui_commands[i].enabled && ShortcutPressed(ui_commands[i]))
+        choice.command = static_cast<int>(i);
 
     int chosen = MenuBar(ui_commands, ui_menus);
     if (chosen >= 0) choice.command = chosen;
@@ -160,9 +160,9 @@ RUIDebugChoice TUIDebugWindow::Draw(const TGridRows& grid, int& row) {
         ImGui::TableNextColumn();
         ImGui::PushID(static_cast<int>(r));
         bool selected = static_cast<int>(r) == row;
-        if (ImGui::Selectable(grid[r][0].c_str(), selected,
-                              ImGuiSelectableFlags_SpanAllColumns |
-                                  ImGuiSelectableFlags_AllowDoubleClick)) {
+        if (ImGui::Selectable(
+                grid[r][0].c_str(), selected,
+                ImGuiSelectableFlags_SpanAllColumns | ImGuiSelectableFlags_AllowDoubleClick)) {
           row = static_cast<int>(r);
           if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) choice.gridDblClick = true;
         }

@@ -43,7 +43,7 @@ class TUIDebugWindow : public TUIWindow {
   std::vector<RUICommand> ui_commands;
   std::vector<RUIMenu> ui_menus;
   std::vector<int> ui_toolbar;  // command indices; -1 a gap
-  float ui_col0width = 136;  // column 1 takes the rest of the grid's width
+  float ui_col0width = 136;     // column 1 takes the rest of the grid's width
   std::array<std::string, 3> ui_status;
   std::array<float, 3> ui_statuswidth{60, 60, 200};
 };

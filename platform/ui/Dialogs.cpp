@@ -80,7 +80,8 @@ class TDialog {
     };
     d_window.Centre();
     d_window.Show();
-    UI_RunModal(d_window, [&] { draw(ok, cancel); }, [&] { return ok || cancel; });
+    UI_RunModal(
+        d_window, [&] { draw(ok, cancel); }, [&] { return ok || cancel; });
     d_window.Hide();
     return ok && !cancel;
   }
@@ -118,8 +119,8 @@ std::vector<fs::directory_entry> Listing(const fs::path& folder,
 
 // A folder browser: the current folder's path, its parent and its entries; a folder clicked
 // twice is entered, a file clicked is picked.
-void Browse(fs::path& folder, const std::function<bool(const fs::path&)>& keep,
-            std::string* picked, float height) {
+void Browse(fs::path& folder, const std::function<bool(const fs::path&)>& keep, std::string* picked,
+            float height) {
   ImGui::TextUnformatted(folder.string().c_str());
   ImGui::BeginChild("##entries", ImVec2(0, height), true);
   if (folder.has_parent_path() && folder != folder.root_path() &&
@@ -169,7 +170,9 @@ bool UI_ColorDialog(uint32_t& colour) {
     Buttons(ok, cancel);
   });
   if (!chosen) return false;
-  auto byte = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  auto byte = [](float v) {
+    return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+  };
   colour = byte(rgb[0]) | (byte(rgb[1]) << 8) | (byte(rgb[2]) << 16);
   return true;
 }

@@ -61,7 +61,8 @@ TErrorForm::TModalResult TErrorForm::ShowModal(const std::string& text) {
     if (m.kind == TMessageKind::Close) closed = true;
   };
   Show();
-  UI_RunModal(*this, [&] { Draw(chosen); }, [&] { return chosen >= 0 || closed; });
+  UI_RunModal(
+      *this, [&] { Draw(chosen); }, [&] { return chosen >= 0 || closed; });
   if (!wasVisible) Hide();
   OnMessage = outerHandler;
   return chosen == mrIgnore ? mrIgnore : mrAbort;

@@ -174,7 +174,8 @@ bool TUIFileDialog::Execute() {
         ImGui::SetNextItemWidth(-1);
         if (ImGui::InputText("##name", &name, ImGuiInputTextFlags_EnterReturnsTrue)) accept();
         ImGui::SetNextItemWidth(kWidth - 2 * 80 - 40);
-        if (ImGui::BeginCombo("##filter", filters[static_cast<size_t>(filter)].description.c_str())) {
+        if (ImGui::BeginCombo("##filter",
+                              filters[static_cast<size_t>(filter)].description.c_str())) {
           for (size_t i = 0; i < filters.size(); i++)
             if (ImGui::Selectable(filters[i].description.c_str(), static_cast<int>(i) == filter)) {
               filter = static_cast<int>(i);

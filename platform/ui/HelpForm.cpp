@@ -51,7 +51,8 @@ void THelpForm::ShowModal() {
   if (!Open()) return PrintHeadless();
   Apply();
   Show();
-  UI_RunModal(*this, [this] { Draw(); }, [this] { return h_closed; });
+  UI_RunModal(
+      *this, [this] { Draw(); }, [this] { return h_closed; });
   Hide();
 }
 
@@ -73,7 +74,9 @@ bool THelpForm::Embed(TWindow& host) {
 
 void THelpForm::Unembed() { Close(); }
 
-void THelpForm::PaintEmbedded() { Frame([this] { Draw(); }); }
+void THelpForm::PaintEmbedded() {
+  Frame([this] { Draw(); });
+}
 
 void THelpForm::Draw() {
   ImVec2 size = ImGui::GetWindowSize();

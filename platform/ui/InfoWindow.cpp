@@ -18,8 +18,9 @@ RUIInfoChoice TUIInfoWindow::Draw() {
     choice.save = ToolButton("Save", "Save the information");
     ImGui::SameLine();
     choice.print = ToolButton("Print", "Print the information");
-    ImGui::BeginChild("InfoMemo", ImVec2(0, 0), true, ImGuiWindowFlags_AlwaysVerticalScrollbar |
-                                                          ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::BeginChild(
+        "InfoMemo", ImVec2(0, 0), true,
+        ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_HorizontalScrollbar);
     ImGui::TextUnformatted(ui_text.data(), ui_text.data() + ui_text.size());
     if (ui_scrollToEnd) {
       ImGui::SetScrollHereY(1.0f);

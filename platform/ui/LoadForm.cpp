@@ -55,8 +55,8 @@ void TLoadForm::DrawShape(TShape& shape, int width) {
   ImVec2 b(a.x + width, a.y + shape.height);
   if (!shape.picture || shape.picture->width <= 0 || shape.picture->height <= 0) {
     // Without a picture: a plain bar in the window's own colours.
-    draw->AddRectFilled(a, b, &shape == &LoadFullShape ? IM_COL32(40, 90, 200, 255)
-                                                        : IM_COL32(200, 200, 200, 255));
+    draw->AddRectFilled(
+        a, b, &shape == &LoadFullShape ? IM_COL32(40, 90, 200, 255) : IM_COL32(200, 200, 200, 255));
     return;
   }
   if (shape.texture_stale) {

@@ -128,4 +128,6 @@ int UI_MessageBox(const std::string& caption, const std::string& text,
   return chosen >= 0 ? chosen : default_button;
 }
 
-void UI_ShowMessage(const std::string& text) { UI_MessageBox(Application_Title(), text, {"OK"}, 0); }
+void UI_ShowMessage(const std::string& text) {
+  UI_MessageBox(Application_Title(), text, {"OK"}, 0);
+}

@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kEscape = 27, kEnter = 13, kSpace = 32;
 
-uint32_t Grey(int v) { return 0xFF000000u | (uint32_t(v) << 16) | (uint32_t(v) << 8) | uint32_t(v); }
+uint32_t Grey(int v) {
+  return 0xFF000000u | (uint32_t(v) << 16) | (uint32_t(v) << 8) | uint32_t(v);
+}
 
 // The form's own background: dark, lighter towards the top.
 std::shared_ptr<TPicture> DefaultBackground() {
@@ -241,7 +243,8 @@ int TMessageForm::ShowModal() {
   SDL_SetWindowOpacity(static_cast<SDL_Window*>(NativeHandle()), AlphaBlendValue / 255.0f);
   m_focusEdit = TextEdit.visible;
   Show();
-  UI_RunModal(*this, [this] { Draw(); }, [this] { return m_closed; });
+  UI_RunModal(
+      *this, [this] { Draw(); }, [this] { return m_closed; });
   Hide();
   return Tag;
 }

@@ -32,7 +32,8 @@ bool TUIPrintDialog::Execute() {
     std::vector<std::string> answers;
     for (const RPrinter& p : printers) answers.push_back(p.name);
     answers.push_back("Cancel");
-    chosen = UI_HeadlessAnswer(kCaption, "printer: " + printers[size_t(chosen)].name, answers, chosen);
+    chosen =
+        UI_HeadlessAnswer(kCaption, "printer: " + printers[size_t(chosen)].name, answers, chosen);
     if (chosen == static_cast<int>(printers.size())) return false;
     PrinterName = printers[size_t(chosen)].name;
     return true;

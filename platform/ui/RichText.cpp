@@ -12,10 +12,14 @@ namespace {
 
 // Destinations whose text is not part of the page.
 const std::set<std::string> kSkipped = {
-    "stylesheet", "info", "pict", "object", "header", "footer", "headerl", "headerr", "headerf",
-    "footerl", "footerr", "footerf", "footnote", "fldinst", "listtable", "listoverridetable",
-    "rsidtbl", "generator", "themedata", "colorschememapping", "latentstyles", "datastore",
-    "xmlnstbl", "mmathPr", "pgdsctbl", "filetbl", "revtbl", "bkmkstart", "bkmkend", "xe", "tc"};
+    "stylesheet",   "info",      "pict",      "object",
+    "header",       "footer",    "headerl",   "headerr",
+    "headerf",      "footerl",   "footerr",   "footerf",
+    "footnote",     "fldinst",   "listtable", "listoverridetable",
+    "rsidtbl",      "generator", "themedata", "colorschememapping",
+    "latentstyles", "datastore", "xmlnstbl",  "mmathPr",
+    "pgdsctbl",     "filetbl",   "revtbl",    "bkmkstart",
+    "bkmkend",      "xe",        "tc"};
 
 enum class TDest { Text, Fonts, Colours, Skip };
 
@@ -73,9 +77,11 @@ class TReader {
     bool has_number = false;
     long number = 0;
     size_t start = r_pos;
-    if (r_pos < r_data.size() && (r_data[r_pos] == '-' || std::isdigit(static_cast<unsigned char>(r_data[r_pos])))) {
+    if (r_pos < r_data.size() &&
+        (r_data[r_pos] == '-' || std::isdigit(static_cast<unsigned char>(r_data[r_pos])))) {
       r_pos++;
-      while (r_pos < r_data.size() && std::isdigit(static_cast<unsigned char>(r_data[r_pos]))) r_pos++;
+      while (r_pos < r_data.size() && std::isdigit(static_cast<unsigned char>(r_data[r_pos])))
+        r_pos++;
       number = std::strtol(r_data.substr(start, r_pos - start).c_str(), nullptr, 10);
       has_number = r_pos > start + (r_data[start] == '-' ? 1 : 0);
     }
@@ -85,18 +91,22 @@ class TReader {
 
   void Symbol(char c) {
     switch (c) {
-      case '\\': case '{': case '}': Char(static_cast<unsigned char>(c)); break;
+      case '\\':
+      case '{':
+      case '}': Char(static_cast<unsigned char>(c)); break;
       case '~': Unicode(0xA0); break;
       case '_': Unicode(0x2011); break;
       case '\'': {
         if (r_pos + 2 > r_data.size()) return;
-        unsigned value = static_cast<unsigned>(std::strtoul(r_data.substr(r_pos, 2).c_str(), nullptr, 16));
+        unsigned value =
+            static_cast<unsigned>(std::strtoul(r_data.substr(r_pos, 2).c_str(), nullptr, 16));
         r_pos += 2;
         Char(value);
         break;
       }
       case '*': Top().dest = TDest::Skip; break;
-      case '\r': case '\n': Paragraph(); break;
+      case '\r':
+      case '\n': Paragraph(); break;
       default: break;  // \- optional hyphen, \| and the like
     }
   }
@@ -196,7 +206,9 @@ class TReader {
         if (byte == ';') {
           EndFontName();
         } else {
-          UI_AppendUtf8(r_fontName, byte < 0x80 ? byte : Font_DecodeByte(r_codepage, static_cast<uint8_t>(byte)));
+          UI_AppendUtf8(r_fontName, byte < 0x80
+                                        ? byte
+                                        : Font_DecodeByte(r_codepage, static_cast<uint8_t>(byte)));
         }
         return;
       case TDest::Colours:
@@ -208,7 +220,8 @@ class TReader {
       case TDest::Text: break;
     }
     std::string utf8;
-    UI_AppendUtf8(utf8, byte < 0x80 ? byte : Font_DecodeByte(r_codepage, static_cast<uint8_t>(byte)));
+    UI_AppendUtf8(utf8,
+                  byte < 0x80 ? byte : Font_DecodeByte(r_codepage, static_cast<uint8_t>(byte)));
     Text(utf8);
   }
 

@@ -10,8 +10,8 @@
 
 struct TRichStyle {
   std::string font = "Arial";
-  int size = 12;        // points
-  uint32_t color = 0;   // 0x00BBGGRR
+  int size = 12;       // points
+  uint32_t color = 0;  // 0x00BBGGRR
   bool bold = false, italic = false, underline = false;
   bool operator==(const TRichStyle&) const = default;
 };

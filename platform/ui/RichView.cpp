@@ -21,7 +21,8 @@ struct TPiece {
 
 float PieceWidth(ImFont* font, const std::string& text) {
   if (text == "\t") return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, "    ").x;
-  return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.c_str(), text.c_str() + text.size()).x;
+  return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.c_str(), text.c_str() + text.size())
+      .x;
 }
 
 ImFont* FontOf(const TRichStyle& s) {

@@ -51,8 +51,8 @@ bool TScoreForm::FormKeyPress(char32_t key) {
 void TScoreForm::PrintHeadless() {
   std::string table;
   for (size_t i = 0; i < Rows.size(); i++)
-    table += "\n" + std::to_string(i + 1) + ". " + Rows[i].name + " " +
-             std::to_string(Rows[i].score);
+    table +=
+        "\n" + std::to_string(i + 1) + ". " + Rows[i].name + " " + std::to_string(Rows[i].score);
   std::fprintf(stderr, "[%s]%s\n", Caption().c_str(), table.c_str());
   if (NewRank < 1) return;
   NewName = UI_NextScriptedAnswer().value_or("");
@@ -66,7 +66,8 @@ void TScoreForm::ShowModal() {
   SetClientSize(kClientWidth, kClientHeight);
   Centre();
   Show();
-  UI_RunModal(*this, [this] { Draw(); }, [this] { return s_closed; });
+  UI_RunModal(
+      *this, [this] { Draw(); }, [this] { return s_closed; });
   Hide();
 }
 

@@ -26,9 +26,9 @@ class TScoreForm : public TUIWindow {
   bool FormKeyPress(char32_t key);
 
   std::array<TRow, 10> Rows;
-  int NewRank = -1;     // 1..10: the row being named
-  std::string NewName;  // UTF-8
-  TUIImage BackImage;   // hidden when empty
+  int NewRank = -1;                                                    // 1..10: the row being named
+  std::string NewName;                                                 // UTF-8
+  TUIImage BackImage;                                                  // hidden when empty
   uint32_t BackColor = 0xF0FBFF, NewColor = 0x0000FF, OtherColor = 0;  // 0x00BBGGRR
   TUIFont RowFont;
   std::string CloseText = "press <Escape> to close";

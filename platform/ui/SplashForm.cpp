@@ -45,7 +45,8 @@ void TSplashForm::ShowModal() {
   Window_SetStyle(NativeHandle(), Border, false, StayOnTop);
   Begin();
   Show();
-  UI_RunModal(*this, [this] { Draw(); }, [this] { return !s_showing; });
+  UI_RunModal(
+      *this, [this] { Draw(); }, [this] { return !s_showing; });
 }
 
 void TSplashForm::ShowModeless() {
@@ -69,7 +70,9 @@ bool TSplashForm::Embed(TWindow& host) {
   return true;
 }
 
-void TSplashForm::PaintEmbedded() { Frame([this] { Draw(); }); }
+void TSplashForm::PaintEmbedded() {
+  Frame([this] { Draw(); });
+}
 
 void TSplashForm::CloseForm() {
   if (!s_showing) return;

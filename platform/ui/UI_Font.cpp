@@ -16,8 +16,8 @@ void TUIFonts::MakeWanted() {
   ImFontAtlas* atlas = ImGui::GetIO().Fonts;
   atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   if (atlas->Fonts.empty()) atlas->AddFontDefault();
-  static const ImWchar kRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF,
-                                    0x2000, 0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0};
+  static const ImWchar kRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x04FF, 0x2000,
+                                    0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0};
   for (const TKey& key : wanted) {
     const auto& [name, pixels, bold, italic] = key;
     TFontFile file;

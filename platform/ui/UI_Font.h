@@ -10,10 +10,10 @@ struct ImFont;
 
 struct TUIFont {
   std::string name = "MS Sans Serif";
-  int size = 8;          // points
-  uint32_t color = 0;    // 0x00BBGGRR
+  int size = 8;        // points
+  uint32_t color = 0;  // 0x00BBGGRR
   bool bold = false, italic = false, underline = false, strikeout = false;
-  int charset = 1;       // the default character set
+  int charset = 1;  // the default character set
 };
 
 // Pixels of a size in points at 96 pixels per inch.

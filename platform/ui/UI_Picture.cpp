@@ -51,6 +51,6 @@ void UI_DrawImage(TUIImage& image, float x, float y, float w, float h, float u1,
   ImVec2 origin = ImGui::GetWindowPos();
   ImGui::GetWindowDrawList()->AddImage(
       reinterpret_cast<ImTextureID>(static_cast<uintptr_t>(texture)),
-      ImVec2(origin.x + x, origin.y + y), ImVec2(origin.x + x + w, origin.y + y + h),
-      ImVec2(0, 0), ImVec2(u1, v1));
+      ImVec2(origin.x + x, origin.y + y), ImVec2(origin.x + x + w, origin.y + y + h), ImVec2(0, 0),
+      ImVec2(u1, v1));
 }

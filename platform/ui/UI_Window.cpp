@@ -120,9 +120,9 @@ void TUIWindow::Frame(const std::function<void()>& draw) {
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus);
   // Pictures drawn to the window's edges are not cut at the panel's padding.
-  ImGui::PushClipRect(viewport->Pos,
-                      ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
-                      false);
+  ImGui::PushClipRect(
+      viewport->Pos, ImVec2(viewport->Pos.x + viewport->Size.x, viewport->Pos.y + viewport->Size.y),
+      false);
   draw();
   ImGui::PopClipRect();
   ImGui::End();

@@ -87,8 +87,7 @@ bool Translate(const SDL_Event& e, uint32_t& window_id, TMessage& m) {
         case SDL_WINDOWEVENT_FOCUS_LOST: m.kind = TMessageKind::Deactivate; return true;
         default: return false;
       }
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -158,7 +157,8 @@ struct TimerQueue {
   static int64_t MillisecondsToNext() {
     int64_t now = SDL_GetTicks64(), best = 100;
     for (TTimer* t : All())
-      if (t->t_enabled && !t->t_running) best = std::min(best, std::max<int64_t>(0, t->t_due - now));
+      if (t->t_enabled && !t->t_running)
+        best = std::min(best, std::max<int64_t>(0, t->t_due - now));
     return best;
   }
 };
@@ -203,9 +203,9 @@ void* TWindow::NativeHandle() {
   if (w_opengl) flags |= SDL_WINDOW_OPENGL;
   if (w_popup) flags |= SDL_WINDOW_POPUP_MENU | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
   const int width = std::max(1, w_width), height = std::max(1, w_height);
-  SDL_Window* sdl = w_shaped ? SDL_CreateShapedWindow(w_caption.c_str(), w_left, w_top, width,
-                                                      height, flags)
-                             : nullptr;
+  SDL_Window* sdl =
+      w_shaped ? SDL_CreateShapedWindow(w_caption.c_str(), w_left, w_top, width, height, flags)
+               : nullptr;
   if (!sdl) sdl = SDL_CreateWindow(w_caption.c_str(), w_left, w_top, width, height, flags);
   if (!sdl) return nullptr;
   w_handle = sdl;

@@ -7,8 +7,19 @@
 #include <string>
 
 enum class TMessageKind {
-  KeyDown, KeyUp, Char, MouseDown, MouseUp, MouseMove, MouseWheel,
-  Paint, Size, Close, Activate, Deactivate, SysCommand
+  KeyDown,
+  KeyUp,
+  Char,
+  MouseDown,
+  MouseUp,
+  MouseMove,
+  MouseWheel,
+  Paint,
+  Size,
+  Close,
+  Activate,
+  Deactivate,
+  SysCommand
 };
 
 // One window message. Keys are virtual-key codes; mouse buttons 1 left, 2 right, 3 middle;
@@ -18,10 +29,10 @@ struct TMessage {
   int key = 0;
   int button = 0;
   int x = 0, y = 0;
-  int wheel = 0;         // +1 away from the user, -1 toward
-  bool repeat = false;   // KeyDown: sent again by the keyboard's auto-repeat
-  std::string text;      // Char: the UTF-8 text typed
-  uint32_t param = 0;    // SysCommand: the command
+  int wheel = 0;        // +1 away from the user, -1 toward
+  bool repeat = false;  // KeyDown: sent again by the keyboard's auto-repeat
+  std::string text;     // Char: the UTF-8 text typed
+  uint32_t param = 0;   // SysCommand: the command
   int64_t result = 0;
   bool handled = false;  // set by a handler that consumed the message
 };

@@ -16,14 +16,19 @@ SDL_SystemCursor SystemCursor(int cursor) {
   switch (cursor) {
     case -3: return SDL_SYSTEM_CURSOR_CROSSHAIR;
     case -4: return SDL_SYSTEM_CURSOR_IBEAM;
-    case -5: case -22: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case -5:
+    case -22: return SDL_SYSTEM_CURSOR_SIZEALL;
     case -6: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case -7: case -15: return SDL_SYSTEM_CURSOR_SIZENS;
+    case -7:
+    case -15: return SDL_SYSTEM_CURSOR_SIZENS;
     case -8: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case -9: case -14: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case -9:
+    case -14: return SDL_SYSTEM_CURSOR_SIZEWE;
     case -11: return SDL_SYSTEM_CURSOR_WAIT;
-    case -13: case -18: return SDL_SYSTEM_CURSOR_NO;
-    case -17: case -19: return SDL_SYSTEM_CURSOR_WAITARROW;
+    case -13:
+    case -18: return SDL_SYSTEM_CURSOR_NO;
+    case -17:
+    case -19: return SDL_SYSTEM_CURSOR_WAITARROW;
     case -21: return SDL_SYSTEM_CURSOR_HAND;
     default: return SDL_SYSTEM_CURSOR_ARROW;
   }

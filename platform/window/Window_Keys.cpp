@@ -10,10 +10,14 @@ int Window_VirtualKey(int key) {
   switch (key) {
     case SDLK_BACKSPACE: return 0x08;
     case SDLK_TAB: return 0x09;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return 0x0D;
-    case SDLK_LSHIFT: case SDLK_RSHIFT: return 0x10;
-    case SDLK_LCTRL: case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT: case SDLK_RALT: return 0x12;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 0x0D;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 0x10;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 0x11;
+    case SDLK_LALT:
+    case SDLK_RALT: return 0x12;
     case SDLK_PAUSE: return 0x13;
     case SDLK_CAPSLOCK: return 0x14;
     case SDLK_ESCAPE: return 0x1B;
@@ -54,14 +58,14 @@ int Window_VirtualKey(int key) {
 
 int Window_SdlKey(int vk) {
   static const int kOthers[] = {
-      SDLK_BACKSPACE, SDLK_TAB,       SDLK_RETURN,   SDLK_LSHIFT,      SDLK_LCTRL,
-      SDLK_LALT,      SDLK_PAUSE,     SDLK_CAPSLOCK, SDLK_ESCAPE,      SDLK_SPACE,
-      SDLK_PAGEUP,    SDLK_PAGEDOWN,  SDLK_END,      SDLK_HOME,        SDLK_LEFT,
-      SDLK_UP,        SDLK_RIGHT,     SDLK_DOWN,     SDLK_PRINTSCREEN, SDLK_INSERT,
-      SDLK_DELETE,    SDLK_KP_0,      SDLK_KP_MULTIPLY, SDLK_KP_PLUS,  SDLK_KP_MINUS,
-      SDLK_KP_PERIOD, SDLK_KP_DIVIDE, SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK, SDLK_SEMICOLON,
-      SDLK_EQUALS,    SDLK_COMMA,     SDLK_MINUS,    SDLK_PERIOD,      SDLK_SLASH,
-      SDLK_BACKQUOTE, SDLK_LEFTBRACKET, SDLK_BACKSLASH, SDLK_RIGHTBRACKET, SDLK_QUOTE};
+      SDLK_BACKSPACE, SDLK_TAB,         SDLK_RETURN,       SDLK_LSHIFT,       SDLK_LCTRL,
+      SDLK_LALT,      SDLK_PAUSE,       SDLK_CAPSLOCK,     SDLK_ESCAPE,       SDLK_SPACE,
+      SDLK_PAGEUP,    SDLK_PAGEDOWN,    SDLK_END,          SDLK_HOME,         SDLK_LEFT,
+      SDLK_UP,        SDLK_RIGHT,       SDLK_DOWN,         SDLK_PRINTSCREEN,  SDLK_INSERT,
+      SDLK_DELETE,    SDLK_KP_0,        SDLK_KP_MULTIPLY,  SDLK_KP_PLUS,      SDLK_KP_MINUS,
+      SDLK_KP_PERIOD, SDLK_KP_DIVIDE,   SDLK_NUMLOCKCLEAR, SDLK_SCROLLLOCK,   SDLK_SEMICOLON,
+      SDLK_EQUALS,    SDLK_COMMA,       SDLK_MINUS,        SDLK_PERIOD,       SDLK_SLASH,
+      SDLK_BACKQUOTE, SDLK_LEFTBRACKET, SDLK_BACKSLASH,    SDLK_RIGHTBRACKET, SDLK_QUOTE};
   if (vk >= 'A' && vk <= 'Z') return vk - 'A' + 'a';
   if (vk >= '0' && vk <= '9') return vk;
   if (vk >= 0x70 && vk <= 0x7B) return SDLK_F1 + (vk - 0x70);

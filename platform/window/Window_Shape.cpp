@@ -8,9 +8,8 @@ bool Window_SetColorKeyShape(void* handle, int width, int height, const uint32_t
                              uint32_t key) {
   auto* window = static_cast<SDL_Window*>(handle);
   if (!window || !pixels || width <= 0 || height <= 0 || !SDL_IsShapedWindow(window)) return false;
-  SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width,
-                                                         height, 32, width * 4,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!mask) return false;
   SDL_WindowShapeMode mode;
   mode.mode = ShapeModeColorKey;

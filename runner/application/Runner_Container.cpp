@@ -55,7 +55,8 @@ int64_t Runner_ImageEnd(int fd) {
   Elf64_Ehdr eh;
   if (!ReadAt(fd, &eh, sizeof eh, 0) || std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 ||
       eh.e_ident[EI_CLASS] != ELFCLASS64 || eh.e_ehsize != sizeof eh ||
-      (eh.e_phnum && eh.e_phentsize != sizeof(Elf64_Phdr)) || (eh.e_shnum && eh.e_shentsize != sizeof(Elf64_Shdr)))
+      (eh.e_phnum && eh.e_phentsize != sizeof(Elf64_Phdr)) ||
+      (eh.e_shnum && eh.e_shentsize != sizeof(Elf64_Shdr)))
     return -1;
   // Every table and piece must lie in the file; sums are taken where they cannot overflow.
   uint64_t end = sizeof eh;
@@ -69,9 +70,11 @@ int64_t Runner_ImageEnd(int fd) {
     return -1;
   std::vector<Elf64_Phdr> ph(eh.e_phnum);
   std::vector<Elf64_Shdr> sh(eh.e_shnum);
-  if (!ph.empty() && !ReadAt(fd, ph.data(), ph.size() * sizeof(Elf64_Phdr), static_cast<int64_t>(eh.e_phoff)))
+  if (!ph.empty() &&
+      !ReadAt(fd, ph.data(), ph.size() * sizeof(Elf64_Phdr), static_cast<int64_t>(eh.e_phoff)))
     return -1;
-  if (!sh.empty() && !ReadAt(fd, sh.data(), sh.size() * sizeof(Elf64_Shdr), static_cast<int64_t>(eh.e_shoff)))
+  if (!sh.empty() &&
+      !ReadAt(fd, sh.data(), sh.size() * sizeof(Elf64_Shdr), static_cast<int64_t>(eh.e_shoff)))
     return -1;
   for (const Elf64_Phdr& p : ph)
     if (!extend(p.p_offset, p.p_filesz)) return -1;

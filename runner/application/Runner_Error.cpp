@@ -23,8 +23,10 @@ bool ShowWindow(const std::string& message, bool allowIgnore) {
     line.clear();
   };
   for (char c : message) {
-    if (c == '\r') endLine();
-    else if (c != '\n') line += c;
+    if (c == '\r')
+      endLine();
+    else if (c != '\n')
+      line += c;
   }
   endLine();
   bool outerIgnore = ErrorForm->IgnoreBtnVisible;  // of a report already showing, if any

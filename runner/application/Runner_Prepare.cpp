@@ -10,18 +10,18 @@
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
+#include "runner/application/Runner_Form.h"
+#include "runner/application/Runner_Load.h"
+#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/DataNew_Main.h"
 #include "runner/resources/Extension_Main.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Object_Main.h"
-#include "runner/foundation/Option_Main.h"
-#include "runner/application/Runner_Form.h"
-#include "runner/application/Runner_Load.h"
 #include "runner/resources/Script_Main.h"
 #include "runner/resources/Sound_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Support_Various.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
 
@@ -49,7 +49,8 @@ bool Runner_PrepareGraphics() {
 
 const TPrepareStep kSteps[] = {
     {50, "Extracting included files", DataFile_PrepareAll, nullptr},
-    {55, "Preparing extension pacakges", Extension_Prepare, "Failed to prepare extension packages."},
+    {55, "Preparing extension pacakges", Extension_Prepare,
+     "Failed to prepare extension packages."},
     {60, "Preparing constants", Code_Constant_DefineAll, "Failed to define the constants."},
     {61, "Preparing triggers", Trigger_PrepareAll, "Failed to prepare triggers."},
     {62, "Compiling scripts", Script_CompileAll, "Failed to compile the scripts."},

@@ -7,16 +7,15 @@
 #include "platform/window/Window.h"
 #include "run/Run_Global.h"
 #include "runner/application/GameData_Chunks.h"
-#include "runner/foundation/GameData_Cipher.h"
-#include "runner/foundation/GameData_Format.h"
-#include "runner/foundation/Option_Main.h"
 #include "runner/application/Runner_Container.h"
 #include "runner/application/Runner_Form.h"
 #include "runner/application/Runner_Load.h"
+#include "runner/foundation/GameData_Cipher.h"
+#include "runner/foundation/GameData_Format.h"
+#include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/foundation/Support_Various.h"
-
 
 namespace {
 

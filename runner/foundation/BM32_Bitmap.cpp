@@ -22,8 +22,10 @@ inline uint32_t Pack(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
 void BlendRow(TColor32* dst, const TColor32* src, int step, int n, int mode) {
   switch (mode) {
     case BM32_BLEND_COPY:
-      if (step) std::memcpy(dst, src, static_cast<size_t>(n) * 4);
-      else std::fill(dst, dst + n, *src);
+      if (step)
+        std::memcpy(dst, src, static_cast<size_t>(n) * 4);
+      else
+        std::fill(dst, dst + n, *src);
       return;
     case BM32_BLEND_ALPHA:
       for (int i = 0; i < n; ++i, src += step) {
@@ -74,7 +76,8 @@ void BlendRow(TColor32* dst, const TColor32* src, int step, int n, int mode) {
         const int b = static_cast<int>(a / 16 + 1);
         const uint32_t d = dst[i];
         auto change = [&](int c) {
-          return static_cast<uint32_t>(mode == BM32_BLEND_DARKEN ? std::max(0, c - b) : std::min(255, c + b));
+          return static_cast<uint32_t>(mode == BM32_BLEND_DARKEN ? std::max(0, c - b)
+                                                                 : std::min(255, c + b));
         };
         dst[i] = Pack(d >> 24, change((d >> 16) & 0xFF), change((d >> 8) & 0xFF), change(d & 0xFF));
       }
@@ -86,11 +89,11 @@ void BlendRow(TColor32* dst, const TColor32* src, int step, int n, int mode) {
         uint8_t h, s, v, da;
         BM32_Color32_To_HSV(dst[i], h, s, v, da);
         if (s == 0) continue;
-        dst[i] = BM32_HSV_To_Color32(h, static_cast<uint8_t>(std::min<uint32_t>(255, s + a / 16 + 1)), v, da);
+        dst[i] = BM32_HSV_To_Color32(
+            h, static_cast<uint8_t>(std::min<uint32_t>(255, s + a / 16 + 1)), v, da);
       }
       return;
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -98,17 +101,37 @@ void BlendRow(TColor32* dst, const TColor32* src, int step, int n, int mode) {
 // False when nothing remains.
 bool ClipPart(int& x, int& y, int& xo, int& yo, int& wo, int& ho, int sw, int sh, int tw, int th) {
   int64_t X = x, Y = y, XO = xo, YO = yo, W = wo, H = ho;
-  if (XO < 0) { X -= XO; W += XO; XO = 0; }
-  if (YO < 0) { Y -= YO; H += YO; YO = 0; }
+  if (XO < 0) {
+    X -= XO;
+    W += XO;
+    XO = 0;
+  }
+  if (YO < 0) {
+    Y -= YO;
+    H += YO;
+    YO = 0;
+  }
   W = std::min<int64_t>(W, sw - XO);
   H = std::min<int64_t>(H, sh - YO);
-  if (X < 0) { W += X; XO -= X; X = 0; }
-  if (Y < 0) { H += Y; YO -= Y; Y = 0; }
+  if (X < 0) {
+    W += X;
+    XO -= X;
+    X = 0;
+  }
+  if (Y < 0) {
+    H += Y;
+    YO -= Y;
+    Y = 0;
+  }
   W = std::min<int64_t>(W, tw - X);
   H = std::min<int64_t>(H, th - Y);
   if (W <= 0 || H <= 0) return false;
-  x = static_cast<int>(X); y = static_cast<int>(Y); xo = static_cast<int>(XO); yo = static_cast<int>(YO);
-  wo = static_cast<int>(W); ho = static_cast<int>(H);
+  x = static_cast<int>(X);
+  y = static_cast<int>(Y);
+  xo = static_cast<int>(XO);
+  yo = static_cast<int>(YO);
+  wo = static_cast<int>(W);
+  ho = static_cast<int>(H);
   return true;
 }
 
@@ -119,13 +142,20 @@ bool PictureValid(const TPicture* p) {
 
 // Target pixel of PaintPart: copy, or blend onto an opaque result.
 inline void PaintPixel(uint32_t& d, uint32_t s, bool blend) {
-  if (!blend) { d = s; return; }
+  if (!blend) {
+    d = s;
+    return;
+  }
   const uint32_t a = s >> 24;
   if (a == 0) return;
-  if (a == 255) { d = s; return; }
+  if (a == 255) {
+    d = s;
+    return;
+  }
   const uint32_t na = 256 - a;
   d = Pack(255, (a * ((s >> 16) & 0xFF) + na * ((d >> 16) & 0xFF)) >> 8,
-           (a * ((s >> 8) & 0xFF) + na * ((d >> 8) & 0xFF)) >> 8, (a * (s & 0xFF) + na * (d & 0xFF)) >> 8);
+           (a * ((s >> 8) & 0xFF) + na * ((d >> 8) & 0xFF)) >> 8,
+           (a * (s & 0xFF) + na * (d & 0xFF)) >> 8);
 }
 
 }  // namespace
@@ -173,11 +203,23 @@ void TBitmap32::Resize(int neww, int newh, int corner, TColor32 col) {
   int x = 0, y = 0;
   switch (corner) {
     case 1: y = newh - oh; break;
-    case 2: x = (neww - ow) / 2; y = newh - oh; break;
-    case 3: x = neww - ow; y = newh - oh; break;
+    case 2:
+      x = (neww - ow) / 2;
+      y = newh - oh;
+      break;
+    case 3:
+      x = neww - ow;
+      y = newh - oh;
+      break;
     case 4: y = (newh - oh) / 2; break;
-    case 5: x = (neww - ow) / 2; y = (newh - oh) / 2; break;
-    case 6: x = neww - ow; y = (newh - oh) / 2; break;
+    case 5:
+      x = (neww - ow) / 2;
+      y = (newh - oh) / 2;
+      break;
+    case 6:
+      x = neww - ow;
+      y = (newh - oh) / 2;
+      break;
     case 8: x = (neww - ow) / 2; break;
     case 9: x = neww - ow; break;
     default: break;
@@ -193,7 +235,8 @@ void TBitmap32::Crop(int bound) {
   if (neww <= 0 || newh <= 0 || neww * newh > kMaxPixels) return;
   TBitmap32 old(this, false);
   Resize(static_cast<int>(neww), static_cast<int>(newh), 0);
-  DrawPart(bound, bound, &old, r.Left, r.Top, static_cast<int>(neww), static_cast<int>(newh), BM32_BLEND_COPY);
+  DrawPart(bound, bound, &old, r.Left, r.Top, static_cast<int>(neww), static_cast<int>(newh),
+           BM32_BLEND_COPY);
 }
 
 void TBitmap32::Stretch(int neww, int newh, int quality) {
@@ -207,7 +250,8 @@ void TBitmap32::Stretch(int neww, int newh, int quality) {
   const double fx = static_cast<double>(neww) / ow, fy = static_cast<double>(newh) / oh;
   const double q = quality, samples = q * q;
   auto source = [q](int t, int sub, double f, int size) {
-    return std::clamp(static_cast<int64_t>(std::floor((t + sub / q) / f)), int64_t{0}, int64_t{size} - 1);
+    return std::clamp(static_cast<int64_t>(std::floor((t + sub / q) / f)), int64_t{0},
+                      int64_t{size} - 1);
   };
   // Source columns of every sample, kept in a table unless the quality is absurd.
   const bool table = static_cast<int64_t>(neww) * quality <= (int64_t{1} << 22);
@@ -235,7 +279,8 @@ void TBitmap32::Stretch(int neww, int newh, int quality) {
       }
       TColor32 out = 0;
       for (int ch = 0; ch < 4; ++ch)
-        out |= static_cast<uint32_t>(std::min<int64_t>(255, Round_Int64(sum[ch] / samples))) << (8 * ch);
+        out |= static_cast<uint32_t>(std::min<int64_t>(255, Round_Int64(sum[ch] / samples)))
+               << (8 * ch);
       s_data[static_cast<size_t>(ty) * neww + tx] = out;
     }
   }
@@ -251,13 +296,21 @@ void TBitmap32::SetPixel(int x, int y, TColor32 col) {
   s_data[static_cast<size_t>(y) * s_w + x] = col;
 }
 
-void TBitmap32::DrawPixel(int x, int y, TColor32 col, int blendmode) { FillRect(x, y, 1, 1, col, blendmode); }
+void TBitmap32::DrawPixel(int x, int y, TColor32 col, int blendmode) {
+  FillRect(x, y, 1, 1, col, blendmode);
+}
 
 void TBitmap32::FillRect(int x, int y, int w, int h, TColor32 col, int blendmode) {
   if (x >= s_w || y >= s_h) return;
   int64_t X = x, Y = y, W = w, H = h;
-  if (X < 0) { W += X; X = 0; }
-  if (Y < 0) { H += Y; Y = 0; }
+  if (X < 0) {
+    W += X;
+    X = 0;
+  }
+  if (Y < 0) {
+    H += Y;
+    Y = 0;
+  }
   W = std::min<int64_t>(W, s_w - X);
   H = std::min<int64_t>(H, s_h - Y);
   if (W <= 0 || H <= 0) return;
@@ -273,7 +326,8 @@ void TBitmap32::Fill(TColor32 col, int blendmode) {
   }
 }
 
-void TBitmap32::DrawPart(int x, int y, const TBitmap32* bm, int xo, int yo, int wo, int ho, int blendmode) {
+void TBitmap32::DrawPart(int x, int y, const TBitmap32* bm, int xo, int yo, int wo, int ho,
+                         int blendmode) {
   if (bm == this) {  // drawing a bitmap onto itself reads from a copy
     TBitmap32 copy(this, false);
     DrawPart(x, y, &copy, xo, yo, wo, ho, blendmode);
@@ -289,7 +343,8 @@ void TBitmap32::Draw(int x, int y, const TBitmap32* bm, int blendmode) {
   if (bm != nullptr) DrawPart(x, y, bm, 0, 0, bm->s_w, bm->s_h, blendmode);
 }
 
-void TBitmap32::ColorMaskedPart(int x, int y, const TBitmap32* bm, int xo, int yo, int wo, int ho, TColor32 col) {
+void TBitmap32::ColorMaskedPart(int x, int y, const TBitmap32* bm, int xo, int yo, int wo, int ho,
+                                TColor32 col) {
   if (bm == this) {
     TBitmap32 copy(this, false);
     ColorMaskedPart(x, y, &copy, xo, yo, wo, ho, col);
@@ -302,7 +357,10 @@ void TBitmap32::ColorMaskedPart(int x, int y, const TBitmap32* bm, int xo, int y
     for (int i = 0; i < wo; ++i) {
       const uint32_t a = src[i] >> 24;
       if (a == 0) continue;
-      if (a == 255) { dst[i] = col; continue; }
+      if (a == 255) {
+        dst[i] = col;
+        continue;
+      }
       uint32_t out = 0;
       for (int sh = 0; sh < 32; sh += 8)
         out |= ((((col >> sh) & 0xFF) * a + ((dst[i] >> sh) & 0xFF) * (256 - a)) >> 8) << sh;
@@ -340,7 +398,8 @@ void TBitmap32::TestAlpha() {
   for (size_t i = 0; i < n; ++i) s_data[i] |= 0xFF000000u;
 }
 
-void TBitmap32::PaintPart(TPicture* bm, int x, int y, int xo, int yo, int wo, int ho, bool blend) const {
+void TBitmap32::PaintPart(TPicture* bm, int x, int y, int xo, int yo, int wo, int ho,
+                          bool blend) const {
   if (!PictureValid(bm) || !ClipPart(x, y, xo, yo, wo, ho, s_w, s_h, bm->width, bm->height)) return;
   for (int j = 0; j < ho; ++j) {
     uint32_t* dst = bm->pixels.data() + static_cast<size_t>(y + j) * bm->width + x;
@@ -349,10 +408,12 @@ void TBitmap32::PaintPart(TPicture* bm, int x, int y, int xo, int yo, int wo, in
   }
 }
 
-void TBitmap32::Paint(TPicture* bm, int x, int y, bool blend) const { PaintPart(bm, x, y, 0, 0, s_w, s_h, blend); }
+void TBitmap32::Paint(TPicture* bm, int x, int y, bool blend) const {
+  PaintPart(bm, x, y, 0, 0, s_w, s_h, blend);
+}
 
-void TBitmap32::StretchPaintPart(TPicture* bm, int x, int y, int w, int h, int xo, int yo, int wo, int ho,
-                                 bool blend) const {
+void TBitmap32::StretchPaintPart(TPicture* bm, int x, int y, int w, int h, int xo, int yo, int wo,
+                                 int ho, bool blend) const {
   if (wo <= 0 || ho <= 0 || w <= 0 || h <= 0) return;
   if (w == wo && h == ho) {
     PaintPart(bm, x, y, xo, yo, wo, ho, blend);
@@ -362,12 +423,14 @@ void TBitmap32::StretchPaintPart(TPicture* bm, int x, int y, int w, int h, int x
   for (int64_t j = 0; j < h; ++j) {
     const int64_t ty = y + j;
     if (ty < 0 || ty >= bm->height) continue;
-    const int64_t sy = static_cast<int64_t>(std::floor(yo + static_cast<double>(j) * ho / h + 0.00001));
+    const int64_t sy =
+        static_cast<int64_t>(std::floor(yo + static_cast<double>(j) * ho / h + 0.00001));
     if (sy < 0 || sy >= s_h) continue;
     for (int64_t i = 0; i < w; ++i) {
       const int64_t tx = x + i;
       if (tx < 0 || tx >= bm->width) continue;
-      const int64_t sx = static_cast<int64_t>(std::floor(xo + static_cast<double>(i) * wo / w + 0.00001));
+      const int64_t sx =
+          static_cast<int64_t>(std::floor(xo + static_cast<double>(i) * wo / w + 0.00001));
       if (sx < 0 || sx >= s_w) continue;
       PaintPixel(bm->pixels[ty * bm->width + tx], s_data[sy * s_w + sx], blend);
     }

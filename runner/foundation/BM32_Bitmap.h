@@ -35,11 +35,11 @@ class TBitmap32 {
   static constexpr int64_t kMaxPixels = int64_t{1} << 28;
 
   TBitmap32() = default;
-  TBitmap32(int w, int h);                 // all 0 (transparent black)
+  TBitmap32(int w, int h);  // all 0 (transparent black)
   TBitmap32(int w, int h, TColor32 col);
   TBitmap32(const TBitmap32* bb32, bool testalpha);  // testalpha has no effect
   TBitmap32(const TPicture* bbb, bool testalpha);
-  explicit TBitmap32(const TPicture* graph);         // a loaded picture: Assign(graph, true)
+  explicit TBitmap32(const TPicture* graph);  // a loaded picture: Assign(graph, true)
   TBitmap32(const TBitmap32&) = delete;
   TBitmap32& operator=(const TBitmap32&) = delete;
   TBitmap32(TBitmap32&& other) noexcept { *this = std::move(other); }
@@ -72,7 +72,8 @@ class TBitmap32 {
   void Fill(TColor32 col, int blendmode);
   void DrawPart(int x, int y, const TBitmap32* bm, int xo, int yo, int wo, int ho, int blendmode);
   void Draw(int x, int y, const TBitmap32* bm, int blendmode);
-  void ColorMaskedPart(int x, int y, const TBitmap32* bm, int xo, int yo, int wo, int ho, TColor32 col);
+  void ColorMaskedPart(int x, int y, const TBitmap32* bm, int xo, int yo, int wo, int ho,
+                       TColor32 col);
   void ColorMasked(int x, int y, const TBitmap32* bm, TColor32 col);
 
   // Exchange with plain pictures (the platform's 32-bit bitmaps).
@@ -90,7 +91,7 @@ class TBitmap32 {
   // pixel bytes. Loading checks everything before it replaces the bitmap.
   bool SaveToStream(CStream& str) const;
   bool LoadFromStream(CStream& str);
-  bool LoadFromImageFile(const std::string& fname);  // the first frame of any decodable picture
+  bool LoadFromImageFile(const std::string& fname);      // the first frame of any decodable picture
   bool SaveToImageFile(const std::string& fname) const;  // always PNG
 
   TRect BoundingBox(int tolerance) const;

@@ -55,7 +55,8 @@ void BM32_Canvas_FillEllipse(TBitmap32& bm, int l, int t, int r, int b, TColor32
   if (int64_t{r} - l <= 0 || int64_t{b} - t <= 0) return;
   const double cx = (static_cast<double>(l) + r) / 2, rx = (static_cast<double>(r) - l) / 2;
   const double cy = (static_cast<double>(t) + b) / 2, ry = (static_cast<double>(b) - t) / 2;
-  const int64_t top = std::max<int64_t>(t, 0), bottom = std::min<int64_t>(int64_t{b} - 1, bm.Height() - 1);
+  const int64_t top = std::max<int64_t>(t, 0),
+                bottom = std::min<int64_t>(int64_t{b} - 1, bm.Height() - 1);
   for (int64_t y = top; y <= bottom; ++y) {
     const double ey = (static_cast<double>(y) + 0.5 - cy) / ry;
     const double room = 1 - ey * ey;
@@ -63,7 +64,8 @@ void BM32_Canvas_FillEllipse(TBitmap32& bm, int l, int t, int r, int b, TColor32
     const double half = rx * std::sqrt(room);
     // The columns whose centre x + 0.5 lies within half of cx.
     const int64_t x0 = std::max<int64_t>(static_cast<int64_t>(std::ceil(cx - half - 0.5)), l);
-    const int64_t x1 = std::min<int64_t>(static_cast<int64_t>(std::floor(cx + half - 0.5)), int64_t{r} - 1);
+    const int64_t x1 =
+        std::min<int64_t>(static_cast<int64_t>(std::floor(cx + half - 0.5)), int64_t{r} - 1);
     Block(bm, x0, y, x1, y, col);
   }
 }

@@ -5,7 +5,8 @@
 #include "runner/foundation/Support_Round.h"
 
 TColor32 BM32_Color_To_Color32(TColor col, uint8_t alpha) {
-  return (static_cast<uint32_t>(alpha) << 24) | ((col & 0xFF) << 16) | (col & 0xFF00) | ((col >> 16) & 0xFF);
+  return (static_cast<uint32_t>(alpha) << 24) | ((col & 0xFF) << 16) | (col & 0xFF00) |
+         ((col >> 16) & 0xFF);
 }
 
 TColor BM32_Color32_To_Color(TColor32 col) {
@@ -21,15 +22,19 @@ TColor BM32_RGB_To_Color(uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 void BM32_Color32_To_HSV(TColor32 col, uint8_t& hue, uint8_t& sat, uint8_t& val, uint8_t& alpha) {
-  const double r = BM32_Red32(col) / 255.0, g = BM32_Green32(col) / 255.0, b = BM32_Blue32(col) / 255.0;
+  const double r = BM32_Red32(col) / 255.0, g = BM32_Green32(col) / 255.0,
+               b = BM32_Blue32(col) / 255.0;
   const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
   const double delta = mx - mn;
   const double s = mx != 0 ? delta / mx : 0;
   double h = 0;
   if (s != 0) {
-    if (mx == r) h = 60 * (g - b) / delta;
-    else if (mx == g) h = 60 * (b - r) / delta + 120;
-    else h = 60 * (r - g) / delta + 240;
+    if (mx == r)
+      h = 60 * (g - b) / delta;
+    else if (mx == g)
+      h = 60 * (b - r) / delta + 120;
+    else
+      h = 60 * (r - g) / delta + 240;
     if (h < 0) h += 360;
   }
   hue = static_cast<uint8_t>(Trunc_Int32(h * 255 / 360));
@@ -55,15 +60,40 @@ TColor32 BM32_HSV_To_Color32(uint8_t hue, uint8_t sat, uint8_t val, uint8_t alph
     const double f = h / 60 - i;
     const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
     switch (i) {
-      case 0: r = v; g = t; b = p; break;
-      case 1: r = q; g = v; b = p; break;
-      case 2: r = p; g = v; b = t; break;
-      case 3: r = p; g = q; b = v; break;
-      case 4: r = t; g = p; b = v; break;
-      default: r = v; g = p; b = q; break;
+      case 0:
+        r = v;
+        g = t;
+        b = p;
+        break;
+      case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+      case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+      case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+      case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+      default:
+        r = v;
+        g = p;
+        b = q;
+        break;
     }
   }
-  return BM32_RGBA_To_Color32(static_cast<uint8_t>(Trunc_Int32(r * 255)), static_cast<uint8_t>(Trunc_Int32(g * 255)),
+  return BM32_RGBA_To_Color32(static_cast<uint8_t>(Trunc_Int32(r * 255)),
+                              static_cast<uint8_t>(Trunc_Int32(g * 255)),
                               static_cast<uint8_t>(Trunc_Int32(b * 255)), alpha);
 }
 
@@ -82,6 +112,6 @@ TColor32 BM32_Merge_Color32(TColor32 col1, TColor32 col2, double amount) {
 }
 
 TColor BM32_Merge_Color(TColor col1, TColor col2, double amount) {
-  return BM32_Color32_To_Color(
-      BM32_Merge_Color32(BM32_Color_To_Color32(col1, 255), BM32_Color_To_Color32(col2, 255), amount));
+  return BM32_Color32_To_Color(BM32_Merge_Color32(BM32_Color_To_Color32(col1, 255),
+                                                  BM32_Color_To_Color32(col2, 255), amount));
 }

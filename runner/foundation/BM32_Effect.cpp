@@ -8,15 +8,16 @@
 namespace {
 
 bool Near(uint32_t a, uint32_t b, int shift, int tolerance) {
-  return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) <= tolerance;
+  return std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) <=
+         tolerance;
 }
 
 size_t Pixels(const TBitmap32* bm) { return static_cast<size_t>(bm->Width()) * bm->Height(); }
 
 }  // namespace
 
-void BM32_Replace_Color(TBitmap32* bm, TColor32 col, TColor32 newcol, int tolerance, bool comparealpha,
-                        bool replacealpha) {
+void BM32_Replace_Color(TBitmap32* bm, TColor32 col, TColor32 newcol, int tolerance,
+                        bool comparealpha, bool replacealpha) {
   if (bm == nullptr) return;
   const uint32_t keep = replacealpha ? 0 : 0xFF000000u;
   TColor32* p = bm->Data();
@@ -81,7 +82,8 @@ void BM32_Extend_Edge_Colors(TBitmap32* bm) {
 
 void BM32_Set_Alpha_From_Bitmap(TBitmap32* bm, const TBitmap32* source) {
   if (bm == nullptr || source == nullptr) return;
-  const int w = std::min(bm->Width(), source->Width()), h = std::min(bm->Height(), source->Height());
+  const int w = std::min(bm->Width(), source->Width()),
+            h = std::min(bm->Height(), source->Height());
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const TColor32 s = source->GetPixel(x, y);
@@ -90,14 +92,18 @@ void BM32_Set_Alpha_From_Bitmap(TBitmap32* bm, const TBitmap32* source) {
     }
 }
 
-TColor BM32_Mix_Color(TColor col1, TColor col2, double amount) { return BM32_Merge_Color(col1, col2, amount); }
+TColor BM32_Mix_Color(TColor col1, TColor col2, double amount) {
+  return BM32_Merge_Color(col1, col2, amount);
+}
 
 std::unique_ptr<TBitmap32> BM32_Create_Gradient(int w, int h, TColor col1, TColor col2, int kind) {
-  auto bm = std::make_unique<TBitmap32>(std::max(1, w), std::max(1, h), BM32_Color_To_Color32(col1, 255));
+  auto bm =
+      std::make_unique<TBitmap32>(std::max(1, w), std::max(1, h), BM32_Color_To_Color32(col1, 255));
   TBitmap32& c = *bm;
   if (c.Data() == nullptr) return bm;  // too large to allocate: nothing to draw on
   auto mix = [&](int64_t i, int64_t d) {
-    return BM32_Color_To_Color32(BM32_Mix_Color(col1, col2, d == 0 ? 0 : static_cast<double>(i) / d), 255);
+    return BM32_Color_To_Color32(
+        BM32_Mix_Color(col1, col2, d == 0 ? 0 : static_cast<double>(i) / d), 255);
   };
   const int m = std::min(w, h) / 2;
   switch (kind) {
@@ -110,8 +116,10 @@ std::unique_ptr<TBitmap32> BM32_Create_Gradient(int w, int h, TColor col1, TColo
     case 2:
     case 3:
       for (int i = 0; i <= m; ++i) {
-        if (kind == 2) BM32_Canvas_FillRect(c, i, i, w - i, h - i, mix(i, m));
-        else BM32_Canvas_FillEllipse(c, i, i, w - i, h - i, mix(i, m));
+        if (kind == 2)
+          BM32_Canvas_FillRect(c, i, i, w - i, h - i, mix(i, m));
+        else
+          BM32_Canvas_FillEllipse(c, i, i, w - i, h - i, mix(i, m));
       }
       break;
     case 4:
@@ -145,12 +153,12 @@ std::unique_ptr<TBitmap32> BM32_Create_Gradient(int w, int h, TColor col1, TColo
       const int cx = kind == 9 || kind == 11 ? w : 0, cy = kind >= 10 ? h : 0;
       const int r = std::min(w, h);
       for (int f = r; f >= 1; --f)
-        BM32_Canvas_FillEllipse(c, cx - f, cy - f, cx + f, cy + f,
-                                BM32_Color_To_Color32(BM32_Mix_Color(col2, col1, static_cast<double>(f) / r), 255));
+        BM32_Canvas_FillEllipse(
+            c, cx - f, cy - f, cx + f, cy + f,
+            BM32_Color_To_Color32(BM32_Mix_Color(col2, col1, static_cast<double>(f) / r), 255));
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return bm;
 }

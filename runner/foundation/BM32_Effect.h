@@ -7,8 +7,8 @@
 
 // Pixels whose red, green and blue (and, with comparealpha, alpha) are each within tolerance of
 // col's take newcol's red, green and blue (and, with replacealpha, its alpha).
-void BM32_Replace_Color(TBitmap32* bm, TColor32 col, TColor32 newcol, int tolerance, bool comparealpha,
-                        bool replacealpha);
+void BM32_Replace_Color(TBitmap32* bm, TColor32 col, TColor32 newcol, int tolerance,
+                        bool comparealpha, bool replacealpha);
 // Matching pixels keep their colour and become fully transparent.
 void BM32_Make_Color_Transparent(TBitmap32* bm, TColor32 col, int tolerance);
 // BM32_Make_Color_Transparent with the colour of the bottom-left pixel.

@@ -35,7 +35,8 @@ std::vector<uint8_t> BM32_PNG_Encode(const TColor32* pixels, int w, int h) {
   if (pixels == nullptr || w <= 0 || h <= 0) return out;
   const size_t rowbytes = static_cast<size_t>(w) * 4 + 1;
   const uint64_t rawsize = static_cast<uint64_t>(rowbytes) * static_cast<uint64_t>(h);
-  if (rawsize > 0x7FFFFFFFu || compressBound(static_cast<uLong>(rawsize)) > 0x7FFFFFFFu - 64) return out;
+  if (rawsize > 0x7FFFFFFFu || compressBound(static_cast<uLong>(rawsize)) > 0x7FFFFFFFu - 64)
+    return out;
 
   static const uint8_t signature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
   out.reserve(compressBound(static_cast<uLong>(rawsize)) + 64);  // address space only
@@ -89,7 +90,8 @@ std::vector<uint8_t> BM32_PNG_Encode(const TColor32* pixels, int w, int h) {
   if (status != Z_STREAM_END) return {};
   const size_t len = out.size() - idat - 8;
   PutBE32(out.data() + idat, static_cast<uint32_t>(len));
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, out.data() + idat + 4, static_cast<uInt>(len + 4)));
+  const uint32_t crc =
+      static_cast<uint32_t>(crc32(0, out.data() + idat + 4, static_cast<uInt>(len + 4)));
   out.resize(out.size() + 4);
   PutBE32(out.data() + out.size() - 4, crc);
   PutChunk(out, "IEND", nullptr, 0);
@@ -99,5 +101,6 @@ std::vector<uint8_t> BM32_PNG_Encode(const TColor32* pixels, int w, int h) {
 bool BM32_PNG_SaveToFile(const std::string& fname, const TColor32* pixels, int w, int h) {
   const std::vector<uint8_t> data = BM32_PNG_Encode(pixels, w, h);
   if (data.empty()) return false;
-  return File_WriteWhole(fname, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  return File_WriteWhole(fname,
+                         std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
 }

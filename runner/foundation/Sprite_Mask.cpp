@@ -19,8 +19,8 @@ TRect Overlap(const TRect& a, const TRect& b) {
 }
 
 TRect64 Overlap(const TRect64& a, const TRect& b) {
-  return {std::max<int64_t>(a.Left, b.Left), std::max<int64_t>(a.Top, b.Top), std::min<int64_t>(a.Right, b.Right),
-          std::min<int64_t>(a.Bottom, b.Bottom)};
+  return {std::max<int64_t>(a.Left, b.Left), std::max<int64_t>(a.Top, b.Top),
+          std::min<int64_t>(a.Right, b.Right), std::min<int64_t>(a.Bottom, b.Bottom)};
 }
 
 // True when some byte is set in both runs; eight bytes at a time.
@@ -49,7 +49,13 @@ struct TMaskPlacement {
 
   TMaskPlacement(const TMask& mask, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
                  double angle)
-      : m(mask), x(x1), y(y1), xo(xo1), yo(yo1), sx(scalex), sy(scaley),
+      : m(mask),
+        x(x1),
+        y(y1),
+        xo(xo1),
+        yo(yo1),
+        sx(scalex),
+        sy(scaley),
         plain(scalex == 1 && scaley == 1 && angle == 0) {
     if (angle == 0) return;
     const double quarter = angle / 90;
@@ -94,7 +100,9 @@ struct TMaskPlacement {
   int64_t LastColumn() const { return x - xo + m.i_w - 1; }
   int64_t FirstRow() const { return y - yo; }
   int64_t LastRow() const { return y - yo + m.i_h - 1; }
-  const uint8_t* At(int64_t px, int64_t py) const { return m.i_mask.data() + (px - x + xo) * m.i_h + (py - y + yo); }
+  const uint8_t* At(int64_t px, int64_t py) const {
+    return m.i_mask.data() + (px - x + xo) * m.i_h + (py - y + yo);
+  }
 };
 
 TMask::TMask(const TMask* msk) {
@@ -121,7 +129,8 @@ TMask::TMask(const TBitmap32* bm, int bbmode, TRect bbox, int kind, int toleranc
   if (kind == MASK_PRECISE) {
     for (int x = std::max(i_bbox.Left, 0); x <= std::min(i_bbox.Right, i_w - 1); ++x)
       for (int y = std::max(i_bbox.Top, 0); y <= std::min(i_bbox.Bottom, i_h - 1); ++y)
-        i_mask[static_cast<size_t>(x) * i_h + y] = static_cast<int>(bm->GetPixel(x, y) >> 24) > tolerance;
+        i_mask[static_cast<size_t>(x) * i_h + y] =
+            static_cast<int>(bm->GetPixel(x, y) >> 24) > tolerance;
   } else if (kind == MASK_RECTANGLE || kind == MASK_ELLIPSE || kind == MASK_DIAMOND) {
     DrawShape(i_bbox, kind);
   }
@@ -136,8 +145,10 @@ void TMask::DrawShape(TRect box, int kind) {
     for (int y = std::max(box.Top, 0); y <= std::min(box.Bottom, i_h - 1); ++y) {
       const double ex = (x - cx) / rx, ey = (y - cy) / ry;
       bool inside = true;
-      if (kind == MASK_ELLIPSE) inside = ex * ex + ey * ey < 1;
-      else if (kind == MASK_DIAMOND) inside = std::abs(ex) + std::abs(ey) < 1;
+      if (kind == MASK_ELLIPSE)
+        inside = ex * ex + ey * ey < 1;
+      else if (kind == MASK_DIAMOND)
+        inside = std::abs(ex) + std::abs(ey) < 1;
       i_mask[static_cast<size_t>(x) * i_h + y] = inside;
     }
 }
@@ -189,14 +200,16 @@ void TMask::SaveToStream(CStream& str) const {
   str.WriteInteger(i_bbox.Top);
   std::vector<uint8_t> row(static_cast<size_t>(i_w) * 4, 0);  // little-endian Integers 0 and 1
   for (int y = 0; y < i_h; ++y) {
-    for (int x = 0; x < i_w; ++x) row[static_cast<size_t>(x) * 4] = i_mask[static_cast<size_t>(x) * i_h + y];
+    for (int x = 0; x < i_w; ++x)
+      row[static_cast<size_t>(x) * 4] = i_mask[static_cast<size_t>(x) * i_h + y];
     str.Write(row.data(), row.size());
   }
 }
 
-bool TMask::CollisionMask(TRect bb1, int x1, int y1, int xo1, int yo1, double scale1x, double scale1y,
-                          double angle1, const TMask* msk, TRect bb2, int x2, int y2, int xo2, int yo2,
-                          double scale2x, double scale2y, double angle2) const {
+bool TMask::CollisionMask(TRect bb1, int x1, int y1, int xo1, int yo1, double scale1x,
+                          double scale1y, double angle1, const TMask* msk, TRect bb2, int x2,
+                          int y2, int xo2, int yo2, double scale2x, double scale2y,
+                          double angle2) const {
   if (msk == nullptr) return false;
   const TMaskPlacement p1(*this, x1, y1, xo1, yo1, scale1x, scale1y, angle1);
   const TMaskPlacement p2(*msk, x2, y2, xo2, yo2, scale2x, scale2y, angle2);
@@ -241,7 +254,8 @@ bool TMask::CollisionMask(TRect bb1, int x1, int y1, int xo1, int yo1, double sc
     const double dxc1 = dx1 * p1.c, dxs1 = dx1 * p1.s, dxc2 = dx2 * p2.c, dxs2 = dx2 * p2.s;
     for (int64_t py = r.Top; py <= r.Bottom; ++py) {
       const double dy1 = static_cast<double>(py - p1.y), dy2 = static_cast<double>(py - p2.y);
-      if (p1.HitTerms(dxc1, dxs1, dy1 * p1.c, dy1 * p1.s) && p2.HitTerms(dxc2, dxs2, dy2 * p2.c, dy2 * p2.s))
+      if (p1.HitTerms(dxc1, dxs1, dy1 * p1.c, dy1 * p1.s) &&
+          p2.HitTerms(dxc2, dxs2, dy2 * p2.c, dy2 * p2.s))
         return true;
     }
   }
@@ -253,8 +267,8 @@ bool TMask::CollisionPoint(TRect, int x1, int y1, int xo1, int yo1, double scale
   return TMaskPlacement(*this, x1, y1, xo1, yo1, scalex, scaley, angle).Hit(x, y);
 }
 
-bool TMask::CollisionRectangle(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
-                               double angle, TRect64 rr) const {
+bool TMask::CollisionRectangle(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex,
+                               double scaley, double angle, TRect64 rr) const {
   const TMaskPlacement p(*this, x1, y1, xo1, yo1, scalex, scaley, angle);
   const TRect64 r = Overlap(rr, bb1);
   for (int64_t px = r.Left; px <= r.Right; ++px)
@@ -263,11 +277,13 @@ bool TMask::CollisionRectangle(TRect bb1, int x1, int y1, int xo1, int yo1, doub
   return false;
 }
 
-bool TMask::CollisionEllipse(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex, double scaley,
-                             double angle, TRect64 rr) const {
+bool TMask::CollisionEllipse(TRect bb1, int x1, int y1, int xo1, int yo1, double scalex,
+                             double scaley, double angle, TRect64 rr) const {
   const TMaskPlacement p(*this, x1, y1, xo1, yo1, scalex, scaley, angle);
-  const double cx = (static_cast<double>(rr.Left) + rr.Right) / 2, rx = (static_cast<double>(rr.Right) - rr.Left) / 2;
-  const double cy = (static_cast<double>(rr.Top) + rr.Bottom) / 2, ry = (static_cast<double>(rr.Bottom) - rr.Top) / 2;
+  const double cx = (static_cast<double>(rr.Left) + rr.Right) / 2,
+               rx = (static_cast<double>(rr.Right) - rr.Left) / 2;
+  const double cy = (static_cast<double>(rr.Top) + rr.Bottom) / 2,
+               ry = (static_cast<double>(rr.Bottom) - rr.Top) / 2;
   // A zero radius admits only the centre line, whose term counts as 0.
   auto term = [](double d, double radius) {
     if (radius == 0) return d == 0 ? 0.0 : 2.0;
@@ -292,8 +308,10 @@ bool TMask::CollisionLine(TRect bb1, int x1, int y1, int xo1, int yo1, double sc
   const auto d = [](int64_t v) { return static_cast<double>(v); };
   const double dxl = d(xr) - d(xl), dyl = d(yr) - d(yl);
   if (std::abs(dxl) < std::abs(dyl)) {
-    const int64_t xa = yl < yr ? xl : xr, ya = std::min(yl, yr), xb = yl < yr ? xr : xl, yb = std::max(yl, yr);
-    for (int64_t py = std::max<int64_t>(ya, bb1.Top); py <= std::min<int64_t>(yb, bb1.Bottom); ++py) {
+    const int64_t xa = yl < yr ? xl : xr, ya = std::min(yl, yr), xb = yl < yr ? xr : xl,
+                  yb = std::max(yl, yr);
+    for (int64_t py = std::max<int64_t>(ya, bb1.Top); py <= std::min<int64_t>(yb, bb1.Bottom);
+         ++py) {
       const double px = d(xa) + (d(py) - d(ya)) * (d(xb) - d(xa)) / (d(yb) - d(ya));
       if (p.HitReal(px - static_cast<double>(x1), static_cast<double>(py - y1))) return true;
     }

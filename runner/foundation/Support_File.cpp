@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string temp_dir;   // the run's directory, no trailing separator
+std::string temp_dir;  // the run's directory, no trailing separator
 // The directory we made, to know it again even if its path is replaced later.
 bool temp_made = false;
 dev_t temp_dev = 0;

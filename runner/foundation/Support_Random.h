@@ -4,6 +4,6 @@
 
 extern uint32_t Random_Seed;
 
-void Random_Randomize();             // seed from the high-resolution clock
-uint32_t Random_Below(uint32_t n);   // 0..n-1 (0 for n = 0)
-double Random_Real();                // [0, 1)
+void Random_Randomize();            // seed from the high-resolution clock
+uint32_t Random_Below(uint32_t n);  // 0..n-1 (0 for n = 0)
+double Random_Real();               // [0, 1)

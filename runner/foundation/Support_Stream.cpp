@@ -213,8 +213,7 @@ void CStream::WriteCompressed(const uint8_t* data, size_t size) {
   std::vector<uint8_t> packed(length);
   int ret =
       compress2(packed.data(), &length, data, static_cast<uLong>(size), Z_DEFAULT_COMPRESSION);
-  if (ret != Z_OK)
-    throw EStreamError("Stream write error: zlib could not compress");
+  if (ret != Z_OK) throw EStreamError("Stream write error: zlib could not compress");
   WriteInteger(CheckedLength(length, "compressed sub-stream"));
   Write(packed.data(), length);
 }

@@ -63,7 +63,7 @@ class CStream : public TMemoryStream {
 
  private:
   const uint8_t* ReadSpan(size_t count);  // checks, advances, points at the bytes
-  size_t ReadLength(const char* what);     // a non-negative Integer length that fits what is left
+  size_t ReadLength(const char* what);    // a non-negative Integer length that fits what is left
   void WriteCompressed(const uint8_t* data, size_t size);
   enum class Substitution { Forward, Inverse, ForwardByOffset, InverseByOffset };
   void Substitute(int32_t key, int32_t pos, int32_t count, Substitution mode);

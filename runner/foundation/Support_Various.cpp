@@ -34,8 +34,8 @@ int64_t Timing_GetMicroseconds() {
 }
 
 void Timing_SetNow(int64_t microseconds) {
-  uint64_t ticks = static_cast<uint64_t>(static_cast<uint32_t>(microseconds)) *
-                   Clock_Frequency() / 1000000u;
+  uint64_t ticks =
+      static_cast<uint64_t>(static_cast<uint32_t>(microseconds)) * Clock_Frequency() / 1000000u;
   clock_base = Clock_Counter() - ticks;
 }
 
@@ -44,9 +44,10 @@ void Timing_WaitMicroseconds(int64_t n) {
   int64_t start = Timing_GetMicroseconds();
   int64_t target = start + n;
   // A signal that stops the game ends the wait at once.
-  if (n >= 2000) Signal_Sleep(static_cast<uint32_t>(std::min<int64_t>((n - 1000) / 1000, UINT32_MAX)));
-  for (int64_t now = Timing_GetMicroseconds(); now >= start && now < target && !Application_Stopping();
-       now = Timing_GetMicroseconds())
+  if (n >= 2000)
+    Signal_Sleep(static_cast<uint32_t>(std::min<int64_t>((n - 1000) / 1000, UINT32_MAX)));
+  for (int64_t now = Timing_GetMicroseconds();
+       now >= start && now < target && !Application_Stopping(); now = Timing_GetMicroseconds())
     Support_PumpMessages();
 }
 
@@ -69,8 +70,8 @@ std::string Runner_ExeFolder() {
 bool Trace_WriteLine(const std::string& text) {
   static const std::string file = Runner_ExeFolder() + "Trace.log";
   FILE* f = std::fopen(file.c_str(), "ab");
-  bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size() &&
-            std::fputs("\r\n", f) >= 0;
+  bool ok =
+      f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputs("\r\n", f) >= 0;
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok) Trace_Enabled = false;  // a log we cannot write must not stop the game
   return ok;
@@ -198,8 +199,8 @@ int ParseDecimal(const std::string& item) {
 
 TFontDesc Text_FontFromCommaText(const std::string& text) {
   std::vector<std::string> items = SplitCommaText(text);
-  if (items.size() < 7) throw std::invalid_argument("List index out of bounds (" +
-                                                    std::to_string(items.size()) + ")");
+  if (items.size() < 7)
+    throw std::invalid_argument("List index out of bounds (" + std::to_string(items.size()) + ")");
   TFontDesc font;
   font.name = items[0];
   font.size = ParseDecimal(items[1]);
@@ -215,12 +216,18 @@ int Text_UTF8Length(const std::string& bytes) {
   int count = 0;
   for (size_t i = 0; i < bytes.size(); count++) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b >= 194 && b <= 223) i += 2;
-    else if (b >= 224 && b <= 239) i += 3;
-    else if (b >= 240 && b <= 247) i += 4;
-    else if (b >= 248 && b <= 251) i += 5;
-    else if (b >= 252 && b <= 253) i += 6;
-    else i += 1;
+    if (b >= 194 && b <= 223)
+      i += 2;
+    else if (b >= 224 && b <= 239)
+      i += 3;
+    else if (b >= 240 && b <= 247)
+      i += 4;
+    else if (b >= 248 && b <= 251)
+      i += 5;
+    else if (b >= 252 && b <= 253)
+      i += 6;
+    else
+      i += 1;
   }
   return count;
 }

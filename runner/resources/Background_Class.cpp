@@ -1,9 +1,8 @@
 #include "runner/resources/Background_Class.h"
 
-
+#include "runner/foundation/Support_Fields.h"
 #include "runner/resources/Resource_Draw.h"
 #include "runner/resources/Resource_Picture.h"
-#include "runner/foundation/Support_Fields.h"
 
 CBackground::~CBackground() { Clear(); }
 
@@ -131,7 +130,7 @@ void CBackground::DrawGeneral(double xo, double yo, double w, double h, double x
 }
 
 void CBackground::DrawTiled(double x, double y, double xscale, double yscale, bool htiled,
-                            bool vtiled, double xr, double yr, double wr, double hr,
-                            uint32_t color, double alpha) const {
+                            bool vtiled, double xr, double yr, double wr, double hr, uint32_t color,
+                            double alpha) const {
   Drawer().Tiled(x, y, xscale, yscale, htiled, vtiled, xr, yr, wr, hr, color, alpha);
 }

@@ -42,7 +42,7 @@ class CBackground {
   void InitTexture();
   void FreeTexture();
   int GetTexture() const { return i_tex; }
-  std::unique_ptr<TBitmap32> GetBitmap() const;         // copies for the caller
+  std::unique_ptr<TBitmap32> GetBitmap() const;  // copies for the caller
   std::unique_ptr<TPicture> GetWindowsBitmap() const;
 
   // The origin is always the top-left corner.
@@ -59,7 +59,8 @@ class CBackground {
                  double xr, double yr, double wr, double hr, uint32_t color, double alpha) const;
 
  private:
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
   TImageDraw Drawer() const;

@@ -3,8 +3,8 @@
 // (Background_List.Exists, Background_List.AddEmpty, Background_List.Duplicate, ...).
 #include <string>
 
-#include "runner/resources/Background_Class.h"
 #include "runner/foundation/Resource_List.h"
+#include "runner/resources/Background_Class.h"
 
 extern TResourceList<CBackground> Background_List;
 

@@ -71,7 +71,8 @@ void CDataFile::Assign(const CDataFile* obj) {
   s_exists = obj->s_exists;
   s_size = obj->s_size;
   s_store = obj->s_store;
-  if (obj->s_exists && obj->s_store && obj->s_data) s_data = std::make_unique<CStream>(*obj->s_data);
+  if (obj->s_exists && obj->s_store && obj->s_data)
+    s_data = std::make_unique<CStream>(*obj->s_data);
   s_exportaction = obj->s_exportaction;
   s_exportdir = obj->s_exportdir;
   s_overwrite = obj->s_overwrite;
@@ -140,8 +141,8 @@ bool CDataFile::Prepare() {
     case 2: path = s_filename; break;
     case 3: {
       if (Run_SecureMode) {
-        Code_Error_Runtime("In secure mode you cannot export a data file to an indicated directory.",
-                           false);
+        Code_Error_Runtime(
+            "In secure mode you cannot export a data file to an indicated directory.", false);
         return false;
       }
       std::string dir = NativePath(s_exportdir);

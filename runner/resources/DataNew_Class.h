@@ -48,7 +48,8 @@ class CDataFile {
   std::string s_exported;  // absolute path of the file Prepare wrote in this run, "" when none
 
  private:
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
 };

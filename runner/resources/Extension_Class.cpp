@@ -3,14 +3,14 @@
 #include <memory>
 #include <type_traits>
 
+#include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Random.h"
-#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
 constexpr int32_t kArgTypes = 17;
-constexpr int32_t kDataOffset = 5;    // the data block is enciphered from here on
+constexpr int32_t kDataOffset = 5;  // the data block is enciphered from here on
 
 // Leading and trailing spaces and control characters removed.
 std::string Trim(const std::string& s) {

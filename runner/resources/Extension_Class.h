@@ -35,7 +35,8 @@ class CExtensionConstant {
  public:
   bool LoadFromExeStream(CStream& str);
   void SaveToExeStream(CStream& str) const;
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
 
@@ -48,7 +49,8 @@ class CExtensionFunction {
   void Clear();
   bool LoadFromExeStream(CStream& str);
   void SaveToExeStream(CStream& str) const;
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
   // The type of argument 0..15; 2 (real) for any other index.
@@ -70,7 +72,8 @@ class CExtensionFile {
  public:
   bool LoadFromExeStream(CStream& str);
   void SaveToExeStream(CStream& str) const;
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
   // nullptr when none.

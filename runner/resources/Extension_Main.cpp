@@ -12,10 +12,10 @@
 #include "platform/ui/MessageBox.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Script_Main.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Script_Main.h"
 
 RExtensionGlobal Extension_Global;
 

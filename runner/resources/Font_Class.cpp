@@ -9,9 +9,9 @@
 
 #include "platform/font/Font.h"
 #include "runner/foundation/BM32_Color.h"
+#include "runner/foundation/Support_Fields.h"
 #include "runner/resources/Resource_Draw.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -71,8 +71,8 @@ void CFont::Assign(const CFont* obj) {
   InitTexture();
 }
 
-void CFont::CreateFont(const std::string& name, int32_t size, bool bold, bool italic,
-                       int32_t first, int32_t last) {
+void CFont::CreateFont(const std::string& name, int32_t size, bool bold, bool italic, int32_t first,
+                       int32_t last) {
   Clear();
   s_name = name;
   s_size = size;
@@ -367,10 +367,9 @@ void CFont::DrawLine(double x, double y, const std::string& str, double xsc, dou
   const TImageDraw atlas{s_tex, 0, 0, double(s_bw), double(s_bh)};
   Place_String(bytes, x, y, xsc, angle, [&](const RFontPlace& p) {
     if (p.c < s_first || p.c > s_last) return;
-    const std::array<uint32_t, 4> k =
-        gradient ? GradientCorners(colors[0], colors[1], colors[2], colors[3], p.pos, p.shift,
-                                   width)
-                 : colors;
+    const std::array<uint32_t, 4> k = gradient ? GradientCorners(colors[0], colors[1], colors[2],
+                                                                 colors[3], p.pos, p.shift, width)
+                                               : colors;
     if (!spr && !gradient) {
       // The rows with ink only, moved down the turned line by the rows left out. Scaled or
       // turned, the texture is sampled between texels: a row more on each side takes the ink
@@ -383,15 +382,14 @@ void CFont::DrawLine(double x, double y, const std::string& str, double xsc, dou
         rows = end - top;
       }
       const double down = top * ysc, turn = angle * std::numbers::pi / 180;
-      atlas.General(s_x[p.c], s_y[p.c] + top, s_w[p.c], rows,
-                    p.x + down * std::sin(turn), p.y + down * std::cos(turn), xsc, ysc, angle,
-                    k[0], k[1], k[2], k[3], alpha);
+      atlas.General(s_x[p.c], s_y[p.c] + top, s_w[p.c], rows, p.x + down * std::sin(turn),
+                    p.y + down * std::cos(turn), xsc, ysc, angle, k[0], k[1], k[2], k[3], alpha);
     } else if (!spr) {
       atlas.General(s_x[p.c], s_y[p.c], s_w[p.c], s_h[p.c], p.x, p.y, xsc, ysc, angle, k[0], k[1],
                     k[2], k[3], alpha);
     } else if (gradient) {
-      spr->DrawGeneral(p.c - s_first, 0, 0, spr->Width(), spr->Height(), p.x, p.y, xsc, ysc,
-                       angle, k[0], k[1], k[2], k[3], alpha);
+      spr->DrawGeneral(p.c - s_first, 0, 0, spr->Width(), spr->Height(), p.x, p.y, xsc, ysc, angle,
+                       k[0], k[1], k[2], k[3], alpha);
     } else {
       spr->Draw(p.c - s_first, p.x, p.y, xsc, ysc, angle, k[0], alpha);
     }
@@ -408,8 +406,8 @@ void CFont::Draw_String_Transformed(double x, double y, const std::string& str, 
   DrawLine(x, y, str, xsc, ysc, angle, {col, col, col, col}, false, alpha);
 }
 
-void CFont::Draw_String_Color(double x, double y, const std::string& str, uint32_t c1,
-                              uint32_t c2, uint32_t c3, uint32_t c4, double alpha) const {
+void CFont::Draw_String_Color(double x, double y, const std::string& str, uint32_t c1, uint32_t c2,
+                              uint32_t c3, uint32_t c4, double alpha) const {
   DrawLine(x, y, str, 1, 1, 0, {c1, c2, c3, c4}, true, alpha);
 }
 

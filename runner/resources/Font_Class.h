@@ -96,9 +96,8 @@ class CFont {
                     const std::function<void(const RFontPlace&)>& visit) const;
   // The corner colours (top-left, top-right, bottom-right, bottom-left) of a glyph that spans
   // pos .. pos + shift of a line width wide; a line of width 0 takes the left colours.
-  static std::array<uint32_t, 4> GradientCorners(uint32_t c1, uint32_t c2, uint32_t c3,
-                                                 uint32_t c4, int64_t pos, int32_t shift,
-                                                 int64_t width);
+  static std::array<uint32_t, 4> GradientCorners(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                                                 int64_t pos, int32_t shift, int64_t width);
 
   // The atlas layout. Cells are placed in list order, row by row: a cell that would reach the
   // width starts a new row below the row's tallest cell plus vgap; x advances by w + hgap.
@@ -128,7 +127,7 @@ class CFont {
   // height from the top of the line to the glyph's bottom), the advance and the glyph's offset
   // from the pen.
   std::array<int32_t, 256> s_x{}, s_y{}, s_w{}, s_h{}, s_shift{}, s_offset{};
-  int32_t s_bw = 0, s_bh = 0;   // the atlas's size
+  int32_t s_bw = 0, s_bh = 0;    // the atlas's size
   std::vector<uint8_t> s_bytes;  // s_bw x s_bh alpha values, row by row
   int32_t s_tex = -1;
   int32_t s_FontHeight = 0;  // the height of a line

@@ -51,8 +51,7 @@ bool Font_ReplaceFromSystemFont(int32_t index, const std::string& name, int32_t 
   return Font_List.Store(index, SystemFont(name, size, bold, italic, first, last));
 }
 
-bool Font_ReplaceFromSprite(int32_t index, int32_t sprite, int32_t first, bool prop,
-                            int32_t sep) {
+bool Font_ReplaceFromSprite(int32_t index, int32_t sprite, int32_t first, bool prop, int32_t sep) {
   return Font_List.Store(index, SpriteFont(sprite, first, prop, sep));
 }
 

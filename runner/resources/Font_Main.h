@@ -4,8 +4,8 @@
 // in steps of 5 slots, so their length may exceed the count; every range test uses the count.
 #include <string>
 
-#include "runner/resources/Font_Class.h"
 #include "runner/foundation/Resource_List.h"
+#include "runner/resources/Font_Class.h"
 
 extern TResourceList<CFont> Font_List;
 

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "graphics/device/Graphics_Draw.h"
-#include "runner/foundation/Support_Round.h"
 #include "runner/foundation/Support_Fields.h"
+#include "runner/foundation/Support_Round.h"
 
 namespace {
 
@@ -260,8 +260,10 @@ void CPath::Draw(double xoff, double yoff, bool absol) const {
 
 void CPath::Recompute() {
   i_intpoints.clear();
-  if (i_kind == 1) MakeSmooth();
-  else MakeStraight();
+  if (i_kind == 1)
+    MakeSmooth();
+  else
+    MakeStraight();
   i_length = 0;
   for (size_t i = 1; i < i_intpoints.size(); i++) {
     const RIntPoint& a = i_intpoints[i - 1];

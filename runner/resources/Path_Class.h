@@ -36,7 +36,7 @@ class CPath {
   double PathLength() const { return i_length; }
   const std::vector<RIntPoint>& IntPoints() const { return i_intpoints; }
 
-  void SetKind(int32_t value);       // anything but 1 (smooth) is 0 (straight)
+  void SetKind(int32_t value);  // anything but 1 (smooth) is 0 (straight)
   void SetClosed(bool value);
   void SetPrecision(int32_t value);  // clamped to 0..8
 
@@ -67,7 +67,8 @@ class CPath {
   void Draw(double xoff, double yoff, bool absol) const;
 
  private:
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
   void Recompute();

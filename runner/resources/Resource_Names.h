@@ -32,4 +32,3 @@ bool Resource_LoadAndShareNames(TResourceList<T>& list, RResourceKind kind, CStr
   return Resource_LoadAndShareNames(list, Code_Constant_Resources[kind], stream,
                                     [&list](int32_t i, const T&) { return list.GetName(i); });
 }
-

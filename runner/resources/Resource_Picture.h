@@ -29,4 +29,3 @@ inline std::unique_ptr<CStream> Resource_ReadFileBody(const std::string& fname) 
     return nullptr;
   }
 }
-

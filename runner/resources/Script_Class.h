@@ -28,7 +28,8 @@ class CScript {
   std::unique_ptr<CCode> s_code;  // null until compiled; changed only by Compile and Clear
 
  private:
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
 };

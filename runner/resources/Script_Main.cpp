@@ -19,9 +19,10 @@ constexpr int32_t kMaxArguments = 16;
 
 // The error of a call whose argument count does not match what the code uses.
 void ArgumentCountError(int32_t index, const CCode& code, int32_t argc) {
-  Code_ErrorText = "Illegal argument count calling script \"" + Script_List.GetName(index) + "\".\r" +
-                   (code.ArgsArray() ? "Script requires at least " : "Script requires ") +
-                   std::to_string(code.Args()) + " arguments, " + std::to_string(argc) + " have been supplied.";
+  Code_ErrorText = "Illegal argument count calling script \"" + Script_List.GetName(index) +
+                   "\".\r" + (code.ArgsArray() ? "Script requires at least " : "Script requires ") +
+                   std::to_string(code.Args()) + " arguments, " + std::to_string(argc) +
+                   " have been supplied.";
   Code_ErrorPending = true;
 }
 
@@ -36,8 +37,8 @@ bool ScriptCode(int32_t index, const CCode*& code) {
 }
 
 // The call with its values copied into a frame of its own.
-[[gnu::noinline]] bool RunCopied(int32_t index, CInstance* self, CInstance* other, int32_t argc, const RValue* args,
-                                 bool checkargs, RValue& result) {
+[[gnu::noinline]] bool RunCopied(int32_t index, CInstance* self, CInstance* other, int32_t argc,
+                                 const RValue* args, bool checkargs, RValue& result) {
   CArgumentFrame frame(argc);
   std::copy_n(args, argc, frame.Slots());
   return Script_Execute(index, self, other, argc, frame.Slots(), checkargs, result);
@@ -60,9 +61,8 @@ void Script_SaveToStream(CStream& stream) { Script_List.SaveToStream(stream); }
 bool Script_CompileAll() {
   const bool ok = Script_List.ForEach([](int32_t index, CScript& script) {
     if (script.Compile()) return true;
-    Code_Error_Report("COMPILATION ERROR in Script: " + Script_List.GetName(index) + "\r" +
-                          Code_ErrorText,
-                      true);
+    Code_Error_Report(
+        "COMPILATION ERROR in Script: " + Script_List.GetName(index) + "\r" + Code_ErrorText, true);
     return false;
   });
   return ok;
@@ -72,8 +72,9 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
                     bool checkargs, RValue& result) {
   if (!Script_List.Exists(index)) return false;
   argc = std::clamp(argc, 0, kMaxArguments);
-  if (!Code_ArgumentStack.IsFresh(args)) return RunCopied(index, self, other, argc, args, checkargs, result);
+  if (!Code_ArgumentStack.IsFresh(args))
+    return RunCopied(index, self, other, argc, args, checkargs, result);
   // args is the call's frame, with the real 0 in the slots past argc; the caller gives it back
-  return Code_Execute_Script(Script_World, index, Script_List.Get(index)->s_code.get(), self, other, argc, args,
-                             checkargs, result);
+  return Code_Execute_Script(Script_World, index, Script_List.Get(index)->s_code.get(), self, other,
+                             argc, args, checkargs, result);
 }

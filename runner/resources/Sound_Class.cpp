@@ -143,7 +143,8 @@ bool CSound::WriteTempFile() {
       if (name.empty()) break;
       if (WriteNewFile(name, s_sound->Memory(), static_cast<size_t>(s_sound->Size())))
         s_fname = name;
-      else if (errno != EEXIST) break;  // taken meanwhile: try another name
+      else if (errno != EEXIST)
+        break;  // taken meanwhile: try another name
     }
     if (!s_fname.empty()) s_sound.reset();
   }

@@ -43,19 +43,20 @@ class CSound {
   // has its file.
   bool WriteTempFile();
 
-  int32_t s_kind;            // 0 normal, 1 background music, 2 3D, 3 media player; -1 cleared
-  std::string s_extension;   // with its dot, as stored
-  std::string s_origname;    // the source file's name without folder
+  int32_t s_kind;           // 0 normal, 1 background music, 2 3D, 3 media player; -1 cleared
+  std::string s_extension;  // with its dot, as stored
+  std::string s_origname;   // the source file's name without folder
   std::unique_ptr<CStream> s_sound;  // the file's bytes; null without data or once in a file
   bool s_preload;
   int32_t s_effects;
-  double s_volume;  // 0..1
-  double s_pan;     // -1..1
-  int32_t s_soundid;  // the engine's slot, -1 none
+  double s_volume;      // 0..1
+  double s_pan;         // -1..1
+  int32_t s_soundid;    // the engine's slot, -1 none
   std::string s_fname;  // the temporary file of a kind-3 sound, once written
 
  private:
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
 };

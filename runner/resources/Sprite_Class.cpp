@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "platform/picture/Picture_Frames.h"
+#include "runner/foundation/Support_Fields.h"
 #include "runner/resources/Resource_Draw.h"
 #include "runner/resources/Resource_Picture.h"
-#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ constexpr TColor32 kGifCanvas = 0xFF408000;
 
 bool HasGifExtension(const std::string& fname) {
   std::string ext = std::filesystem::path(fname).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return ext == ".gif";
 }
 
@@ -406,5 +407,6 @@ bool CSprite::CheckCollisionLine(int32_t img1, TRect bb1, int x1, int y1, double
                                  double scaley, double angle, int xl, int yl, int xr,
                                  int yr) const {
   const TMask* m = Mask(img1);
-  return m && m->CollisionLine(bb1, x1, y1, i_xorig, i_yorig, scalex, scaley, angle, xl, yl, xr, yr);
+  return m &&
+         m->CollisionLine(bb1, x1, y1, i_xorig, i_yorig, scalex, scaley, angle, xl, yl, xr, yr);
 }

@@ -110,8 +110,9 @@ class CSprite {
  private:
   int32_t Wrap(int32_t ind) const;
   TImageDraw Drawer(int32_t ind) const;
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h);
-  // ImageFields: the count and the sub-images, which the sprite file holds as well.
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h); ImageFields: the count and the sub-images, which the
+  // sprite file holds as well.
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
   template <typename Self, typename Io>

@@ -11,9 +11,8 @@ void Sprite_SaveToStream(CStream& stream) { Sprite_List.SaveToStream(stream); }
 
 int32_t Sprite_AddFromFile(const std::string& fname, int32_t imgnumb, bool removeback, bool smooth,
                            int32_t xorig, int32_t yorig) {
-  return Sprite_List.AddFrom([&](CSprite& s) {
-    return s.LoadFromFile(fname, imgnumb, removeback, smooth, xorig, yorig);
-  });
+  return Sprite_List.AddFrom(
+      [&](CSprite& s) { return s.LoadFromFile(fname, imgnumb, removeback, smooth, xorig, yorig); });
 }
 
 bool Sprite_ReplaceFromFile(int32_t index, const std::string& fname, int32_t imgnumb,

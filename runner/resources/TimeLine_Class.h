@@ -33,7 +33,8 @@ class CTimeLine {
   void DeleteMoment(int32_t step);  // nothing when no moment has this step; retired as Clear
 
  private:
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
   // Held apart, so adding a moment moves no running one.

@@ -1,8 +1,8 @@
 #include "runner/resources/Trigger_Main.h"
 
 #include "code/Code_Error.h"
-#include "runner/resources/Resource_Names.h"
 #include "runner/foundation/Support_Fields.h"
+#include "runner/resources/Resource_Names.h"
 
 TResourceList<CTrigger> Trigger_List("", 1, false);
 

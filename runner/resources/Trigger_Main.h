@@ -21,13 +21,14 @@ class CTrigger {
   bool Prepare();
 
   std::string i_name;
-  std::string i_condition;       // the condition's code, whose returned value decides
+  std::string i_condition;        // the condition's code, whose returned value decides
   std::unique_ptr<CCode> i_code;  // the compiled condition
-  std::string i_constname;       // the constant that stands for the trigger's index
-  int32_t i_moment = 1;          // 0 normal step, 1 begin step, 2 end step
+  std::string i_constname;        // the constant that stands for the trigger's index
+  int32_t i_moment = 1;           // 0 normal step, 1 begin step, 2 end step
 
  private:
-  // The record's fields in stream order, for reading and writing (runner/foundation/Support_Fields.h).
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
 };

@@ -46,17 +46,28 @@ TEST_F(Constants, BuiltInsAreRegisteredWithTheirValues) {
   struct Case {
     const char* name;
     double value;
-  } cases[] = {{"noone", -4},          {"local", -7},
-               {"pi", 3.141592653589793}, {"c_orange", 4235519},
-               {"c_silver", 12632256}, {"bm_src_alpha_sat", 11},
-               {"se_equalizer", 64},   {"vk_f1", 112},
-               {"vk_f12", 123},        {"vk_numpad9", 105},
-               {"vk_ralt", 165},       {"ev_joystick1_button1", 21},
-               {"ev_joystick2_button8", 43}, {"ev_mouse_wheel_down", 61},
-               {"ev_user15", 25},      {"ev_close_button", 30},
-               {"cr_arrrow", -2},      {"cr_size_nesw", -6},
-               {"cr_size_all", -22},   {"os_linux", 6},
-               {"browser_opera", 6},   {"EASTEUROPE_CHARSET", 238}};
+  } cases[] = {{"noone", -4},
+               {"local", -7},
+               {"pi", 3.141592653589793},
+               {"c_orange", 4235519},
+               {"c_silver", 12632256},
+               {"bm_src_alpha_sat", 11},
+               {"se_equalizer", 64},
+               {"vk_f1", 112},
+               {"vk_f12", 123},
+               {"vk_numpad9", 105},
+               {"vk_ralt", 165},
+               {"ev_joystick1_button1", 21},
+               {"ev_joystick2_button8", 43},
+               {"ev_mouse_wheel_down", 61},
+               {"ev_user15", 25},
+               {"ev_close_button", 30},
+               {"cr_arrrow", -2},
+               {"cr_size_nesw", -6},
+               {"cr_size_all", -22},
+               {"os_linux", 6},
+               {"browser_opera", 6},
+               {"EASTEUROPE_CHARSET", 238}};
   for (const Case& c : cases) EXPECT_EQ(ValueOf(c.name).val, c.value) << c.name;
   RValue v;
   EXPECT_FALSE(Code_Constant_Find("C_RED", v));  // exact case
@@ -66,7 +77,7 @@ TEST_F(Constants, NameValidity) {
   struct Case {
     const char* name;
     bool valid;
-  } cases[] = {{"a", true},   {"_", true},   {"Z9_x", true}, {"", false},
+  } cases[] = {{"a", true},   {"_", true},    {"Z9_x", true}, {"", false},
                {"2x", false}, {"a-b", false}, {"a b", false}, {"\xC3\xA9", false}};
   for (const Case& c : cases) EXPECT_EQ(Code_Constant_IsValidName(c.name), c.valid) << c.name;
 }
@@ -76,10 +87,10 @@ TEST_F(Constants, GameConstantsFromTheirExpressions) {
   ASSERT_TRUE(DefineAll(
       {"c_red", "twice", "twice", " spaced\t", "obj_player", "text", "sum", "res"},
       {"1", "1", "2", "3", "99", "'abc'", "c_white - c_red * 2 + twice", "obj_player + 5"}));
-  EXPECT_EQ(ValueOf("c_red").val, 1);        // hides the built-in in code compiled after it
-  EXPECT_EQ(ValueOf("twice").val, 2);        // the later one is found
-  EXPECT_EQ(ValueOf("spaced").val, 3);       // the name is trimmed
-  EXPECT_EQ(ValueOf("obj_player").val, 0);   // the object's index wins
+  EXPECT_EQ(ValueOf("c_red").val, 1);       // hides the built-in in code compiled after it
+  EXPECT_EQ(ValueOf("twice").val, 2);       // the later one is found
+  EXPECT_EQ(ValueOf("spaced").val, 3);      // the name is trimmed
+  EXPECT_EQ(ValueOf("obj_player").val, 0);  // the object's index wins
   RValue text = ValueOf("text");
   EXPECT_EQ(text.kind, 1);
   EXPECT_EQ(text.str, "abc");

@@ -15,8 +15,8 @@
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/resources/Object_Main.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
 #include "tests/code/Code_World.h"
@@ -119,7 +119,8 @@ TEST(EventName, Texts) {
       {11, 1, "Trigger Event: <Deleted>"},
       {12, 0, "<Unknown Event>"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Event_DisplayName(c.type, c.number), c.text) << c.type << " " << c.number;
+  for (const Case& c : cases)
+    EXPECT_EQ(Event_DisplayName(c.type, c.number), c.text) << c.type << " " << c.number;
   ClearLists();
 }
 
@@ -169,11 +170,10 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
     const char* printed;  // the chosen answer
     bool ends;
   } cases[] = {
-      {"Ignore", false, false, "-> Ignore", false},
-      {"Abort", false, false, "-> Abort", true},
-      {"", false, false, "-> Abort", true},        // the default button
-      {"Ignore", true, false, "-> Abort", true},   // no Ignore button for a fatal error
-      {"Ignore", false, true, "-> Abort", true},   // every error is fatal
+      {"Ignore", false, false, "-> Ignore", false}, {"Abort", false, false, "-> Abort", true},
+      {"", false, false, "-> Abort", true},       // the default button
+      {"Ignore", true, false, "-> Abort", true},  // no Ignore button for a fatal error
+      {"Ignore", false, true, "-> Abort", true},  // every error is fatal
   };
   for (const Case& c : cases) {
     Code_Aborting = false;
@@ -187,14 +187,17 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
     EXPECT_NE(printed.find(std::string("[Error Messages] ") + c.printed + "\n"), std::string::npos)
         << c.answers << ": " << printed;
     EXPECT_EQ(Code_Aborting, c.ends) << c.answers;
-    EXPECT_EQ(Run_PendingRoomChange, c.ends ? Run_RoomChangeFatal : Run_RoomChangeNone) << c.answers;
+    EXPECT_EQ(Run_PendingRoomChange, c.ends ? Run_RoomChangeFatal : Run_RoomChangeNone)
+        << c.answers;
     EXPECT_EQ(Code_ErrorLast, "line one\r\nline two");
   }
   EXPECT_TRUE(Application_Terminated());
   // the memo keeps every message: a blank line, the separator, then its lines without line feeds
   std::vector<std::string> one{"", kSeparator, "line one", "line two"};
   ASSERT_EQ(ErrorForm->ErrorMemo.size(), 4 * std::size(cases));
-  EXPECT_EQ(std::vector<std::string>(ErrorForm->ErrorMemo.begin(), ErrorForm->ErrorMemo.begin() + 4), one);
+  EXPECT_EQ(
+      std::vector<std::string>(ErrorForm->ErrorMemo.begin(), ErrorForm->ErrorMemo.begin() + 4),
+      one);
 }
 
 // What is shown and whether the game ends are the application's: the report asks its hook and
@@ -291,9 +294,10 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   ASSERT_TRUE(code.Compile());
   RValue result;
   EXPECT_FALSE(Code_Execute_Report(AsInstance(self), AsInstance(other), &code, result));
-  EXPECT_EQ(Code_ErrorLast,
-            "ERROR in\r\naction number 2\r\nof Other Event: Room Start\r\nfor object obj_wall:\r\n\r\n"
-            "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c");
+  EXPECT_EQ(
+      Code_ErrorLast,
+      "ERROR in\r\naction number 2\r\nof Other Event: Room Start\r\nfor object obj_wall:\r\n\r\n"
+      "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c");
   ClearLists();
   EXPECT_FALSE(Code_ErrorPending);
   EXPECT_FALSE(Code_Aborting);
@@ -309,9 +313,12 @@ TEST_F(RuntimeReport, TheShownLineIsTheErrorsLineWhateverEndsTheLines) {
     const char* text;
   };
   const Case cases[] = {
-      {"a = 1\rb = c\rd = 2", "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c"},
-      {"a = 1\nb = c\nd = 2", "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c"},
-      {"a = 1\r\nb = c\r\nd = 2", "Error in code at line 2:\r   \nb = c\r       ^\rat position 6: Unknown variable c"},
+      {"a = 1\rb = c\rd = 2",
+       "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c"},
+      {"a = 1\nb = c\nd = 2",
+       "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c"},
+      {"a = 1\r\nb = c\r\nd = 2",
+       "Error in code at line 2:\r   \nb = c\r       ^\rat position 6: Unknown variable c"},
   };
   for (const Case& c : cases) {
     CCode code(c.code, false);

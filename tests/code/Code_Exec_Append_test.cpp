@@ -16,7 +16,8 @@ TEST_F(Append, ProgramValueIsTheLastWrittenOne) {
   const Case cases[] = {
       {"s = 'a' s += 'b'", "'ab'"},
       {"s = 'a' repeat 3 s += 'b'", "'abbb'"},
-      {"var s; s = '' for (i = 0; i < 3; i += 1) s += 'x'", "'xxx'"},  // the step's value is not kept
+      {"var s; s = '' for (i = 0; i < 3; i += 1) s += 'x'",
+       "'xxx'"},  // the step's value is not kept
       {"s = 'a' s += 'b' exit", "'ab'"},
       {"s = 'a' s += 'b' if (0) t = 1", "'ab'"},
       {"s = 'a' s += 'b' t = 1", "1"},
@@ -36,9 +37,9 @@ TEST_F(Append, VariableGrowsAsByCopies) {
   AddScript("scr", "s = 'changed' return 'x'");
   const Case cases[] = {
       {"s = 'a' t = 'b' s = s + t s = s + 'c' return s", "'abc'"},
-      {"s = 'a' s = s + s return s", "'aa'"},                  // reads s: evaluated in order
-      {"s = 'a' s = s + scr() return s", "'ax'"},              // the call changes s afterwards
-      {"var s; s = 'a' s = s + scr() return s", "'ax'"},       // a var local no call can reach
+      {"s = 'a' s = s + s return s", "'aa'"},             // reads s: evaluated in order
+      {"s = 'a' s = s + scr() return s", "'ax'"},         // the call changes s afterwards
+      {"var s; s = 'a' s = s + scr() return s", "'ax'"},  // a var local no call can reach
       {"s = 'a' s += s return s", "'aa'"},
       {"s = 1 s = s + 1 return s", "2"},
       {"s = 'a' s = s + 1", "error@17: Wrong type of arguments to +."},

@@ -15,9 +15,12 @@ struct Case {
 TEST_F(Exec, ControlFlow) {
   const Case cases[] = {
       // break and continue in every loop
-      {"s = 0 i = 0 while (i < 10) { i += 1 if i == 3 continue if i == 6 break s += i } return s", "12"},
-      {"s = 0 i = 0 do { i += 1 if i == 3 continue if i == 6 break s += i } until i >= 10 return s", "12"},
-      {"s = 0 for (i = 1; i < 10; i += 1) { if i == 3 continue if i == 6 break s += i } return s", "12"},
+      {"s = 0 i = 0 while (i < 10) { i += 1 if i == 3 continue if i == 6 break s += i } return s",
+       "12"},
+      {"s = 0 i = 0 do { i += 1 if i == 3 continue if i == 6 break s += i } until i >= 10 return s",
+       "12"},
+      {"s = 0 for (i = 1; i < 10; i += 1) { if i == 3 continue if i == 6 break s += i } return s",
+       "12"},
       {"s = 0 i = 0 repeat 10 { i += 1 if i == 3 continue if i == 6 break s += i } return s", "12"},
       {"s = 0 repeat (2.5) s += 1 return s", "2"},
       {"s = 0 repeat (3.5) s += 1 return s", "4"},
@@ -29,7 +32,8 @@ TEST_F(Exec, ControlFlow) {
       {"if 0.4 r = 1 else r = 2", "2"},
       {"s = 0 do s += 1 until s > 0.5", "1"},
       // switch: fall-through, default before a matching case, exact matching
-      {"r = '' switch 2 { case 1: r += 'a' case 2: r += 'b' case 3: r += 'c' break case 4: r += 'd' } return r",
+      {"r = '' switch 2 { case 1: r += 'a' case 2: r += 'b' case 3: r += 'c' break case 4: r += "
+       "'d' } return r",
        "'bc'"},
       {"r = '' switch 2 { default: r += 'd' case 2: r += 'b' } return r", "'db'"},
       {"r = '' switch 5 { case 2: r += 'b' default: r += 'd' case 3: r += 'c' } return r", "'dc'"},
@@ -38,7 +42,8 @@ TEST_F(Exec, ControlFlow) {
       {"r = 0 switch 'a' { case 1: r = 1 } return r", "0"},
       {"r = 0 switch 'ab' { case 'a': r = 1 case 'ab': r = 2 } return r", "2"},
       {"r = 0 switch 3 { case 1: r = 1 } return r", "0"},
-      {"s = 0 for (i = 0; i < 3; i += 1) switch i { case 1: continue default: s += 10 } return s", "20"},
+      {"s = 0 for (i = 0; i < 3; i += 1) switch i { case 1: continue default: s += 10 } return s",
+       "20"},
       // the result is the value of the last call, assignment or return
       {"a = 7", "7"},
       {"a = 1 a += 2", "3"},
@@ -72,7 +77,8 @@ TEST_F(Exec, WithOverInstances) {
       {"n = 0 repeat 5 { n += 1 with (other) break } return n", "1"},  // break leaves the loop too
       {"n = 0 repeat 5 { n += 1 with (1) break } return n", "5"},
       {"with (other) global.r = id return global.r", "100002"},
-      {"with (other) with (other) global.r = id return global.r", "100001"},  // other is the previous self
+      {"with (other) with (other) global.r = id return global.r",
+       "100001"},  // other is the previous self
       {"with (1) exit n = 5", "0"},
       {"with (global) n = 1", "error@6: Cannot use global in with statement."},
       {"with (local) n = 1", "error@6: Cannot use local in with statement."},
@@ -81,7 +87,8 @@ TEST_F(Exec, WithOverInstances) {
   Code_Constant_AddReal("all", -3);
   Code_Constant_AddReal("noone", -4);
   Code_Constant_AddReal("local", -7);
-  for (auto& inst : room.instances) inst->vars.SetVar(Code_Variable_GetId("id"), 0, Code_Real(inst->id));
+  for (auto& inst : room.instances)
+    inst->vars.SetVar(Code_Variable_GetId("id"), 0, Code_Real(inst->id));
   for (const Case& c : cases) EXPECT_EQ(Run(c.text), c.result) << c.text;
   EXPECT_EQ(Var(b, "n"), -12345);  // with only changes self and other
   (void)a;
@@ -112,10 +119,10 @@ TEST_F(Exec, ObjectAndInstanceOwners) {
 
 TEST_F(Exec, GlobalsLocalsAndUnqualified) {
   const Case cases[] = {
-      {"g = 1 global.g = 2 return g", "1"},              // unqualified is self
-      {"globalvar g; g = 3 return global.g", "3"},      // declared: unqualified is global
+      {"g = 1 global.g = 2 return g", "1"},         // unqualified is self
+      {"globalvar g; g = 3 return global.g", "3"},  // declared: unqualified is global
       {"return self.g", "1"},
-      {"globalvar h; return h", "0"},                   // declaring creates the global with 0
+      {"globalvar h; return h", "0"},  // declaring creates the global with 0
       {"var l; l = 4; return self.l", "error@27: Unknown variable l"},
       {"return other.l", "error@14: Unknown variable l"},
   };
@@ -181,8 +188,8 @@ TEST_F(Exec, OperatorsAtRunTime) {
       {"a = 7.5 return a mod 2", "1.5"},
       {"a = 7 return a mod -2", "1"},
       {"a = -7 return a mod 2", "-1"},
-      {"a = 4294967303 return a div 1", "7"},   // the low 32 bits of the quotient
-      {"a = 4294967303 return a mod 1", "0"},   // the full quotient
+      {"a = 4294967303 return a div 1", "7"},  // the low 32 bits of the quotient
+      {"a = 4294967303 return a mod 1", "0"},  // the full quotient
       {"a = 10000000000 return a mod 3", "1"},
       {"a = 1 return a << 64", "0"},
       {"a = 1 return a << 100", "0"},
@@ -233,7 +240,8 @@ TEST_F(Exec, RuntimeErrors) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.text), c.result) << c.text;
   // the whole text: line, shown line and caret
   EXPECT_EQ(Run("a = 1\rb = zz"), "error@5: Unknown variable zz");
-  EXPECT_EQ(Code_ErrorText, "Error in code at line 2:\r   b = zz\r      ^\rat position 5: Unknown variable zz");
+  EXPECT_EQ(Code_ErrorText,
+            "Error in code at line 2:\r   b = zz\r      ^\rat position 5: Unknown variable zz");
 }
 
 TEST_F(Exec, EntryChecks) {
@@ -244,7 +252,8 @@ TEST_F(Exec, EntryChecks) {
   CCode program("a = 1", false);
   ASSERT_TRUE(program.Compile());
   EXPECT_FALSE(Code_Execute(nullptr, AsInstance(other), &program, result));
-  EXPECT_NE(Code_ErrorText.find("Internal Error: Executing code for nil instance."), std::string::npos);
+  EXPECT_NE(Code_ErrorText.find("Internal Error: Executing code for nil instance."),
+            std::string::npos);
   CCode constant("2 * 3", true);  // a folded expression needs no instance
   ASSERT_TRUE(constant.Compile());
   EXPECT_TRUE(Code_Execute(nullptr, nullptr, &constant, result));
@@ -280,7 +289,8 @@ TEST_F(Exec, ReportClearsTheLatchAndReportsTheText) {
 std::vector<std::string> Seen;  // arguments a built-in received
 void Record(CInstance*, CInstance*, int32_t argc, RValue* args, RValue& result) {
   Seen.clear();
-  for (int i = 0; i < 16; ++i) Seen.push_back(args[i].kind == vkReal ? Num(args[i].val) : args[i].str);
+  for (int i = 0; i < 16; ++i)
+    Seen.push_back(args[i].kind == vkReal ? Num(args[i].val) : args[i].str);
   Seen.push_back(std::to_string(argc));
   result = Code_String("done");
 }
@@ -304,8 +314,10 @@ TEST_F(Exec, CallsOfBuiltInsScriptsAndExtensions) {
   Code_Function_AddExtension("ext", 2);
   static std::string extSeen;
   const RFunctionWorld installed = Code_Function_World;
-  Code_Function_World.extensionCall = [](int32_t index, CInstance*, CInstance*, RValue& result, RValue* args, int32_t argc) {
-    extSeen = std::to_string(index) + ":" + Num(args[0].val) + "," + Num(args[1].val) + "/" + std::to_string(argc);
+  Code_Function_World.extensionCall = [](int32_t index, CInstance*, CInstance*, RValue& result,
+                                         RValue* args, int32_t argc) {
+    extSeen = std::to_string(index) + ":" + Num(args[0].val) + "," + Num(args[1].val) + "/" +
+              std::to_string(argc);
     result = Code_Real(42);
     return true;
   };
@@ -317,12 +329,18 @@ TEST_F(Exec, CallsOfBuiltInsScriptsAndExtensions) {
   EXPECT_EQ(Seen[3], "0");  // slots beyond the count are the real 0
   EXPECT_EQ(Seen[16], "3");
   EXPECT_EQ(Run("return twice(5, 1)"), "11");
-  AddScript("join", "return argument0 + self.argument1 + other.argument2 + string_of(argument3 + 1)");
-  Code_Function_Add("string_of", [](CInstance*, CInstance*, int32_t, RValue* args, RValue& result) {
-    result = Code_String(Num(args[0].val));
-  }, 1);
-  EXPECT_EQ(Run("return join('a', 'b', 'c')"), "'abc1'");  // strings read from the slots, the rest real 0
-  EXPECT_EQ(Run("a = twice(5, 1) return record(7)"), "'done'");  // a script call leaves no argument behind
+  AddScript("join",
+            "return argument0 + self.argument1 + other.argument2 + string_of(argument3 + 1)");
+  Code_Function_Add(
+      "string_of",
+      [](CInstance*, CInstance*, int32_t, RValue* args, RValue& result) {
+        result = Code_String(Num(args[0].val));
+      },
+      1);
+  EXPECT_EQ(Run("return join('a', 'b', 'c')"),
+            "'abc1'");  // strings read from the slots, the rest real 0
+  EXPECT_EQ(Run("a = twice(5, 1) return record(7)"),
+            "'done'");  // a script call leaves no argument behind
   EXPECT_EQ(Seen[1], "0");
   EXPECT_EQ(Run("return noreturn()"), "0");
   EXPECT_EQ(Run("return fails()"), "error@8: Unknown variable q");

@@ -37,7 +37,8 @@ TEST_F(Pipeline, RecompileFailsAndKeepsTheTree) {
   std::string before = Dump(code.Token());
   EXPECT_FALSE(code.Compile());
   EXPECT_EQ(Code_ErrorText,
-            "Error in code at line 1:\r   a = 1\r  ^\rat position 1: Internal Error: Recompiling compiled code.");
+            "Error in code at line 1:\r   a = 1\r  ^\rat position 1: Internal Error: Recompiling "
+            "compiled code.");
   EXPECT_TRUE(code.Compiled());
   EXPECT_EQ(Dump(code.Token()), before);
 }
@@ -75,7 +76,8 @@ TEST_F(Pipeline, ErrorText) {
       {u"", false, 0, "Error in code at line 1:\r   \r ^\rat position 0: M"},
       {u"abc", false, 99, "Error in code at line 1:\r   abc\r    ^\rat position 3: M"},
       {u"x > \u00e9", true, 5, "Error in expression:x > \xC3\xA9\r position 5: M"},
-      {u"\U0001F600 x", false, 4, "Error in code at line 1:\r   \xF0\x9F\x98\x80 x\r     ^\rat position 4: M"},
+      {u"\U0001F600 x", false, 4,
+       "Error in code at line 1:\r   \xF0\x9F\x98\x80 x\r     ^\rat position 4: M"},
   };
   for (const Case& c : cases) {
     CCode code(c.text, c.isexp);
@@ -103,7 +105,8 @@ TEST(Utf, RoundTripsAndReplacesInvalidInput) {
   std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
   EXPECT_EQ(Code_Utf8ToUtf16(text), u"a\u00e9\u20ac\U0001F600");
   EXPECT_EQ(Code_Utf16ToUtf8(Code_Utf8ToUtf16(text)), text);
-  EXPECT_EQ(Code_Utf8ToUtf16("\xFF\xC0\x80\xED\xA0\x80x"), u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDx");
+  EXPECT_EQ(Code_Utf8ToUtf16("\xFF\xC0\x80\xED\xA0\x80x"),
+            u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDx");
   EXPECT_EQ(Code_Utf16ToUtf8(std::u16string(1, u'\xD800') + u"x"), "\xEF\xBF\xBDx");
 }
 

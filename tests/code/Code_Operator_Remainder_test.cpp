@@ -21,19 +21,34 @@ double FullRemainder(double l, double r) {
 
 TEST(CodeOperatorRemainder, WholeNumbersAgreeWithTheFullRoutineBitForBit) {
   std::vector<std::pair<double, double>> cases = {
-      {7, 3}, {-7, 3}, {7, -3}, {-7, -3}, {6, 3}, {-6, 3}, {6, -3}, {-0.0, 3}, {0, -3}, {1, 1},
+      {7, 3},
+      {-7, 3},
+      {7, -3},
+      {-7, -3},
+      {6, 3},
+      {-6, 3},
+      {6, -3},
+      {-0.0, 3},
+      {0, -3},
+      {1, 1},
       {4503599627370495.0, 3},  // 2^52 - 1, the largest size worked out in integers
-      {4503599627370496.0, 7}, {-4503599627370497.0, 2}, {9007199254740991.0, 10},
-      {789999993, 1000003}, {1e15 + 1, -999999999999999.0}};
+      {4503599627370496.0, 7},
+      {-4503599627370497.0, 2},
+      {9007199254740991.0, 10},
+      {789999993, 1000003},
+      {1e15 + 1, -999999999999999.0}};
   std::mt19937_64 random(7);
   for (int k = 0; k < 20000; ++k) {
     const auto size = [&] { return std::ldexp(1.0, static_cast<int>(random() % 53)); };
-    const double l = std::trunc(std::ldexp(static_cast<double>(random() >> 11), -53) * size()) * (k % 2 ? 1 : -1);
-    const double r = std::trunc(std::ldexp(static_cast<double>(random() >> 11), -53) * size()) * (k % 3 ? 1 : -1);
+    const double l = std::trunc(std::ldexp(static_cast<double>(random() >> 11), -53) * size()) *
+                     (k % 2 ? 1 : -1);
+    const double r = std::trunc(std::ldexp(static_cast<double>(random() >> 11), -53) * size()) *
+                     (k % 3 ? 1 : -1);
     if (r != 0) cases.emplace_back(l, r);
   }
   for (auto [l, r] : cases)
-    ASSERT_EQ(std::bit_cast<uint64_t>(Code_Operator_Remainder(l, r)), std::bit_cast<uint64_t>(FullRemainder(l, r)))
+    ASSERT_EQ(std::bit_cast<uint64_t>(Code_Operator_Remainder(l, r)),
+              std::bit_cast<uint64_t>(FullRemainder(l, r)))
         << l << " mod " << r;
 }
 

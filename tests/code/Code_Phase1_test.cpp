@@ -13,7 +13,8 @@ std::string Tokens(const std::u16string& text) {
   for (int i = 0; i < list.n; ++i) {
     const RToken1& t = list.items[static_cast<size_t>(i)];
     if (!out.empty()) out += ' ';
-    out += std::to_string(t.symbol) + ":" + Code_Utf16ToUtf8(t.str) + "@" + std::to_string(t.position);
+    out +=
+        std::to_string(t.symbol) + ":" + Code_Utf16ToUtf8(t.str) + "@" + std::to_string(t.position);
   }
   return out;
 }
@@ -35,14 +36,17 @@ TEST(Lexer, TokenTable) {
       {u" \t\r\n", "-2:@8"},
       {u"x // note", "0:x@1 -2:@14"},
       {u"a//c\r\nb /* c\nd */ e", "0:a@1 0:b@7 0:e@19 -2:@23"},
-      {u"a:=b+=c-=d*=e/=f|=g&=h^=i", "0:a@1 101::=@2 0:b@4 102:+=@5 0:c@7 103:-=@8 0:d@10 104:*=@11 "
-                                    "0:e@13 105:/=@14 0:f@16 114:|=@17 0:g@19 115:&=@20 0:h@22 116:^=@23 "
-                                    "0:i@25 -2:@29"},
-      {u"&&||!=<=>===<<>>^^", "201:&&@1 202:||@3 207:!=@5 205:<=@7 208:>=@9 206:==@11 221:<<@13 "
-                              "222:>>@15 216:^^@17 -2:@22"},
-      {u"!&()*+,-./:;<[=]>^{|}~", "203:!@1 218:&@2 106:(@3 107:)@4 212:*@5 210:+@6 109:,@7 211:-@8 "
-                                  "112:.@9 213:/@10 113::@11 108:;@12 204:<@13 110:[@14 101:=@15 "
-                                  "111:]@16 209:>@17 219:^@18 11:{@19 217:|@20 12:}@21 220:~@22 -2:@26"},
+      {u"a:=b+=c-=d*=e/=f|=g&=h^=i",
+       "0:a@1 101::=@2 0:b@4 102:+=@5 0:c@7 103:-=@8 0:d@10 104:*=@11 "
+       "0:e@13 105:/=@14 0:f@16 114:|=@17 0:g@19 115:&=@20 0:h@22 116:^=@23 "
+       "0:i@25 -2:@29"},
+      {u"&&||!=<=>===<<>>^^",
+       "201:&&@1 202:||@3 207:!=@5 205:<=@7 208:>=@9 206:==@11 221:<<@13 "
+       "222:>>@15 216:^^@17 -2:@22"},
+      {u"!&()*+,-./:;<[=]>^{|}~",
+       "203:!@1 218:&@2 106:(@3 107:)@4 212:*@5 210:+@6 109:,@7 211:-@8 "
+       "112:.@9 213:/@10 113::@11 108:;@12 204:<@13 110:[@14 101:=@15 "
+       "111:]@16 209:>@17 219:^@18 11:{@19 217:|@20 12:}@21 220:~@22 -2:@26"},
       {u"and or not div mod xor var globalvar until",
        "201:and@1 202:or@5 203:not@8 214:div@12 215:mod@16 216:xor@20 29:var@24 30:globalvar@28 "
        "19:until@38 -2:@46"},
@@ -58,15 +62,16 @@ TEST(Lexer, UnexpectedSymbolStopsAtItsPosition) {
   struct Case {
     const char16_t* text;
     int position;
-  } cases[] = {{u"a = #", 5}, {u"a?b", 2}, {u"x % 2", 3}, {u"\\", 1}, {u"caf\u00e9 = 1", 4},
-               {u"'\U0001F600' \U0001F600", 6}};
+  } cases[] = {{u"a = #", 5}, {u"a?b", 2},           {u"x % 2", 3},
+               {u"\\", 1},    {u"caf\u00e9 = 1", 4}, {u"'\U0001F600' \U0001F600", 6}};
   for (const Case& c : cases) {
     CCode code(c.text, false);
     RTokenList1 list;
     EXPECT_FALSE(Code_Phase1_Tokenize(&code, list));
     EXPECT_TRUE(Code_ErrorPending);
-    EXPECT_NE(Code_ErrorText.find("at position " + std::to_string(c.position) + ": Unexpected symbol."),
-              std::string::npos)
+    EXPECT_NE(
+        Code_ErrorText.find("at position " + std::to_string(c.position) + ": Unexpected symbol."),
+        std::string::npos)
         << Code_ErrorText;
   }
 }

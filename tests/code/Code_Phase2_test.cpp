@@ -8,26 +8,26 @@ class Resolve : public CodeTest {};
 
 TEST_F(Resolve, NameLookupOrder) {
   Code_Constant_Resources[rkSprite].Add("spr");
-  Code_Constant_Resources[rkSprite].Add("both");      // sprite 1
+  Code_Constant_Resources[rkSprite].Add("both");  // sprite 1
   Code_Constant_Resources[rkObject].Add("obj");
   Code_Constant_Resources[rkObject].Add("twice");
-  Code_Constant_Resources[rkObject].Add("twice");     // first slot wins
-  Code_Constant_Resources[rkObject].Add("both");      // object 3 beats sprite 1
+  Code_Constant_Resources[rkObject].Add("twice");  // first slot wins
+  Code_Constant_Resources[rkObject].Add("both");   // object 3 beats sprite 1
   Code_Constant_Resources[rkRoom].Add("room0");
   Code_Constant_Resources[rkRoom].Add("trig");
   Code_Constant_Triggers.Add("");
-  Code_Constant_Triggers.Add("trig");                 // room 1 beats trigger 1
+  Code_Constant_Triggers.Add("trig");  // room 1 beats trigger 1
   Code_Constant_Triggers.Add("tc");
-  Code_Constant_AddReal("c_red", 1);                  // hides the earlier c_red 255
-  Code_Constant_AddReal("obj", 99);                   // never found: the object wins
+  Code_Constant_AddReal("c_red", 1);  // hides the earlier c_red 255
+  Code_Constant_AddReal("obj", 99);   // never found: the object wins
   Code_Constant_AddReal("tc", 7);
   Code_Constant_Add("s", Code_String("abc"));
   struct Case {
     const char* expr;
     const char* tree;
-  } cases[] = {{"both", "3"},   {"twice", "1"},  {"spr", "0"}, {"trig", "1"}, {"tc", "2"},
-               {"c_red", "1"},  {"obj", "0"},    {"s", "'abc'"}, {"room0", "0"}, {"self", "-1"},
-               {"unknown", "unknown"}};
+  } cases[] = {{"both", "3"},  {"twice", "1"}, {"spr", "0"},          {"trig", "1"},
+               {"tc", "2"},    {"c_red", "1"}, {"obj", "0"},          {"s", "'abc'"},
+               {"room0", "0"}, {"self", "-1"}, {"unknown", "unknown"}};
   for (const Case& c : cases) EXPECT_EQ(CompileText(c.expr, true).tree, c.tree) << c.expr;
 }
 
@@ -43,7 +43,8 @@ TEST_F(Resolve, FunctionLookupOrder) {
   struct Case {
     const char* name;
     int32_t id;
-  } cases[] = {{"f0", 0}, {"f2", 2}, {"both", 500001}, {"scr", 100001}, {"e0", 500000}, {"nope", -1}};
+  } cases[] = {{"f0", 0},       {"f2", 2},      {"both", 500001},
+               {"scr", 100001}, {"e0", 500000}, {"nope", -1}};
   for (const Case& c : cases) {
     int32_t id = 42;
     EXPECT_EQ(Code_Function_Find(c.name, id), c.id >= 0) << c.name;
@@ -51,8 +52,9 @@ TEST_F(Resolve, FunctionLookupOrder) {
   }
   struct Count {
     int32_t id, count;
-  } counts[] = {{0, 0}, {2, 2}, {3, -1}, {-1, -100}, {4, 5}, {7, -100}, {99999, -100},
-                {100000, -1}, {499999, -1}, {500000, 3}, {500002, 1}, {500003, -100}};
+  } counts[] = {{0, 0},       {2, 2},      {3, -1},       {-1, -100},
+                {4, 5},       {7, -100},   {99999, -100}, {100000, -1},
+                {499999, -1}, {500000, 3}, {500002, 1},   {500003, -100}};
   for (const Count& c : counts) EXPECT_EQ(Code_Function_ArgCount(c.id), c.count) << c.id;
   // a script named like a built-in is called instead of it, with any argument count
   EXPECT_EQ(CompileText("scr(1, 2, 3)", true).tree, "(script1 1 2 3)");
@@ -80,10 +82,18 @@ TEST_F(Resolve, NumbersAreCorrectlyRounded) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"0.3", 0.3},          {"0.1", 0.1},      {"0.5", 0.5},           {"1.2.3", 1.23},
-               {"5.", 5.0},           {".5", 0.5},       {"$1f", 31.0},          {"$FF", 255.0},
-               {"$", 0.0},            {"123456789012345678901234567890", 1.2345678901234568e29},
-               {"3.141592653589793238", 3.141592653589793}, {"9007199254740993", 9007199254740992.0}};
+  } cases[] = {{"0.3", 0.3},
+               {"0.1", 0.1},
+               {"0.5", 0.5},
+               {"1.2.3", 1.23},
+               {"5.", 5.0},
+               {".5", 0.5},
+               {"$1f", 31.0},
+               {"$FF", 255.0},
+               {"$", 0.0},
+               {"123456789012345678901234567890", 1.2345678901234568e29},
+               {"3.141592653589793238", 3.141592653589793},
+               {"9007199254740993", 9007199254740992.0}};
   for (const Case& c : cases) {
     CCode code(c.text, true);
     ASSERT_TRUE(code.Compile()) << c.text;
@@ -117,8 +127,10 @@ TEST_F(Resolve, VariableIdsAndArgumentTrackers) {
     const char* text;
     int32_t args;
     bool array;
-  } cases[] = {{"a = argument3 + argument0", 4, false}, {"a = argument[1]", 0, true},
-               {"argument15 = 1", 16, false},           {"a = 1", 0, false},
+  } cases[] = {{"a = argument3 + argument0", 4, false},
+               {"a = argument[1]", 0, true},
+               {"argument15 = 1", 16, false},
+               {"a = 1", 0, false},
                {"a = argument0; b = argument", 1, true}};
   for (const Case& c : cases) {
     CCode code(c.text, false);

@@ -46,7 +46,8 @@ TEST_F(Parse, Statements) {
       {"if a if b c = 1; else c = 2", "(block (if a (if b (set= c 1) (set= c 2))))"},
       {"while a do b += 1", "(block (while a (set+= b 1)))"},
       {"do a -= 1 until a < 0", "(block (do (set-= a 1) (< a 0)))"},
-      {"for (i = 0; i < 3; i += 1) s *= i", "(block (for (set= i 0) (< i 3) (set+= i 1) (set*= s i)))"},
+      {"for (i = 0; i < 3; i += 1) s *= i",
+       "(block (for (set= i 0) (< i 3) (set+= i 1) (set*= s i)))"},
       {"for (i = 0 i < 3 f0()) {}", "(block (for (set= i 0) (< i 3) (f0) (block)))"},
       {"repeat 3 a /= 2", "(block (repeat 3 (set/= a 2)))"},
       {"with (other) do x |= 1", "(block (with -2 (set|= x 1)))"},
@@ -57,7 +58,8 @@ TEST_F(Parse, Statements) {
       {"var i, j k; globalvar g", "(block (var-decl i j k) (globalvar g))"},
       {"a.b.c = 1", "(block (set= (var c (var b a)) 1))"},
       {"(a) = 1", "(block (set= a 1))"},
-      {"a[1,2] = 3 a[] = 4 a[5,] = 6", "(block (set= (var a -6 1 2) 3) (set= a 4) (set= (var a -6 5) 6))"},
+      {"a[1,2] = 3 a[] = 4 a[5,] = 6",
+       "(block (set= (var a -6 1 2) 3) (set= a 4) (set= (var a -6 5) 6))"},
       {"f2(1, 2,) fany()", "(block (f2 1 2) (fany))"},
   };
   for (const TreeCase& c : cases) EXPECT_EQ(CompileText(c.text).tree, c.tree) << c.text;
@@ -113,17 +115,17 @@ TEST_F(Parse, NodePositions) {
   CCode code("if a b = -c\n{ d = e + f }", false);
   ASSERT_TRUE(code.Compile());
   const RToken& root = code.Token();
-  EXPECT_EQ(root.position, 1);              // root block: its first token
+  EXPECT_EQ(root.position, 1);  // root block: its first token
   const RToken& ifNode = root.items[0];
-  EXPECT_EQ(ifNode.position, 4);            // the token after the keyword
+  EXPECT_EQ(ifNode.position, 4);  // the token after the keyword
   const RToken& assign = ifNode.items[1];
   EXPECT_EQ(assign.position, 6);            // the statement's first token
   EXPECT_EQ(assign.items[1].position, 10);  // unary: the operator
   const RToken& block = root.items[1];
-  EXPECT_EQ(block.position, 15);            // the token after the brace
+  EXPECT_EQ(block.position, 15);  // the token after the brace
   const RToken& sum = block.items[0].items[1];
   EXPECT_EQ(sum.kind, nkBinary);
-  EXPECT_EQ(sum.position, 19);              // binary: its left operand's first token
+  EXPECT_EQ(sum.position, 19);  // binary: its left operand's first token
   EXPECT_EQ(sum.items[1].position, 23);
 }
 
@@ -132,10 +134,22 @@ TEST_F(Parse, DeepNestingIsACompileError) {
   std::string texts[] = {
       "a = " + std::string(deep, '(') + "1" + std::string(deep, ')'),
       std::string(deep, '{') + std::string(deep, '}'),
-      [&] { std::string s; for (int i = 0; i < deep; ++i) s += "if a "; return s + "b = 1"; }(),
+      [&] {
+        std::string s;
+        for (int i = 0; i < deep; ++i) s += "if a ";
+        return s + "b = 1";
+      }(),
       "a = " + std::string(deep, '-') + "1",
-      [&] { std::string s = "a = 1"; for (int i = 0; i < deep; ++i) s += "+1"; return s; }(),
-      [&] { std::string s = "a = b"; for (int i = 0; i < deep; ++i) s += ".c"; return s; }(),
+      [&] {
+        std::string s = "a = 1";
+        for (int i = 0; i < deep; ++i) s += "+1";
+        return s;
+      }(),
+      [&] {
+        std::string s = "a = b";
+        for (int i = 0; i < deep; ++i) s += ".c";
+        return s;
+      }(),
   };
   for (const std::string& text : texts) {
     CompileResult r = CompileText(text);
@@ -143,7 +157,8 @@ TEST_F(Parse, DeepNestingIsACompileError) {
     EXPECT_EQ(r.message, "Code is nested too deeply.") << text.substr(0, 20);
   }
   // well below the limit nests fine
-  EXPECT_EQ(CompileText("a = " + std::string(200, '(') + "1" + std::string(200, ')')).tree, "(block (set= a 1))");
+  EXPECT_EQ(CompileText("a = " + std::string(200, '(') + "1" + std::string(200, ')')).tree,
+            "(block (set= a 1))");
   EXPECT_TRUE(CompileText(std::string(200, '{') + std::string(200, '}')).ok);
   std::string sum = "a = b";
   for (int i = 0; i < 1500; ++i) sum += "+b";

@@ -15,13 +15,32 @@ TEST_F(Fold, ConstantExpressions) {
     const char* text;
     const char* value;
   } cases[] = {
-      {"10 div 3", "3"},      {"7 mod -2", "1"},          {"-7 mod 2", "-1"},      {"-7 div 2", "-3"},
-      {"7.5 mod 2", "1.5"},   {"2*3+1", "7"},             {"c_red + obj1", "256"}, {"3 * 'ab'", "'ababab'"},
-      {"0 * 'ab'", "''"},     {"'a' + 'b'", "'ab'"},      {"'abc' < 'abd'", "1"},  {"'B' < 'a'", "1"},
-      {"0.1 + 0.2 == 0.3", "1"}, {"0.1 + 0.2", "0.30000000000000004"}, {"5 | 2.5", "7"},
-      {"1 << 64", "0"},       {"-1 >> 1", "9223372036854775808"}, {"1 << -1", "2147483648"},
-      {"~0", "-1"},           {"!0.4", "1"},              {"!0.5", "0"},           {"4294967303 div 1", "7"},
-      {"1 xor 1", "0"},       {"0.5 && 1", "1"},          {"0.4 || 0", "0"},       {"3 ^ 5", "6"},
+      {"10 div 3", "3"},
+      {"7 mod -2", "1"},
+      {"-7 mod 2", "-1"},
+      {"-7 div 2", "-3"},
+      {"7.5 mod 2", "1.5"},
+      {"2*3+1", "7"},
+      {"c_red + obj1", "256"},
+      {"3 * 'ab'", "'ababab'"},
+      {"0 * 'ab'", "''"},
+      {"'a' + 'b'", "'ab'"},
+      {"'abc' < 'abd'", "1"},
+      {"'B' < 'a'", "1"},
+      {"0.1 + 0.2 == 0.3", "1"},
+      {"0.1 + 0.2", "0.30000000000000004"},
+      {"5 | 2.5", "7"},
+      {"1 << 64", "0"},
+      {"-1 >> 1", "9223372036854775808"},
+      {"1 << -1", "2147483648"},
+      {"~0", "-1"},
+      {"!0.4", "1"},
+      {"!0.5", "0"},
+      {"4294967303 div 1", "7"},
+      {"1 xor 1", "0"},
+      {"0.5 && 1", "1"},
+      {"0.4 || 0", "0"},
+      {"3 ^ 5", "6"},
       {"'\xF0\x9F\x98\x80' > '\xEE\x80\x80'", "0"},  // UTF-16 order puts surrogates below U+E000
   };
   for (const auto& c : cases) {
@@ -72,8 +91,10 @@ TEST_F(Fold, LocalsAndDirectVariables) {
       {"globalvar g; g = 1", "(block (globalvar g) (set= g 1))"},
       {"a[0] = self.a", "(block (set= (var a -6 0) (dvar a -1)))"},
       {"var i; i[1] = other.i + global.i + obj0.i + (100001).i",
-       "(block (var-decl i) (set= (var i -7 1) (+ (+ (+ (dvar i -2) (dvar i -5)) (dvar i 0)) (dvar i 100001))))"},
-      {"(f0()).a = (2.5).b", "(block (set= (var a (f0)) (dvar b 2)))"},  // owner rounded, halves to even
+       "(block (var-decl i) (set= (var i -7 1) (+ (+ (+ (dvar i -2) (dvar i -5)) (dvar i 0)) (dvar "
+       "i 100001))))"},
+      {"(f0()).a = (2.5).b",
+       "(block (set= (var a (f0)) (dvar b 2)))"},  // owner rounded, halves to even
       {"x = -a + 2*3", "(block (set= x (+ (- a) 6)))"},
   };
   for (const auto& c : cases) EXPECT_EQ(CompileText(c.text).tree, c.tree) << c.text;

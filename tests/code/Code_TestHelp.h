@@ -55,8 +55,10 @@ inline std::string OpText(int32_t code) {
 }
 
 inline std::string FunctionName(int32_t id) {
-  if (id >= Code_Function_ExtensionBase) return "ext" + std::to_string(id - Code_Function_ExtensionBase);
-  if (id >= Code_Function_ScriptBase) return "script" + std::to_string(id - Code_Function_ScriptBase);
+  if (id >= Code_Function_ExtensionBase)
+    return "ext" + std::to_string(id - Code_Function_ExtensionBase);
+  if (id >= Code_Function_ScriptBase)
+    return "script" + std::to_string(id - Code_Function_ScriptBase);
   return Code_Function_Table[static_cast<size_t>(id)].f_name;
 }
 
@@ -143,7 +145,8 @@ class CodeTest : public ::testing::Test {
     Code_Function_Add("fany", NoRoutine, -1);
     Variable_AddBuiltIn("x", nullptr, nullptr, false);
     Variable_AddBuiltIn("argument", nullptr, nullptr, false);
-    for (int n = 0; n < 16; ++n) Variable_AddBuiltIn("argument" + std::to_string(n), nullptr, nullptr, false);
+    for (int n = 0; n < 16; ++n)
+      Variable_AddBuiltIn("argument" + std::to_string(n), nullptr, nullptr, false);
     Code_Constant_AddReal("self", -1);
     Code_Constant_AddReal("other", -2);
     Code_Constant_AddReal("global", -5);

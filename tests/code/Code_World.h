@@ -54,8 +54,8 @@ inline TestRoom* CurrentRoom = nullptr;
 // The game's scripts: index = script id - 100000.
 inline std::vector<std::unique_ptr<CCode>> TestScripts;
 
-inline bool TestScriptExecute(int32_t index, CInstance* self, CInstance* other, int32_t argc, RValue* args,
-                              bool, RValue& result) {
+inline bool TestScriptExecute(int32_t index, CInstance* self, CInstance* other, int32_t argc,
+                              RValue* args, bool, RValue& result) {
   if (index < 0 || index >= static_cast<int32_t>(TestScripts.size())) return false;
   RValue saved[16];
   for (int i = 0; i < 16; ++i) saved[i] = Code_Arguments[i];
@@ -93,7 +93,9 @@ class WorldTest : public CodeTest {
         [] { return static_cast<int32_t>(CurrentRoom->instances.size()); },
         [](int32_t n) { return AsInstance(CurrentRoom->instances[static_cast<size_t>(n)].get()); },
         [](int32_t obj) { return static_cast<int32_t>(CurrentRoom->OfObject(obj).size()); },
-        [](int32_t obj, int32_t n) { return AsInstance(CurrentRoom->OfObject(obj)[static_cast<size_t>(n)]); },
+        [](int32_t obj, int32_t n) {
+          return AsInstance(CurrentRoom->OfObject(obj)[static_cast<size_t>(n)]);
+        },
     };
     Code_Function_World.scriptExecute = TestScriptExecute;
     self = room.Add(0, 100001);
@@ -122,7 +124,8 @@ class WorldTest : public CodeTest {
     CCode code(text, false);
     if (!CompileScripts() || !code.Compile()) return "compile error: " + Code_ErrorText;
     RValue result;
-    if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result)) return "error@" + ErrorAt();
+    if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result))
+      return "error@" + ErrorAt();
     return result.kind == vkReal ? Num(result.val) : "'" + result.str + "'";
   }
   // "column: message" of the recorded error.

@@ -11,17 +11,17 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
 #include "code/Code_Variable.h"
-#include "code/builtins/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "graphics/world/Graphics_Transition.h"
 #include "run/Event_Class.h"
-#include "run/Instance_Class.h"
 #include "run/IO_Main.h"
+#include "run/Instance_Class.h"
 #include "run/Object_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Script_Main.h"
 
@@ -100,10 +100,17 @@ TEST_F(BuiltInTest, BooleanRowsStoreTrueFromARoundedOne) {
     double stored;
   };
   const Case cases[] = {
-      {"solid", 0.5, 0},           {"solid", 0.6, 1},           {"solid", 1.5, 1},
-      {"solid", -3, 0},            {"timeline_loop", 0.5, 0},   {"room_persistent", 0.6, 1},
-      {"background_visible[3]", 0.5, 0}, {"view_visible[2]", 1.5, 1}, {"show_lives", 0.5, 0},
-      {"error_occurred", 0.5, 1},  {"error_occurred", 0.4, 0},  // its own rule: value >= 0.5
+      {"solid", 0.5, 0},
+      {"solid", 0.6, 1},
+      {"solid", 1.5, 1},
+      {"solid", -3, 0},
+      {"timeline_loop", 0.5, 0},
+      {"room_persistent", 0.6, 1},
+      {"background_visible[3]", 0.5, 0},
+      {"view_visible[2]", 1.5, 1},
+      {"show_lives", 0.5, 0},
+      {"error_occurred", 0.5, 1},
+      {"error_occurred", 0.4, 0},  // its own rule: value >= 0.5
   };
   for (const Case& c : cases) {
     const std::string v = c.variable;
@@ -113,7 +120,9 @@ TEST_F(BuiltInTest, BooleanRowsStoreTrueFromARoundedOne) {
 }
 
 TEST_F(BuiltInTest, IndicesOutsideTheirRangeCountAsZero) {
-  ASSERT_EQ(Run("background_x[9] = 7 alarm[12] = 30 argument[20] = 'a' view_xview[8] = 12.6 x[3] = 40"), "");
+  ASSERT_EQ(
+      Run("background_x[9] = 7 alarm[12] = 30 argument[20] = 'a' view_xview[8] = 12.6 x[3] = 40"),
+      "");
   EXPECT_EQ(room->r_background[0].x, 7);
   EXPECT_EQ(self->GetAlarm(0), 30);
   EXPECT_EQ(Code_Arguments[0].str, "a");
@@ -127,12 +136,15 @@ TEST_F(BuiltInTest, IndicesOutsideTheirRangeCountAsZero) {
 }
 
 TEST_F(BuiltInTest, ReadOnlyRowsRefuseWrites) {
-  for (const char* name : {"id", "object_index", "bbox_left", "image_number", "sprite_width", "path_index",
-                           "argument_count", "room_first", "room_width", "instance_count", "instance_id",
-                           "view_current", "fps", "current_time", "event_type", "secure_mode",
-                           "corvane_version", "os_browser", "display_aa", "working_directory"}) {
+  for (const char* name :
+       {"id",          "object_index",    "bbox_left",  "image_number", "sprite_width",
+        "path_index",  "argument_count",  "room_first", "room_width",   "instance_count",
+        "instance_id", "view_current",    "fps",        "current_time", "event_type",
+        "secure_mode", "corvane_version", "os_browser", "display_aa",   "working_directory"}) {
     EXPECT_NE(Variable_FindBuiltIn(name), -1) << name;
-    EXPECT_NE(Run(std::string(name) + " = 1").find("Cannot assign to the variable"), std::string::npos) << name;
+    EXPECT_NE(Run(std::string(name) + " = 1").find("Cannot assign to the variable"),
+              std::string::npos)
+        << name;
   }
 }
 
@@ -215,7 +227,8 @@ TEST_F(BuiltInTest, ArgumentReadPastTheSuppliedOnesReportsWhenAsked) {
   Code_Arguments[1] = Code_Real(9);
   EXPECT_NE(Run("a = argument[1]").find("Unknown variable argument"), std::string::npos);
   EXPECT_EQ(Code_ErrorLast,
-            "Illegal array index in script \"<unknown>\".\rtrying to access argument[1], but only 1 arguments "
+            "Illegal array index in script \"<unknown>\".\rtrying to access argument[1], but only "
+            "1 arguments "
             "have been supplied.");
   EXPECT_EQ(Real("argument1"), 9);  // the numbered rows do not check
   ROptions.argerrors = false;
@@ -224,15 +237,16 @@ TEST_F(BuiltInTest, ArgumentReadPastTheSuppliedOnesReportsWhenAsked) {
 }
 
 TEST_F(BuiltInTest, RoomAndGlobalRows) {
-  ASSERT_EQ(Run("room_caption = 'Level é' score = 2.5 background_index[1] = 4 keyboard_lastchar = 'é' "
-                "caption_lives = 'L: ' view_enabled = 1"),
-            "");
+  ASSERT_EQ(
+      Run("room_caption = 'Level é' score = 2.5 background_index[1] = 4 keyboard_lastchar = 'é' "
+          "caption_lives = 'L: ' view_enabled = 1"),
+      "");
   EXPECT_EQ(room->r_caption, "Level é");
   EXPECT_EQ(Eval("room_caption").str, "Level é");
   EXPECT_EQ(Run_Score, 2);  // halves to even
   EXPECT_EQ(room->r_background[1].index, 4);
   EXPECT_EQ(Real("background_width[1]"), 0);  // no such background
-  EXPECT_EQ(IO_GetLastChar(), 0xC3);           // the first byte of the UTF-8 text
+  EXPECT_EQ(IO_GetLastChar(), 0xC3);          // the first byte of the UTF-8 text
   EXPECT_EQ(Run_CaptionLives, "L: ");
   EXPECT_TRUE(room->r_enableviews);
   EXPECT_EQ(Real("os_type + os_device"), 0);

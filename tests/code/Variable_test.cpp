@@ -135,11 +135,12 @@ TEST_F(Variables, StreamRoundTripAndDamage) {
     bool ok = target.LoadFromStream(bad);
     return ok ? -1 : target.Count();
   };
-  EXPECT_EQ(damaged(0, 439, -1), 0);             // version
-  EXPECT_EQ(damaged(4, 1 << 30, -1), 0);         // variable count
+  EXPECT_EQ(damaged(0, 439, -1), 0);      // version
+  EXPECT_EQ(damaged(4, 1 << 30, -1), 0);  // variable count
   EXPECT_EQ(damaged(4, -1, -1), 0);
-  EXPECT_EQ(damaged(-1, 0, size - 3), 0);        // cut inside the last record
-  EXPECT_EQ(damaged(8 + (4 + 16 + 6 + 4) + (4 + 16), 1 << 30, -1), 0);  // rows of the second variable
+  EXPECT_EQ(damaged(-1, 0, size - 3), 0);  // cut inside the last record
+  EXPECT_EQ(damaged(8 + (4 + 16 + 6 + 4) + (4 + 16), 1 << 30, -1),
+            0);  // rows of the second variable
 }
 
 TEST_F(Variables, GlobalsBlockKeepsValuesAndFlags) {
@@ -185,7 +186,9 @@ TEST_F(Variables, BuiltInRowsGoThroughTheirRoutines) {
   const int32_t ro = Variable_AddBuiltIn("readonly", GetStored, SetStored, false);
   // A row whose getter always gives a real is read through its real routine in operators too.
   Variable_AddBuiltIn("realstored", GetStored, SetStored, true, RealStored);
-  EXPECT_EQ(Run("realstored = 3 return realstored * 2 + realstored + other.realstored + realstored[1]"), "16");
+  EXPECT_EQ(
+      Run("realstored = 3 return realstored * 2 + realstored + other.realstored + realstored[1]"),
+      "16");
   EXPECT_EQ(Variable_FindBuiltIn("stored"), rw);
   EXPECT_EQ(Variable_FindBuiltIn("nothing"), -1);
   EXPECT_EQ(Variable_GetBuiltInName(ro), "readonly");
@@ -194,7 +197,8 @@ TEST_F(Variables, BuiltInRowsGoThroughTheirRoutines) {
   EXPECT_EQ(Run("stored = 4 return stored[2]"), "6");
   EXPECT_EQ(Run("readonly = 1"), "error@1: Cannot assign to the variable");
   EXPECT_EQ(Stored, 4);
-  while (Variable_BuiltInCount < Variable_BuiltInMax) Variable_AddBuiltIn("filler", nullptr, nullptr, false);
+  while (Variable_BuiltInCount < Variable_BuiltInMax)
+    Variable_AddBuiltIn("filler", nullptr, nullptr, false);
   EXPECT_EQ(Variable_AddBuiltIn("one_too_many", nullptr, nullptr, false), 0);
 }
 

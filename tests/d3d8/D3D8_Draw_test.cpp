@@ -25,8 +25,9 @@ TEST_F(D3D8Test, ARepeatedClearClearsWhatWasWrittenSince) {
   EXPECT_EQ(Pixel(5, 5), grey);
 
   TD3DTexture* target = nullptr;
-  ASSERT_EQ(device->CreateTexture(16, 16, 1, kUsage_RenderTarget, kFmt_A8R8G8B8, kPool_Default,
-                                  &target), kD3D_Ok);
+  ASSERT_EQ(
+      device->CreateTexture(16, 16, 1, kUsage_RenderTarget, kFmt_A8R8G8B8, kPool_Default, &target),
+      kD3D_Ok);
   TD3DSurface* level = nullptr;
   target->GetSurfaceLevel(0, &level);
   TD3DSurface* back = nullptr;

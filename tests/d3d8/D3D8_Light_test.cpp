@@ -31,8 +31,10 @@ class D3D8LightTest : public D3D8Test {
 
   // A 4 x 4 square around (x, y) at depth z facing the eye, lit at its own corners.
   void Patch(float x, float y, float z = 0) {
-    TLitVertex v[4] = {{x - 2, y - 2, z, 0, 0, -1}, {x + 2, y - 2, z, 0, 0, -1},
-                       {x + 2, y + 2, z, 0, 0, -1}, {x - 2, y + 2, z, 0, 0, -1}};
+    TLitVertex v[4] = {{x - 2, y - 2, z, 0, 0, -1},
+                       {x + 2, y - 2, z, 0, 0, -1},
+                       {x + 2, y + 2, z, 0, 0, -1},
+                       {x - 2, y + 2, z, 0, 0, -1}};
     device->SetVertexShader(kFVF_XYZ | kFVF_Normal);
     device->DrawPrimitiveUP(kPrim_TriangleFan, 2, v, sizeof(TLitVertex));
   }
@@ -85,8 +87,10 @@ TEST_F(D3D8LightTest, FogReadsDepthRangeOrTheDepthBuffersZ) {
     return b;
   };
   auto red_patch = [&](float x, float y, float z) {
-    TVertexColorRecord v[4] = {{x - 2, y - 2, z, 0xFFFF0000}, {x + 2, y - 2, z, 0xFFFF0000},
-                               {x + 2, y + 2, z, 0xFFFF0000}, {x - 2, y + 2, z, 0xFFFF0000}};
+    TVertexColorRecord v[4] = {{x - 2, y - 2, z, 0xFFFF0000},
+                               {x + 2, y - 2, z, 0xFFFF0000},
+                               {x + 2, y + 2, z, 0xFFFF0000},
+                               {x - 2, y + 2, z, 0xFFFF0000}};
     device->SetVertexShader(0x42);
     device->DrawPrimitiveUP(kPrim_TriangleFan, 2, v, sizeof(TVertexColorRecord));
   };
@@ -101,7 +105,7 @@ TEST_F(D3D8LightTest, FogReadsDepthRangeOrTheDepthBuffersZ) {
 
   // In perspective, vertex fog by eye depth or, with range fog, by distance from the eye.
   TD3DMatrix view, proj;
-  D3DX8_MatrixScaling(&view, 1, -1, 1);  // room y downward
+  D3DX8_MatrixScaling(&view, 1, -1, 1);                // room y downward
   D3DX8_MatrixPerspectiveLH(&proj, 2, 1.5f, 1, 1000);  // at z 100: 200 x 150 wide, 1.6 px a unit
   device->SetTransform(kTS_View, view);
   device->SetTransform(kTS_Projection, proj);

@@ -7,10 +7,11 @@ constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00;
 TEST_F(D3D8Test, VertexBuffersDrawFromTheirStartVertex) {
   TD3DVertexBuffer* buffer = nullptr;
   ASSERT_EQ(device->CreateVertexBuffer(6 * sizeof(TVertexColorRecord), kUsage_WriteOnly, 0x42,
-                                       kPool_Managed, &buffer), kD3D_Ok);
+                                       kPool_Managed, &buffer),
+            kD3D_Ok);
   uint8_t* data = nullptr;
   buffer->Lock(0, 0, &data, kLock_Discard);
-  TVertexColorRecord v[6] = {{0, 0, 0, kRed},    {10, 0, 0, kRed},    {0, 10, 0, kRed},
+  TVertexColorRecord v[6] = {{0, 0, 0, kRed},    {10, 0, 0, kRed},   {0, 10, 0, kRed},
                              {20, 0, 0, kGreen}, {30, 0, 0, kGreen}, {20, 10, 0, kGreen}};
   std::memcpy(data, v, sizeof v);
   buffer->Unlock();
@@ -47,13 +48,14 @@ TEST_F(D3D8Test, PicturesInMemoryLoadAtTheTopLeft) {
   tga[12] = 2;
   tga[14] = 2;
   tga[16] = 24;
-  const uint8_t pixels[12] = {0, 0, 255, 0, 255, 0,  // bottom: red, green
-                              255, 0, 0, 1, 2, 3};   // top: blue, the colour key
+  const uint8_t pixels[12] = {0,   0, 255, 0, 255, 0,   // bottom: red, green
+                              255, 0, 0,   1, 2,   3};  // top: blue, the colour key
   std::memcpy(tga.data() + 18, pixels, 12);
   TD3DTexture* t = nullptr;
   ASSERT_EQ(D3DX8_CreateTextureFromFileInMemoryEx(device, tga.data(), tga.size(), 4, 4, 1, 0,
-                                                  kFmt_A8R8G8B8, kPool_Managed, 1, 1,
-                                                  0xFF030201, nullptr, nullptr, &t), kD3D_Ok);
+                                                  kFmt_A8R8G8B8, kPool_Managed, 1, 1, 0xFF030201,
+                                                  nullptr, nullptr, &t),
+            kD3D_Ok);
   TD3DLockedRect locked;
   t->LockRect(0, locked, nullptr, kLock_ReadOnly);
   auto at = [&](int x, int y) {
@@ -66,9 +68,9 @@ TEST_F(D3D8Test, PicturesInMemoryLoadAtTheTopLeft) {
   EXPECT_EQ(at(3, 3), 0u);
   t->UnlockRect(0);
   t->Release();
-  EXPECT_NE(D3DX8_CreateTextureFromFileInMemoryEx(device, tga.data(), 20, 0, 0, 1, 0,
-                                                  kFmt_A8R8G8B8, kPool_Managed, 1, 1, 0, nullptr,
-                                                  nullptr, &t), kD3D_Ok);  // cut short
+  EXPECT_NE(D3DX8_CreateTextureFromFileInMemoryEx(device, tga.data(), 20, 0, 0, 1, 0, kFmt_A8R8G8B8,
+                                                  kPool_Managed, 1, 1, 0, nullptr, nullptr, &t),
+            kD3D_Ok);  // cut short
 }
 
 }  // namespace

@@ -16,9 +16,12 @@ void Triangle(TD3DDevice* device, float x1, float y1, float x2, float y2, float 
 
 TEST_F(D3D8Test, CullingJudgesWindingOnTheScreen) {
   // (0,0) (20,0) (0,20) runs clockwise on a screen whose y grows downward.
-  struct Case { uint32_t cull; bool clockwise_drawn, counter_drawn; };
-  for (const Case& c : {Case{kCull_None, true, true}, Case{kCull_CCW, true, false},
-                        Case{kCull_CW, false, true}}) {
+  struct Case {
+    uint32_t cull;
+    bool clockwise_drawn, counter_drawn;
+  };
+  for (const Case& c :
+       {Case{kCull_None, true, true}, Case{kCull_CCW, true, false}, Case{kCull_CW, false, true}}) {
     device->Clear(0, nullptr, kClear_Target, kBlack, 1, 0);
     device->SetRenderState(kRS_CullMode, c.cull);
     Triangle(device, 0, 0, 20, 0, 0, 20, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
@@ -34,8 +37,10 @@ TEST_F(D3D8Test, FlatShadingTakesTheFirstVertexOfEachTriangle) {
   Triangle(device, 0, 0, 30, 0, 0, 30, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF);
   EXPECT_EQ(Pixel(5, 5), 0xFFFF0000u);
   // A fan's triangles (0, 1, 2) and (0, 2, 3) take vertices 1 and 2.
-  TVertexColorRecord fan[4] = {{50, 0, 0, 0xFFFFFFFF}, {80, 0, 0, 0xFF00FF00},
-                               {80, 30, 0, 0xFF0000FF}, {50, 30, 0, 0xFFFF0000}};
+  TVertexColorRecord fan[4] = {{50, 0, 0, 0xFFFFFFFF},
+                               {80, 0, 0, 0xFF00FF00},
+                               {80, 30, 0, 0xFF0000FF},
+                               {50, 30, 0, 0xFFFF0000}};
   device->DrawPrimitiveUP(kPrim_TriangleFan, 2, fan, sizeof(TVertexColorRecord));
   EXPECT_EQ(Pixel(75, 5), 0xFF00FF00u);
   EXPECT_EQ(Pixel(55, 25), 0xFF0000FFu);
@@ -43,8 +48,9 @@ TEST_F(D3D8Test, FlatShadingTakesTheFirstVertexOfEachTriangle) {
 
 TEST_F(D3D8Test, DepthTestOnADepthSurfaceOfItsOwn) {
   TD3DTexture* target = nullptr;
-  ASSERT_EQ(device->CreateTexture(16, 16, 1, kUsage_RenderTarget, kFmt_A8R8G8B8, kPool_Default,
-                                  &target), kD3D_Ok);
+  ASSERT_EQ(
+      device->CreateTexture(16, 16, 1, kUsage_RenderTarget, kFmt_A8R8G8B8, kPool_Default, &target),
+      kD3D_Ok);
   TD3DSurface* depth = nullptr;
   ASSERT_EQ(device->CreateDepthStencilSurface(16, 16, kFmt_D16, 0, &depth), kD3D_Ok);
   D3D8_Test_RefuseDepthFormat(kFmt_D24S8);
@@ -56,8 +62,8 @@ TEST_F(D3D8Test, DepthTestOnADepthSurfaceOfItsOwn) {
   Project(0, 0, 16, 16);
   device->SetRenderState(kRS_ZEnable, 1);
   device->Clear(0, nullptr, kClear_Target | kClear_ZBuffer, kBlack, 1, 0);
-  Triangle(device, -1, -1, 40, -1, -1, 40, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0);     // near
-  Triangle(device, -1, -1, 40, -1, -1, 40, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 100);   // far
+  Triangle(device, -1, -1, 40, -1, -1, 40, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0);    // near
+  Triangle(device, -1, -1, 40, -1, -1, 40, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 100);  // far
   EXPECT_EQ(Read(level, 2, 2, 1, 1)[0], 0xFF00FF00u);
   // Copied between colour surfaces on the device, without scaling.
   TD3DSurface* back = nullptr;
@@ -109,7 +115,10 @@ TEST_F(D3D8Test, ImageSurfacesUploadIntoTextures) {
   ASSERT_EQ(device->CopyRects(image, &r, 1, level, &p), kD3D_Ok);
   TD3DLockedRect tl;
   t->LockRect(0, tl, nullptr, kLock_ReadOnly);
-  auto row = [&](int y) { return static_cast<uint32_t*>(static_cast<void*>(static_cast<uint8_t*>(tl.bits) + y * tl.pitch)); };
+  auto row = [&](int y) {
+    return static_cast<uint32_t*>(
+        static_cast<void*>(static_cast<uint8_t*>(tl.bits) + y * tl.pitch));
+  };
   EXPECT_EQ(row(0)[1], 0u);  // the rest stays transparent black
   EXPECT_EQ(row(1)[1], 0xFF112233u);
   EXPECT_EQ(row(2)[2], 0xFFAABBCCu);
@@ -132,8 +141,11 @@ TEST_F(D3D8Test, DirectionalLightAndAmbientOnTheMaterial) {
   l.direction = {0, 0, 1};  // shining away from the eye, onto faces whose normal points back
   device->SetLight(0, l);
   device->LightEnable(0, true);
-  struct V { float x, y, z, nx, ny, nz; };
-  V quad[4] = {{0, 0, 0, 0, 0, -1}, {10, 0, 0, 0, 0, -1}, {10, 10, 0, 0, 0, -1}, {0, 10, 0, 0, 0, -1}};
+  struct V {
+    float x, y, z, nx, ny, nz;
+  };
+  V quad[4] = {
+      {0, 0, 0, 0, 0, -1}, {10, 0, 0, 0, 0, -1}, {10, 10, 0, 0, 0, -1}, {0, 10, 0, 0, 0, -1}};
   device->Clear(0, nullptr, kClear_Target, kBlack, 1, 0);
   device->SetVertexShader(kFVF_XYZ | kFVF_Normal);
   device->DrawPrimitiveUP(kPrim_TriangleFan, 2, quad, sizeof(V));

@@ -14,9 +14,11 @@ class ActionGame : public PackFixture {
  protected:
   // Played with OpenAL Soft's wave writer, so a sound plays as on a machine with a device.
   PackResult RunRecorded() {
-    std::ofstream(dir / "alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
+    std::ofstream(dir / "alsoft.conf")
+        << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
     return Shell("cd '" + dir.string() + "' && env ALSOFT_CONF='" + (dir / "alsoft.conf").string() +
-                 "' ALSOFT_DRIVERS=wave SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' ./game.exe");
+                 "' ALSOFT_DRIVERS=wave SDL_VIDEODRIVER=offscreen TMPDIR='" +
+                 (dir / "tmp").string() + "' ./game.exe");
   }
 };
 
@@ -57,8 +59,10 @@ TEST_F(ActionGame, MovesCreatesDestroysAsksAndChangesRoomWithActionsOnly) {
             {"kind": "variable", "args": ["global.mx", "x"]},
             {"function": "action_kill_object", "args": []},
           {"kind": "end"}]},
-        {"type": "destroy", "actions": [)j" + Log("K") + R"j(]}]},
-      {"name": "obj_spawn", "events": [{"type": "create", "actions": [)j" + Log("c") + R"j(]}]},
+        {"type": "destroy", "actions": [)j" +
+                           Log("K") + R"j(]}]},
+      {"name": "obj_spawn", "events": [{"type": "create", "actions": [)j" +
+                           Log("c") + R"j(]}]},
       {"name": "obj_dice", "events": [{"type": "create", "actions": [
         {"function": "random_set_seed", "args": ["7"]},
         {"function": "action_move", "argtype": [1, 0], "args": ["101000101", "0"]},
@@ -76,8 +80,10 @@ TEST_F(ActionGame, MovesCreatesDestroysAsksAndChangesRoomWithActionsOnly) {
           )j" + Log("s") + R"j(]},
         {"type": "alarm", "number": 0, "actions": [
           {"function": "action_if_number", "args": ["obj_spawn", "1", "0"], "question": true},
-          {"kind": "begin"}, )j" + Log("1") + R"j(, {"kind": "end"},
-          {"kind": "else"}, )j" + Log("0") + R"j(,
+          {"kind": "begin"}, )j" +
+                           Log("1") + R"j(, {"kind": "end"},
+          {"kind": "else"}, )j" +
+                           Log("0") + R"j(,
           {"function": "action_if_dice", "args": ["1"], "question": true, "not": true},
           )j" + Log("x") + R"j(,
           {"kind": "else"},
@@ -93,7 +99,8 @@ TEST_F(ActionGame, MovesCreatesDestroysAsksAndChangesRoomWithActionsOnly) {
         {"function": "action_end_game", "args": []}]}]}],
     "timelines": [{"name": "tl_main", "moments": [
       {"step": 3, "actions": [{"function": "action_create_object", "args": ["obj_spawn", "32", "32"]}]},
-      {"step": 4, "actions": [)j" + Log("T") + R"j(]}]}],
+      {"step": 4, "actions": [)j" +
+                           Log("T") + R"j(]}]}],
     "rooms": [
       {"name": "rm_play", "instances": [
         {"object": "obj_controller", "x": 0, "y": 0}, {"object": "obj_mover", "x": 100, "y": 100},
@@ -106,8 +113,9 @@ TEST_F(ActionGame, MovesCreatesDestroysAsksAndChangesRoomWithActionsOnly) {
   // The sound plays; the time line creates one spawn and logs; the mover stops short of the wall
   // at 124 and is destroyed; the alarm (10, then 5 more) counts one spawn and throws a sure die;
   // the next room is the last, after a first one.
-  EXPECT_EQ(Read(dir / "report.txt"),
-            "ScTK1DPL|124|" + std::to_string(static_cast<int>(ExpectedDirection(7, "101000101"))) + "|1");
+  EXPECT_EQ(
+      Read(dir / "report.txt"),
+      "ScTK1DPL|124|" + std::to_string(static_cast<int>(ExpectedDirection(7, "101000101"))) + "|1");
 }
 
 TEST_F(ActionGame, DrawsAVariableAtItsPlaceOrRelativeToTheInstance) {
@@ -117,7 +125,8 @@ TEST_F(ActionGame, DrawsAVariableAtItsPlaceOrRelativeToTheInstance) {
       "ink = 0; for (i = 0; i < 16; i += 1) for (j = 0; j < 16; j += 1) "
       "ink += draw_getpixel(argument0 + i, argument1 + j) != c_silver; return ink;";
   PackResult pack = Pack(R"j({
-    "scripts": [{"name": "ink_at", "code": ")j" + ink + R"j("}],
+    "scripts": [{"name": "ink_at", "code": ")j" +
+                         ink + R"j("}],
     "objects": [{"name": "obj_show", "events": [{"type": "draw", "actions": [
       {"function": "action_draw_variable", "args": ["8", "0", "0"], "relative": true},
       {"function": "action_draw_variable", "args": ["2.5", "100", "0"]},

@@ -47,18 +47,27 @@ std::string List(const std::vector<std::string>& actions) {
 TEST_F(ActionScoreGame, ScoreLivesHealthDrawingAndParticlesFromActionsAlone) {
   ASSERT_TRUE(TBitmap32(8, 8, kGreen).SaveToImageFile((dir / "game" / "green.png").string()));
   const std::string create = List({
-      Set("global.lives_events", "0"), Set("global.health_events", "0"),
+      Set("global.lives_events", "0"),
+      Set("global.health_events", "0"),
       Set("global.answers", "''"),
-      Act("action_set_score", {"10"}), Act("action_set_score", {"5"}, true),
-      Act("action_set_life", {"1"}), Act("action_set_life", {"-1"}, true),  // runs out
-      Act("action_set_life", {"-1"}, true),                                  // already out
-      Act("action_set_life", {"3"}), Act("action_set_life", {"-1"}, true),
-      Act("action_set_health", {"-30"}, true), Act("action_set_health", {"0"}),  // runs out
-      Act("action_set_health", {"0"}), Act("action_set_health", {"25"}),
+      Act("action_set_score", {"10"}),
+      Act("action_set_score", {"5"}, true),
+      Act("action_set_life", {"1"}),
+      Act("action_set_life", {"-1"}, true),  // runs out
+      Act("action_set_life", {"-1"}, true),  // already out
+      Act("action_set_life", {"3"}),
+      Act("action_set_life", {"-1"}, true),
+      Act("action_set_health", {"-30"}, true),
+      Act("action_set_health", {"0"}),  // runs out
+      Act("action_set_health", {"0"}),
+      Act("action_set_health", {"25"}),
       Act("action_set_health", {"25"}, true),
-      Ask("action_if_score", {"15", "0"}), Ask("action_if_score", {"20", "1"}),
-      Ask("action_if_score", {"20", "2"}), Ask("action_if_life", {"2", "0"}),
-      Ask("action_if_life", {"3", "1"}), Ask("action_if_health", {"50", "2"}),
+      Ask("action_if_score", {"15", "0"}),
+      Ask("action_if_score", {"20", "1"}),
+      Ask("action_if_score", {"20", "2"}),
+      Ask("action_if_life", {"2", "0"}),
+      Ask("action_if_life", {"3", "1"}),
+      Ask("action_if_health", {"50", "2"}),
       Ask("action_if_health", {"50", "0"}, true),
       Act("action_set_caption", {"1", "'Points: '", "1", "'Lives: '", "0", "'Health: '"}),
       Act("action_partsyst_create", {"-50"}),
@@ -93,15 +102,19 @@ TEST_F(ActionScoreGame, ScoreLivesHealthDrawingAndParticlesFromActionsAlone) {
       "sprites": [{"name": "spr_green", "images": ["green.png"]}],
       "objects": [
         {"name": "obj_ctrl", "events": [
-          {"type": "create", "actions": )" + create + R"(},
+          {"type": "create", "actions": )" +
+                         create + R"(},
           {"type": "other", "number": "ev_no_more_lives", "actions": [)" +
                          Set("global.lives_events", "global.lives_events + 1") + R"(]},
           {"type": "other", "number": "ev_no_more_health", "actions": [)" +
                          Set("global.health_events", "global.health_events + 1") + R"(]},
-          {"type": "draw", "actions": )" + draw + R"(}]},
+          {"type": "draw", "actions": )" +
+                         draw + R"(}]},
         {"name": "obj_camera", "depth": -200000, "events": [
-          {"type": "draw", "actions": )" + snapshot + R"(},
-          {"type": "step", "actions": )" + camera + R"(}]}],
+          {"type": "draw", "actions": )" +
+                         snapshot + R"(},
+          {"type": "step", "actions": )" +
+                         camera + R"(}]}],
       "rooms": [{"name": "rm_a", "caption": "Game", "width": 320, "height": 240, "speed": 30,
                  "color": 0, "instances": [{"object": "obj_ctrl", "x": 100, "y": 100},
                                            {"object": "obj_camera", "x": 0, "y": 0}]}]})");
@@ -116,19 +129,19 @@ TEST_F(ActionScoreGame, ScoreLivesHealthDrawingAndParticlesFromActionsAlone) {
   ASSERT_EQ(p.width, 320);
   auto at = [&](int x, int y) { return p.pixels[static_cast<size_t>(y * p.width + x)] | kBlack; };
   auto channel = [&](int x, int y, int shift) { return (at(x, y) >> shift) & 0xFF; };
-  EXPECT_EQ(at(110, 110), kRed);    // relative: from the instance at (100, 100)
+  EXPECT_EQ(at(110, 110), kRed);  // relative: from the instance at (100, 100)
   EXPECT_EQ(at(125, 125), kBlack);
-  EXPECT_EQ(at(160, 110), kBlack);  // the outline's inside
+  EXPECT_EQ(at(160, 110), kBlack);                      // the outline's inside
   EXPECT_GT(channel(201, 20, 0), channel(201, 20, 8));  // blue on the left
   EXPECT_GT(channel(259, 20, 8), channel(259, 20, 0));  // green on the right
   EXPECT_EQ(at(35, 210), kYellow);  // health 50 with the first bar menu, no back
   EXPECT_EQ(at(85, 210), kBlack);
-  EXPECT_EQ(at(35, 180), kRed);     // back menu 4 white, bar menu 12 red
+  EXPECT_EQ(at(35, 180), kRed);  // back menu 4 white, bar menu 12 red
   EXPECT_EQ(at(85, 180), kWhite);
-  EXPECT_EQ(at(154, 54), kGreen);   // two lives, two images
+  EXPECT_EQ(at(154, 54), kGreen);  // two lives, two images
   EXPECT_EQ(at(162, 54), kGreen);
   EXPECT_EQ(at(170, 54), kBlack);
-  EXPECT_EQ(at(4, 4), kGreen);      // the sprite, relative at (0, 0)
+  EXPECT_EQ(at(4, 4), kGreen);  // the sprite, relative at (0, 0)
   bool text = false;
   for (int y = 100; y < 116; y++)
     for (int x = 200; x < 260; x++) text = text || at(x, y) != kBlack;
@@ -153,7 +166,8 @@ TEST_F(ActionScoreGame, ARestartedGameStartsWithoutTheActionsParticleSystem) {
       "game_end()";
   PackResult pack = Pack(R"({"game_id": 53, "settings": {"showerrors": false},
       "objects": [{"name": "obj_ctrl", "events": [{"type": "other", "number": "ev_game_start",
-        "actions": [{"code": "if (!file_exists('first.txt')) {)" + first + "} else {" + second +
+        "actions": [{"code": "if (!file_exists('first.txt')) {)" +
+                         first + "} else {" + second +
                          R"(}"}]}]}],
       "rooms": [{"name": "rm_a", "instances": [{"object": "obj_ctrl", "x": 0, "y": 0}]}]})");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;

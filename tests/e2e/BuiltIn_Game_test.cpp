@@ -10,9 +10,11 @@ TEST_F(BuiltInGame, CreateEventReportsWhatTheVariablesHold) {
       "speed = 2 direction = 90 solid = 0.5 alarm[12] = 7 "
       "lives = 3 lives = 0 lives = 0 "
       "f = file_text_open_write('report.txt') "
-      "file_text_write_string(f, room_caption + '|' + string(room_speed) + '|' + string(room_width) + '|' + "
+      "file_text_write_string(f, room_caption + '|' + string(room_speed) + '|' + "
+      "string(room_width) + '|' + "
       "string(instance_count) + '|' + string(instance_id[1] == id) + '|' + string(vspeed) + '|' + "
-      "string(solid) + '|' + string(alarm[0]) + '|' + string(global.hits) + '|' + string(game_id) + '|' + "
+      "string(solid) + '|' + string(alarm[0]) + '|' + string(global.hits) + '|' + string(game_id) "
+      "+ '|' + "
       "string(room)) "
       "file_text_close(f) game_end()";
   PackResult pack = Pack(std::string(R"({"game_id": 12,

@@ -42,10 +42,12 @@ class D3DGame : public PackFixture {
   // the description (each with a leading comma). False when packing, running or reading fails.
   bool Shot(const std::string& draw, const std::string& more = "") {
     PackResult pack = Pack(R"json({"game_id": 30,
-        "scripts": [{"name": "scr_quad", "code": ")json" + std::string(kQuadScript) + R"json("}],
+        "scripts": [{"name": "scr_quad", "code": ")json" +
+                           std::string(kQuadScript) + R"json("}],
         "objects": [{"name": "obj_camera", "events": [
           {"type": "create", "actions": [{"code": "d3d_start()"}]},
-          {"type": "draw", "actions": [{"code": ")json" + draw +
+          {"type": "draw", "actions": [{"code": ")json" +
+                           draw +
                            R"json( screen_save('shot.png') game_end()"}]}]}],
         "rooms": [{"name": "rm_3d", "width": 128, "height": 96, "color": 16711680,
                    "instances": [{"object": "obj_camera", "x": 0, "y": 0}]}])json" +
@@ -66,8 +68,8 @@ class D3DGame : public PackFixture {
   // Vertices with colours of their own carry the lowest bit of blue set; it is not compared.
   void ExpectPixels(std::initializer_list<RExpectedPixel> pixels) const {
     for (const RExpectedPixel& p : pixels)
-      EXPECT_EQ(Rgb(p.x, p.y) & ~1u, p.rgb & ~1u) << std::hex << Rgb(p.x, p.y) << " at " << std::dec
-                                                 << p.x << "," << p.y;
+      EXPECT_EQ(Rgb(p.x, p.y) & ~1u, p.rgb & ~1u)
+          << std::hex << Rgb(p.x, p.y) << " at " << std::dec << p.x << "," << p.y;
   }
 
   TPicture shot;
@@ -80,26 +82,42 @@ TEST_F(D3DGame, BlocksUnderTheCameraWithCullingAndDepth) {
   // near face at x = 100 spans 1.28 pixels per unit. Culling keeps the outer faces, so the block
   // around the camera shows nothing. On the left a red wall behind a block is drawn after it and
   // stays hidden behind it; on the right, with hidden surfaces off, the wall covers the block.
-  ASSERT_TRUE(Shot(
-      "d3d_set_culling(true) d3d_set_projection(0, 0, 0, 1, 0, 0, 0, 0, 1) "
-      "d3d_draw_block(-50, -50, -50, 50, 50, 50, -1, 1, 1) "
-      "d3d_draw_block(100, -35, -10, 120, -15, 10, -1, 1, 1) "
-      "d3d_primitive_begin(pr_trianglefan) d3d_vertex_color(150, -60, -25, c_red, 1) "
-      "d3d_vertex_color(150, -60, 0, c_red, 1) d3d_vertex_color(150, -20, 0, c_red, 1) "
-      "d3d_vertex_color(150, -20, -25, c_red, 1) d3d_primitive_end() "
-      "d3d_set_hidden(false) "
-      "d3d_draw_block(100, 15, -10, 120, 35, 10, -1, 1, 1) "
-      "d3d_primitive_begin(pr_trianglefan) d3d_vertex_color(150, 20, -25, c_red, 1) "
-      "d3d_vertex_color(150, 20, 0, c_red, 1) d3d_vertex_color(150, 60, 0, c_red, 1) "
-      "d3d_vertex_color(150, 60, -25, c_red, 1) d3d_primitive_end()"));
+  ASSERT_TRUE(
+      Shot("d3d_set_culling(true) d3d_set_projection(0, 0, 0, 1, 0, 0, 0, 0, 1) "
+           "d3d_draw_block(-50, -50, -50, 50, 50, 50, -1, 1, 1) "
+           "d3d_draw_block(100, -35, -10, 120, -15, 10, -1, 1, 1) "
+           "d3d_primitive_begin(pr_trianglefan) d3d_vertex_color(150, -60, -25, c_red, 1) "
+           "d3d_vertex_color(150, -60, 0, c_red, 1) d3d_vertex_color(150, -20, 0, c_red, 1) "
+           "d3d_vertex_color(150, -20, -25, c_red, 1) d3d_primitive_end() "
+           "d3d_set_hidden(false) "
+           "d3d_draw_block(100, 15, -10, 120, 35, 10, -1, 1, 1) "
+           "d3d_primitive_begin(pr_trianglefan) d3d_vertex_color(150, 20, -25, c_red, 1) "
+           "d3d_vertex_color(150, 20, 0, c_red, 1) d3d_vertex_color(150, 60, 0, c_red, 1) "
+           "d3d_vertex_color(150, 60, -25, c_red, 1) d3d_primitive_end()"));
   ExpectPixels({
       // The left block's near face spans x 19.2 .. 44.8 and y 35.2 .. 60.8, the side facing the
       // camera x 44.8 .. 48; its wall x 12.8 .. 46.9 and y 48 .. 69.3.
-      {32, 40, kBlack}, {20, 56, kBlack}, {44, 56, kBlack}, {32, 36, kBlack}, {32, 60, kBlack},
-      {47, 48, kBlack}, {32, 34, kBlue}, {32, 62, kRed}, {17, 56, kRed}, {11, 56, kBlue},
-      {18, 40, kBlue}, {50, 40, kBlue}, {50, 56, kBlue}, {64, 48, kBlue}, {32, 75, kBlue},
+      {32, 40, kBlack},
+      {20, 56, kBlack},
+      {44, 56, kBlack},
+      {32, 36, kBlack},
+      {32, 60, kBlack},
+      {47, 48, kBlack},
+      {32, 34, kBlue},
+      {32, 62, kRed},
+      {17, 56, kRed},
+      {11, 56, kBlue},
+      {18, 40, kBlue},
+      {50, 40, kBlue},
+      {50, 56, kBlue},
+      {64, 48, kBlue},
+      {32, 75, kBlue},
       // The right block's near face spans x 83.2 .. 108.8; its wall x 81.1 .. 115.2 from y 48.
-      {96, 40, kBlack}, {84, 40, kBlack}, {96, 56, kRed}, {112, 56, kRed}, {117, 56, kBlue},
+      {96, 40, kBlack},
+      {84, 40, kBlack},
+      {96, 56, kRed},
+      {112, 56, kRed},
+      {117, 56, kBlue},
   });
 }
 
@@ -173,9 +191,16 @@ TEST_F(D3DGame, TheTransformStackKeepsAndGivesBackWorldTransforms) {
                    "if (d3d_transform_stack_pop() == 0 && d3d_transform_stack_empty()) { "
                    "d3d_transform_set_translation(0, -25, 0) "
                    "d3d_draw_block(-5, -5, 0, 5, 5, 10, -1, 1, 1) }"));
-  ExpectPixels({{64, 48, kBlack}, {21, 48, kBlack}, {107, 48, kBlack}, {21, 84, kBlack},
-                {64, 12, kBlack}, {107, 84, kBlue}, {64, 84, kBlue}, {21, 12, kBlue},
-                {43, 48, kBlue}, {86, 48, kBlue}});
+  ExpectPixels({{64, 48, kBlack},
+                {21, 48, kBlack},
+                {107, 48, kBlack},
+                {21, 84, kBlack},
+                {64, 12, kBlack},
+                {107, 84, kBlue},
+                {64, 84, kBlue},
+                {21, 12, kBlue},
+                {43, 48, kBlue},
+                {86, 48, kBlue}});
 }
 
 TEST_F(D3DGame, AModelSavedLoadedAndSavedAgainIsTheSameFileAndDraws) {
@@ -208,12 +233,17 @@ TEST_F(D3DGame, AModelSavedLoadedAndSavedAgainIsTheSameFileAndDraws) {
   std::string first = Read(dir / "first.d3d");
   EXPECT_EQ(first, Read(dir / "second.d3d"));
   EXPECT_EQ(first.substr(0, 10), "100\r\n9\r\n0 ") << first;
-  EXPECT_NE(first.find("\r\n3 -10.1250 -10.0000 0.0000 255.0000 1.0000 0.0000"),
-            std::string::npos)
+  EXPECT_NE(first.find("\r\n3 -10.1250 -10.0000 0.0000 255.0000 1.0000 0.0000"), std::string::npos)
       << first;
   EXPECT_NE(first.find("\r\n9 1.000000000E+12 -0.0000 3.0000"), std::string::npos) << first;
   // The triangle at -20: x from -30.125 to -10 (pixels 25.4 .. 51.2), y from -10 to 10.3; the
   // block at x -5 .. 1 (pixels 57.2 .. 65.4). Nothing at 40, where the refused model is drawn.
-  ExpectPixels({{38, 40, kRed}, {30, 37, kRed}, {47, 37, kRed}, {61, 48, kBlack},
-                {54, 48, kBlue}, {68, 48, kBlue}, {115, 48, kBlue}, {38, 62, kBlue}});
+  ExpectPixels({{38, 40, kRed},
+                {30, 37, kRed},
+                {47, 37, kRed},
+                {61, 48, kBlack},
+                {54, 48, kBlue},
+                {68, 48, kBlue},
+                {115, 48, kBlue},
+                {38, 62, kBlue}});
 }

@@ -31,22 +31,26 @@ struct RPress {
 // What the debugger printed: each press with the values of the watch lines that follow it.
 std::vector<RPress> Presses(const std::string& err) {
   std::vector<RPress> presses;
-  std::regex press(R"(^\[Debug Information\] -> (.*)$)"), watch(R"(^\[Debug Information\] global\.n: (.*)$)");
+  std::regex press(R"(^\[Debug Information\] -> (.*)$)"),
+      watch(R"(^\[Debug Information\] global\.n: (.*)$)");
   std::istringstream lines(err);
   for (std::string line; std::getline(lines, line);) {
     std::smatch m;
-    if (std::regex_match(line, m, press)) presses.push_back({m[1], {}});
-    else if (std::regex_match(line, m, watch) && !presses.empty()) presses.back().values.push_back(m[1]);
+    if (std::regex_match(line, m, press))
+      presses.push_back({m[1], {}});
+    else if (std::regex_match(line, m, watch) && !presses.empty())
+      presses.back().values.push_back(m[1]);
   }
   return presses;
 }
 
 TEST_F(DebuggerGame, RunsPausesAndStepsWithAWatchThatFollows) {
   ASSERT_EQ(Pack(CounterGame(true, 100000)).exit_code, 0);
-  PackResult run = Shell("cd '" + dir.string() +
-                         "' && env SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() +
-                         "' RUNNER_DIALOG_ANSWERS='Add,global.n,Pause,Step,Step,Restart,Pause,Stop' "
-                         "timeout 60 ./game.exe");
+  PackResult run =
+      Shell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=offscreen TMPDIR='" +
+            (dir / "tmp").string() +
+            "' RUNNER_DIALOG_ANSWERS='Add,global.n,Pause,Step,Step,Restart,Pause,Stop' "
+            "timeout 60 ./game.exe");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::vector<RPress> p = Presses(run.err);
   ASSERT_EQ(p.size(), 7u) << run.err;
@@ -55,7 +59,8 @@ TEST_F(DebuggerGame, RunsPausesAndStepsWithAWatchThatFollows) {
   ASSERT_EQ(p[1].values.size(), 1u);
   const int paused = std::stoi(p[1].values[0]);
   EXPECT_GE(paused, 1);
-  EXPECT_EQ(p[2].values, std::vector<std::string>{std::to_string(paused + 1)}) << "one step per press";
+  EXPECT_EQ(p[2].values, std::vector<std::string>{std::to_string(paused + 1)})
+      << "one step per press";
   EXPECT_EQ(p[3].values, std::vector<std::string>{std::to_string(paused + 2)});
   // Restart runs the paused game again until the next Pause: the Pause prints its watch first,
   // then the Restart that it ended.
@@ -80,9 +85,9 @@ TEST_F(DebuggerGame, ADebugGameThatEndsItselfEndsTheRunner) {
 
 TEST_F(DebuggerGame, WithoutDebugModeNoDebuggerTakesTheAnswers) {
   ASSERT_EQ(Pack(CounterGame(false, 3)).exit_code, 0);
-  PackResult run = Shell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=offscreen TMPDIR='" +
-                         (dir / "tmp").string() +
-                         "' RUNNER_DIALOG_ANSWERS='Pause' timeout 60 ./game.exe");
+  PackResult run =
+      Shell("cd '" + dir.string() + "' && env SDL_VIDEODRIVER=offscreen TMPDIR='" +
+            (dir / "tmp").string() + "' RUNNER_DIALOG_ANSWERS='Pause' timeout 60 ./game.exe");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("[Debug Information]"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("counting"), std::string::npos) << "no debugger shows the message";

@@ -7,9 +7,9 @@ namespace {
 using Demo = PackFixture;
 
 TEST_F(Demo, PlaysWithoutErrorsAndEndsOnTermination) {
-  PackResult pack = Shell("'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' '" +
-                          RUNNER_SOURCE_DIR + "/examples/demo' -o '" +
-                          (dir / "game.exe").string() + "'");
+  PackResult pack =
+      Shell("'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' '" + RUNNER_SOURCE_DIR +
+            "/examples/demo' -o '" + (dir / "game.exe").string() + "'");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   setenv("PLLOG_TRACE", "1", 1);
   pid_t pid = Start();
@@ -18,8 +18,9 @@ TEST_F(Demo, PlaysWithoutErrorsAndEndsOnTermination) {
   // The trace's last line before the game starts, however long a loaded machine takes to get
   // there; then long enough for the room to be built, the enemy to walk and the first coin to
   // appear.
-  for (int i = 0; i < 1200 && Read(dir / "Trace.log").find("Init_Graphics :: Finished") == std::string::npos &&
-                  waitpid(pid, nullptr, WNOHANG) == 0;
+  for (int i = 0;
+       i < 1200 && Read(dir / "Trace.log").find("Init_Graphics :: Finished") == std::string::npos &&
+       waitpid(pid, nullptr, WNOHANG) == 0;
        i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::seconds(2));

@@ -16,7 +16,8 @@ class DrawingGame : public PackFixture {
   void Image(const std::string& name, int w, int h, Colour colour) {
     TBitmap32 bm(w, h);
     for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) bm.FillRect(x, y, 1, 1, colour(x, y), BM32_BLEND_COPY);  // x, y, w, h
+      for (int x = 0; x < w; x++)
+        bm.FillRect(x, y, 1, 1, colour(x, y), BM32_BLEND_COPY);  // x, y, w, h
     ASSERT_TRUE(bm.SaveToImageFile((dir / "game" / name).string()));
   }
 
@@ -24,15 +25,16 @@ class DrawingGame : public PackFixture {
   // writing "label=value" lines to seen.txt, then ends; the lines read back.
   std::map<std::string, std::string> Play(const std::string& resources, const std::string& draw,
                                           const std::string& create = "") {
-    std::string json = R"js({"settings": {"showerrors": false, "logerrors": true},)js" + resources +
-                       R"js(, "scripts": [{"name": "see", "code": "file_text_write_string(global.f, argument0 + '=' + string(argument1)) file_text_writeln(global.f)"}],
+    std::string json =
+        R"js({"settings": {"showerrors": false, "logerrors": true},)js" + resources +
+        R"js(, "scripts": [{"name": "see", "code": "file_text_write_string(global.f, argument0 + '=' + string(argument1)) file_text_writeln(global.f)"}],
         "objects": [{"name": "obj_test", "sprite": "spr_img", "events": [
           {"type": "create", "actions": [{"code": )js" +
-                       Pack_Quoted("image_speed = 0\n" + create) + R"js(}]},
+        Pack_Quoted("image_speed = 0\n" + create) + R"js(}]},
           {"type": "draw", "actions": [{"code": )js" +
-                       Pack_Quoted("global.f = file_text_open_write('seen.txt')\n" + draw +
-                              "\nfile_text_close(global.f)\ngame_end()") +
-                       R"js(}]}]}],
+        Pack_Quoted("global.f = file_text_open_write('seen.txt')\n" + draw +
+                    "\nfile_text_close(global.f)\ngame_end()") +
+        R"js(}]}]}],
         "rooms": [{"name": "rm", "width": 200, "height": 160, "color": 0,
                    "instances": [{"object": "obj_test", "x": 0, "y": 0}]}]})js";
     PackResult pack = Pack(json);
@@ -97,11 +99,11 @@ see('prim', draw_getpixel(33, 53))
 see('color', draw_get_color()) see('alpha', draw_get_alpha())
 )");
   const std::map<std::string, std::string> want = {
-      {"rect_in", kRed},       {"rect_edge", kRed},    {"rect_out", kBlack},
+      {"rect_in", kRed},        {"rect_edge", kRed},    {"rect_out", kBlack},
       {"outline_edge", kGreen}, {"outline_in", kBlack}, {"circle_in", kBlue},
-      {"circle_out", kBlack},  {"tri_in", kYellow},    {"tri_out", kBlack},
-      {"line", kRed},          {"point", kGreen},      {"rect_color", kRed},
-      {"prim", kGreen},        {"color", kWhite},      {"alpha", "1"}};
+      {"circle_out", kBlack},   {"tri_in", kYellow},    {"tri_out", kBlack},
+      {"line", kRed},           {"point", kGreen},      {"rect_color", kRed},
+      {"prim", kGreen},         {"color", kWhite},      {"alpha", "1"}};
   for (const auto& [label, value] : want) EXPECT_EQ(seen[label], value) << label;
   int half = std::stoi(seen["half"]);
   EXPECT_GE(half, 126);
@@ -130,14 +132,17 @@ draw_background_general(bk, 8, 0, 8, 8, 120, 40, 1, 1, 0, c_white, c_white, c_wh
 )",
                    "image_index = 2.7");
   const std::map<std::string, std::string> want = {
-      {"neg", kBlue},           {"negzero", kRed},       {"wrap", kGreen},
-      {"ext", kYellow},         {"ext_out", kBlack},     {"turned", kRed},
-      {"turned_out", kBlack},   {"blend", kBlack},       {"stretched", kGreen},
-      {"stretched_out", kBlack}, {"part", kBlue},        {"part_out", kBlack},
-      {"part_ext", kBlue},      {"general", kGreen},     {"pos", kYellow},
-      {"self", kBlue},          {"bk_tl", kRed},         {"bk_br", kWhite},
-      {"bk_ext", kGreen},       {"bk_stretched", kWhite}, {"bk_part", kWhite},
-      {"bk_general", kGreen}};
+      {"neg", kBlue},         {"negzero", kRed},
+      {"wrap", kGreen},       {"ext", kYellow},
+      {"ext_out", kBlack},    {"turned", kRed},
+      {"turned_out", kBlack}, {"blend", kBlack},
+      {"stretched", kGreen},  {"stretched_out", kBlack},
+      {"part", kBlue},        {"part_out", kBlack},
+      {"part_ext", kBlue},    {"general", kGreen},
+      {"pos", kYellow},       {"self", kBlue},
+      {"bk_tl", kRed},        {"bk_br", kWhite},
+      {"bk_ext", kGreen},     {"bk_stretched", kWhite},
+      {"bk_part", kWhite},    {"bk_general", kGreen}};
   for (const auto& [label, value] : want) EXPECT_EQ(seen[label], value) << label;
 }
 
@@ -152,9 +157,9 @@ see('sprite_far', draw_getpixel(199, 159))
 )");
   // Copies every 16 pixels from (3, 5): (195, 149) is (3, 5) + (12, 9) * 16, red; (0, 0) is 13, 11
   // into a copy: white.
-  const std::map<std::string, std::string> want = {
-      {"at", kRed},  {"right", kGreen},  {"before", kWhite},
-      {"far", kRed}, {"corner", kWhite}, {"sprite_far", kGreen}};
+  const std::map<std::string, std::string> want = {{"at", kRed},       {"right", kGreen},
+                                                   {"before", kWhite}, {"far", kRed},
+                                                   {"corner", kWhite}, {"sprite_far", kGreen}};
   for (const auto& [label, value] : want) EXPECT_EQ(seen[label], value) << label;
 }
 
@@ -175,19 +180,26 @@ surface_save(s, 'surface.png') surface_save_part(s, 'part.bmp', 0, 0, 8, 8)
 surface_free(t)
 see('freed_w', surface_get_width(t)) see('freed_exists', surface_exists(t))
 )");
-  const std::map<std::string, std::string> want = {
-      {"w", "32"},           {"h", "16"},           {"set", "1"},
-      {"reset", "1"},        {"reset_again", "0"},  {"top_left", kRed},
-      {"bottom_left", kBlack}, {"screen_top", kRed}, {"screen_bottom", kBlack},
-      {"copied", kRed},      {"freed_w", "-1"},     {"freed_exists", "0"}};
+  const std::map<std::string, std::string> want = {{"w", "32"},
+                                                   {"h", "16"},
+                                                   {"set", "1"},
+                                                   {"reset", "1"},
+                                                   {"reset_again", "0"},
+                                                   {"top_left", kRed},
+                                                   {"bottom_left", kBlack},
+                                                   {"screen_top", kRed},
+                                                   {"screen_bottom", kBlack},
+                                                   {"copied", kRed},
+                                                   {"freed_w", "-1"},
+                                                   {"freed_exists", "0"}};
   for (const auto& [label, value] : want) EXPECT_EQ(seen[label], value) << label;
 
   std::vector<TPicture> png, bmp;
   ASSERT_TRUE(Picture_LoadFile((dir / "surface.png").string(), png));
   ASSERT_EQ(png[0].width, 32);
   ASSERT_EQ(png[0].height, 16);
-  EXPECT_EQ(png[0].pixels[0], 0xFFFF0000u);           // red, opaque
-  EXPECT_EQ(png[0].pixels[12 * 32 + 2] >> 24, 0u);    // cleared to transparent
+  EXPECT_EQ(png[0].pixels[0], 0xFFFF0000u);          // red, opaque
+  EXPECT_EQ(png[0].pixels[12 * 32 + 2] >> 24, 0u);   // cleared to transparent
   uint32_t half = png[0].pixels[4 * 32 + 20] >> 24;  // drawn at alpha 0.5
   EXPECT_GT(half, 0u);
   EXPECT_LT(half, 255u);
@@ -228,9 +240,9 @@ see('bad_add', tile_add(99, 0, 0, 8, 8, 0, 0, 0))
 tile_delete(t) see('exists', tile_exists(t))
 )");
   const std::map<std::string, std::string> want = {
-      {"alpha", "1"},      {"visible", "1"},     {"xscale", "1"},     {"blend", kWhite},
-      {"back", "0"},       {"left", "8"},        {"find", "1"},       {"find_edge", "-1"},
-      {"find_fg", "-1"},   {"kept", "0"},        {"region", "0,2"},   {"shifted", "110"},
+      {"alpha", "1"},      {"visible", "1"},       {"xscale", "1"},    {"blend", kWhite},
+      {"back", "0"},       {"left", "8"},          {"find", "1"},      {"find_edge", "-1"},
+      {"find_fg", "-1"},   {"kept", "0"},          {"region", "0,2"},  {"shifted", "110"},
       {"layer_find", "1"}, {"missing_back", "-1"}, {"missing_x", "0"}, {"bad_add", "-1"},
       {"exists", "0"}};
   for (const auto& [label, value] : want) EXPECT_EQ(seen[label], value) << label;

@@ -35,7 +35,8 @@ class FontPack : public PackFixture {
 TEST_F(FontPack, SystemAndSpriteFontsReadBackAsDescribed) {
   Digits(10);
   PackResult pack = Pack(R"({"sprites": [{"name": "spr_digits", "xorig": 1, "yorig": 1,
-                                          "images": )" + Images(10) + R"(}],
+                                          "images": )" +
+                         Images(10) + R"(}],
       "fonts": [
         {"name": "fnt_main", "family": "Arial", "size": 14, "bold": true, "first": 32, "last": 127},
         null,
@@ -99,7 +100,8 @@ TEST_F(FontPack, SystemAndSpriteFontsReadBackAsDescribed) {
 
 TEST_F(FontPack, AGameHoldingBothKindsRuns) {
   Digits(3);
-  PackResult pack = Pack(R"({"sprites": [{"name": "spr_digits", "images": )" + Images(3) + R"json(}],
+  PackResult pack =
+      Pack(R"({"sprites": [{"name": "spr_digits", "images": )" + Images(3) + R"json(}],
       "fonts": [{"name": "fnt_main", "family": "Times New Roman", "size": 10},
                 {"name": "fnt_digits", "sprite": "spr_digits", "first": 48}],
       "objects": [{"name": "obj_report", "events": [{"type": "create", "actions": [{"code":
@@ -120,8 +122,12 @@ TEST_F(FontPack, AGameHoldingBothKindsRuns) {
 
 TEST_F(FontPack, RefusesFontsItCannotWrite) {
   Digits(1);
-  const std::string sprite = R"("sprites": [{"name": "spr", "images": ["0.png"]}, {"name": "empty"}], )";
-  struct Case { std::string json; const char* message; };
+  const std::string sprite =
+      R"("sprites": [{"name": "spr", "images": ["0.png"]}, {"name": "empty"}], )";
+  struct Case {
+    std::string json;
+    const char* message;
+  };
   const Case cases[] = {
       {R"({"fonts": {}})", "/fonts: expected a list"},
       {R"({"fonts": [3]})", "/fonts/0: expected an object"},
@@ -137,11 +143,16 @@ TEST_F(FontPack, RefusesFontsItCannotWrite) {
       {R"({"fonts": [{"colour": 1}]})", "/fonts/0/colour: not a field of this entry"},
       {"{" + sprite + R"("fonts": [{"sprite": "spr", "size": 12}]})",
        "/fonts/0/size: a sprite font takes its glyphs from the sprite"},
-      {"{" + sprite + R"("fonts": [{"sprite": "nothing"}]})", "/fonts/0/sprite: not a sprite of the game"},
-      {"{" + sprite + R"("fonts": [{"sprite": null}]})", "/fonts/0/sprite: expected the name or index of a sprite"},
-      {"{" + sprite + R"("fonts": [{"sprite": "empty"}]})", "/fonts/0/sprite: the sprite has no images"},
-      {"{" + sprite + R"("fonts": [{"sprite": "spr", "prop": "yes"}]})", "/fonts/0/prop: expected true or false"},
-      {"{" + sprite + R"("fonts": [{"sprite": 0, "first": -1}]})", "/fonts/0/first: expected an integer from 0 to 255"},
+      {"{" + sprite + R"("fonts": [{"sprite": "nothing"}]})",
+       "/fonts/0/sprite: not a sprite of the game"},
+      {"{" + sprite + R"("fonts": [{"sprite": null}]})",
+       "/fonts/0/sprite: expected the name or index of a sprite"},
+      {"{" + sprite + R"("fonts": [{"sprite": "empty"}]})",
+       "/fonts/0/sprite: the sprite has no images"},
+      {"{" + sprite + R"("fonts": [{"sprite": "spr", "prop": "yes"}]})",
+       "/fonts/0/prop: expected true or false"},
+      {"{" + sprite + R"("fonts": [{"sprite": 0, "first": -1}]})",
+       "/fonts/0/first: expected an integer from 0 to 255"},
   };
   for (const Case& c : cases) {
     PackResult r = Pack(c.json);

@@ -4,18 +4,18 @@
 #include "run/Event_Library.h"
 #include "run/Run_Global.h"
 #include "runner/application/GameData_Chunks.h"
+#include "runner/application/Runner_ReadGame.h"
 #include "runner/foundation/GameData_Cipher.h"
-#include "runner/script/Constant_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Path_Main.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Script_Main.h"
 #include "runner/resources/Sound_Main.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
-#include "runner/application/Runner_ReadGame.h"
-#include "runner/foundation/Support_File.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/script/Constant_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
 #include "tests/media/Sound_Signal.h"
 
@@ -31,12 +31,24 @@ TEST_F(GameDataPack, EmptyGameLoadsEveryChunkAndStopsAtTheEmptyRoomOrder) {
   EXPECT_NE(run.exit_code, 0);
   EXPECT_NE(run.err.find("Error: Error in resource data."), std::string::npos) << run.err;
   std::string trace = Read(dir / "Trace.log");
-  const char* lines[] = {"Reading data", "Loading", "Loading extension packages",
-                         "Loading triggers", "Loading constants", "Loading sounds",
-                         "Loading sprites", "Loading backgrounds", "Loading paths",
-                         "Loading scripts", "Loading fonts", "Loading time lines",
-                         "Loading objects", "Loading rooms", "Loading included files",
-                         "Loading help", "Loading library init code", "Loading room order"};
+  const char* lines[] = {"Reading data",
+                         "Loading",
+                         "Loading extension packages",
+                         "Loading triggers",
+                         "Loading constants",
+                         "Loading sounds",
+                         "Loading sprites",
+                         "Loading backgrounds",
+                         "Loading paths",
+                         "Loading scripts",
+                         "Loading fonts",
+                         "Loading time lines",
+                         "Loading objects",
+                         "Loading rooms",
+                         "Loading included files",
+                         "Loading help",
+                         "Loading library init code",
+                         "Loading room order"};
   size_t at = trace.find("**\r\n", trace.find("Runner v8.1"));
   ASSERT_NE(at, std::string::npos) << trace;
   for (const char* line : lines) {
@@ -77,9 +89,9 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   EXPECT_NE(run.err.find("Error: Error in resource data."), std::string::npos) << run.err;
   std::string trace = Read(dir / "Trace.log");
   size_t at = trace.find("\r\nLoading triggers\r\n");
-  for (const char* line : {"Loading constants", "Loading sounds", "Loading paths",
-                           "Loading scripts", "Loading time lines", "Loading library init code",
-                           "Loading room order"}) {
+  for (const char* line :
+       {"Loading constants", "Loading sounds", "Loading paths", "Loading scripts",
+        "Loading time lines", "Loading library init code", "Loading room order"}) {
     size_t next = trace.find(std::string("\r\n") + line + "\r\n", at);
     ASSERT_NE(next, std::string::npos) << line << "\n" << trace;
     at = next;
@@ -99,7 +111,8 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   ASSERT_TRUE(sound && sound->s_sound);
   EXPECT_EQ(Sound_List.GetName(1), "snd_hit");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound->s_sound->Memory()),
-                        size_t(sound->s_sound->Size())), hit);
+                        size_t(sound->s_sound->Size())),
+            hit);
   EXPECT_EQ(sound->s_extension, ".wav");
   EXPECT_EQ(sound->s_origname, "hit.wav");
   EXPECT_EQ(sound->s_kind, 1);
@@ -147,7 +160,11 @@ TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
   };
   std::string flipped = packed;
   flipped[flipped.size() - 40] ^= 1;
-  struct Case { const char* what; std::string exe; const char* message; } cases[] = {
+  struct Case {
+    const char* what;
+    std::string exe;
+    const char* message;
+  } cases[] = {
       {"one flipped byte", flipped, "Error: Error in resource data."},
       {"cut short", packed.substr(0, packed.size() - 100), "Error: Error in resource data."},
       {"no game data", runner, "Error: Not a valid game file."},
@@ -209,18 +226,25 @@ TEST_F(GameDataPack, WrittenGameReadsBackAsDescribed) {
 }
 
 TEST_F(GameDataPack, RefusesWhatItCannotWrite) {
-  struct Case { const char* json; const char* message; } cases[] = {
+  struct Case {
+    const char* json;
+    const char* message;
+  } cases[] = {
       {R"({"game_id": "x"})", "game.json: /game_id: expected a 32-bit integer"},
       {R"({"game_id": 4294967296})", "/game_id: expected a 32-bit integer"},
       {R"({"settings": {"scale": true}})", "/settings/scale: expected an integer"},
       {R"({"settings": {"colour": 1}})", "/settings/colour: not a field of the settings"},
-      {R"({"settings": {"loadalpha": 300}})", "/settings/loadalpha: expected an integer from 0 to 255"},
-      {R"({"settings": {"loadimage": "none.png"}})", "/settings/loadimage: cannot read the picture"},
-      {R"({"included_files": [{"name": "f"}]})", "/included_files/0: this kind cannot be written yet"},
+      {R"({"settings": {"loadalpha": 300}})",
+       "/settings/loadalpha: expected an integer from 0 to 255"},
+      {R"({"settings": {"loadimage": "none.png"}})",
+       "/settings/loadimage: cannot read the picture"},
+      {R"({"included_files": [{"name": "f"}]})",
+       "/included_files/0: this kind cannot be written yet"},
       {R"({"room_order": ["rm_main"]})", "/room_order/0: not a room of the game"},
       {R"({"constants": [{"value": "3"}]})", "/constants/0/name: a constant needs a name"},
       {R"({"constants": [{"name": "A", "value": 3}]})", "/constants/0/value: expected a string"},
-      {R"({"triggers": [{"moment": "late"}]})", "/triggers/0/moment: not a step moment: late; expected normal, begin"},
+      {R"({"triggers": [{"moment": "late"}]})",
+       "/triggers/0/moment: not a step moment: late; expected normal, begin"},
       {R"({"sounds": [{"file": "none.wav"}]})", "/sounds/0/file: cannot read the file"},
       {R"({"sounds": [{"volume": 2}]})", "/sounds/0/volume: expected a number from 0 to 1"},
       {R"({"paths": [{"points": [[1]]}]})", "/paths/0/points/0: expected [x, y] or [x, y, speed]"},

@@ -222,14 +222,16 @@ TEST_F(GamePackMistakes, BeginnersMistakesGetAPlainReason) {
   const std::string room = R"j(, "rooms": [{"name": "rm_main"}]})j";
   auto code = [&room](const std::string& text) {
     return R"j({"objects": [{"name": "obj_a", "events": [{"type": "create", "actions": [)j"
-           R"j({"code": )j" + Pack_Quoted(text) + "}]}]}]" + room;
+           R"j({"code": )j" +
+           Pack_Quoted(text) + "}]}]}]" + room;
   };
   const std::string strings[] = {
       code("show_message(\"hello)"),
       code("draw_text(0, 0, \"it's\")\nshow_message('bye)\nx = 1"),
       code("c_red = 5"),
       R"j({"sprites": [{"name": "spr_ball"}], "objects": [{"name": "obj_a", "events": [)j"
-      R"j({"type": "create", "actions": [{"code": "spr_ball = 1"}]}]}])j" + room,
+      R"j({"type": "create", "actions": [{"code": "spr_ball = 1"}]}]}])j" +
+          room,
       code("if (x > 1) y = 1 z = 2 else y = 2"),
   };
   ExpectRefusals({

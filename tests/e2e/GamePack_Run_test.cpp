@@ -107,8 +107,9 @@ TEST_F(GamePackRun, HelpNamesTheReferenceWhoseMinimalGamePlays) {
   pid_t pid = Start();
   unsetenv("PLLOG_TRACE");
   ASSERT_GT(pid, 0);
-  for (int i = 0; i < 1200 && Read(dir / "Trace.log").find("Init_Graphics :: Finished") ==
-                                  std::string::npos; i++)
+  for (int i = 0;
+       i < 1200 && Read(dir / "Trace.log").find("Init_Graphics :: Finished") == std::string::npos;
+       i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::seconds(1));
   int status = 0;

@@ -22,7 +22,8 @@ constexpr const char* kFirstRoom =
     "s += string(instance_number(obj_block)) + ',' + string(instance_find(obj_block, 0).x) + ',' + "
     "string(instance_exists(b)) + ';'; "
     "s += string(instance_nearest(60, 100, obj_block).x) + ',' + "
-    "string(instance_furthest(60, 100, obj_block).x) + ',' + string(instance_nearest(0, 0, c)) + ';'; "
+    "string(instance_furthest(60, 100, obj_block).x) + ',' + string(instance_nearest(0, 0, c)) + "
+    "';'; "
     "s += string(place_free(100, 0)) + ',' + string(place_free(40, 100)) + ',' + "
     "string(place_empty(40, 100)) + ',' + string(place_meeting(40, 100, obj_child)) + ';'; "
     "move_contact_solid(0, 0); s += string(x) + ','; "
@@ -49,15 +50,16 @@ TEST_F(InstanceCommandsGame, ReportsWhatTheCommandsFoundAndStopsAfterTheLastRoom
       return R"({"type": ")" + type + R"(", "actions": [{"code": ")" + code + R"("}]})";
     };
     return R"({"name": ")" + name + R"(", "sprite": "spr_box")" + extra + R"(, "events": [)" +
-           (create.empty() ? "" : event("create", create)) + (alarm.empty() ? "" : ", " + event("alarm", alarm)) +
-           "]}";
+           (create.empty() ? "" : event("create", create)) +
+           (alarm.empty() ? "" : ", " + event("alarm", alarm)) + "]}";
   };
   const std::string json =
       R"({"game_id": 31, "sprites": [{"name": "spr_box", "images": ["box.png"], "xorig": 0, "yorig": 0}],
           "objects": [)" +
-      object("obj_block", "", "") + ", " + object("obj_child", R"(, "parent": "obj_block")", "") + ", " +
-      object("obj_wall", R"(, "solid": true)", "") + ", " + object("obj_a", "", "v = 5") + ", " +
-      object("obj_b", "", "w = v + 1") + ", " + object("obj_test", "", kFirstRoom, kFirstRoomLater) + ", " +
+      object("obj_block", "", "") + ", " + object("obj_child", R"(, "parent": "obj_block")", "") +
+      ", " + object("obj_wall", R"(, "solid": true)", "") + ", " + object("obj_a", "", "v = 5") +
+      ", " + object("obj_b", "", "w = v + 1") + ", " +
+      object("obj_test", "", kFirstRoom, kFirstRoomLater) + ", " +
       object("obj_next", "", kSecondRoom) + R"(],
           "rooms": [
             {"name": "rm_one", "width": 320, "height": 240, "instances": [
@@ -71,8 +73,7 @@ TEST_F(InstanceCommandsGame, ReportsWhatTheCommandsFoundAndStopsAfterTheLastRoom
   // Instance counts; the recursive order of obj_block; a destroyed one is skipped at once; ties
   // go to the first; the wall is solid, the child is not; contact at the wall, a bounce off it;
   // the changed instance keeps its id and variables.
-  EXPECT_EQ(Read(dir / "report.txt"),
-            "6,3,1;0,40,1;2,40,0;40,40,-4;0,1,0,1;84,-5;1,5,6,0;room 1")
+  EXPECT_EQ(Read(dir / "report.txt"), "6,3,1;0,40,1;2,40,0;40,40,-4;0,1,0,1;84,-5;1,5,6,0;room 1")
       << run.err;
   EXPECT_NE(run.err.find("Moving to next room after the last room."), std::string::npos) << run.err;
   EXPECT_EQ(run.exit_code, 1);  // the fatal error ended the game

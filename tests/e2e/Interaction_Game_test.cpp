@@ -18,7 +18,8 @@ class InteractionGame : public PackFixture {
   // A game of one object in one room; events is the object's event list.
   PackResult PackGame(const std::string& events, const std::string& extra = "") {
     return Pack(R"({"game_id": 77, )" + extra + R"(
-        "objects": [{"name": "obj", "events": [)" + events + R"(]}],
+        "objects": [{"name": "obj", "events": [)" +
+                events + R"(]}],
         "rooms": [{"name": "rm", "width": 64, "height": 64,
                    "instances": [{"object": "obj", "x": 0, "y": 0}]}]})");
   }
@@ -46,7 +47,8 @@ TEST_F(InteractionGame, BoxesMenusAndInformationTakeTheScriptedAnswers) {
       Create("r = string(show_question('Ready?')) + '|' + string(show_question('Again?')) "
              "r += '|' + get_string('Your name?', 'x') + '|' + string(get_integer('Age?', 5)) "
              "r += '|' + string(get_integer('Age?', 6.6)) "
-             "r += '|' + string(show_menu('New|-|Open|Quit', -1)) + '|' + string(show_menu('a|b', 2.5)) "
+             "r += '|' + string(show_menu('New|-|Open|Quit', -1)) + '|' + string(show_menu('a|b', "
+             "2.5)) "
              "r += '|' + string(show_message_ext('Pick', 'One', '', '&Three')) "
              "show_message(2.5) show_info() " +
              std::string(kReport) + "game_end()"),
@@ -55,17 +57,17 @@ TEST_F(InteractionGame, BoxesMenusAndInformationTakeTheScriptedAnswers) {
   PackResult run = RunWith("Yes,No,Ann,42,abc,Open,,Three");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Read(dir / "report.txt"), "1|0|Ann|42|7|1|2.50|3");
-  for (const char* shown : {"] Ready?", "] -> Yes", "] -> No", "] Your name?", "] -> Ann",
-                            "[menu] New|-|Open|Quit", "[menu] -> Open", "] 2.50",
-                            "[Help] Press Space\nto jump"})
+  for (const char* shown :
+       {"] Ready?", "] -> Yes", "] -> No", "] Your name?", "] -> Ann", "[menu] New|-|Open|Quit",
+        "[menu] -> Open", "] 2.50", "[Help] Press Space\nto jump"})
     EXPECT_NE(run.err.find(shown), std::string::npos) << shown << " in\n" << run.err;
 }
 
 TEST_F(InteractionGame, F1ShowsTheGameInformation) {
-  PackResult pack = PackGame(
-      Create("keyboard_key_press(vk_f1) alarm[0] = 3") + "," +
-          R"J({"type": "alarm", "number": 0, "actions": [{"code": "game_end()"}]})J",
-      R"("game_information": {"text": "Read me", "caption": "About"},)");
+  PackResult pack =
+      PackGame(Create("keyboard_key_press(vk_f1) alarm[0] = 3") + "," +
+                   R"J({"type": "alarm", "number": 0, "actions": [{"code": "game_end()"}]})J",
+               R"("game_information": {"text": "Read me", "caption": "About"},)");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   PackResult run = RunWith("");
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -89,7 +91,8 @@ TEST_F(InteractionGame, TheGameInformationComesFromAFile) {
     const char* section;
     const char* message;
   } mistakes[] = {
-      {R"({"text": "a", "file": "help.rtf"})", "/game_information/file: give the text or a file, not both"},
+      {R"({"text": "a", "file": "help.rtf"})",
+       "/game_information/file: give the text or a file, not both"},
       {R"({"file": "none.rtf"})", "/game_information/file: cannot read the file"},
       {R"({"width": 0})", "/game_information/width: expected an integer from 1 to 100000"},
       {R"({"left": -2})", "/game_information/left: expected an integer from -1 to 100000"},
@@ -97,7 +100,8 @@ TEST_F(InteractionGame, TheGameInformationComesFromAFile) {
       {R"([])", "/game_information: expected an object"}};
   for (const auto& m : mistakes) {
     fs::remove(dir / "game.exe");
-    PackResult r = PackGame(Create("game_end()"), std::string(R"("game_information": )") + m.section + ",");
+    PackResult r =
+        PackGame(Create("game_end()"), std::string(R"("game_information": )") + m.section + ",");
     EXPECT_EQ(r.exit_code, 2) << m.section;
     EXPECT_NE(r.err.find(m.message), std::string::npos) << m.section << "\n" << r.err;
     EXPECT_FALSE(fs::exists(dir / "game.exe"));
@@ -110,7 +114,8 @@ TEST_F(InteractionGame, TheHighScoreTableKeepsTheTenBestAcrossRuns) {
   PackResult pack = PackGame(Create(
       "f = file_text_open_read('score.txt') score = file_text_read_real(f) file_text_close(f) "
       "if (score mod 2 == 0) highscore_show(score) else highscore_add_current() "
-      "r = '' for (i = 1; i <= 10; i += 1) r += highscore_name(i) + '=' + string(highscore_value(i)) + ';' " +
+      "r = '' for (i = 1; i <= 10; i += 1) r += highscore_name(i) + '=' + "
+      "string(highscore_value(i)) + ';' " +
       std::string(kReport) + "game_end()"));
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   const int scores[] = {40, 15, 90, 7, 60, 33, 120, 2, 75, 51, 10, 99};
@@ -132,16 +137,18 @@ TEST_F(InteractionGame, TheHighScoreTableKeepsTheTenBestAcrossRuns) {
 }
 
 TEST_F(InteractionGame, AVirtualJoystickAnswersQueriesAndFiresEvents) {
-  PackResult pack = PackGame(
-      Create("global.left = 0 global.b2 = 0 keyboard_key_press(vk_f10) io_handle() "
-             "r = string(joystick_exists(1)) + '|' + joystick_name(1) + '|' + string(joystick_axes(1)) "
-             "r += '|' + string(joystick_buttons(1)) + '|' + string(joystick_has_pov(1)) "
-             "r += '|' + string(joystick_direction(1)) + '|' + string(joystick_xpos(1)) "
-             "r += '|' + string(joystick_check_button(1, 2)) + '|' + string(joystick_check_button(1, 1)) "
-             "r += '|' + string(joystick_pov(1)) + '|' + string(joystick_exists(2)) "
-             "r += '|' + string(joystick_direction(2)) " +
-             std::string(kReport) + "alarm[0] = 3") +
-          R"J(, {"type": "mouse", "number": 16, "actions": [{"code": "global.left += 1"}]},
+  PackResult pack =
+      PackGame(Create("global.left = 0 global.b2 = 0 keyboard_key_press(vk_f10) io_handle() "
+                      "r = string(joystick_exists(1)) + '|' + joystick_name(1) + '|' + "
+                      "string(joystick_axes(1)) "
+                      "r += '|' + string(joystick_buttons(1)) + '|' + string(joystick_has_pov(1)) "
+                      "r += '|' + string(joystick_direction(1)) + '|' + string(joystick_xpos(1)) "
+                      "r += '|' + string(joystick_check_button(1, 2)) + '|' + "
+                      "string(joystick_check_button(1, 1)) "
+                      "r += '|' + string(joystick_pov(1)) + '|' + string(joystick_exists(2)) "
+                      "r += '|' + string(joystick_direction(2)) " +
+                      std::string(kReport) + "alarm[0] = 3") +
+               R"J(, {"type": "mouse", "number": 16, "actions": [{"code": "global.left += 1"}]},
              {"type": "mouse", "number": 22, "actions": [{"code": "global.b2 += 1"}]},
              {"type": "alarm", "number": 0, "actions": [{"code": "r = string(global.left > 0) + ',' + string(global.b2 > 0) f = file_text_open_write('events.txt') file_text_write_string(f, r) file_text_close(f) game_end()"}]})J");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
@@ -152,11 +159,11 @@ TEST_F(InteractionGame, AVirtualJoystickAnswersQueriesAndFiresEvents) {
 }
 
 TEST_F(InteractionGame, TheCloseButtonPerformsItsEventWhenItIsNotEscape) {
-  PackResult pack = PackGame(
-      Create("keyboard_key_press(vk_f12)") +
-          R"(, {"type": "other", "number": 30, "actions": [{"code": "r = 'closed' )" + kReport +
-          R"J( game_end()"}]})J",
-      R"("settings": {"closeasesc": false},)");
+  PackResult pack =
+      PackGame(Create("keyboard_key_press(vk_f12)") +
+                   R"(, {"type": "other", "number": 30, "actions": [{"code": "r = 'closed' )" +
+                   kReport + R"J( game_end()"}]})J",
+               R"("settings": {"closeasesc": false},)");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   PackResult run = RunWith("", true);
   ASSERT_EQ(run.exit_code, 0) << run.err;
@@ -164,12 +171,12 @@ TEST_F(InteractionGame, TheCloseButtonPerformsItsEventWhenItIsNotEscape) {
 }
 
 TEST_F(InteractionGame, WaitsEndOnSynthesizedInput) {
-  PackResult pack = PackGame(Create(
-      "keyboard_key_press(vk_space) keyboard_wait() k = keyboard_lastkey "
-      "keyboard_key_release(vk_space) mouse_check_button(mb_any) "
-      "keyboard_key_press(vk_f11) mouse_wait() "
-      "r = string(k) + '|' + string(mouse_lastbutton) " +
-      std::string(kReport) + "game_end()"));
+  PackResult pack =
+      PackGame(Create("keyboard_key_press(vk_space) keyboard_wait() k = keyboard_lastkey "
+                      "keyboard_key_release(vk_space) mouse_check_button(mb_any) "
+                      "keyboard_key_press(vk_f11) mouse_wait() "
+                      "r = string(k) + '|' + string(mouse_lastbutton) " +
+                      std::string(kReport) + "game_end()"));
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   PackResult run = RunWith("", true);
   ASSERT_EQ(run.exit_code, 0) << run.err;

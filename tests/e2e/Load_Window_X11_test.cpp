@@ -60,13 +60,15 @@ TEST_F(LoadWindow, TheTransparentColourShowsTheDesktopBehind) {
     SCOPED_TRACE(transparent ? "with the transparent colour" : "without it");
     const std::string hold = (dir / (transparent ? "go_transparent" : "go_plain")).string();
     PackResult pack = Pack(std::string(R"({"game_id": 83, "settings": {"loadimage": "load.png",
-        "showprogress": false, "loadtransparent": )") + (transparent ? "true" : "false") + R"(},
+        "showprogress": false, "loadtransparent": )") +
+                           (transparent ? "true" : "false") + R"(},
         "rooms": [{"name": "rm", "width": 64, "height": 64}]})");
     ASSERT_EQ(pack.exit_code, 0) << pack.err;
     StartGame({{"LD_PRELOAD", HOLD_FIXTURE_FILE},
                {"ASAN_OPTIONS", std::string("verify_asan_link_order=0:") + (asan ? asan : "")},
                {"RUNNER_TEST_HOLD", hold}});
-    ASSERT_TRUE(WaitForFile(fs::path(hold + ".ready").filename().string())) << Read(dir / "err.txt");
+    ASSERT_TRUE(WaitForFile(fs::path(hold + ".ready").filename().string()))
+        << Read(dir / "err.txt");
     int left = 0, top = 0;
     ASSERT_TRUE(FindLoadWindow(left, top));
     EXPECT_EQ(left, (800 - kWidth) / 2);  // centred, shaped or not

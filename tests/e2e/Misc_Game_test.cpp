@@ -17,12 +17,14 @@ class MiscGame : public PackFixture {
   std::string PackAndRun(const std::string& objects, const std::vector<std::string>& instances) {
     std::string placed;
     for (const std::string& name : instances)
-      placed += (placed.empty() ? "" : ", ") + std::string(R"({"object": ")") + name + R"(", "x": 10, "y": 20})";
+      placed += (placed.empty() ? "" : ", ") + std::string(R"({"object": ")") + name +
+                R"(", "x": 10, "y": 20})";
     PackResult pack = Pack(R"({"settings": {"showerrors": false}, "objects": )" + objects +
                            R"(, "rooms": [{"name": "rm_main", "instances": [)" + placed + "]}]}");
     EXPECT_EQ(pack.exit_code, 0) << pack.err;
-    PackResult run = Shell("cd '" + dir.string() + "' && env LC_ALL=C SDL_VIDEODRIVER=offscreen TMPDIR='" +
-                           (dir / "tmp").string() + "' timeout -s KILL 120 ./game.exe");
+    PackResult run =
+        Shell("cd '" + dir.string() + "' && env LC_ALL=C SDL_VIDEODRIVER=offscreen TMPDIR='" +
+              (dir / "tmp").string() + "' timeout -s KILL 120 ./game.exe");
     EXPECT_EQ(run.exit_code, 0) << run.err;
     return Read(dir / "report.txt");
   }
@@ -30,7 +32,8 @@ class MiscGame : public PackFixture {
   // An object whose create event runs code and then writes global.s to report.txt and ends the
   // game.
   static std::string Reporter(const std::string& code, const std::string& name = "obj_run") {
-    return R"({"name": ")" + name + R"(", "events": [{"type": "create", "actions": [{"code": ")" + code +
+    return R"({"name": ")" + name + R"(", "events": [{"type": "create", "actions": [{"code": ")" +
+           code +
            R"( f = file_text_open_write('report.txt'); file_text_write_string(f, global.s); )"
            R"x(file_text_close(f); game_end()"}]}]})x";
   }
@@ -41,38 +44,49 @@ class MiscGame : public PackFixture {
 TEST_F(MiscGame, ExecuteStringReturnsValuesAndReportsCompileErrors) {
   const std::string report = PackAndRun(
       "[" +
-          Reporter("global.s = string(execute_string('return argument0 * argument1', 6, 7)) + ';'; "
-                   "global.s += execute_string('return argument0 + string(argument2)', 'text') + ';'; "
-                   "global.s += string(execute_string('hp = 5; return hp + 1')) + string(hp) + ';'; "
-                   "global.s += string(execute_string('return 1 +')) + ';' + error_last + ';'; "
-                   "global.s += string(execute_string('return nothing_set')) + ';' + error_last + ';';") +
+          Reporter(
+              "global.s = string(execute_string('return argument0 * argument1', 6, 7)) + ';'; "
+              "global.s += execute_string('return argument0 + string(argument2)', 'text') + ';'; "
+              "global.s += string(execute_string('hp = 5; return hp + 1')) + string(hp) + ';'; "
+              "global.s += string(execute_string('return 1 +')) + ';' + error_last + ';'; "
+              "global.s += string(execute_string('return nothing_set')) + ';' + error_last + "
+              "';';") +
           "]",
       {"obj_run"});
   EXPECT_EQ(report,
-            "42;text0;65;0;COMPILATION ERROR in string to be executed\rError in code at line 1:\r   return 1 +\r"
-            "           ^\rat position 10: Unexpected symbol in expression.;0;ERROR in\r\naction number 1\r\n"
-            "of Create Event\r\nfor object obj_run:\r\n\r\nError in code at line 1:\r   return nothing_set\r"
+            "42;text0;65;0;COMPILATION ERROR in string to be executed\rError in code at line 1:\r  "
+            " return 1 +\r"
+            "           ^\rat position 10: Unexpected symbol in expression.;0;ERROR in\r\naction "
+            "number 1\r\n"
+            "of Create Event\r\nfor object obj_run:\r\n\r\nError in code at line 1:\r   return "
+            "nothing_set\r"
             "         ^\rat position 8: Unknown variable nothing_set;");
 }
 
 TEST_F(MiscGame, VariablesByNameReachGlobalsInstancesAndArrays) {
   const std::string report = PackAndRun(
       "[" +
-          Reporter("global.level = 2; hp = 'full'; alarm[3] = 9; "
-                   "variable_global_set('score_name', 'top'); variable_local_set('x', 50); "
-                   "variable_local_array_set('alarm', 4, 12); variable_global_array2_set('grid', 2, 3, 'g'); "
-                   "global.s = string(variable_global_get('level')) + variable_local_get('hp') + "
-                   "global.score_name + string(x) + string(alarm[4]) + string(variable_local_array_get('alarm', 3)) + "
-                   "global.grid[2, 3] + ';'; "
-                   "global.s += string(variable_global_exists('level')) + string(variable_local_exists('hp')) + "
-                   "string(variable_local_exists('level')) + string(variable_global_exists('hp')) + "
-                   "string(variable_local_exists('x')) + ';'; "
-                   "global.s += string(variable_global_get('never')) + string(variable_local_get('never')) + ';'; "
-                   "global.s += string(variable_local_array_get('alarm', 32000)) + ';' + error_last;") +
+          Reporter(
+              "global.level = 2; hp = 'full'; alarm[3] = 9; "
+              "variable_global_set('score_name', 'top'); variable_local_set('x', 50); "
+              "variable_local_array_set('alarm', 4, 12); variable_global_array2_set('grid', 2, 3, "
+              "'g'); "
+              "global.s = string(variable_global_get('level')) + variable_local_get('hp') + "
+              "global.score_name + string(x) + string(alarm[4]) + "
+              "string(variable_local_array_get('alarm', 3)) + "
+              "global.grid[2, 3] + ';'; "
+              "global.s += string(variable_global_exists('level')) + "
+              "string(variable_local_exists('hp')) + "
+              "string(variable_local_exists('level')) + string(variable_global_exists('hp')) + "
+              "string(variable_local_exists('x')) + ';'; "
+              "global.s += string(variable_global_get('never')) + "
+              "string(variable_local_get('never')) + ';'; "
+              "global.s += string(variable_local_array_get('alarm', 32000)) + ';' + error_last;") +
           "]",
       {"obj_run"});
   EXPECT_EQ(report,
-            "2fulltop50129g;11001;00;0;ERROR in\r\naction number 1\r\nof Create Event\r\nfor object obj_run:\r\n\r\n"
+            "2fulltop50129g;11001;00;0;ERROR in\r\naction number 1\r\nof Create Event\r\nfor "
+            "object obj_run:\r\n\r\n"
             "Array index >= 32000");
 }
 
@@ -80,18 +94,21 @@ TEST_F(MiscGame, VariablesByNameReachGlobalsInstancesAndArrays) {
 // parent's through event_perform_object); each event notes the context it runs in, and the create
 // event notes its own after each call.
 TEST_F(MiscGame, PerformedAndInheritedEventsRestoreTheRunningContext) {
-  const char* note = "global.s += string(event_object) + ',' + string(event_type) + ',' + string(event_number) + ' '";
+  const char* note =
+      "global.s += string(event_object) + ',' + string(event_type) + ',' + string(event_number) + "
+      "' '";
   auto event = [&](const std::string& type, int number, const std::string& tag) {
-    return R"({"type": ")" + type + R"(", "number": )" + std::to_string(number) + R"(, "actions": [{"code": "global.s += ')" +
-           tag + "'; " + note + R"("}]})";
+    return R"({"type": ")" + type + R"(", "number": )" + std::to_string(number) +
+           R"(, "actions": [{"code": "global.s += ')" + tag + "'; " + note + R"("}]})";
   };
   const std::string objects =
       R"([{"name": "obj_parent", "events": [)" + event("create", 0, "parent:") + ", " +
       event("other", 10, "parent_user0:") + R"(]},
           {"name": "obj_child", "parent": "obj_parent", "events": [)" +
       event("other", 11, "child_user1:") +
-      R"(, {"type": "create", "actions": [{"code": "global.s = ''; )" + note + "; event_inherited(); " + note +
-      "; event_user(1); " + note + "; event_perform(ev_other, ev_user0); " + note +
+      R"(, {"type": "create", "actions": [{"code": "global.s = ''; )" + note +
+      "; event_inherited(); " + note + "; event_user(1); " + note +
+      "; event_perform(ev_other, ev_user0); " + note +
       "; event_perform_object(obj_parent, ev_other, ev_user0); " + note +
       "; event_user(5); event_perform(ev_step, ev_step_normal); " + note +
       R"x(; f = file_text_open_write('report.txt'); file_text_write_string(f, global.s); file_text_close(f); game_end()"}]}]},
@@ -106,8 +123,10 @@ TEST_F(MiscGame, OutsideLibraryBesideTheGame) {
   fs::copy_file(DLL_FIXTURE_FILE, dir / "fixture.so");
   const std::string report = PackAndRun(
       "[" +
-          Reporter("f = external_define('fixture.dll', 'fixture_add4', dll_cdecl, ty_real, 4, ty_real, ty_real, "
-                   "ty_real, ty_real); g = external_define1('fixture.so', 'fixture_echo', ty_string, ty_string); "
+          Reporter("f = external_define('fixture.dll', 'fixture_add4', dll_cdecl, ty_real, 4, "
+                   "ty_real, ty_real, "
+                   "ty_real, ty_real); g = external_define1('fixture.so', 'fixture_echo', "
+                   "ty_string, ty_string); "
                    "global.s = string(external_call(f, 1, 2, 3, 4)) + external_call1(g, 'back');") +
           "]",
       {"obj_run"});
@@ -152,18 +171,20 @@ std::string Expected(const RCivil& c) {
   gmtime_r(&at, &t);
   char week[8];
   strftime(week, sizeof week, "%V", &t);
-  const int month_days = static_cast<int>(DayCount(c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1) -
-                                          DayCount(c.year, c.month, 1));
+  const int month_days =
+      static_cast<int>(DayCount(c.month == 12 ? c.year + 1 : c.year, c.month % 12 + 1, 1) -
+                       DayCount(c.year, c.month, 1));
   const int year_days = static_cast<int>(DayCount(c.year + 1, 1, 1) - DayCount(c.year, 1, 1));
   const long long hour_of_year = t.tm_yday * 24LL + c.hour;
   std::string s;
-  for (long long v : {value, static_cast<long long>(c.year), static_cast<long long>(c.month),
-                      static_cast<long long>(std::stoi(week)), static_cast<long long>(c.day),
-                      static_cast<long long>(c.hour), static_cast<long long>(c.minute),
-                      static_cast<long long>(c.second), t.tm_wday + 1LL, t.tm_yday + 1LL, hour_of_year,
-                      hour_of_year * 60 + c.minute, (hour_of_year * 60 + c.minute) * 60 + c.second,
-                      static_cast<long long>(month_days), static_cast<long long>(year_days),
-                      year_days == 366 ? 1LL : 0LL})
+  for (long long v :
+       {value, static_cast<long long>(c.year), static_cast<long long>(c.month),
+        static_cast<long long>(std::stoi(week)), static_cast<long long>(c.day),
+        static_cast<long long>(c.hour), static_cast<long long>(c.minute),
+        static_cast<long long>(c.second), t.tm_wday + 1LL, t.tm_yday + 1LL, hour_of_year,
+        hour_of_year * 60 + c.minute, (hour_of_year * 60 + c.minute) * 60 + c.second,
+        static_cast<long long>(month_days), static_cast<long long>(year_days),
+        year_days == 366 ? 1LL : 0LL})
     s += std::to_string(v) + " ";
   return s;
 }
@@ -197,10 +218,11 @@ const RDateCase kDateCases[] = {
 };
 
 const char* const kGetters[] = {
-    "date_get_year", "date_get_month", "date_get_week", "date_get_day", "date_get_hour", "date_get_minute",
-    "date_get_second", "date_get_weekday", "date_get_day_of_year", "date_get_hour_of_year",
-    "date_get_minute_of_year", "date_get_second_of_year", "date_days_in_month", "date_days_in_year",
-    "date_leap_year",
+    "date_get_year",         "date_get_month",          "date_get_week",
+    "date_get_day",          "date_get_hour",           "date_get_minute",
+    "date_get_second",       "date_get_weekday",        "date_get_day_of_year",
+    "date_get_hour_of_year", "date_get_minute_of_year", "date_get_second_of_year",
+    "date_days_in_month",    "date_days_in_year",       "date_leap_year",
 };
 
 // Game code that appends the values of the expressions to global.s, each followed by a blank,
@@ -218,16 +240,19 @@ TEST_F(MiscGame, DatesAgainstTheCalendar) {
   std::string expected;
   for (const RDateCase& c : kDateCases) {
     std::vector<std::string> line = {std::string("round((") + c.expression + ") * 86400000)"};
-    for (const char* getter : kGetters) line.push_back(std::string(getter) + "(" + c.expression + ")");
+    for (const char* getter : kGetters)
+      line.push_back(std::string(getter) + "(" + c.expression + ")");
     code += Line(line);
     expected += Expected(c.civil) + "\n";
   }
   // validity and refused dates and times
-  code += Line({"date_valid_date(2012, 2, 29)", "date_valid_date(2011, 2, 29)", "date_valid_date(1900, 2, 29)",
-                "date_valid_date(2000, 2, 29)", "date_valid_date(0, 1, 1)", "date_valid_date(10000, 1, 1)",
-                "date_valid_date(2000, 13, 1)", "date_valid_date(2000, 4, 31)", "date_valid_time(24, 0, 0)",
-                "date_valid_time(24, 0, 1)", "date_valid_time(23, 59, 60)", "date_valid_time(-1, 0, 0)",
-                "date_valid_datetime(2000, 1, 1, 24, 0, 0)", "date_valid_datetime(2011, 2, 29, 0, 0, 0)"});
+  code += Line(
+      {"date_valid_date(2012, 2, 29)", "date_valid_date(2011, 2, 29)",
+       "date_valid_date(1900, 2, 29)", "date_valid_date(2000, 2, 29)", "date_valid_date(0, 1, 1)",
+       "date_valid_date(10000, 1, 1)", "date_valid_date(2000, 13, 1)",
+       "date_valid_date(2000, 4, 31)", "date_valid_time(24, 0, 0)", "date_valid_time(24, 0, 1)",
+       "date_valid_time(23, 59, 60)", "date_valid_time(-1, 0, 0)",
+       "date_valid_datetime(2000, 1, 1, 24, 0, 0)", "date_valid_datetime(2011, 2, 29, 0, 0, 0)"});
   expected += "1 0 0 1 0 0 0 0 1 0 0 0 1 0 \n";
   code += Line({"date_create_date(2011, 2, 29)", "date_create_datetime(2011, 2, 29, 1, 0, 0)",
                 "date_create_datetime(2012, 2, 29, 24, 0, 1)", "date_create_time(12, 60, 0)",
@@ -236,12 +261,14 @@ TEST_F(MiscGame, DatesAgainstTheCalendar) {
   expected += "0 0 0 0 0 86400000 23400000 \n";
   // comparisons, parts and spans, also across day 0
   code += "d = date_create_datetime(2011, 5, 6, 7, 8, 9); ";
-  code += Line({"date_compare_datetime(d, d + 0.5 / 86400000)", "date_compare_datetime(d, d + 2 / 86400000)",
+  code += Line({"date_compare_datetime(d, d + 0.5 / 86400000)",
+                "date_compare_datetime(d, d + 2 / 86400000)",
                 "date_compare_datetime(d + 2 / 86400000, d)", "date_compare_datetime(-1.25, -1.5)",
-                "date_compare_date(-1.25, -1.5)", "date_compare_date(-1.25, -2.5)", "date_compare_date(d, d - 1)",
-                "date_compare_time(-1.25, 0.25)", "date_compare_time(0.25, 0.5)", "date_date_of(-1.25)",
-                "date_time_of(-1.25)", "date_day_span(-1.25, 0.25)", "date_hour_span(0, 1.5)",
-                "date_week_span(0, 14)", "date_year_span(0, 365.25)", "date_month_span(0, 60.875)",
+                "date_compare_date(-1.25, -1.5)", "date_compare_date(-1.25, -2.5)",
+                "date_compare_date(d, d - 1)", "date_compare_time(-1.25, 0.25)",
+                "date_compare_time(0.25, 0.5)", "date_date_of(-1.25)", "date_time_of(-1.25)",
+                "date_day_span(-1.25, 0.25)", "date_hour_span(0, 1.5)", "date_week_span(0, 14)",
+                "date_year_span(0, 365.25)", "date_month_span(0, 60.875)",
                 "date_minute_span(0, 0.5)", "date_second_span(0, 0.5)"});
   expected += "0 -1 1 -1 0 1 1 0 -1 -1 0.25 1 36 2 1 2 720 43200 \n";
   // texts in the neutral locale

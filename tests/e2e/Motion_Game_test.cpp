@@ -17,7 +17,8 @@ TEST_F(MotionGame, GridPathsAndStepsFromGameCode) {
       "s = mp_linear_step(x + 10, y, 4, false) "
       "p = mp_potential_step(x, y, 4, false) "
       "f = file_text_open_write('report.txt') "
-      "file_text_write_string(f, string(a) + ' ' + string(b) + ' ' + string(c) + ' ' + string(h) + ' ' + "
+      "file_text_write_string(f, string(a) + ' ' + string(b) + ' ' + string(c) + ' ' + string(h) + "
+      "' ' + "
       "string(s) + ' ' + string(x) + ' ' + string(p)) "
       "file_text_close(f) game_end()";
   PackResult pack = Pack(std::string(R"({

@@ -57,7 +57,8 @@ class NetworkNamespaces : public MultiplayerGame {
     for (const std::string& step : steps) {
       PackResult r = Shell(step);
       made = true;
-      if (r.exit_code != 0) GTEST_SKIP() << "cannot make network namespaces (" << step << "): " << r.err;
+      if (r.exit_code != 0)
+        GTEST_SKIP() << "cannot make network namespaces (" << step << "): " << r.err;
     }
   }
   void TearDown() override {

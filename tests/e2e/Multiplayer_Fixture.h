@@ -27,10 +27,21 @@ inline std::string MP_GameJson(const std::string& create, const std::string& ste
                                const std::string& scripts, int max_steps = 1500) {
   return R"json({
     "settings": {"uninitzero": true},
-    "scripts": [{"name": "scr_take", "file": "take.txt"}, {"name": "scr_shared", "file": "shared.txt"})json" + scripts + R"json(],
+    "scripts": [{"name": "scr_take", "file": "take.txt"}, {"name": "scr_shared", "file": "shared.txt"})json" +
+         scripts + R"json(],
     "objects": [{"name": "obj_player", "events": [
-      {"type": "create", "actions": [{"code": )json" + Pack_Quoted("global.role = parameter_string(1) global.state = 0 global.steps = 0 global.log = '' global.seq = '' " + create) + R"json(}]},
-      {"type": "step", "actions": [{"code": )json" + Pack_Quoted("global.steps += 1 scr_take() " + step + " if (global.state == 9 || global.steps > " + std::to_string(max_steps) + ") { f = file_text_open_write(global.role + '.txt') file_text_write_string(f, global.log) file_text_close(f) game_end() }") + R"json(}]}]}],
+      {"type": "create", "actions": [{"code": )json" +
+         Pack_Quoted(
+             "global.role = parameter_string(1) global.state = 0 global.steps = 0 global.log = '' "
+             "global.seq = '' " +
+             create) +
+         R"json(}]},
+      {"type": "step", "actions": [{"code": )json" +
+         Pack_Quoted("global.steps += 1 scr_take() " + step +
+                     " if (global.state == 9 || global.steps > " + std::to_string(max_steps) +
+                     ") { f = file_text_open_write(global.role + '.txt') file_text_write_string(f, "
+                     "global.log) file_text_close(f) game_end() }") +
+         R"json(}]}]}],
     "rooms": [{"name": "rm_play", "speed": 30, "instances": [{"object": "obj_player", "x": 0, "y": 0}]}]})json";
 }
 
@@ -50,17 +61,18 @@ class MultiplayerGame : public PackFixture {
     std::ofstream(dir / name / "game.json") << json;
     std::ofstream(dir / name / "shared.txt") << kMP_SharedIs;
     for (const auto& [file, code] : scripts) std::ofstream(dir / name / file) << code;
-    return Shell("'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' '" +
-                 (dir / name).string() + "' -o '" + (dir / (name + ".exe")).string() + "'");
+    return Shell("'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' '" + (dir / name).string() +
+                 "' -o '" + (dir / (name + ".exe")).string() + "'");
   }
 
   // Packs game.exe: role "host" runs host_code every step, every other role other_code.
   PackResult PackRoles(const std::string& create, const char* host_code, const char* other_code) {
-    return PackGame("game",
-                    MP_GameJson(create, "if (global.role == 'host') scr_host() else scr_other()",
-                                R"(, {"name": "scr_host", "file": "host.txt"},
+    return PackGame(
+        "game",
+        MP_GameJson(create, "if (global.role == 'host') scr_host() else scr_other()",
+                    R"(, {"name": "scr_host", "file": "host.txt"},
                                    {"name": "scr_other", "file": "other.txt"})"),
-                    {{"take.txt", kMP_TakeMessages}, {"host.txt", host_code}, {"other.txt", other_code}});
+        {{"take.txt", kMP_TakeMessages}, {"host.txt", host_code}, {"other.txt", other_code}});
   }
 
   // Starts exe with these arguments (the first names the role), its standard error going to
@@ -90,7 +102,8 @@ class MultiplayerGame : public PackFixture {
   static bool EndedWell(pid_t pid, int timeout_s = 90) {
     int status = 0;
     for (int i = 0; i < timeout_s * 20; i++) {
-      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (waitpid(pid, &status, WNOHANG) == pid)
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid, SIGKILL);
@@ -113,4 +126,3 @@ class MultiplayerGame : public PackFixture {
     return "(no log) " + Read(dir / (role + ".err"));
   }
 };
-

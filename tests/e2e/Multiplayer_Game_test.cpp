@@ -222,7 +222,8 @@ if (file_exists('fourth_found.txt')) {
 
 TEST_F(MultiplayerGame, AFullSessionOfThreeTalksAndRefusesAFourthAndAnotherGame) {
   const std::string create =
-      "global.greeted = '' global.log = 'init=' + string(mplay_init_tcpip(parameter_string(2))) + ';' "
+      "global.greeted = '' global.log = 'init=' + string(mplay_init_tcpip(parameter_string(2))) + "
+      "';' "
       "if (global.role == 'host') global.log += 'create=' + "
       "string(mplay_session_create('Säal', 3, 'Hôst')) + ';'";
   const std::string step =
@@ -231,11 +232,15 @@ TEST_F(MultiplayerGame, AFullSessionOfThreeTalksAndRefusesAFourthAndAnotherGame)
   const std::string scripts = R"(, {"name": "scr_host", "file": "host.txt"},
       {"name": "scr_player", "file": "player.txt"}, {"name": "scr_fourth", "file": "fourth.txt"})";
   PackResult pack = PackGame("game", MP_GameJson(create, step, scripts),
-                             {{"take.txt", kMP_TakeMessages}, {"host.txt", kSessionHost},
-                              {"player.txt", kSessionPlayer}, {"fourth.txt", kSessionFourth}});
+                             {{"take.txt", kMP_TakeMessages},
+                              {"host.txt", kSessionHost},
+                              {"player.txt", kSessionPlayer},
+                              {"fourth.txt", kSessionFourth}});
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
-  pack = PackGame("other", MP_GameJson(create, "scr_other()", R"(, {"name": "scr_other", "file": "other.txt"})"),
-                  {{"take.txt", kMP_TakeMessages}, {"other.txt", kOtherGame}});
+  pack = PackGame(
+      "other",
+      MP_GameJson(create, "scr_other()", R"(, {"name": "scr_other", "file": "other.txt"})"),
+      {{"take.txt", kMP_TakeMessages}, {"other.txt", kOtherGame}});
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
   const std::string address = "127.0.0.1:" + std::to_string(DPTest_FreePort());
@@ -252,7 +257,8 @@ TEST_F(MultiplayerGame, AFullSessionOfThreeTalksAndRefusesAFourthAndAnotherGame)
   EXPECT_TRUE(seen);
   for (bool e : ended) EXPECT_TRUE(e);
   EXPECT_EQ(Log("host"), "init=1;create=1;players=3;done=ok;all=2;bye=1;");
-  const std::string greeted = "greeted=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,marker=99;";
+  const std::string greeted =
+      "greeted=0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,marker=99;";
   EXPECT_EQ(Log("a"), "init=1;join=1;" + greeted + "got=from Bö as Bö;left=bye;");
   EXPECT_EQ(Log("b"), "init=1;join=1;" + greeted + "got=from Ána as Ána;left=bye;");
   EXPECT_EQ(Log("fourth"), "init=1;found=Säal;join=0;found=0;");

@@ -3,8 +3,8 @@
 // players that never read, shared writes of long texts, datagrams that claim to come from the
 // host itself. Afterwards a well-formed peer still gets its answers, and the game stayed small.
 #include <netinet/ip.h>
-#include <poll.h>
 #include <netinet/udp.h>
+#include <poll.h>
 
 #include <set>
 
@@ -76,8 +76,10 @@ std::vector<size_t> Replies(int fd, int ms) {
   while (std::chrono::steady_clock::now() < end) {
     uint8_t buffer[70000];
     ssize_t n = recv(fd, buffer, sizeof buffer, 0);
-    if (n >= 0) sizes.push_back(size_t(n));
-    else std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (n >= 0)
+      sizes.push_back(size_t(n));
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return sizes;
 }
@@ -87,12 +89,13 @@ class HostileGame : public MultiplayerGame {
   // Packs and starts the host (with the usual limit of 1024 open files) on a free port and
   // waits until it hosts.
   void StartHost() {
-    PackResult pack = PackGame("game",
-        MP_GameJson("mplay_init_tcpip(parameter_string(2)) "
-                    "if (mplay_session_create(string_repeat('n', 4096), 0, 'Hôst')) "
-                    "{ f = file_text_open_write('hosting.txt') file_text_close(f) }",
-                    "", "", 9000),
-        {{"take.txt", kHostileHost}});
+    PackResult pack =
+        PackGame("game",
+                 MP_GameJson("mplay_init_tcpip(parameter_string(2)) "
+                             "if (mplay_session_create(string_repeat('n', 4096), 0, 'Hôst')) "
+                             "{ f = file_text_open_write('hosting.txt') file_text_close(f) }",
+                             "", "", 9000),
+                 {{"take.txt", kHostileHost}});
     ASSERT_EQ(pack.exit_code, 0) << pack.err;
     port = DPTest_FreePort();
     host = StartGame("game.exe", {"host", "127.0.0.1:" + std::to_string(port)},
@@ -157,7 +160,8 @@ TEST_F(HostileGame, LimitsHoldAndTheGameStillAnswers) {
   std::vector<uint8_t> short_query = Query(false), padded = Query(true);
   ASSERT_EQ(short_query.size(), 25u);
   for (int i = 0; i < 3; i++)
-    sendto(asker, short_query.data(), short_query.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    sendto(asker, short_query.data(), short_query.size(), 0, reinterpret_cast<sockaddr*>(&at),
+           sizeof at);
   for (size_t size : Replies(asker, 500)) EXPECT_LE(size, short_query.size());
   sendto(asker, padded.data(), padded.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
   std::vector<size_t> answers = Replies(asker, 2000);
@@ -219,16 +223,19 @@ TEST_F(HostileGame, LimitsHoldAndTheGameStillAnswers) {
   }
   const RValue text = Code_String(std::string(32000, 't'));
   for (int i = 0; i < 400; i++) peer->SendFrame(GameMessage(me, kDPId_AllPlayers, true, 3, text));
-  EXPECT_TRUE(DPTest_Until([&] {
-    TDPFrame f;
-    peer->Next(kFrame_PlayerRemoved, f, 10);
-    return std::all_of(silent_ids.begin(), silent_ids.end(), [&](TDPId id) {
-      return std::count(peer->removed.begin(), peer->removed.end(), id) == 1;
-    });
-  }, 120000));
+  EXPECT_TRUE(DPTest_Until(
+      [&] {
+        TDPFrame f;
+        peer->Next(kFrame_PlayerRemoved, f, 10);
+        return std::all_of(silent_ids.begin(), silent_ids.end(), [&](TDPId id) {
+          return std::count(peer->removed.begin(), peer->removed.end(), id) == 1;
+        });
+      },
+      120000));
 
   // Shared writes of long texts past the budget of received data are refused.
-  for (int i = 0; i < 11000; i++) peer->SendFrame(GameMessage(me, kDPId_AllPlayers, false, i, text));
+  for (int i = 0; i < 11000; i++)
+    peer->SendFrame(GameMessage(me, kDPId_AllPlayers, false, i, text));
   EXPECT_EQ(Ask(1, Code_String("after the writes"), 180000).value_or(Code_Real(0)).str,
             "after the writes");
   double kept = Ask(4, Code_Real(0)).value_or(Code_Real(-1)).val;
@@ -274,14 +281,16 @@ TEST_F(HostileGame, DatagramsFromTheHostsOwnAddressAreIgnored) {
   // Two players that say the host's own port is where their datagrams come from: a datagram
   // from there, sent to all, would come back to the host for the one and go on for ever.
   DPTestRawClient a(port), b(port);
-  TDPId a_id = a.JoinWithPlayer(TDPGuid{}, "a", port), b_id = b.JoinWithPlayer(TDPGuid{}, "b", port);
+  TDPId a_id = a.JoinWithPlayer(TDPGuid{}, "a", port),
+        b_id = b.JoinWithPlayer(TDPGuid{}, "b", port);
   ASSERT_NE(a_id, 0u);
   ASSERT_NE(b_id, 0u);
   sockaddr_in own{};
   own.sin_family = AF_INET;
   own.sin_port = htons(port);
   own.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_TRUE(SendForged(own, own, DPWire_Datagram(GameMessage(a_id, kDPId_AllPlayers, true, 6, Code_Real(1)))));
+  ASSERT_TRUE(SendForged(
+      own, own, DPWire_Datagram(GameMessage(a_id, kDPId_AllPlayers, true, 6, Code_Real(1)))));
   // The well-formed peer gets nothing of it: not once, not over and over.
   std::vector<size_t> copies = Replies(peer->Udp(), 1500);
   EXPECT_TRUE(copies.empty()) << copies.size() << " datagrams";

@@ -72,7 +72,8 @@ if (global.state == 0) {
 TEST_F(MultiplayerGame, TheHostRoleMovesToThePlayerWithTheLowestId) {
   const std::string create =
       "mplay_init_tcpip(parameter_string(2)) "
-      "if (global.role == 'host') { mplay_session_mode(true) mplay_session_create('Wandel', 0, 'Hôst') }";
+      "if (global.role == 'host') { mplay_session_mode(true) mplay_session_create('Wandel', 0, "
+      "'Hôst') }";
   PackResult pack = PackRoles(create, kMigrateHost, kMigratePlayer);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
@@ -88,9 +89,12 @@ TEST_F(MultiplayerGame, TheHostRoleMovesToThePlayerWithTheLowestId) {
   const std::string a_log = Log("a"), b_log = Log("b");
   EXPECT_EQ(a_log.substr(0, a_log.find("hosting=")),
             "left;players=Ána,Bö;got=after Bö,Bö from Bö;shared=from the host;status=2;fewest=2;");
-  EXPECT_EQ(b_log.substr(0, b_log.find("hosting=")),
-            "left;players=Bö,Ána;got=after Ána,Ána from Ána;shared=from the host;status=2;fewest=2;");
+  EXPECT_EQ(
+      b_log.substr(0, b_log.find("hosting=")),
+      "left;players=Bö,Ána;got=after Ána,Ána from Ána;shared=from the host;status=2;fewest=2;");
   // Exactly one of them took the host role over.
-  EXPECT_NE(a_log.find("hosting=1;") == std::string::npos, b_log.find("hosting=1;") == std::string::npos)
-      << a_log << "\n" << b_log;
+  EXPECT_NE(a_log.find("hosting=1;") == std::string::npos,
+            b_log.find("hosting=1;") == std::string::npos)
+      << a_log << "\n"
+      << b_log;
 }

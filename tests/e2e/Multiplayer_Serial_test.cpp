@@ -53,8 +53,10 @@ class TCable {
         ssize_t n = read(p[i].fd, buffer, sizeof buffer);
         for (ssize_t done = 0; n > 0 && done < n && !stop_;) {
           ssize_t w = write(i == 0 ? b : a, buffer + done, size_t(n - done));
-          if (w > 0) done += w;
-          else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          if (w > 0)
+            done += w;
+          else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         if (n > 0) bytes_ += size_t(n);
       }
@@ -135,19 +137,22 @@ TEST_F(MultiplayerGame, TwoGamesPlayOverASerialLine) {
   bool joiner_ok = EndedWell(joiner), host_ok = EndedWell(host);
   EXPECT_TRUE(host_ok);
   EXPECT_TRUE(joiner_ok);
-  EXPECT_EQ(Log("host"), "init=14;create=1;players=Hôst,Jöiner;got=hello from Jöiner,-2.50;shared=99;");
+  EXPECT_EQ(Log("host"),
+            "init=14;create=1;players=Hôst,Jöiner;got=hello from Jöiner,-2.50;shared=99;");
   EXPECT_EQ(Log("join"), "init=14;found=Linie;join=1;got=5,17,19;left=bye;");
   EXPECT_GT(cable.Bytes(), 0u);
 }
 
 TEST_F(MultiplayerGame, ASerialLineThatCannotBeOpenedGivesNoConnection) {
-  PackResult pack = PackGame("game", MP_GameJson(
-      "global.log = string(mplay_init_serial(250, 9600, 0, 0, 0)) + "
-      "string(mplay_init_serial('/nonexistent/tty', 9600, 0, 0, 0)) + "
-      "string(mplay_init_serial(parameter_string(2), 14400, 0, 0, 0)) + "
-      "string(mplay_init_serial(parameter_string(2), 9600, 3, 0, 0)) + "
-      "string(mplay_connect_status()) global.state = 9", "", ""),
-      {{"take.txt", ""}});
+  PackResult pack =
+      PackGame("game",
+               MP_GameJson("global.log = string(mplay_init_serial(250, 9600, 0, 0, 0)) + "
+                           "string(mplay_init_serial('/nonexistent/tty', 9600, 0, 0, 0)) + "
+                           "string(mplay_init_serial(parameter_string(2), 14400, 0, 0, 0)) + "
+                           "string(mplay_init_serial(parameter_string(2), 9600, 3, 0, 0)) + "
+                           "string(mplay_connect_status()) global.state = 9",
+                           "", ""),
+               {{"take.txt", ""}});
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   TPty line;
   ASSERT_TRUE(line.Open());

@@ -30,9 +30,12 @@ namespace fs = std::filesystem;
 inline std::string Pack_Quoted(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '"' || c == '\\') out += std::string("\\") + c;
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '"' || c == '\\')
+      out += std::string("\\") + c;
+    else
+      out += c;
   }
   return out + "\"";
 }
@@ -154,10 +157,13 @@ class PackFixture : public testing::Test {
     const std::string saved = config ? config : "";
     setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
     const char* key = "\\Software\\Corvane\\Version 8.1\\Preferences";
-    const bool written = Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
-                         Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
-    if (config) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    const bool written =
+        Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
+        Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
+    if (config)
+      setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     return written;
   }
 

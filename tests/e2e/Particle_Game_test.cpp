@@ -1,6 +1,6 @@
 // A packed game with particle systems: a system at depth 0 drawn between an instance behind it
-// (red, 32 x 32) and one in front (blue, 64 x 32), effects below and above all instances, systems updating in the step by
-// themselves or not, and effects cleared when the next room starts.
+// (red, 32 x 32) and one in front (blue, 64 x 32), effects below and above all instances, systems
+// updating in the step by themselves or not, and effects cleared when the next room starts.
 #include <vector>
 
 #include "platform/picture/Picture.h"
@@ -11,8 +11,7 @@ namespace {
 
 using ParticleGame = PackFixture;
 
-constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
-                   kBlue = 0xFF0000FF;
+constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 
 // Systems: 0 the green square at depth 0, 1 short-lived particles updated by the step, 2 the
 // same left to the game; 3 and 4 the effects below and above.
@@ -44,22 +43,25 @@ constexpr const char* kNextRoom =
 TEST_F(ParticleGame, SystemsAreDrawnInTheirPlaceAmongInstancesAndUpdatedInTheStep) {
   ASSERT_TRUE(TBitmap32(32, 32, kRed).SaveToImageFile((dir / "game" / "red.png").string()));
   ASSERT_TRUE(TBitmap32(64, 32, kBlue).SaveToImageFile((dir / "game" / "blue.png").string()));
-  PackResult pack = Pack(std::string(R"({"game_id": 41,
+  PackResult pack =
+      Pack(std::string(R"({"game_id": 41,
       "sprites": [{"name": "spr_red", "images": ["red.png"]}, {"name": "spr_blue", "images": ["blue.png"]}],
       "objects": [
-        {"name": "obj_ctrl", "events": [{"type": "create", "actions": [{"code": ")") + kCreate +
-                         R"("}]}, {"type": "step", "actions": [{"code": ")" + kStep + R"("}]}]},
+        {"name": "obj_ctrl", "events": [{"type": "create", "actions": [{"code": ")") +
+           kCreate + R"("}]}, {"type": "step", "actions": [{"code": ")" + kStep + R"("}]}]},
         {"name": "obj_back", "sprite": "spr_red", "depth": 10},
         {"name": "obj_front", "sprite": "spr_blue", "depth": -10},
         {"name": "obj_camera", "depth": -200000, "events": [
           {"type": "create", "actions": [{"code": "drawn = 0"}]},
-          {"type": "draw", "actions": [{"code": ")" + kCameraDraw + R"("}]}]}],
+          {"type": "draw", "actions": [{"code": ")" +
+           kCameraDraw + R"("}]}]}],
       "rooms": [{"name": "rm_a", "width": 320, "height": 240, "speed": 60, "color": 0, "showcolor": true,
                  "instances": [{"object": "obj_ctrl", "x": 0, "y": 0},
                                {"object": "obj_back", "x": 80, "y": 100},
                                {"object": "obj_front", "x": 140, "y": 100},
                                {"object": "obj_camera", "x": 0, "y": 0}]},
-                {"name": "rm_b", "code": ")" + kNextRoom + R"("}]})");
+                {"name": "rm_b", "code": ")" +
+           kNextRoom + R"("}]})");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   PackResult run = Run();
   ASSERT_EQ(run.exit_code, 0) << run.err;

@@ -19,25 +19,75 @@ namespace {
 // take the driving instance away, or make as many particles (or life images) as asked (2^31 of
 // them, or a type whose particles make more of themselves, take minutes a step) by design, and
 // the actions that do the same.
-const std::set<std::string> kLeftOut = {
-    "game_end", "game_restart", "game_load", "sleep", "keyboard_wait", "mouse_wait",
-    "execute_program", "execute_shell", "script_execute", "event_perform", "event_perform_object",
-    "event_user", "event_inherited", "instance_destroy", "instance_change", "position_destroy",
-    "position_change", "instance_deactivate_all", "instance_deactivate_object",
-    "instance_deactivate_region", "room_goto", "room_goto_next", "room_goto_previous",
-    "room_restart", "io_clear", "set_automatic_draw", "part_particles_create",
-    "part_particles_create_color", "part_emitter_burst", "part_emitter_stream", "part_type_step",
-    "part_type_death", "action_end_game", "action_restart_game", "action_load_game", "action_sleep",
-    "action_execute_script", "action_inherited", "action_kill_object", "action_change_object",
-    "action_kill_position", "action_previous_room", "action_next_room", "action_current_room",
-    "action_another_room", "action_partemit_burst", "action_partemit_stream",
-    "action_parttype_secondary", "action_draw_life_images"};
+const std::set<std::string> kLeftOut = {"game_end",
+                                        "game_restart",
+                                        "game_load",
+                                        "sleep",
+                                        "keyboard_wait",
+                                        "mouse_wait",
+                                        "execute_program",
+                                        "execute_shell",
+                                        "script_execute",
+                                        "event_perform",
+                                        "event_perform_object",
+                                        "event_user",
+                                        "event_inherited",
+                                        "instance_destroy",
+                                        "instance_change",
+                                        "position_destroy",
+                                        "position_change",
+                                        "instance_deactivate_all",
+                                        "instance_deactivate_object",
+                                        "instance_deactivate_region",
+                                        "room_goto",
+                                        "room_goto_next",
+                                        "room_goto_previous",
+                                        "room_restart",
+                                        "io_clear",
+                                        "set_automatic_draw",
+                                        "part_particles_create",
+                                        "part_particles_create_color",
+                                        "part_emitter_burst",
+                                        "part_emitter_stream",
+                                        "part_type_step",
+                                        "part_type_death",
+                                        "action_end_game",
+                                        "action_restart_game",
+                                        "action_load_game",
+                                        "action_sleep",
+                                        "action_execute_script",
+                                        "action_inherited",
+                                        "action_kill_object",
+                                        "action_change_object",
+                                        "action_kill_position",
+                                        "action_previous_room",
+                                        "action_next_room",
+                                        "action_current_room",
+                                        "action_another_room",
+                                        "action_partemit_burst",
+                                        "action_partemit_stream",
+                                        "action_parttype_secondary",
+                                        "action_draw_life_images"};
 
-const char* const kNumbers[] = {"0", "1", "-1", "2", "3", "0.5", "-0.5", "10", "255", "1000", "32000",
-                                "2147483648", "-2147483649", "4294967296", "power(10, 308)",
-                                "-power(10, 308)", "power(10, -308)"};
-const char* const kTexts[] = {"''", "'ab'", "'x.txt'", "'..'", "'*'", "'0'", "'#'", "'a#b'",
-                              "'sub/y.ini'"};
+const char* const kNumbers[] = {"0",
+                                "1",
+                                "-1",
+                                "2",
+                                "3",
+                                "0.5",
+                                "-0.5",
+                                "10",
+                                "255",
+                                "1000",
+                                "32000",
+                                "2147483648",
+                                "-2147483649",
+                                "4294967296",
+                                "power(10, 308)",
+                                "-power(10, 308)",
+                                "power(10, -308)"};
+const char* const kTexts[] = {"''",  "'ab'", "'x.txt'", "'..'",       "'*'",
+                              "'0'", "'#'",  "'a#b'",   "'sub/y.ini'"};
 
 class TProgramMaker {
  public:
@@ -59,7 +109,9 @@ class TProgramMaker {
  private:
   int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
   template <size_t N>
-  const char* From(const char* const (&list)[N]) { return list[Pick(0, N - 1)]; }
+  const char* From(const char* const (&list)[N]) {
+    return list[Pick(0, N - 1)];
+  }
   std::string Variable() { return "v" + std::to_string(Pick(0, 3)); }
 
   std::string Call(int depth) {
@@ -71,8 +123,8 @@ class TProgramMaker {
   }
 
   std::string Expression(int depth) {
-    static const char* const kBinary[] = {"+", "-", "*", "/", " div ", " mod ", "&", "|", "^",
-                                          "<<", ">>", "<", "==", "!=", "&&", "||"};
+    static const char* const kBinary[] = {"+", "-",  "*",  "/", " div ", " mod ", "&",  "|",
+                                          "^", "<<", ">>", "<", "==",    "!=",    "&&", "||"};
     switch (depth <= 0 ? Pick(0, 2) : Pick(0, 6)) {
       case 0: return From(kNumbers);
       case 1: return From(kTexts);
@@ -111,9 +163,10 @@ class RandomProgram : public PackFixture {
     fs::create_directories(dir / "run");
     std::ofstream(dir / "run" / "start.txt") << first;
     fs::remove(dir / "run" / "progress.txt");
-    return Shell("cd '" + (dir / "run").string() + "' && env XDG_CONFIG_HOME='" + (dir / "config").string() +
-                 "' SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() +
-                 "' timeout -s KILL " + std::to_string(Setting("RANDOM_PROGRAM_TIMEOUT", 300)) + " ../game.exe");
+    return Shell("cd '" + (dir / "run").string() + "' && env XDG_CONFIG_HOME='" +
+                 (dir / "config").string() + "' SDL_VIDEODRIVER=offscreen TMPDIR='" +
+                 (dir / "tmp").string() + "' timeout -s KILL " +
+                 std::to_string(Setting("RANDOM_PROGRAM_TIMEOUT", 300)) + " ../game.exe");
   }
 };
 
@@ -144,15 +197,21 @@ TEST_F(RandomProgram, EndsEveryProgramWithoutACrashAHangOrASanitizerReport) {
       "rp_busy = false; v0 = 0; v1 = 1; v2 = 'ab'; v3 = -1;";
   const std::string draw =
       "if (rp_busy || id != global.rp_driver) exit; rp_busy = true; "
-      "repeat (20) { if (rp_next >= " + std::to_string(count) + ") { game_end(); break; } "
-      "f = file_text_open_write('progress.txt'); file_text_write_real(f, rp_next); file_text_close(f); "
-      "rp_run = rp_next; rp_next += 1; switch (rp_run) { " + calls + "} } rp_busy = false;";
+      "repeat (20) { if (rp_next >= " +
+      std::to_string(count) +
+      ") { game_end(); break; } "
+      "f = file_text_open_write('progress.txt'); file_text_write_real(f, rp_next); "
+      "file_text_close(f); "
+      "rp_run = rp_next; rp_next += 1; switch (rp_run) { " +
+      calls + "} } rp_busy = false;";
   ASSERT_TRUE(WriteSecureModePreferences());
   PackResult pack = Pack(R"({"game_id": 77, "settings": {"showerrors": false},
-      "scripts": [)" + scripts + R"(],
+      "scripts": [)" + scripts +
+                         R"(],
       "objects": [{"name": "obj_a"}, {"name": "obj_b", "solid": true},
                   {"name": "obj_driver", "events": [{"type": "create", "actions": [{"code": )" +
-                         Pack_Quoted(driver) + R"(}]}, {"type": "draw", "actions": [{"code": )" + Pack_Quoted(draw) + R"(}]},
+                         Pack_Quoted(driver) + R"(}]}, {"type": "draw", "actions": [{"code": )" +
+                         Pack_Quoted(draw) + R"(}]},
                      {"type": "step", "actions": [{"code": "rp_busy = false;"}]}]}],
       "rooms": [{"name": "rm_a", "width": 320, "height": 240, "speed": 1000,
                  "instances": [{"object": "obj_driver", "x": 10, "y": 10}, {"object": "obj_a", "x": 40, "y": 40},
@@ -168,12 +227,15 @@ TEST_F(RandomProgram, EndsEveryProgramWithoutACrashAHangOrASanitizerReport) {
       report = std::min(report, run.err.find(mark));
     const bool sanitizer = report != std::string::npos;
     // The report when there is one, else the end of what the game printed.
-    const size_t shown = sanitizer ? report : run.err.size() - std::min<size_t>(run.err.size(), 4000);
+    const size_t shown =
+        sanitizer ? report : run.err.size() - std::min<size_t>(run.err.size(), 4000);
     if (run.exit_code == 0 && !sanitizer && last + 1 >= count) break;
     // A fatal run-time error ends the game with status 1; the next run starts after its program.
     ASSERT_TRUE(run.exit_code == 1 && !sanitizer && last >= first)
-        << "program " << last << " (seed " << seed << ") ended the runner with status " << run.exit_code
-        << ":\n" << programs[last] << "\n" << run.err.substr(shown, 6000);
+        << "program " << last << " (seed " << seed << ") ended the runner with status "
+        << run.exit_code << ":\n"
+        << programs[last] << "\n"
+        << run.err.substr(shown, 6000);
     ended++;
     first = last + 1;
   }

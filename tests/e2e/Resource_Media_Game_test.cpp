@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00,
-                   kYellow = 0xFFFFFF00, kWhite = 0xFFFFFFFF, kMagenta = 0xFFFF00FF;
+constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kYellow = 0xFFFFFF00,
+                   kWhite = 0xFFFFFFFF, kMagenta = 0xFFFF00FF;
 
 // A w x h picture, each pixel from colour(x, y) as 0xAARRGGBB.
 template <class Colour>
@@ -93,10 +93,11 @@ class ResourceMediaGame : public PackFixture {
     PackResult pack = Pack(R"js({"game_id": 41, "settings": {"showerrors": false},
         "sprites": [{"name": "spr_a", "images": ["a.png"]}, {"name": "spr_b", "images": ["b.png"]}],
         "backgrounds": [{"name": "bk_a", "image": "g.png"}],
-        "scripts": [{"name": "see", "code": )js" + Pack_Quoted(see) + R"js(}],
+        "scripts": [{"name": "see", "code": )js" +
+                           Pack_Quoted(see) + R"js(}],
         "objects": [{"name": "obj_test", "events": [{"type": "draw", "actions": [{"code": )js" +
                            Pack_Quoted("global.f = file_text_open_write('seen.txt')\n" + code +
-                                  "\nfile_text_close(global.f)\ngame_end()") +
+                                       "\nfile_text_close(global.f)\ngame_end()") +
                            R"js(}]}]}],
         "rooms": [{"name": "rm", "width": 160, "height": 120, "color": 0,
                    "instances": [{"object": "obj_test", "x": 0, "y": 0}]}]})js");
@@ -164,19 +165,42 @@ see('font', f) see('font_code', execute_string('return __newfont0')) see('font_f
 see('font_info', string(font_get_size(f)) + ',' + string(font_get_bold(f)) + ',' + string(font_get_italic(f)) + ',' + string(font_get_first(f)) + ',' + string(font_get_last(f)))
 fs = font_add_sprite(spr_a, 65, true, 1) see('font_sprite', fs) see('font_sprite_code', execute_string('return __newfont1')) see('font_sprite_face', font_get_fontname(fs))
 )");
-  const std::map<std::string, std::string> want = {
-      {"add", "2"},           {"add_name", "__newsprite2"}, {"add_code", "2"},
-      {"dup", "3"},           {"dup_code", "3"},            {"dup_w", "8"},
-      {"del", "1"},           {"del_w", "-1"},              {"del_name", "<undefined>"},
-      {"del_exists", "0"},    {"kept", "8,8,2"},            {"next", "4"},
-      {"failed", "-1"},       {"after_failed", "5"},        {"assigned", "8,2,__newsprite3"},
-      {"merged", "3,8"},      {"offset", "4,2"},            {"box", "1,2,5,6"},
-      {"back", "1"},          {"back_code", "1"},           {"back_size", "4x6"},
-      {"back_dup", "2"},      {"back_del", "1"},            {"back_kept", "8"},
-      {"sound", "0"},         {"sound_code", "0"},          {"sound_kind", "2,0"},
-      {"sound_del", "1"},     {"sound_gone", "-1"},         {"font", "0"},
-      {"font_code", "0"},     {"font_face", "Arial"},       {"font_info", "14,1,0,40,90"},
-      {"font_sprite", "1"},   {"font_sprite_code", "1"},    {"font_sprite_face", ""}};
+  const std::map<std::string, std::string> want = {{"add", "2"},
+                                                   {"add_name", "__newsprite2"},
+                                                   {"add_code", "2"},
+                                                   {"dup", "3"},
+                                                   {"dup_code", "3"},
+                                                   {"dup_w", "8"},
+                                                   {"del", "1"},
+                                                   {"del_w", "-1"},
+                                                   {"del_name", "<undefined>"},
+                                                   {"del_exists", "0"},
+                                                   {"kept", "8,8,2"},
+                                                   {"next", "4"},
+                                                   {"failed", "-1"},
+                                                   {"after_failed", "5"},
+                                                   {"assigned", "8,2,__newsprite3"},
+                                                   {"merged", "3,8"},
+                                                   {"offset", "4,2"},
+                                                   {"box", "1,2,5,6"},
+                                                   {"back", "1"},
+                                                   {"back_code", "1"},
+                                                   {"back_size", "4x6"},
+                                                   {"back_dup", "2"},
+                                                   {"back_del", "1"},
+                                                   {"back_kept", "8"},
+                                                   {"sound", "0"},
+                                                   {"sound_code", "0"},
+                                                   {"sound_kind", "2,0"},
+                                                   {"sound_del", "1"},
+                                                   {"sound_gone", "-1"},
+                                                   {"font", "0"},
+                                                   {"font_code", "0"},
+                                                   {"font_face", "Arial"},
+                                                   {"font_info", "14,1,0,40,90"},
+                                                   {"font_sprite", "1"},
+                                                   {"font_sprite_code", "1"},
+                                                   {"font_sprite_face", ""}};
   for (const auto& [label, value] : want) EXPECT_EQ(seen[label], value) << label;
 }
 
@@ -204,15 +228,21 @@ sprite_save_strip(s1, 'strip_out.bmp')
 b = background_add('pic.bmp', false, false) background_save(b, 'back.png') background_save(b, 'back.bmp')
 background_save(background_create_gradient(6, 4, c_red, c_blue, 0), 'gradient.png')
 )");
-  const std::map<std::string, std::string> want = {
-      {"numbers", "2,2,1"},         {"size", "8x8"},
-      {"strip0", Value(kRed)},      {"strip1", Value(kBlue)},
-      {"gif0", Value(kGreen)},      {"gif1", Value(kYellow)},
-      {"bmp_top", Value(kWhite)},   {"bmp_bottom", Value(kMagenta)},
-      {"capture", "18x8,2"},        {"cap_left", Value(kBlue)},
-      {"cap_right", Value(kGreen)}, {"cap_added", Value(kGreen)},
-      {"empty", "6,1,0"},           {"surface_sprite", Value(kYellow)},
-      {"surface_back", "4," + Value(kYellow)}};
+  const std::map<std::string, std::string> want = {{"numbers", "2,2,1"},
+                                                   {"size", "8x8"},
+                                                   {"strip0", Value(kRed)},
+                                                   {"strip1", Value(kBlue)},
+                                                   {"gif0", Value(kGreen)},
+                                                   {"gif1", Value(kYellow)},
+                                                   {"bmp_top", Value(kWhite)},
+                                                   {"bmp_bottom", Value(kMagenta)},
+                                                   {"capture", "18x8,2"},
+                                                   {"cap_left", Value(kBlue)},
+                                                   {"cap_right", Value(kGreen)},
+                                                   {"cap_added", Value(kGreen)},
+                                                   {"empty", "6,1,0"},
+                                                   {"surface_sprite", Value(kYellow)},
+                                                   {"surface_back", "4," + Value(kYellow)}};
   for (const auto& [label, value] : want) EXPECT_EQ(seen[label], value) << label;
 
   // Saved pictures read back as they were: PNG for ".png" in any case, else a bitmap file.
@@ -239,7 +269,8 @@ background_save(background_create_gradient(6, 4, c_red, c_blue, 0), 'gradient.pn
   TPicture gradient = Load("gradient.png");
   ASSERT_EQ(gradient.width, 6);
   EXPECT_EQ(gradient.pixels.front(), kRed);
-  EXPECT_GT(gradient.pixels[5] & 0xFF, (gradient.pixels[5] >> 16) & 0xFF);  // blue towards the right
+  EXPECT_GT(gradient.pixels[5] & 0xFF,
+            (gradient.pixels[5] >> 16) & 0xFF);  // blue towards the right
 }
 
 TEST_F(ResourceMediaGame, MissingResourcesAreReportedAsTheirFamilySays) {
@@ -249,7 +280,8 @@ TEST_F(ResourceMediaGame, MissingResourcesAreReportedAsTheirFamilySays) {
     const char* message;  // "" for none
   };
   const Case cases[] = {
-      {"sprite_replace(99, 'strip.png', 1, 0, 0, 0, 0)", "0", "Trying to replace non-existing sprite."},
+      {"sprite_replace(99, 'strip.png', 1, 0, 0, 0, 0)", "0",
+       "Trying to replace non-existing sprite."},
       {"sprite_replace_sprite(99, 'x.cvspr')", "0", "Trying to replace non-existing sprite."},
       {"sprite_delete(99)", "0", "Trying to delete non-existing sprite."},
       {"sprite_duplicate(-1)", "0", "Trying to duplicate non-existing sprite."},
@@ -257,16 +289,20 @@ TEST_F(ResourceMediaGame, MissingResourcesAreReportedAsTheirFamilySays) {
       {"sprite_assign(0, 99)", "0", "Error assigning a sprite."},
       {"sprite_merge(99, 0)", "0", "Trying to merge to non-existing sprite."},
       {"sprite_merge(0, 99)", "0", "Trying to merge from non-existing sprite."},
-      {"sprite_add_from_screen(99, 0, 0, 8, 8, 0, 0)", "0", "Trying to add to non-existing sprite."},
-      {"sprite_add_from_surface(99, 0, 0, 0, 8, 8, 0, 0)", "0", "Trying to add to non-existing sprite."},
+      {"sprite_add_from_screen(99, 0, 0, 8, 8, 0, 0)", "0",
+       "Trying to add to non-existing sprite."},
+      {"sprite_add_from_surface(99, 0, 0, 0, 8, 8, 0, 0)", "0",
+       "Trying to add to non-existing sprite."},
       {"sprite_save(99, 0, 'x.png')", "0", "Trying to save non-existing sprite bitmap."},
       {"sprite_save(0, 0, '')", "0", "Trying to save sprite bitmap to empty image file name."},
       {"sprite_save_strip(99, 'x.png')", "0", "Trying to save non-existing sprite bitmap."},
       {"sprite_save_strip(0, '')", "0", "Trying to save sprite bitmap to empty image file name."},
       {"sprite_collision_mask(99, 0, 0, 0, 0, 0, 0, 0, 0)", "0",
        "Trying to set collision mode for non-existing sprite."},
-      {"background_replace(99, 'pic.bmp', 0, 0)", "0", "Trying to replace non-existing background."},
-      {"background_replace_background(99, 'x.cvbck')", "0", "Trying to replace non-existing background."},
+      {"background_replace(99, 'pic.bmp', 0, 0)", "0",
+       "Trying to replace non-existing background."},
+      {"background_replace_background(99, 'x.cvbck')", "0",
+       "Trying to replace non-existing background."},
       {"background_delete(99)", "0", "Trying to delete non-existing background."},
       {"background_duplicate(99)", "0", "Trying to duplicate non-existing background."},
       {"background_assign(0, 99)", "0", "Error assigning a background."},
@@ -278,7 +314,8 @@ TEST_F(ResourceMediaGame, MissingResourcesAreReportedAsTheirFamilySays) {
       {"font_delete(99)", "0", "Trying to delete non-existing font."},
       {"font_add_sprite(99, 32, 0, 0)", "0", "Trying to create font from non-existing sprite."},
       {"font_replace_sprite(99, 0, 32, 0, 0)", "0", "Trying to replace non-existing font."},
-      {"font_replace_sprite(0, 99, 32, 0, 0)", "0", "Trying to replace font from non-existing sprite."},
+      {"font_replace_sprite(0, 99, 32, 0, 0)", "0",
+       "Trying to replace font from non-existing sprite."},
       // Queries and setters stay silent.
       {"sprite_get_width(99)", "-1", ""},
       {"sprite_get_name(99)", "<undefined>", ""},
@@ -295,7 +332,8 @@ TEST_F(ResourceMediaGame, MissingResourcesAreReportedAsTheirFamilySays) {
   std::string code = "font_add('Arial', 10, 0, 0, 32, 127)\n";
   for (size_t i = 0; i < std::size(cases); i++) {
     std::string n = std::to_string(i);
-    code += "error_last = '' see('r" + n + "', " + cases[i].call + ") see('e" + n + "', error_last)\n";
+    code +=
+        "error_last = '' see('r" + n + "', " + cases[i].call + ") see('e" + n + "', error_last)\n";
   }
   auto seen = Play(code);
   for (size_t i = 0; i < std::size(cases); i++) {
@@ -313,16 +351,22 @@ TEST_F(ResourceMediaGame, MissingResourcesAreReportedAsTheirFamilySays) {
 
 TEST_F(ResourceMediaGame, SecureModeKeepsSavedImagesInTheGamesFolder) {
   const std::string outside = (dir / "outside_abs.png").string();
-  auto seen = Play("sprite_save(spr_a, 0, '../outside.png') see('sprite', error_last)\n"
-                   "sprite_save_strip(spr_a, 'sub/strip.png') see('strip', error_last)\n"
-                   "background_save(bk_a, '" + outside + "') see('back', error_last)\n"
-                   "sprite_save(spr_a, 0, 'inside.png') background_save(bk_a, 'inside.bmp')",
-                   true);
-  EXPECT_TRUE(seen["sprite"].ends_with("|In secure mode you cannot save sprite to file ../outside.png"))
+  auto seen = Play(
+      "sprite_save(spr_a, 0, '../outside.png') see('sprite', error_last)\n"
+      "sprite_save_strip(spr_a, 'sub/strip.png') see('strip', error_last)\n"
+      "background_save(bk_a, '" +
+          outside +
+          "') see('back', error_last)\n"
+          "sprite_save(spr_a, 0, 'inside.png') background_save(bk_a, 'inside.bmp')",
+      true);
+  EXPECT_TRUE(
+      seen["sprite"].ends_with("|In secure mode you cannot save sprite to file ../outside.png"))
       << seen["sprite"];
-  EXPECT_TRUE(seen["strip"].ends_with("|In secure mode you cannot save sprite to file sub/strip.png"))
+  EXPECT_TRUE(
+      seen["strip"].ends_with("|In secure mode you cannot save sprite to file sub/strip.png"))
       << seen["strip"];
-  EXPECT_TRUE(seen["back"].ends_with("|In secure mode you cannot save background to file " + outside))
+  EXPECT_TRUE(
+      seen["back"].ends_with("|In secure mode you cannot save background to file " + outside))
       << seen["back"];
   EXPECT_FALSE(fs::exists(dir / "outside.png"));
   EXPECT_FALSE(fs::exists(dir / "run" / "sub"));
@@ -337,25 +381,27 @@ TEST_F(ResourceMediaGame, SecureModeWritesNothingThroughALinkOutOfTheFolder) {
   fs::create_directories(dir / "run");
   fs::create_symlink(dir / "outside.png", dir / "run" / "out.png");
   fs::create_symlink("kept.png", dir / "run" / "in.png");
-  auto seen = Play("s = surface_create(8, 8) m = d3d_model_create() d3d_model_block(m, 0, 0, 0, 1, 1, 1, 1, 1)\n"
-                   "sprite_save(spr_a, 0, 'out.png') see('sprite', error_last)\n"
-                   "sprite_save_strip(spr_a, 'out.png') see('strip', error_last)\n"
-                   "background_save(bk_a, 'out.png') see('back', error_last)\n"
-                   "screen_save('out.png') see('screen', error_last)\n"
-                   "screen_save_part('out.png', 0, 0, 4, 4) see('screen_part', error_last)\n"
-                   "surface_save(s, 'out.png') see('surface', error_last)\n"
-                   "surface_save_part(s, 'out.png', 0, 0, 4, 4) see('surface_part', error_last)\n"
-                   "d3d_model_save(m, 'out.png') see('model', error_last)\n"
-                   "game_save('out.png') see('game', error_last)\n"
-                   "sprite_save(spr_a, 0, 'in.png')",
-                   true);
+  auto seen = Play(
+      "s = surface_create(8, 8) m = d3d_model_create() d3d_model_block(m, 0, 0, 0, 1, 1, 1, 1, 1)\n"
+      "sprite_save(spr_a, 0, 'out.png') see('sprite', error_last)\n"
+      "sprite_save_strip(spr_a, 'out.png') see('strip', error_last)\n"
+      "background_save(bk_a, 'out.png') see('back', error_last)\n"
+      "screen_save('out.png') see('screen', error_last)\n"
+      "screen_save_part('out.png', 0, 0, 4, 4) see('screen_part', error_last)\n"
+      "surface_save(s, 'out.png') see('surface', error_last)\n"
+      "surface_save_part(s, 'out.png', 0, 0, 4, 4) see('surface_part', error_last)\n"
+      "d3d_model_save(m, 'out.png') see('model', error_last)\n"
+      "game_save('out.png') see('game', error_last)\n"
+      "sprite_save(spr_a, 0, 'in.png')",
+      true);
   const std::pair<const char*, const char*> refusals[] = {
-      {"sprite", "sprite"}, {"strip", "sprite"}, {"back", "background"}, {"screen", "screen"},
-      {"screen_part", "screen"}, {"surface", "surface"}, {"surface_part", "surface"}, {"model", "model"},
-      {"game", "game"},
+      {"sprite", "sprite"},        {"strip", "sprite"},       {"back", "background"},
+      {"screen", "screen"},        {"screen_part", "screen"}, {"surface", "surface"},
+      {"surface_part", "surface"}, {"model", "model"},        {"game", "game"},
   };
   for (const auto& [label, kind] : refusals)
-    EXPECT_TRUE(seen[label].ends_with(std::string("|In secure mode you cannot save ") + kind + " to file out.png"))
+    EXPECT_TRUE(seen[label].ends_with(std::string("|In secure mode you cannot save ") + kind +
+                                      " to file out.png"))
         << label << ": " << seen[label];
   EXPECT_FALSE(fs::exists(dir / "outside.png"));
   EXPECT_TRUE(fs::is_symlink(dir / "run" / "in.png"));

@@ -23,7 +23,8 @@ constexpr const char* kCreate =
     "p = path_add();\n"
     "s += path_get_name(p) + '=' + string(execute_string('return __newpath1')) + ';';\n"
     "o = object_add();\n"
-    "s += object_get_name(o) + '=' + string(execute_string('return ' + object_get_name(o))) + ';';\n"
+    "s += object_get_name(o) + '=' + string(execute_string('return ' + object_get_name(o))) + "
+    "';';\n"
     "t = timeline_add();\n"
     "s += timeline_get_name(t) + ';';\n"
     "r = room_add();\n"
@@ -33,7 +34,8 @@ constexpr const char* kCreate =
     "s += string(path_exists(pth_a)) + string(path_exists(q)) + ',' + path_get_name(q) + ',' +\n"
     "  string(path_get_number(q)) + ',' + path_get_name(p) + ',' + string(path_add()) + ';';\n"
     "object_delete(o);\n"
-    "s += string(object_exists(o)) + ',' + object_get_name(obj_child) + ',' + string(object_add()) + ';';\n"
+    "s += string(object_exists(o)) + ',' + object_get_name(obj_child) + ',' + string(object_add()) "
+    "+ ';';\n"
     "object_set_parent(obj_parent, obj_child);\n"
     "s += string(object_get_parent(obj_parent)) + ',' + scr_lasterr() + ';';\n"
     "object_set_parent(obj_parent, obj_parent);\n"
@@ -76,7 +78,8 @@ constexpr const char* kEnd =
 // The second room's reporter.
 constexpr const char* kLast =
     "var i, f; i = instance_find(obj_seen, 0);\n"
-    "global.s += string(instance_number(obj_seen)) + ',' + string(i.x) + ',' + string(i.y) + ',' +\n"
+    "global.s += string(instance_number(obj_seen)) + ',' + string(i.x) + ',' + string(i.y) + ',' "
+    "+\n"
     "  string(global.created);\n"
     "f = file_text_open_write('report.txt'); file_text_write_string(f, global.s);\n"
     "file_text_close(f); game_end();\n";
@@ -89,7 +92,8 @@ TEST_F(ResourceWorldGame, ChangesItsResourcesWhileItRuns) {
   WriteFile(dir / "game" / "step.txt", kStep);
   WriteFile(dir / "game" / "end.txt", kEnd);
   WriteFile(dir / "game" / "last.txt", kLast);
-  const std::string json = R"js({"game_id": 31, "settings": {"showerrors": false, "argerrors": false},
+  const std::string json =
+      R"js({"game_id": 31, "settings": {"showerrors": false, "argerrors": false},
       "paths": [{"name": "pth_a", "points": [[0, 0], [10, 0]]}],
       "scripts": [{"name": "scr_lasterr", "file": "lasterr.txt"},
                   {"name": "scr_create", "file": "create.txt"},

@@ -16,10 +16,10 @@ struct RRoomViewsPixel {
   uint32_t colour;  // 0xAARRGGBB
 };
 inline constexpr RRoomViewsPixel RoomViews_Pixels[] = {
-    {3, 3, RoomViews_Green},    {11, 3, RoomViews_Blue},   {19, 3, RoomViews_Green},  // strip
-    {50, 50, RoomViews_Yellow}, {43, 63, RoomViews_Red},   {36, 63, RoomViews_Yellow},
-    {103, 83, RoomViews_Blue},  {110, 83, RoomViews_Yellow},  // the tile
-    {163, 3, RoomViews_Green},  {171, 3, RoomViews_Blue},  {203, 63, RoomViews_Red},  // x 400..
+    {3, 3, RoomViews_Green},     {11, 3, RoomViews_Blue},     {19, 3, RoomViews_Green},  // strip
+    {50, 50, RoomViews_Yellow},  {43, 63, RoomViews_Red},     {36, 63, RoomViews_Yellow},
+    {103, 83, RoomViews_Blue},   {110, 83, RoomViews_Yellow},                            // the tile
+    {163, 3, RoomViews_Green},   {171, 3, RoomViews_Blue},    {203, 63, RoomViews_Red},  // x 400..
     {196, 63, RoomViews_Yellow}, {263, 83, RoomViews_Yellow}, {300, 100, RoomViews_Yellow},
 };
 

@@ -25,11 +25,15 @@ class RunSignal : public PackFixture {
   // event writes ended.txt; more objects and rooms as given.
   PackResult PackGame(const std::string& create, const std::string& more_objects = "",
                       const std::string& more_rooms = "", const std::string& settings = "{}") {
-    return Pack(R"json({"settings": )json" + settings + R"json(, "objects": [{"name": "obj", "events": [
-        {"type": "create", "actions": [{"code": )json" + Pack_Quoted(create) + R"json(}]},
+    return Pack(R"json({"settings": )json" + settings +
+                R"json(, "objects": [{"name": "obj", "events": [
+        {"type": "create", "actions": [{"code": )json" +
+                Pack_Quoted(create) + R"json(}]},
         {"type": "other", "number": 3, "actions": [{"code":
-          "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]})json" + more_objects + R"json(],
-        "rooms": [{"name": "rm", "instances": [{"object": "obj"}]})json" + more_rooms + "]}");
+          "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]})json" +
+                more_objects + R"json(],
+        "rooms": [{"name": "rm", "instances": [{"object": "obj"}]})json" +
+                more_rooms + "]}");
   }
 
   bool WaitFor(const fs::path& file) {
@@ -76,7 +80,8 @@ class RunSignal : public PackFixture {
     ASSERT_NE(status, -1) << state << ": the runner kept running after signal " << sig;
     std::printf("%s, signal %d: ended %ld ms after it\n", state.c_str(), sig, Ms(elapsed));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << state << ", signal " << sig << ": " << status << "\n" << Read(dir / "err.txt");
+        << state << ", signal " << sig << ": " << status << "\n"
+        << Read(dir / "err.txt");
     EXPECT_TRUE(fs::exists(dir / "ended.txt")) << state << ", signal " << sig;
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << state << ", signal " << sig;
   }
@@ -134,12 +139,14 @@ TEST_F(RunSignal, AWaitEndsAtOnce) {
 // The new room's draw event marks the start of a transition of 100,000 steps; its instance has
 // the game-end event there.
 TEST_F(RunSignal, ATransitionEndsAtItsNextFrame) {
-  PackResult pack = PackGame("transition_kind = 20 transition_steps = 100000 room_goto_next()",
-                             R"json(, {"name": "obj_next", "events": [
-                               {"type": "draw", "actions": [{"code": )json" + Pack_Quoted(kWriteRunning) + R"json(}]},
+  PackResult pack =
+      PackGame("transition_kind = 20 transition_steps = 100000 room_goto_next()",
+               R"json(, {"name": "obj_next", "events": [
+                               {"type": "draw", "actions": [{"code": )json" +
+                   Pack_Quoted(kWriteRunning) + R"json(}]},
                                {"type": "other", "number": 3, "actions": [{"code":
                                  "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]})json",
-                             R"json(, {"name": "rm_next", "instances": [{"object": "obj_next"}]})json");
+               R"json(, {"name": "rm_next", "instances": [{"object": "obj_next"}]})json");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   ExpectCleanEnd("transition of 100000 steps", SIGTERM);
 }
@@ -151,9 +158,10 @@ TEST_F(RunSignal, AReadOfALineThatNeverEndsEndsAtOnce) {
   int keep_open = open(fifo.c_str(), O_RDWR);  // a writer that never writes
   ASSERT_GE(keep_open, 0);
   for (const char* file : {"/dev/zero", "fifo"}) {
-    const std::string code = std::string("t = file_text_open_read('") + file + "') " + kWriteRunning +
-                             "while (true) file_text_readln(t)";
-    ASSERT_EQ(PackGame(code, "", "", R"json({"showerrors": false})json").exit_code, 0) << Read(dir / "err.txt");
+    const std::string code = std::string("t = file_text_open_read('") + file + "') " +
+                             kWriteRunning + "while (true) file_text_readln(t)";
+    ASSERT_EQ(PackGame(code, "", "", R"json({"showerrors": false})json").exit_code, 0)
+        << Read(dir / "err.txt");
     ExpectCleanEnd(std::string("a line read from ") + file, SIGTERM);
   }
   close(keep_open);
@@ -162,7 +170,8 @@ TEST_F(RunSignal, AReadOfALineThatNeverEndsEndsAtOnce) {
 // The debugger holds the game paused: no game code runs, and the end runs all the same.
 TEST_F(RunSignal, APausedDebugGameEndsThroughItsGameEndEvent) {
   PackResult pack = Pack(R"json({"debug": true, "objects": [{"name": "obj", "events": [
-      {"type": "create", "actions": [{"code": )json" + Pack_Quoted(kWriteRunning) + R"json(}]},
+      {"type": "create", "actions": [{"code": )json" +
+                         Pack_Quoted(kWriteRunning) + R"json(}]},
       {"type": "other", "number": 3, "actions": [{"code":
         "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
       "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json");
@@ -176,7 +185,8 @@ TEST_F(RunSignal, APausedDebugGameEndsThroughItsGameEndEvent) {
 // as the first signal ends a process; the temporary folder goes all the same.
 TEST_F(RunSignal, AGameEndThatRunsOnEndsAtASecondSignalOrAfterTwoSeconds) {
   PackResult pack = Pack(R"json({"objects": [{"name": "obj", "events": [
-      {"type": "create", "actions": [{"code": )json" + Pack_Quoted(kWriteRunning + std::string("while (true) {}")) + R"json(}]},
+      {"type": "create", "actions": [{"code": )json" +
+                         Pack_Quoted(kWriteRunning + std::string("while (true) {}")) + R"json(}]},
       {"type": "other", "number": 3, "actions": [{"code":
         "f = file_text_open_write('ending.txt') file_text_close(f) sleep(100000)"}]}]}],
       "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json");
@@ -224,7 +234,8 @@ TEST_F(RunSignal, ASignalDuringStartUpEndsTheRunnerAtOnce) {
   }
   PackResult pack = Pack(R"json({"backgrounds": [)json" + backgrounds + R"json(],
       "objects": [{"name": "obj", "events": [
-        {"type": "create", "actions": [{"code": )json" + Pack_Quoted(kWriteRunning) + R"json(}]},
+        {"type": "create", "actions": [{"code": )json" +
+                         Pack_Quoted(kWriteRunning) + R"json(}]},
         {"type": "other", "number": 3, "actions": [{"code":
           "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
       "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json");

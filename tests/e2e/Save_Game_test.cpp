@@ -25,9 +25,12 @@ TEST_F(SaveGame, LoadAfterTheStepRestoresWhatWasSaved) {
       "  m = global.mid p = global.pid c = instance_number(obj_mover)"
       "  n = instance_create(0, 0, obj_mover)"
       "  f = file_text_open_write('report.txt')"
-      "  file_text_write_string(f, string(score) + '|' + string(lives) + '|' + string(health) + '|' +"
-      "    string(global.g) + '|' + global.arr[2] + '|' + string(c) + '|' + string(m.x) + ',' + string(m.y) + '|' +"
-      "    string(m.hspeed) + ',' + string(m.vspeed) + ',' + string(m.friction) + '|' + string(m.alarm[3]) + '|' +"
+      "  file_text_write_string(f, string(score) + '|' + string(lives) + '|' + string(health) + "
+      "'|' +"
+      "    string(global.g) + '|' + global.arr[2] + '|' + string(c) + '|' + string(m.x) + ',' + "
+      "string(m.y) + '|' +"
+      "    string(m.hspeed) + ',' + string(m.vspeed) + ',' + string(m.friction) + '|' + "
+      "string(m.alarm[3]) + '|' +"
       "    m.v1 + '|' + string(p.path_index == pth_line) + ',' + string(p.path_position) + '|' +"
       "    string(n - global.lastid))"
       "  file_text_close(f) game_end()"
@@ -39,7 +42,8 @@ TEST_F(SaveGame, LoadAfterTheStepRestoresWhatWasSaved) {
         {"name": "obj_ctl", "events": [
           {"type": "step", "number": "normal", "actions": [{"code": ")") +
                          save + R"("}]},
-          {"type": "step", "number": "begin", "actions": [{"code": ")" + report + R"("}]}]}],
+          {"type": "step", "number": "begin", "actions": [{"code": ")" +
+                         report + R"("}]}]}],
       "rooms": [{"name": "rm_play", "instances": [{"object": "obj_ctl", "x": 0, "y": 0},
                                                  {"object": "obj_mover", "x": 20, "y": 20}]},
                 {"name": "rm_unvisited"}]})");

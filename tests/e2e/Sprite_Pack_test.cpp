@@ -63,11 +63,16 @@ TEST_F(SpritePack, SpritesAndBackgroundsReadBackAsDescribed) {
 }
 
 TEST_F(SpritePack, RefusesPicturesItCannotRead) {
-  struct Case { const char* json; const char* message; } cases[] = {
-      {R"({"sprites": [{"images": ["none.png"]}]})", "/sprites/0/images/0: cannot read the picture"},
+  struct Case {
+    const char* json;
+    const char* message;
+  } cases[] = {
+      {R"({"sprites": [{"images": ["none.png"]}]})",
+       "/sprites/0/images/0: cannot read the picture"},
       {R"({"sprites": [{"mask": {"bbox": "tight"}}]})", "/sprites/0/mask/bbox: expected automatic"},
       {R"({"sprites": [{"mask": {"kind": 4}}]})", "/sprites/0/mask/kind: expected an integer"},
-      {R"({"backgrounds": [{"image": "none.png"}]})", "/backgrounds/0/image: cannot read the picture"},
+      {R"({"backgrounds": [{"image": "none.png"}]})",
+       "/backgrounds/0/image: cannot read the picture"},
   };
   for (const Case& c : cases) {
     PackResult r = Pack(c.json);

@@ -16,7 +16,8 @@ TEST_F(TextGame, GlyphPixelsFallInsideTheMeasuredBoxesOfTheirAlignment) {
     bm.FillRect(i % 3, 1, 5 - i % 3, 7, 0xFFFFFFFF, BM32_BLEND_COPY);  // x, y, w, h
     ASSERT_TRUE(bm.SaveToImageFile((dir / "game" / (std::to_string(i) + ".png")).string()));
   }
-  PackResult pack = Pack(R"js({"sprites": [{"name": "spr_digits", "images": ["0.png", "1.png", "2.png"]}],
+  PackResult pack =
+      Pack(R"js({"sprites": [{"name": "spr_digits", "images": ["0.png", "1.png", "2.png"]}],
       "fonts": [{"name": "fnt_main", "family": "Arial", "size": 14},
                 {"name": "fnt_digits", "sprite": "spr_digits", "first": 48, "prop": true, "sep": 1}],
       "objects": [{"name": "obj_text", "events": [{"type": "draw", "actions": [{"code":
@@ -65,7 +66,8 @@ TEST_F(TextGame, TheHighScoreTableDrawsTenLinesBetweenItsEdges) {
     ASSERT_TRUE(bm.SaveToImageFile((dir / "game" / (std::to_string(i) + ".png")).string()));
   }
   fs::create_directories(dir / "config");
-  PackResult pack = Pack(R"js({"game_id": 92, "sprites": [{"name": "spr_digits", "images": ["0.png", "1.png", "2.png"]}],
+  PackResult pack = Pack(
+      R"js({"game_id": 92, "sprites": [{"name": "spr_digits", "images": ["0.png", "1.png", "2.png"]}],
       "fonts": [{"name": "fnt_digits", "sprite": "spr_digits", "first": 48, "prop": true, "sep": 1}],
       "objects": [{"name": "obj_table", "events": [
         {"type": "create", "actions": [{"code": "highscore_clear() highscore_add('10', 12)"}]},
@@ -73,8 +75,9 @@ TEST_F(TextGame, TheHighScoreTableDrawsTenLinesBetweenItsEdges) {
       "rooms": [{"name": "rm", "width": 200, "height": 100, "color": 0,
                  "instances": [{"object": "obj_table", "x": 0, "y": 0}]}]})js");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
-  PackResult run = Shell("cd '" + dir.string() + "' && env XDG_CONFIG_HOME='" + (dir / "config").string() +
-                         "' SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' ./game.exe");
+  PackResult run =
+      Shell("cd '" + dir.string() + "' && env XDG_CONFIG_HOME='" + (dir / "config").string() +
+            "' SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' ./game.exe");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::vector<TPicture> frames;
   ASSERT_TRUE(Picture_LoadFile((dir / "table.png").string(), frames));
@@ -84,12 +87,13 @@ TEST_F(TextGame, TheHighScoreTableDrawsTenLinesBetweenItsEdges) {
   for (int y = 0; y < p.height; y++)
     for (int x = 0; x < p.width; x++) {
       if ((p.pixels[size_t(y) * p.width + x] & 0xFFFFFF) == 0) continue;
-      ASSERT_TRUE(y >= 10 && y < 90 && x < 150) << "a lit pixel outside the table at " << x << "," << y;
+      ASSERT_TRUE(y >= 10 && y < 90 && x < 150)
+          << "a lit pixel outside the table at " << x << "," << y;
       lines[(y - 10) / 8]++;
       (x < 40 ? names : scores)++;
     }
-  EXPECT_EQ(names, 28 + 35);                // "10" from x 20
-  EXPECT_EQ(scores, 28 + 21 + 9 * 35);      // "12", then nine "0"
+  EXPECT_EQ(names, 28 + 35);            // "10" from x 20
+  EXPECT_EQ(scores, 28 + 21 + 9 * 35);  // "12", then nine "0"
   EXPECT_EQ(lines[0], 28 + 35 + 28 + 21);
   for (int i = 1; i < 10; i++) EXPECT_EQ(lines[i], 35) << "rank " << i + 1;
 }

@@ -12,10 +12,13 @@ TEST_F(TwoCopies, KeepEachOthersRegistryValuesAndSaveWithoutFailing) {
   // Each phase starts when both copies have reached it.
   const char* code =
       "who = parameter_string(1) peer = string(1 - real(who)) "
-      "file_text_close(file_text_open_write('saving' + who)) while (!file_exists('saving' + peer)) {} "
+      "file_text_close(file_text_open_write('saving' + who)) while (!file_exists('saving' + peer)) "
+      "{} "
       "failed = 0 "
-      "repeat (200) { game_save('shared.sav') if (error_occurred) { failed += 1 error_occurred = false } } "
-      "file_text_close(file_text_open_write('writing' + who)) while (!file_exists('writing' + peer)) {} "
+      "repeat (200) { game_save('shared.sav') if (error_occurred) { failed += 1 error_occurred = "
+      "false } } "
+      "file_text_close(file_text_open_write('writing' + who)) while (!file_exists('writing' + "
+      "peer)) {} "
       "for (i = 0; i < 300; i += 1) registry_write_real('v' + who, i) "
       "f = file_text_open_write('report' + who + '.txt') file_text_write_string(f, string(failed)) "
       "file_text_close(f) game_end()";
@@ -58,16 +61,21 @@ TEST_F(TwoCopies, KeepEachOthersRegistryValuesAndSaveWithoutFailing) {
   setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
   for (const char* name : {"v0", "v1"}) {
     double value = -1;
-    EXPECT_TRUE(Registry_ReadReal(TRegistryRoot::CurrentUser, "\\Software\\Corvane\\4141", name, value)) << name;
+    EXPECT_TRUE(
+        Registry_ReadReal(TRegistryRoot::CurrentUser, "\\Software\\Corvane\\4141", name, value))
+        << name;
     EXPECT_EQ(value, 299) << name;
   }
-  if (config) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-  else unsetenv("XDG_CONFIG_HOME");
+  if (config)
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  else
+    unsetenv("XDG_CONFIG_HOME");
 
   // The save is whole: it begins with its version and the game's id, and nothing is left beside it.
   CStream save;
   ASSERT_TRUE(save.LoadFromFile((dir / "shared.sav").string()));
   EXPECT_EQ(save.ReadInteger(), 540);
   EXPECT_EQ(save.ReadInteger(), 4141);
-  for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 }

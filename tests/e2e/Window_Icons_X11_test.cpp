@@ -9,7 +9,7 @@ namespace {
 // 16 maximise, 32 close; decorations: 1 all, 2 border, 4 resize handles, 8 title, 16 menu,
 // 32 minimise, 64 maximise.
 const std::vector<long> kAll = {2, 0, 1};
-const std::vector<long> kNone = {3, 2 | 4 | 32, 2 | 4 | 8};       // sizeable, no buttons
+const std::vector<long> kNone = {3, 2 | 4 | 32, 2 | 4 | 8};              // sizeable, no buttons
 const std::vector<long> kNoMaximise = {3, 4 | 8 | 32, 2 | 8 | 16 | 32};  // fixed size
 
 class WindowIcons : public X11Fixture {
@@ -25,7 +25,9 @@ class WindowIcons : public X11Fixture {
     s.hints = Property(w, "_MOTIF_WM_HINTS");
     s.hints.resize(std::min<size_t>(s.hints.size(), 3));
     const std::vector<std::string> allowed = AtomNames(w, "_NET_WM_ALLOWED_ACTIONS");
-    auto has = [&](const char* a) { return std::find(allowed.begin(), allowed.end(), a) != allowed.end(); };
+    auto has = [&](const char* a) {
+      return std::find(allowed.begin(), allowed.end(), a) != allowed.end();
+    };
     s.minimise = has("_NET_WM_ACTION_MINIMIZE");
     s.maximise = has("_NET_WM_ACTION_MAXIMIZE_HORZ") && has("_NET_WM_ACTION_MAXIMIZE_VERT");
     return s;
@@ -36,7 +38,8 @@ class WindowIcons : public X11Fixture {
     EXPECT_TRUE(WaitFor([&] {
       s = State(w);
       return s.hints == hints && s.minimise == minimise && s.maximise == maximise;
-    })) << testing::PrintToString(s.hints) << " minimise " << s.minimise << " maximise " << s.maximise;
+    })) << testing::PrintToString(s.hints)
+        << " minimise " << s.minimise << " maximise " << s.maximise;
   }
 };
 
@@ -55,7 +58,8 @@ TEST_F(WindowIcons, HintsFollowTheSettingAndTheGame) {
   PackResult pack = Pack(R"({"game_id": 82, "settings": {"nobuttons": true, "sizeable": true},
       "objects": [{"name": "obj_c", "events": [
           {"type": "create", "actions": [{"code": "phase = 0;"}]},
-          {"type": "step", "actions": [{"code": )" + Pack_Quoted(step) + R"(}]}]}],
+          {"type": "step", "actions": [{"code": )" +
+                         Pack_Quoted(step) + R"(}]}]}],
       "rooms": [{"name": "rm", "width": 320, "height": 240, "instances": [{"object": "obj_c"}]}]})");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   StartGame();

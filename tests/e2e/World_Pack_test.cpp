@@ -80,9 +80,13 @@ TEST_F(WorldPack, ObjectsReadBackWithTheirEventsAndActions) {
   EXPECT_TRUE(wall->o_visible);
 
   // Code actions by event type and number, the collision with an object listed after it.
-  struct Code { int32_t etype, enumb; const char* text; } codes[] = {
-      {etCreate, 0, "hp = 3"}, {etAlarm, 11, "a = 1"}, {etStep, 2, "s = 1"},
-      {etCollision, 3, "c = 1"}};
+  struct Code {
+    int32_t etype, enumb;
+    const char* text;
+  } codes[] = {{etCreate, 0, "hp = 3"},
+               {etAlarm, 11, "a = 1"},
+               {etStep, 2, "s = 1"},
+               {etCollision, 3, "c = 1"}};
   for (const Code& c : codes) {
     const CAction& a = ActionOf(1, c.etype, c.enumb, 0);
     EXPECT_EQ(a.act_kind, akCode) << c.text;
@@ -111,11 +115,14 @@ TEST_F(WorldPack, ObjectsReadBackWithTheirEventsAndActions) {
   EXPECT_EQ(direct.act_libid, 1);
   EXPECT_EQ(direct.act_id, 101);
 
-  struct Kind { int32_t kind, exetype; bool question; int32_t args; } kinds[] = {
-      {akNormal, aeFunction, true, 1}, {akBeginBlock, aeNothing, false, 0},
-      {akCode, aeCode, false, 0},      {akEndBlock, aeNothing, false, 0},
-      {akElse, aeNothing, false, 0},   {akRepeat, aeNothing, false, 1},
-      {akVariable, aeCode, false, 2},  {akCode, aeCode, true, 0}};
+  struct Kind {
+    int32_t kind, exetype;
+    bool question;
+    int32_t args;
+  } kinds[] = {{akNormal, aeFunction, true, 1}, {akBeginBlock, aeNothing, false, 0},
+               {akCode, aeCode, false, 0},      {akEndBlock, aeNothing, false, 0},
+               {akElse, aeNothing, false, 0},   {akRepeat, aeNothing, false, 1},
+               {akVariable, aeCode, false, 2},  {akCode, aeCode, true, 0}};
   for (int32_t i = 0; i < 8; i++) {
     const CAction& a = ActionOf(1, etOther, 10, i);
     EXPECT_EQ(a.act_kind, kinds[i].kind) << i;
@@ -212,8 +219,8 @@ TEST_F(WorldPack, RoomsReadBackWithLayersViewsInstancesAndTiles) {
   ASSERT_EQ(r.TileNumber(), 2);
   RTile t;
   ASSERT_TRUE(r.GetTile(0, t));
-  EXPECT_EQ((std::vector<double>{t.x, t.y, double(t.index), double(t.xo), double(t.yo),
-                                 double(t.w), double(t.h), t.depth, double(t.id)}),
+  EXPECT_EQ((std::vector<double>{t.x, t.y, double(t.index), double(t.xo), double(t.yo), double(t.w),
+                                 double(t.h), t.depth, double(t.id)}),
             (std::vector<double>{1, 2, 0, 3, 4, 5, 6, 1000000, 10000001}));
   ASSERT_TRUE(r.GetTile(1, t));
   EXPECT_EQ(t.index, -1);
@@ -228,7 +235,10 @@ TEST_F(WorldPack, RoomOrderDefaultsToTheRoomsInListOrder) {
 }
 
 TEST_F(WorldPack, RefusesBadObjectsAndRooms) {
-  struct Case { const char* json; const char* message; } cases[] = {
+  struct Case {
+    const char* json;
+    const char* message;
+  } cases[] = {
       {R"({"objects": [{"parent": "obj_none"}]})", "/objects/0/parent: not an object of the game"},
       {R"({"objects": [{"name": "a", "parent": "b"}, {"name": "b", "parent": "a"}]})",
        "/objects/0/parent: the parents form a cycle"},

@@ -49,8 +49,9 @@ class X11Fixture : public PackFixture {
     display = ":" + digits;
     if (!(x = XOpenDisplay(display.c_str()))) return false;
     if (!window_manager) return true;
-    std::ofstream(dir / "jwmrc") << "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" height=\"1\">"
-                                    "<Background type=\"solid\">#204080</Background></Desktops></JWM>\n";
+    std::ofstream(dir / "jwmrc")
+        << "<?xml version=\"1.0\"?>\n<JWM><Desktops width=\"1\" height=\"1\">"
+           "<Background type=\"solid\">#204080</Background></Desktops></JWM>\n";
     manager = Spawn({"jwm", "-display", display, "-f", (dir / "jwmrc").string()});
     for (int i = 0; i < 400 && !RootProperty("_NET_SUPPORTING_WM_CHECK"); i++) Sleep(50);
     Sleep(300);  // the desktop's background drawn
@@ -124,7 +125,8 @@ class X11Fixture : public PackFixture {
     unsigned char* data = nullptr;
     XSync(x, False);
     if (XGetWindowProperty(x, w, XInternAtom(x, name, False), 0, 64, False, AnyPropertyType, &type,
-                           &format, &count, &after, &data) == Success && format == 32)
+                           &format, &count, &after, &data) == Success &&
+        format == 32)
       values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
     if (data) XFree(data);
     return values;
@@ -148,7 +150,8 @@ class X11Fixture : public PackFixture {
                               AllPlanes, ZPixmap);
     if (!image) return pixels;
     for (int y = 0; y < height; y++)
-      for (int x0 = 0; x0 < width; x0++) pixels.push_back(uint32_t(XGetPixel(image, x0, y)) & 0xFFFFFFu);
+      for (int x0 = 0; x0 < width; x0++)
+        pixels.push_back(uint32_t(XGetPixel(image, x0, y)) & 0xFFFFFFu);
     XDestroyImage(image);
     return pixels;
   }

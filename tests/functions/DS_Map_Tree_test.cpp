@@ -24,11 +24,13 @@ struct RModel {
 
   static bool Less(const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; }
   size_t Lower(const RValue& key) const {
-    return std::partition_point(pairs.begin(), pairs.end(), [&](const auto& p) { return Less(p.first, key); }) -
+    return std::partition_point(pairs.begin(), pairs.end(),
+                                [&](const auto& p) { return Less(p.first, key); }) -
            pairs.begin();
   }
   size_t Upper(const RValue& key) const {
-    return std::partition_point(pairs.begin(), pairs.end(), [&](const auto& p) { return !Less(key, p.first); }) -
+    return std::partition_point(pairs.begin(), pairs.end(),
+                                [&](const auto& p) { return !Less(key, p.first); }) -
            pairs.begin();
   }
   // The first equal pair, or the size.
@@ -36,11 +38,15 @@ struct RModel {
     const size_t at = Lower(key);
     return at < pairs.size() && DS_Compare(pairs[at].first, key) == 0 ? at : pairs.size();
   }
-  void Add(const RValue& key, const RValue& val) { pairs.insert(pairs.begin() + Upper(key), {key, val}); }
+  void Add(const RValue& key, const RValue& val) {
+    pairs.insert(pairs.begin() + Upper(key), {key, val});
+  }
 };
 
 // "3", "'a'": a value as a failure shows it.
-std::string Show(const RValue& v) { return v.kind == vkReal ? std::to_string(v.val) : "'" + v.str + "'"; }
+std::string Show(const RValue& v) {
+  return v.kind == vkReal ? std::to_string(v.val) : "'" + v.str + "'";
+}
 
 void ExpectSame(const RValue& a, const RValue& b, const std::string& what) {
   EXPECT_TRUE(a.kind == b.kind && (a.kind == vkString ? a.str == b.str : a.val == b.val))
@@ -50,8 +56,10 @@ void ExpectSame(const RValue& a, const RValue& b, const std::string& what) {
 // The first and last keys, and the string form, which lists every key and value in order; a copy
 // and a read give it back.
 void ExpectWhole(const CDS_Map& map, const RModel& model, const std::string& what) {
-  ExpectSame(map.FindFirst(), model.pairs.empty() ? RValue() : model.pairs.front().first, what + " first");
-  ExpectSame(map.FindLast(), model.pairs.empty() ? RValue() : model.pairs.back().first, what + " last");
+  ExpectSame(map.FindFirst(), model.pairs.empty() ? RValue() : model.pairs.front().first,
+             what + " first");
+  ExpectSame(map.FindLast(), model.pairs.empty() ? RValue() : model.pairs.back().first,
+             what + " last");
   CDS_Map copy, read;
   copy.Assign(map);
   ASSERT_TRUE(read.ReadFromString(map.WriteToString()));
@@ -77,16 +85,20 @@ void Query(CDS_Map& map, RModel& model, int kind, const RValue& k, const std::st
   if (kind == 0) {
     const size_t at = model.Equal(k);
     EXPECT_EQ(map.Exists(k), at < model.pairs.size()) << what;
-    ExpectSame(map.Find(k), at < model.pairs.size() ? model.pairs[at].second : RValue(), what + " find");
+    ExpectSame(map.Find(k), at < model.pairs.size() ? model.pairs[at].second : RValue(),
+               what + " find");
   } else if (kind == 1) {
     const size_t at = model.Lower(k);
-    ExpectSame(map.FindPrevious(k), at > 0 ? model.pairs[at - 1].first : RValue(), what + " previous");
+    ExpectSame(map.FindPrevious(k), at > 0 ? model.pairs[at - 1].first : RValue(),
+               what + " previous");
   } else if (kind == 2) {
     const size_t at = model.Upper(k);
-    ExpectSame(map.FindNext(k), at < model.pairs.size() ? model.pairs[at].first : RValue(), what + " next");
+    ExpectSame(map.FindNext(k), at < model.pairs.size() ? model.pairs[at].first : RValue(),
+               what + " next");
   } else if (kind == 3) {
     map.Delete(k);
-    if (const size_t at = model.Equal(k); at < model.pairs.size()) model.pairs.erase(model.pairs.begin() + at);
+    if (const size_t at = model.Equal(k); at < model.pairs.size())
+      model.pairs.erase(model.pairs.begin() + at);
   } else {
     map.Replace(k, v);
     if (const size_t at = model.Equal(k); at < model.pairs.size()) model.pairs[at].second = v;
@@ -142,15 +154,14 @@ void RunBursts(uint32_t seed, int n, K key) {
     switch (pick(12)) {
       case 1:
       case 2:
-        for (int times = pick(20); times > 0; --times) Query(map, model, 3, times % 2 ? k : key(random), what);
+        for (int times = pick(20); times > 0; --times)
+          Query(map, model, 3, times % 2 ? k : key(random), what);
         break;
       case 0:
       case 3:
       case 4:
       case 5:
-      case 6:
-        Query(map, model, pick(5), k, what);
-        break;
+      case 6: Query(map, model, pick(5), k, what); break;
       case 7:
         // Searches under another precision, then back: pairs added under it could stand out of the
         // order that a read of the string form under the first precision keeps.
@@ -174,8 +185,7 @@ void RunBursts(uint32_t seed, int n, K key) {
         }
         break;
       }
-      default:
-        ExpectWhole(map, model, what);
+      default: ExpectWhole(map, model, what);
     }
     ASSERT_EQ(map.Size(), static_cast<int32_t>(model.pairs.size())) << what;
     if (testing::Test::HasFailure()) return;
@@ -289,7 +299,8 @@ TEST(DSIndex, RemovingTextsKeepsEveryOtherTextFindable) {
 namespace {
 
 TEST_F(DSMapTree, BurstsOfWholeNumbersAgreeWithTheSortedArray) {
-  RunBursts(5, 30000, [](std::mt19937& r) { return Code_Real(10.0 * (r() % 3000) + r() % 2 - 100); });
+  RunBursts(5, 30000,
+            [](std::mt19937& r) { return Code_Real(10.0 * (r() % 3000) + r() % 2 - 100); });
 }
 
 TEST_F(DSMapTree, BurstsOfFewTextsAndNumbersAgreeWithTheSortedArray) {
@@ -308,7 +319,8 @@ TEST_F(DSMapTree, BurstsWithKeysThatAreNotPlainAgreeWithTheSortedArray) {
     const uint32_t kind = r() % 400;
     if (kind == 0) return Code_Real(10.0 * n + 0.5);
     if (kind == 1) return Code_String("\xC3\xA9" + std::to_string(n));
-    if (kind == 2) return Code_Real(1e5 + 10.0 * n + 1e-9);  // equal to its whole number under 0 too
+    if (kind == 2)
+      return Code_Real(1e5 + 10.0 * n + 1e-9);  // equal to its whole number under 0 too
     if (kind == 3) return Code_Real(4e9 + 10.0 * n);
     if (kind < 40) return Code_Real(1e5 + 10.0 * n);
     return n % 3 ? Code_Real(10.0 * n) : Code_String("k" + std::to_string(n));

@@ -35,10 +35,13 @@ class FileFunctions : public FunctionTest {
   void TearDown() override {
     RunReport("file_close() ini_close() file_find_close()");
     for (int slot = 1; slot <= 32; slot++)
-      RunReport("file_text_close(" + std::to_string(slot) + ") file_bin_close(" + std::to_string(slot) + ")");
+      RunReport("file_text_close(" + std::to_string(slot) + ") file_bin_close(" +
+                std::to_string(slot) + ")");
     Run_SecureMode = false;
-    if (old_config) setenv("XDG_CONFIG_HOME", old_config->c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (old_config)
+      setenv("XDG_CONFIG_HOME", old_config->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
     fs::current_path(old_cwd);
     fs::remove_all(folder);
     FunctionTest::TearDown();

@@ -45,27 +45,57 @@ class ActionFunctions : public FunctionTest {
 
 TEST_F(ActionFunctions, FiftyOneBuiltInsInTheirOrderWithTheirArgumentCounts) {
   const RRegistered table[] = {
-      {"action_set_score", 1}, {"action_if_score", 2}, {"action_draw_score", 3},
-      {"action_highscore_show", 5}, {"action_highscore_clear", 0}, {"action_set_life", 1},
-      {"action_if_life", 2}, {"action_draw_life", 3}, {"action_draw_life_images", 3},
-      {"action_set_health", 1}, {"action_if_health", 2}, {"action_draw_health", 6},
+      {"action_set_score", 1},
+      {"action_if_score", 2},
+      {"action_draw_score", 3},
+      {"action_highscore_show", 5},
+      {"action_highscore_clear", 0},
+      {"action_set_life", 1},
+      {"action_if_life", 2},
+      {"action_draw_life", 3},
+      {"action_draw_life_images", 3},
+      {"action_set_health", 1},
+      {"action_if_health", 2},
+      {"action_draw_health", 6},
       {"action_set_caption", 6},
-      {"action_partsyst_create", 1}, {"action_partsyst_destroy", 0},
-      {"action_partsyst_clear", 0}, {"action_parttype_create_old", 6},
-      {"action_parttype_create", 6}, {"action_parttype_color", 6}, {"action_parttype_life", 3},
-      {"action_parttype_speed", 6}, {"action_parttype_gravity", 3},
-      {"action_parttype_secondary", 5}, {"action_partemit_create", 6},
-      {"action_partemit_destroy", 1}, {"action_partemit_burst", 3},
+      {"action_partsyst_create", 1},
+      {"action_partsyst_destroy", 0},
+      {"action_partsyst_clear", 0},
+      {"action_parttype_create_old", 6},
+      {"action_parttype_create", 6},
+      {"action_parttype_color", 6},
+      {"action_parttype_life", 3},
+      {"action_parttype_speed", 6},
+      {"action_parttype_gravity", 3},
+      {"action_parttype_secondary", 5},
+      {"action_partemit_create", 6},
+      {"action_partemit_destroy", 1},
+      {"action_partemit_burst", 3},
       {"action_partemit_stream", 3},
-      {"action_cd_play", 2}, {"action_cd_stop", 0}, {"action_cd_pause", 0},
-      {"action_cd_resume", 0}, {"action_cd_present", 0}, {"action_cd_playing", 0},
-      {"action_set_cursor", 2}, {"action_webpage", 1},
-      {"action_draw_sprite", 4}, {"action_draw_background", 4}, {"action_draw_text", 3},
-      {"action_draw_text_transformed", 6}, {"action_draw_rectangle", 5},
-      {"action_draw_gradient_hor", 6}, {"action_draw_gradient_vert", 6},
-      {"action_draw_ellipse", 5}, {"action_draw_ellipse_gradient", 6}, {"action_draw_line", 4},
-      {"action_draw_arrow", 5}, {"action_color", 1}, {"action_font", 2},
-      {"action_fullscreen", 1}, {"action_snapshot", 1}, {"action_effect", 6},
+      {"action_cd_play", 2},
+      {"action_cd_stop", 0},
+      {"action_cd_pause", 0},
+      {"action_cd_resume", 0},
+      {"action_cd_present", 0},
+      {"action_cd_playing", 0},
+      {"action_set_cursor", 2},
+      {"action_webpage", 1},
+      {"action_draw_sprite", 4},
+      {"action_draw_background", 4},
+      {"action_draw_text", 3},
+      {"action_draw_text_transformed", 6},
+      {"action_draw_rectangle", 5},
+      {"action_draw_gradient_hor", 6},
+      {"action_draw_gradient_vert", 6},
+      {"action_draw_ellipse", 5},
+      {"action_draw_ellipse_gradient", 6},
+      {"action_draw_line", 4},
+      {"action_draw_arrow", 5},
+      {"action_color", 1},
+      {"action_font", 2},
+      {"action_fullscreen", 1},
+      {"action_snapshot", 1},
+      {"action_effect", 6},
   };
   Code_Function_Clear();
   Register_ActionFunctions_Score();
@@ -114,13 +144,13 @@ TEST_F(ActionFunctions, QuestionsCompareByTheirOperationMenu) {
   Run_Lives = 3;
   Run_Health = 50;
   const Case cases[] = {
-      {"return action_if_score(10, 0)", "1"},  {"return action_if_score(11, 0)", "0"},
-      {"return action_if_score(11, 1)", "1"},  {"return action_if_score(10, 1)", "0"},
-      {"return action_if_score(9, 2)", "1"},   {"return action_if_score(10, 2)", "0"},
-      {"return action_if_score(10, 3)", "1"},  {"return action_if_score(10, 0.5)", "1"},
-      {"return action_if_score(9, 1.5)", "1"}, {"return action_if_life(3, 0)", "1"},
-      {"return action_if_life(4, 1)", "1"},    {"return action_if_life(3, 2)", "0"},
-      {"return action_if_health(50, 0)", "1"}, {"return action_if_health(50.5, 1)", "1"},
+      {"return action_if_score(10, 0)", "1"},    {"return action_if_score(11, 0)", "0"},
+      {"return action_if_score(11, 1)", "1"},    {"return action_if_score(10, 1)", "0"},
+      {"return action_if_score(9, 2)", "1"},     {"return action_if_score(10, 2)", "0"},
+      {"return action_if_score(10, 3)", "1"},    {"return action_if_score(10, 0.5)", "1"},
+      {"return action_if_score(9, 1.5)", "1"},   {"return action_if_life(3, 0)", "1"},
+      {"return action_if_life(4, 1)", "1"},      {"return action_if_life(3, 2)", "0"},
+      {"return action_if_health(50, 0)", "1"},   {"return action_if_health(50.5, 1)", "1"},
       {"return action_if_health(49.5, 2)", "1"}, {"return action_if_health(50.5, 2)", "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.text), c.result) << c.text;
@@ -141,7 +171,7 @@ TEST_F(ActionFunctions, TheCaptionActionSetsWhatTheCaptionShows) {
 }
 
 TEST_F(ActionFunctions, TheHighScoreActionTakesItsLookFromTheArguments) {
-  Run_Score = 0;  // beats no rank: nothing is written
+  Run_Score = 0;                       // beats no rank: nothing is written
   testing::internal::CaptureStderr();  // the table, shown where no one sees it
   Run("action_highscore_show(2, 1, 255, 65280, '\"DejaVu Sans\",14,0,1,0,0,0')");
   EXPECT_EQ(Highscore_Background, 2);
@@ -240,8 +270,7 @@ TEST_F(ActionFunctions, NumbersOutsideTheTablesAreRefusedAndTouchNothing) {
        "0 !The particle emitter number must be from 0 to 15."},
       {"action_partemit_destroy(100000)", "0 !The particle emitter number must be from 0 to 15."},
       {"action_partemit_burst(0, 16, 1)", "0 !The particle type number must be from 0 to 15."},
-      {"action_partemit_stream(-1, 0, 1)",
-       "0 !The particle emitter number must be from 0 to 15."},
+      {"action_partemit_stream(-1, 0, 1)", "0 !The particle emitter number must be from 0 to 15."},
   };
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
   EXPECT_EQ(Particle_TypeCount(), 0);
@@ -254,7 +283,8 @@ TEST_F(ActionFunctions, NumbersOutsideTheTablesAreRefusedAndTouchNothing) {
 // a slot that code reuses is never taken for the action's.
 TEST_F(ActionFunctions, EntriesLetGoOfWhatIsDestroyedSoReusedSlotsAreNotTheirs) {
   Run("action_parttype_create(0, 0, -1, 1, 1, 0) action_partemit_create(0, 0, 0, 10, 0, 10)");
-  const int32_t ps = Action_PartSystem, type = Action_PartTypes[0], emitter = Action_PartEmitters[0];
+  const int32_t ps = Action_PartSystem, type = Action_PartTypes[0],
+                emitter = Action_PartEmitters[0];
 
   // The system destroyed by code takes the emitters' entries with it; the type stays.
   Run("part_system_destroy(" + Text(ps) + ")");

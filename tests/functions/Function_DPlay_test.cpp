@@ -32,7 +32,8 @@ TEST_F(FunctionDPlay, ModeSwitchesAreOnWhenTheRoundedValueIsNotZero) {
 
 TEST_F(FunctionDPlay, WithoutAConnectionEverythingAnswersNothing) {
   EXPECT_EQ(Run("return mplay_init_ipx() + mplay_init_modem('', '555') + "
-                "mplay_init_serial(250, 9600, 0, 0, 0) + mplay_init_serial('/nonexistent/tty', 9600, 0, 0, 0)"),
+                "mplay_init_serial(250, 9600, 0, 0, 0) + mplay_init_serial('/nonexistent/tty', "
+                "9600, 0, 0, 0)"),
             "0");  // no IPX, no modem, no such serial devices
   EXPECT_EQ(Run("return mplay_connect_status() + mplay_session_status() + mplay_session_find() + "
                 "mplay_player_find() + mplay_data_read(3) + mplay_message_count(0) + "
@@ -51,8 +52,9 @@ TEST_F(FunctionDPlay, AHostListsItselfAndSendsToNamesWithTheirLetterCase) {
   EXPECT_EQ(Run("return string(mplay_session_status()) + string(mplay_player_find()) + "
                 "mplay_player_name(0) + string(mplay_player_id(0) > 0)"),
             "'11Ana1'");
-  EXPECT_EQ(Run("return mplay_message_send('ana', 1, 2) + mplay_message_send_guaranteed('Bob', 1, 2)"),
-            "0");
+  EXPECT_EQ(
+      Run("return mplay_message_send('ana', 1, 2) + mplay_message_send_guaranteed('Bob', 1, 2)"),
+      "0");
   EXPECT_EQ(Run("return mplay_data_write(4, 'shared') + mplay_data_write(1000001, 1)"), "1");
   EXPECT_EQ(Run("return mplay_data_read(4) + string(mplay_data_read(5))"), "'shared0'");
   Run("mplay_end()");

@@ -14,7 +14,7 @@ TEST_F(DrawingFunctions, ColoursAreComputedUnclampedWithSignedComponents) {
   const Case cases[] = {
       {"return make_color(255, 0, 0)", "255"},
       {"return make_color_rgb(0, 0, 255)", "16711680"},
-      {"return make_color(300, 0, 0)", "300"},  // not clamped
+      {"return make_color(300, 0, 0)", "300"},    // not clamped
       {"return make_color(0.5, 1.5, 0)", "512"},  // each part rounded, halves to even
       {"return make_color(-1, 0, 0)", "-1"},
       {"return color_get_red(65535)", "255"},

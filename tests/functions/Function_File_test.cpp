@@ -11,9 +11,9 @@
 
 #include "functions/Function_File.h"
 #include "platform/registry/Registry.h"
-#include "runner/resources/DataNew_Main.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Support_Various.h"
+#include "runner/resources/DataNew_Main.h"
 #include "tests/functions/File_Fixture.h"
 
 namespace fs = std::filesystem;
@@ -31,24 +31,31 @@ TEST_F(FileFunctions, SecureModeMatrix) {
     const char* refusal;  // followed by the name (or its own ending)
   };
   const Row rows[] = {
-      {"return file_text_open_write('NAME')", "a.txt", "sub\\a.txt", false, "In secure mode you cannot write file NAME"},
+      {"return file_text_open_write('NAME')", "a.txt", "sub\\a.txt", false,
+       "In secure mode you cannot write file NAME"},
       {"return file_text_open_append('NAME')", "a.txt", "sub/a.txt", false,
        "In secure mode you cannot append to file NAME"},
-      {"file_open_write('NAME')", "a.txt", "sub\\a.txt", false, "In secure mode you cannot write file NAME"},
-      {"file_open_append('NAME')", "a.txt", "sub\\a.txt", false, "In secure mode you cannot append to file NAME"},
-      {"return file_bin_open('NAME', 1)", "a.txt", "sub\\a.txt", false, "In secure mode you cannot write file NAME"},
-      {"return file_bin_open('NAME', 2)", "a.txt", "sub\\a.txt", false, "In secure mode you cannot write file NAME"},
+      {"file_open_write('NAME')", "a.txt", "sub\\a.txt", false,
+       "In secure mode you cannot write file NAME"},
+      {"file_open_append('NAME')", "a.txt", "sub\\a.txt", false,
+       "In secure mode you cannot append to file NAME"},
+      {"return file_bin_open('NAME', 1)", "a.txt", "sub\\a.txt", false,
+       "In secure mode you cannot write file NAME"},
+      {"return file_bin_open('NAME', 2)", "a.txt", "sub\\a.txt", false,
+       "In secure mode you cannot write file NAME"},
       // Reading does not write, but opening a missing file creates it.
       {"return file_bin_open('NAME', 0)", "new.bin", "sub\\new.bin", false,
        "In secure mode you cannot write file NAME"},
-      {"file_delete('NAME')", "a.txt", "sub\\a.txt", false, "In Secure mode you cannot delete file NAME"},
+      {"file_delete('NAME')", "a.txt", "sub\\a.txt", false,
+       "In Secure mode you cannot delete file NAME"},
       {"file_rename('NAME', 'b.txt')", "a.txt", "sub\\a.txt", false,
        "In Secure mode you cannot rename file NAME into b.txt"},
       {"file_rename('b.txt', 'NAME')", "c.txt", "sub\\c.txt", false,
        "In Secure mode you cannot rename file b.txt into NAME"},
       {"file_copy('NAME', 'b.txt')", "a.txt", "sub\\a.txt", false,
        "In Secure mode you cannot copy file NAME to b.txt"},
-      {"directory_create('NAME')", "d", "sub\\d", false, "In Secure mode you cannot create directory NAME"},
+      {"directory_create('NAME')", "d", "sub\\d", false,
+       "In Secure mode you cannot create directory NAME"},
       {"ini_open('NAME') ini_write_string('s', 'k', 'v')", "a.ini", "sub\\a.ini", false,
        "In secure mode you cannot write file NAME"},
       {"ini_open('NAME') ini_write_real('s', 'k', 1)", "a.ini", "sub\\a.ini", false,
@@ -57,7 +64,8 @@ TEST_F(FileFunctions, SecureModeMatrix) {
        "In secure mode you cannot write file NAME"},
       {"ini_open('NAME') ini_section_delete('s')", "o.ini", "sub\\o.ini", false,
        "In secure mode you cannot write file NAME"},
-      {"execute_program('NAME', '', 0)", "true", "/bin/true", true, "In Secure mode you cannot execute program NAME"},
+      {"execute_program('NAME', '', 0)", "true", "/bin/true", true,
+       "In Secure mode you cannot execute program NAME"},
       {"registry_write_string_ext('NAME', 'v', 'x')", "Key", "Key\\Sub", true,
        "In Secure mode you cannot write registry entries in NAME"},
       {"registry_write_real_ext('NAME', 'v', 1)", "Key", "Key\\Sub", true,
@@ -74,9 +82,11 @@ TEST_F(FileFunctions, SecureModeMatrix) {
     for (bool secure : {false, true}) {
       for (bool path : {false, true}) {
         RunReport("file_close() ini_close() file_text_close(1) file_text_close(2)");
-        for (int slot = 1; slot <= 32; slot++) RunReport("file_bin_close(" + std::to_string(slot) + ")");
+        for (int slot = 1; slot <= 32; slot++)
+          RunReport("file_bin_close(" + std::to_string(slot) + ")");
         fs::remove_all(Registry_Folder());
-        for (const char* f : {"a.txt", "b.txt", "sub/a.txt", "o.ini", "sub/o.ini"}) Write(folder / f, "[s]\nk=1\n");
+        for (const char* f : {"a.txt", "b.txt", "sub/a.txt", "o.ini", "sub/o.ini"})
+          Write(folder / f, "[s]\nk=1\n");
         fs::remove(folder / "new.bin");
         fs::remove(folder / "sub/new.bin");
         const std::string name = path ? row.with_path : row.plain;
@@ -87,7 +97,8 @@ TEST_F(FileFunctions, SecureModeMatrix) {
         const bool refused = secure && (path || row.refuses_plain);
         const std::string context = with(row.code, name) + (secure ? " (secure)" : "");
         if (refused) {
-          EXPECT_NE(result.find(" !" + with(row.refusal, name)), std::string::npos) << context << ": " << result;
+          EXPECT_NE(result.find(" !" + with(row.refusal, name)), std::string::npos)
+              << context << ": " << result;
           EXPECT_EQ(Snapshot(), before) << context;
           if (result[0] == '-') {
             EXPECT_EQ(result.substr(0, 3), "-1 ") << context;
@@ -100,9 +111,11 @@ TEST_F(FileFunctions, SecureModeMatrix) {
   }
   Run_SecureMode = true;
   Write(folder / "sub/old.bin", "x");
-  EXPECT_EQ(RunReport("return file_bin_open('sub\\old.bin', 0) > 0"), "1");  // reading an existing file
+  EXPECT_EQ(RunReport("return file_bin_open('sub\\old.bin', 0) > 0"),
+            "1");  // reading an existing file
   EXPECT_EQ(RunReport("return file_exists('sub\\a.txt')"), "1");
-  EXPECT_EQ(RunReport("return execute_shell('x.txt', '')"), "0 !In Secure mode you cannot execute program x.txt");
+  EXPECT_EQ(RunReport("return execute_shell('x.txt', '')"),
+            "0 !In Secure mode you cannot execute program x.txt");
   RunReport("registry_write_string('own', 'yes')");  // the game's own key stays writable
   EXPECT_EQ(RunReport("return registry_read_string('own')"), "'yes'");
 }
@@ -113,12 +126,15 @@ TEST_F(FileFunctions, SecureModeFromPreferences) {
     int warning, running;  // -1: value missing
     bool secure;
   };
-  const Case cases[] = {{-1, -1, false}, {1, -1, true}, {1, 1, true}, {1, 0, false}, {0, 1, false}, {-1, 1, false}};
+  const Case cases[] = {{-1, -1, false}, {1, -1, true}, {1, 1, true},
+                        {1, 0, false},   {0, 1, false}, {-1, 1, false}};
   for (const Case& c : cases) {
     fs::remove_all(Registry_Folder());
     Registry_CreateKey(TRegistryRoot::CurrentUser, key);
-    if (c.warning >= 0) Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", c.warning);
-    if (c.running >= 0) Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", c.running);
+    if (c.warning >= 0)
+      Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", c.warning);
+    if (c.running >= 0)
+      Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", c.running);
     Function_RegisterAll();
     EXPECT_EQ(Run_SecureMode, c.secure) << c.warning << " " << c.running;
   }
@@ -135,7 +151,9 @@ TEST_F(FileFunctions, ThirtyTwoSlots) {
     EXPECT_FALSE(fs::exists(folder / "f33"));
     RunReport("file_text_close(5) file_bin_close(5)");
     EXPECT_EQ(RunReport("return " + std::string(open) + "('again'" + mode), "5");
-    for (int i = 1; i <= 32; i++) RunReport("file_text_close(" + std::to_string(i) + ") file_bin_close(" + std::to_string(i) + ")");
+    for (int i = 1; i <= 32; i++)
+      RunReport("file_text_close(" + std::to_string(i) + ") file_bin_close(" + std::to_string(i) +
+                ")");
   }
 }
 
@@ -155,10 +173,10 @@ TEST_F(FileFunctions, TextNumberReader) {
   };
   for (const Case& c : cases) {
     Write(folder / "n.txt", c.text);
-    std::string rest = RunReport("f = file_text_open_read('n.txt') v = file_text_read_real(f) "
-                                 "t = file_text_read_string(f) file_text_close(f) return t");
-    EXPECT_EQ(RunReport("return v") + "|" + rest.substr(1, rest.size() - 2), c.result)
-        << c.text;
+    std::string rest = RunReport(
+        "f = file_text_open_read('n.txt') v = file_text_read_real(f) "
+        "t = file_text_read_string(f) file_text_close(f) return t");
+    EXPECT_EQ(RunReport("return v") + "|" + rest.substr(1, rest.size() - 2), c.result) << c.text;
   }
   Write(folder / "n.txt", "5\r\n6\n7");
   EXPECT_EQ(RunReport("file_open_read('n.txt') a = file_read_real() e = file_eoln() file_readln() "
@@ -169,19 +187,21 @@ TEST_F(FileFunctions, TextNumberReader) {
 
 TEST_F(FileFunctions, TextNumberWriter) {
   const Case cases[] = {
-      {"1.25", " 1.250000"},       {"3", " 3"},
-      {"-0.5", " -0.500000"},      {"0.0000004", " 0"},  // below a millionth
-      {"1.9999999", " 1.999999"},  // truncated, not rounded
+      {"1.25", " 1.250000"},         {"3", " 3"},
+      {"-0.5", " -0.500000"},        {"0.0000004", " 0"},  // below a millionth
+      {"1.9999999", " 1.999999"},                          // truncated, not rounded
       {"3000000000", " 3000000000"}, {"-7", " -7"},
   };
   for (const Case& c : cases) {
-    RunReport(std::string("f = file_text_open_write('w.txt') file_text_write_real(f, ") + c.text + ")");
+    RunReport(std::string("f = file_text_open_write('w.txt') file_text_write_real(f, ") + c.text +
+              ")");
     EXPECT_EQ(Read(folder / "w.txt"), c.result) << c.text;  // on disk while the file is open
     RunReport("file_text_close(f)");
   }
-  RunReport("f = file_text_open_write('w.txt') file_text_write_string(f, 'ab') file_text_writeln(f) "
-            "file_text_close(f) f = file_text_open_append('w.txt') file_text_write_string(f, 'c') "
-            "file_text_close(f)");
+  RunReport(
+      "f = file_text_open_write('w.txt') file_text_write_string(f, 'ab') file_text_writeln(f) "
+      "file_text_close(f) f = file_text_open_append('w.txt') file_text_write_string(f, 'c') "
+      "file_text_close(f)");
   EXPECT_EQ(Read(folder / "w.txt"), "ab\r\nc");
   RunReport("file_open_write('s.txt') file_write_string('x') file_write_real(2) file_writeln()");
   EXPECT_EQ(Read(folder / "s.txt"), "x 2\r\n");
@@ -192,11 +212,16 @@ TEST_F(FileFunctions, TextFileErrors) {
   const Case cases[] = {
       {"return file_text_open_read('missing.txt')", "-1"},
       {"return file_text_open_read('.')", "-1 !Error opening file for reading."},
-      {"f = file_text_open_read('r.txt') return file_text_read_string(f) + '/' + string(file_text_eoln(f))",
+      {"f = file_text_open_read('r.txt') return file_text_read_string(f) + '/' + "
+       "string(file_text_eoln(f))",
        "'line one/1'"},
-      {"f = file_text_open_read('r.txt') file_text_readln(f) file_text_readln(f) return file_text_eof(f)", "1"},
-      {"f = file_text_open_read('r.txt') file_text_write_string(f, 'x')", "0 !File is not opened for writing."},
-      {"f = file_text_open_write('w.txt') return file_text_read_string(f)", "0 !File is not opened for reading."},
+      {"f = file_text_open_read('r.txt') file_text_readln(f) file_text_readln(f) return "
+       "file_text_eof(f)",
+       "1"},
+      {"f = file_text_open_read('r.txt') file_text_write_string(f, 'x')",
+       "0 !File is not opened for writing."},
+      {"f = file_text_open_write('w.txt') return file_text_read_string(f)",
+       "0 !File is not opened for reading."},
       {"return file_text_eof(0)", "0 !File is not opened for reading."},
       {"file_text_close(33)", "0 !Trying to close unexisting text file."},
       {"file_text_close(7)", "0"},
@@ -223,7 +248,8 @@ TEST_F(FileFunctions, BinaryFiles) {
       {"f = file_bin_open('b.bin', 2) file_bin_seek(f, 1) a = file_bin_read_byte(f) "
        "return a * 1000 + file_bin_size(f) * 10 + file_bin_position(f)",
        "66022"},
-      {"f = file_bin_open('b.bin', 0) file_bin_seek(f, 2) return file_bin_read_byte(f)", "0 !Error reading byte."},
+      {"f = file_bin_open('b.bin', 0) file_bin_seek(f, 2) return file_bin_read_byte(f)",
+       "0 !Error reading byte."},
       {"f = file_bin_open('b.bin', 0) return file_bin_write_byte(f, 1)", "0 !Error writing byte."},
       {"f = file_bin_open('b.bin', 0) file_bin_rewrite(f)", "0 !Error rewriting file."},
       {"f = file_bin_open('b.bin', 1) return file_bin_read_byte(f)", "0 !Error reading byte."},
@@ -238,7 +264,8 @@ TEST_F(FileFunctions, BinaryFiles) {
     RunReport("file_bin_close(f)");
   }
   EXPECT_EQ(Read(folder / "b.bin"), "AB");
-  RunReport("f = file_bin_open('b.bin', 2) file_bin_seek(f, 1) file_bin_rewrite(f) file_bin_close(f)");
+  RunReport(
+      "f = file_bin_open('b.bin', 2) file_bin_seek(f, 1) file_bin_rewrite(f) file_bin_close(f)");
   EXPECT_EQ(Read(folder / "b.bin"), "");
 }
 
@@ -255,9 +282,13 @@ TEST_F(FileFunctions, CaseInsensitiveNamesAndBackslashes) {
     EXPECT_EQ(RunReport(c.text), c.result) << c.text;
     RunReport("file_text_close(1)");
   }
-  RunReport("f = file_text_open_write('data\\New.txt') file_text_write_string(f, 'n') file_text_close(f)");
+  RunReport(
+      "f = file_text_open_write('data\\New.txt') file_text_write_string(f, 'n') "
+      "file_text_close(f)");
   EXPECT_EQ(Read(folder / "Data/New.txt"), "n");  // new names keep their case, in the found folder
-  RunReport("file_copy('DATA\\save.txt', 'data\\copy.txt') file_rename('data\\copy.txt', 'data\\moved.txt')");
+  RunReport(
+      "file_copy('DATA\\save.txt', 'data\\copy.txt') file_rename('data\\copy.txt', "
+      "'data\\moved.txt')");
   EXPECT_EQ(Read(folder / "Data/moved.txt"), "kept");
   RunReport("file_delete('data\\SAVE.TXT')");
   EXPECT_FALSE(fs::exists(folder / "Data/Save.TXT"));
@@ -348,8 +379,10 @@ TEST_F(FileFunctions, IniFiles) {
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
 
   // Every change is on disk before the built-in returns.
-  RunReport("ini_write_real('Scores', 'tenth', 0.1) ini_write_real('Scores', 'big', 100000000000000000000) "
-            "ini_write_real('Scores', 'tiny', -0.0000015) ini_write_real('New', 'k', 1/3)");
+  RunReport(
+      "ini_write_real('Scores', 'tenth', 0.1) ini_write_real('Scores', 'big', "
+      "100000000000000000000) "
+      "ini_write_real('Scores', 'tiny', -0.0000015) ini_write_real('New', 'k', 1/3)");
   std::string text = Read(folder / "g.ini");
   for (const char* line : {"tenth=0.1\n", "big=1E20\n", "tiny=-1.5E-6\n", "k=0.333333333333333\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line << " in " << text;
@@ -357,7 +390,8 @@ TEST_F(FileFunctions, IniFiles) {
   text = Read(folder / "g.ini");
   EXPECT_EQ(text.find("word"), std::string::npos);
   EXPECT_EQ(text.find("[New]"), std::string::npos);
-  EXPECT_EQ(RunReport("ini_close() ini_open('g.ini') return ini_read_real('Scores', 'tenth', 0)"), "0.1");
+  EXPECT_EQ(RunReport("ini_close() ini_open('g.ini') return ini_read_real('Scores', 'tenth', 0)"),
+            "0.1");
 
   RunReport("ini_close() ini_open('fresh.ini') ini_close()");
   EXPECT_FALSE(fs::exists(folder / "fresh.ini"));  // nothing to write back
@@ -373,9 +407,11 @@ TEST_F(FileFunctions, IniFiles) {
 // Numbers no real holds are written in the general format's words, and read back as none.
 TEST_F(FileFunctions, IniNumbersBeyondTheReals) {
   Write(folder / "nines.txt", std::string(400, '9'));
-  RunReport("f = file_text_open_read('nines.txt') global.v = file_text_read_real(f) file_text_close(f)");
+  RunReport(
+      "f = file_text_open_read('nines.txt') global.v = file_text_read_real(f) file_text_close(f)");
   EXPECT_EQ(RunReport("ini_open('n.ini') ini_write_real('n', 'big', global.v) "
-                      "ini_write_real('n', 'small', -global.v) ini_write_real('n', 'none', global.v - global.v) "
+                      "ini_write_real('n', 'small', -global.v) ini_write_real('n', 'none', "
+                      "global.v - global.v) "
                       "return ini_read_real('n', 'big', 5)"),
             "0");
   const std::string text = Read(folder / "n.ini");
@@ -398,9 +434,19 @@ TEST_F(FileFunctions, FoldersAreNotFiles) {
 
 TEST_F(FileFunctions, IniRealText) {
   const std::pair<const char*, double> cases[] = {
-      {"1,5E2", 150}, {"-1E-2", -0.01}, {"", 0},     {"x1", 0},   {"2.5.1", 2.5},
-      {"1e2e3", 100}, {"-.5", -0.5},    {"3E", 3},   {"1E-0", 1}, {"0.25", 0.25},
-      {"0.75", 0.75}, {"1.23", 1.23},   {"0.3", 0.3},  // scaled once: the nearest real
+      {"1,5E2", 150},
+      {"-1E-2", -0.01},
+      {"", 0},
+      {"x1", 0},
+      {"2.5.1", 2.5},
+      {"1e2e3", 100},
+      {"-.5", -0.5},
+      {"3E", 3},
+      {"1E-0", 1},
+      {"0.25", 0.25},
+      {"0.75", 0.75},
+      {"1.23", 1.23},
+      {"0.3", 0.3},  // scaled once: the nearest real
       {"0.1000000000000000000000001", 0.1},
   };
   // EXPECT_DOUBLE_EQ allows a few units in the last place; these must be exact.
@@ -418,7 +464,9 @@ TEST_F(FileFunctions, Registry) {
       {"return registry_read_real('name')", "0"},  // a string is not read as a real
       {"return registry_read_string('score')", "''"},
       {"return registry_exists('NAME') + registry_exists('score') * 10", "11"},
-      {"registry_write_real_ext('Soft\\Other', 'x', -2.5) return registry_read_real_ext('soft\\other', 'X')", "-2.5"},
+      {"registry_write_real_ext('Soft\\Other', 'x', -2.5) return "
+       "registry_read_real_ext('soft\\other', 'X')",
+       "-2.5"},
       {"registry_set_root(1) return registry_read_real_ext('Soft\\Other', 'x')", "0"},
       {"registry_write_string_ext('Soft', 'm', 'lm') registry_set_root(0) "
        "return registry_read_string_ext('Soft', 'm')",
@@ -442,7 +490,8 @@ TEST_F(FileFunctions, Registry) {
 TEST_F(FileFunctions, Programs) {
   EXPECT_EQ(RunReport("execute_program('sh', '-c \"echo hi > out.txt\"', 1)"), "0");
   EXPECT_EQ(Read(folder / "out.txt"), "hi\n");  // waited for
-  EXPECT_EQ(RunReport("execute_program('no-such-program-here', '', 1)"), "0 !Cannot execute no-such-program-here");
+  EXPECT_EQ(RunReport("execute_program('no-such-program-here', '', 1)"),
+            "0 !Cannot execute no-such-program-here");
   EXPECT_EQ(RunReport("return parameter_string(0)"), "'" + Runner_ExePath() + "'");
   EXPECT_EQ(RunReport("return parameter_string(1000)"), "''");
   setenv("FILE_TEST_VALUE", "v 1", 1);
@@ -472,7 +521,8 @@ TEST_F(FileFunctions, IncludedFiles) {
   file->s_freedata = false;
   DataFile_List.push_back(std::move(file));
   EXPECT_EQ(RunReport("export_include_file('none')"), "0 !Trying to export non-existing file.");
-  RunReport("export_include_file('inc.txt') export_include_file_location('inc.txt', 'Out\\copy.txt')");
+  RunReport(
+      "export_include_file('inc.txt') export_include_file_location('inc.txt', 'Out\\copy.txt')");
   EXPECT_EQ(Read(folder / "inc.txt").size(), 4u);
   EXPECT_FALSE(fs::exists(folder / "Out/copy.txt"));  // no such folder: nothing is created
   fs::create_directory(folder / "out");

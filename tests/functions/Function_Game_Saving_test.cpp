@@ -36,7 +36,8 @@ TEST_F(GameSavingTest, LoadIsAPendingChangeAndSaveWritesAtOnceThroughGamePaths) 
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeLoad);
   EXPECT_EQ(Run_PendingLoadFile, "slot.sav");
 
-  EXPECT_EQ(RunReport("game_save('sub\\slot.sav')"), "0");  // a backslash separates folders, any case
+  EXPECT_EQ(RunReport("game_save('sub\\slot.sav')"),
+            "0");  // a backslash separates folders, any case
   EXPECT_TRUE(fs::exists("Sub/slot.sav"));
 
   Run_SecureMode = true;

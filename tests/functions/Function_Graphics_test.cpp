@@ -94,7 +94,8 @@ TEST_F(GraphicsFunctions, ScreenSaveWritesAPngOfOpaquePixelsForPngNamesOnly) {
   // Any other extension is a Windows bitmap under the name given; backslashes separate folders.
   fs::create_directories(dir / "sub");
   std::string bmp = File("sub\\shot.jpg");
-  for (char& c : bmp) if (c == '/') c = '\\';
+  for (char& c : bmp)
+    if (c == '/') c = '\\';
   Call("screen_save", {Code_String(bmp)});
   std::ifstream in(dir / "sub" / "shot.jpg", std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
@@ -128,18 +129,18 @@ TEST_F(GraphicsFunctions, ScreenSavePartIsClippedToTheRegion) {
     int gx, gy;         // a green pixel inside the saved part, when any
   };
   const Case cases[] = {
-      {100, 50, 20, 10, 20, 10, 0, 0},   // exactly the block
-      {99.5, 50.5, 3, 2, 3, 2, 0, 0},    // rounded halves to even: (100, 50)
+      {100, 50, 20, 10, 20, 10, 0, 0},        // exactly the block
+      {99.5, 50.5, 3, 2, 3, 2, 0, 0},         // rounded halves to even: (100, 50)
       {-10, -10, 130, 70, 130, 70, 100, 50},  // below 0 starts at 0, the size is kept
-      {300, 230, 50, 50, 20, 10, -1, -1},    // cut at the right and bottom edges
-      {320, 0, 10, 10, 0, 0, -1, -1},        // entirely right of the region
-      {0, 0, 0, 10, 0, 0, -1, -1},           // no width
+      {300, 230, 50, 50, 20, 10, -1, -1},     // cut at the right and bottom edges
+      {320, 0, 10, 10, 0, 0, -1, -1},         // entirely right of the region
+      {0, 0, 0, 10, 0, 0, -1, -1},            // no width
   };
   int n = 0;
   for (const Case& c : cases) {
     std::string name = File("part" + std::to_string(n++) + ".png");
-    Call("screen_save_part", {Code_String(name), Code_Real(c.x), Code_Real(c.y), Code_Real(c.w),
-                              Code_Real(c.h)});
+    Call("screen_save_part",
+         {Code_String(name), Code_Real(c.x), Code_Real(c.y), Code_Real(c.w), Code_Real(c.h)});
     if (c.width == 0) {
       EXPECT_FALSE(fs::exists(name)) << c.x << "," << c.y;
       continue;

@@ -48,13 +48,13 @@ class InteractionFunctions : public FunctionTest {
     FunctionTest::TearDown();
   }
   // The result and what the runner printed to standard error meanwhile.
-  std::string RunPrinted(const std::string &code, std::string &printed) {
+  std::string RunPrinted(const std::string& code, std::string& printed) {
     testing::internal::CaptureStderr();
     std::string result = RunReport(code);
     printed = testing::internal::GetCapturedStderr();
     return result;
   }
-  static std::string Read(const fs::path &path) {
+  static std::string Read(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -70,7 +70,7 @@ TEST_F(InteractionFunctions, MessageTextOfValues) {
                         {"show_message('two#lines \\# kept')", "] two\nlines # kept\n"},
                         {"show_message(123456789012)", "] 123456789012\n"},
                         {"show_message(12345678901.5)", "] 1.23E+10\n"}};
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     std::string printed;
     RunPrinted(c.text, printed);
     EXPECT_NE(printed.find(c.result), std::string::npos) << c.text << " printed\n" << printed;
@@ -131,7 +131,7 @@ TEST_F(InteractionFunctions, SplashesPrintOrReportTheirFailures) {
       {"return show_image('none.png', 1, 0)", "0 !Image file not found."},
       {"return splash_show_video('none.mpg', 0)", "0 !Video file not found (or name too long)."},
       {"return show_video('none.mpg', 0, 0)", "0 !Video file not found (or name too long)."}};
-  for (const Case &c : failures) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+  for (const Case& c : failures) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
   // show_text changes the splash settings for later splashes.
   EXPECT_TRUE(Splash_Main);
   EXPECT_FALSE(Splash_Fullscreen);
@@ -168,7 +168,7 @@ TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
       {"return keyboard_check(300)", "0"},   {"return keyboard_check(-1)", "0"},
       {"return mouse_check_button(0)", "1"}, {"return mouse_check_button(-1)", "0"},
       {"return mouse_check_button(4)", "0"}, {"return mouse_wheel_up()", "0"}};
-  for (const Case &c : idle) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+  for (const Case& c : idle) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
   IO::TCallback input;  // the game window's handlers
   input.FormKeyDown('A', false);
   input.FormMouseDown(2);
@@ -182,7 +182,7 @@ TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
                        {"return mouse_check_button(2)", "1"},
                        {"return mouse_check_button_pressed(2)", "1"},
                        {"return mouse_check_button(4)", "0"}};
-  for (const Case &c : held) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+  for (const Case& c : held) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
   // The key map: B acts as A; unset, every key is itself again.
   EXPECT_EQ(RunReport("keyboard_set_map(ord('B'), ord('A')) return "
                       "keyboard_get_map(ord('B'))"),
@@ -209,7 +209,7 @@ TEST_F(InteractionFunctions, AMissingJoystickGivesTheDefaults) {
                         {"return joystick_xpos(1)", "0"},
                         {"return joystick_vpos(2)", "0"},
                         {"return joystick_pov(1)", "-1"}};
-  for (const Case &c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
 }
 
 // Names typed into the dialogs keep their UTF-8 bytes; a relative file name is taken from the

@@ -44,9 +44,10 @@ TEST_F(MathFunctions, ArgumentLists) {
       {"return min(3, 1, 2)", "1"},
       {"return max(3, 1, 2)", "3"},
       {"return min('b', 'a')", "'a'"},
-      {"return max(1, 'a')", "1"},          // a string's number is 0
-      {"return min('b', 1)", "1"},          // a real's text is empty
-      {"return max('\xEF\xBF\xBD', '\xF0\x9F\x98\x80')", "'\xEF\xBF\xBD'"},  // UTF-16 order, not byte order
+      {"return max(1, 'a')", "1"},  // a string's number is 0
+      {"return min('b', 1)", "1"},  // a real's text is empty
+      {"return max('\xEF\xBF\xBD', '\xF0\x9F\x98\x80')",
+       "'\xEF\xBF\xBD'"},  // UTF-16 order, not byte order
       {"return min3(2, 2.5, 1.5)", "1.5"},
       {"return min() + max() + mean() + median() + choose()", "0"},
       {"return mean(1, 2, 6)", "3"},
@@ -108,7 +109,8 @@ TEST_F(MathFunctions, UnguardedFailuresRaiseTheArithmeticError) {
 }
 
 TEST_F(MathFunctions, ArgumentCountsAreChecked) {
-  for (const char* text : {"sqrt(1, 2)", "random_get_seed(1)", "min3(1, 2)", "point_distance(1, 2, 3)"})
+  for (const char* text :
+       {"sqrt(1, 2)", "random_get_seed(1)", "min3(1, 2)", "point_distance(1, 2, 3)"})
     EXPECT_EQ(Run(text).rfind("compile error", 0), 0u) << text;
 }
 
@@ -121,8 +123,10 @@ TEST_F(MathFunctions, RandomSequenceFromAFixedSeed) {
   };
   uint32_t first = next(100), second = next(100);
   std::string expected = std::to_string(first * 1000 + second);
-  EXPECT_EQ(Run("random_set_seed(5) a = irandom(99) b = irandom(99) return a * 1000 + b"), expected);
-  EXPECT_EQ(Run("random_set_seed(5) a = irandom(99) b = irandom(99) return a * 1000 + b"), expected);
+  EXPECT_EQ(Run("random_set_seed(5) a = irandom(99) b = irandom(99) return a * 1000 + b"),
+            expected);
+  EXPECT_EQ(Run("random_set_seed(5) a = irandom(99) b = irandom(99) return a * 1000 + b"),
+            expected);
   EXPECT_EQ(Random_Seed, seed);
   EXPECT_EQ(Run("random_set_seed(-1) return random_get_seed()"), "-1");
   EXPECT_EQ(Random_Seed, 0xFFFFFFFFu);

@@ -28,7 +28,8 @@ class ResourceWorld : public FunctionTest {
     ROptions.argerrors = false;
     ClearLists();
     // the compiler's names follow the lists, as in the runner
-    for (const char* name : {"obj_a", "obj_b"}) Object_List.Append(std::make_unique<CObject>(), name);
+    for (const char* name : {"obj_a", "obj_b"})
+      Object_List.Append(std::make_unique<CObject>(), name);
     Object_List.Get(1)->o_parent = 0;
     auto path = std::make_unique<CPath>();
     path->SetClosed(false);
@@ -40,8 +41,7 @@ class ResourceWorld : public FunctionTest {
     for (const char* name : {"rm_a", "rm_b"}) Room_List.Append(std::make_unique<CRoom>(), name);
     Background_List.Append(std::make_unique<CBackground>(), "bck");
     auto script = std::make_unique<CScript>();
-    script->s_text =
-        "return string(argument0) + ',' + string(argument14) + string(argument15)";
+    script->s_text = "return string(argument0) + ',' + string(argument14) + string(argument15)";
     ASSERT_TRUE(script->Compile());
     Script_List.Append(std::move(script), "scr_args");
     auto failing = std::make_unique<CScript>();
@@ -184,9 +184,12 @@ TEST_F(ResourceWorld, ObjectProperties) {
 
 TEST_F(ResourceWorld, ParentsRefuseCyclesAndMissingObjects) {
   Expect({
-      {"object_set_parent(0, 0); return object_get_parent(0)", "-1 !Creating a cycle in the parent relation."},
-      {"object_set_parent(0, 1); return object_get_parent(0)", "-1 !Creating a cycle in the parent relation."},
-      {"object_set_parent(0, 5); return object_get_parent(0)", "-1 !Setting a non-existing parent."},
+      {"object_set_parent(0, 0); return object_get_parent(0)",
+       "-1 !Creating a cycle in the parent relation."},
+      {"object_set_parent(0, 1); return object_get_parent(0)",
+       "-1 !Creating a cycle in the parent relation."},
+      {"object_set_parent(0, 5); return object_get_parent(0)",
+       "-1 !Setting a non-existing parent."},
       {"object_set_parent(1, -3); return object_get_parent(1)", "-1"},
       {"object_set_parent(0, 1); return object_get_parent(0)", "1"},
       {"object_set_parent(7, 1); return object_get_parent(0)", "1"},
@@ -207,13 +210,15 @@ TEST_F(ResourceWorld, TimeLineMoments) {
   EXPECT_EQ(t->GetStep(0), 5);
   RunReport("timeline_clear(t)");
   EXPECT_EQ(t->Count(), 0);
-  EXPECT_EQ(RunReport("timeline_moment_add(t + 1, 1, 'x = 1'); return timeline_exists(t + 1)"), "0");
+  EXPECT_EQ(RunReport("timeline_moment_add(t + 1, 1, 'x = 1'); return timeline_exists(t + 1)"),
+            "0");
 }
 
 TEST_F(ResourceWorld, ObjectEventsAddedAndCleared) {
   EXPECT_EQ(RunReport("object_event_add(0, 3, 0, 'x = 1');"
-            "object_event_add(0, 3, 0, 'x += 1');"
-            "object_event_add(0, 12, 0, 'x = 1'); object_event_add(0, 2, -1, 'x = 1')"), "0");
+                      "object_event_add(0, 3, 0, 'x += 1');"
+                      "object_event_add(0, 12, 0, 'x = 1'); object_event_add(0, 2, -1, 'x = 1')"),
+            "0");
   CObject* o = Object_List.Get(0);
   ASSERT_NE(o->GetEventDirect(3, 0), nullptr);
   EXPECT_EQ(o->GetEventDirect(3, 0)->Count(), 2);
@@ -227,17 +232,20 @@ TEST_F(ResourceWorld, ObjectEventsAddedAndCleared) {
 
 TEST_F(ResourceWorld, RoomDefinitions) {
   Expect({
-      {"room_set_width(0, 99.5); room_set_caption(0, 'hi'); room_set_code(0, 'x = 1'); return 0", "0"},
+      {"room_set_width(0, 99.5); room_set_caption(0, 'hi'); room_set_code(0, 'x = 1'); return 0",
+       "0"},
       {"room_set_background(0, 8, 1, 1, 0, 1, 2, 0, 0, 1, 1, 0.5); return 0", "0"},
       {"room_set_background(0, 2, 1, 1, 0, 1.5, 2, 0, 1, 3, 4, 0.5); return 0", "0"},
       {"room_set_view(0, 1, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 1); return 0", "0"},
       {"room_set_background_color(0, 255, 0); room_set_view_enabled(0, 1); return 0", "0"},
       {"return room_instance_add(5, 1, 2, 0)", "-1"},
-      {"return room_instance_add(0, 1, 2, 9)", "-1 !Trying to add an instance of a non-existing object."},
+      {"return room_instance_add(0, 1, 2, 9)",
+       "-1 !Trying to add an instance of a non-existing object."},
       {"return room_tile_add(5, 0, 0, 0, 16, 16, 0, 0, 0)", "-1"},
       {"return room_tile_add_ext(5, 0, 0, 0, 16, 16, 0, 0, 0, 1, 1, 1)", "0"},
       {"return room_tile_add(0, 3, 0, 0, 16, 16, 0, 0, 0)", "-1 !Background does not exist."},
-      {"return room_tile_add_ext(0, 3, 0, 0, 16, 16, 0, 0, 0, 1, 1, 1)", "0 !Background does not exist."},
+      {"return room_tile_add_ext(0, 3, 0, 0, 16, 16, 0, 0, 0, 1, 1, 1)",
+       "0 !Background does not exist."},
   });
   CRoom* m = Room_List.Get(0);
   EXPECT_EQ(m->r_width, 100);

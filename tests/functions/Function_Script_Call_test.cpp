@@ -9,8 +9,8 @@
 #include "code/Code_Arguments.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
-#include "code/builtins/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "runner/resources/Resource_Names.h"
 #include "runner/resources/Script_Main.h"
 #include "tests/functions/Function_Test.h"
@@ -21,7 +21,8 @@ class ScriptCalls : public FunctionTest {
  protected:
   void SetUp() override {
     FunctionTest::SetUp();
-    // the game's own rows for argument0 ... argument15 and argument[], which write the running frame
+    // the game's own rows for argument0 ... argument15 and argument[], which write the running
+    // frame
     Variable_ClearBuiltIns();
     Variable_BuiltIn_Init();
     Code_Function_World.scriptExecute = Script_Execute;
@@ -48,18 +49,23 @@ class ScriptCalls : public FunctionTest {
   // Runs code compiled once, as a game runs an action's code again and again.
   std::string Again(const CCode& code) {
     RValue result;
-    if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result)) return "error: " + Code_ErrorText;
+    if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result))
+      return "error: " + Code_ErrorText;
     return result.kind == vkReal ? Num(result.val) : "'" + result.str + "'";
   }
 };
 
 TEST_F(ScriptCalls, FramesComeBackCleanWhateverWroteThem) {
-  Code_Function_Add("poke_frame", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-    Code_Arguments[6] = Code_String("poked");  // engine code writing the running frame itself
-  }, 0);
+  Code_Function_Add(
+      "poke_frame",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        Code_Arguments[6] = Code_String("poked");  // engine code writing the running frame itself
+      },
+      0);
   Scripts({{"scr_set", "argument5 = 'five'; argument[7] = 7; argument0 = 'zero'; return 1"},
            {"scr_poke", "poke_frame(); return 2"},
-           {"scr_read", "return string(argument0) + string(argument5) + string(argument6) + string(argument7)"},
+           {"scr_read",
+            "return string(argument0) + string(argument5) + string(argument6) + string(argument7)"},
            {"scr_nest", "var a; a = scr_set(1) + scr_poke(); return scr_read()"}});
   // each call takes the frame that the call before it gave back
   const Case cases[] = {
@@ -85,7 +91,8 @@ TEST_F(ScriptCalls, ACallFollowsItsScriptWhenTheScriptsChange) {
   Script_List.Get(0)->Clear();  // its code gone
   const std::string cleared = Again(code);
   EXPECT_EQ(cleared.rfind("error: In script scr_a:\r", 0), 0u) << cleared;
-  EXPECT_NE(cleared.find("Internal Error: Executing non-compiled code."), std::string::npos) << cleared;
+  EXPECT_NE(cleared.find("Internal Error: Executing non-compiled code."), std::string::npos)
+      << cleared;
   Script_List.Clear();  // no such script any more
   EXPECT_EQ(Again(code).rfind("error: ", 0), 0u);
 }
@@ -93,7 +100,8 @@ TEST_F(ScriptCalls, ACallFollowsItsScriptWhenTheScriptsChange) {
 TEST_F(ScriptCalls, DeepRecursionStopsAtTheDepthLimit) {
   Scripts({{"scr_down", "if (argument0 <= 0) return 0; return scr_down(argument0 - 1) + 1"}});
   EXPECT_EQ(RunReport("return scr_down(2000)"), "2000");
-  const std::string deep = RunReport("return scr_down(" + std::to_string(Code_Exec_MaxDepth + 10) + ")");
+  const std::string deep =
+      RunReport("return scr_down(" + std::to_string(Code_Exec_MaxDepth + 10) + ")");
   EXPECT_EQ(deep.rfind("error@", 0), 0u) << deep.substr(0, 80);
   EXPECT_NE(deep.find("Calls are nested too deeply."), std::string::npos) << deep.substr(0, 80);
 }
@@ -102,8 +110,9 @@ TEST_F(ScriptCalls, CallsGoThroughTheRunnerThatIsInstalled) {
   Scripts({{"scr_a", "return argument0 + 1"}});
   static int calls;
   calls = 0;
-  Code_Function_World.scriptExecute = [](int32_t index, CInstance* caller, CInstance* partner, int32_t argc,
-                                         RValue* args, bool checkargs, RValue& result) {
+  Code_Function_World.scriptExecute = [](int32_t index, CInstance* caller, CInstance* partner,
+                                         int32_t argc, RValue* args, bool checkargs,
+                                         RValue& result) {
     ++calls;
     return Script_Execute(index, caller, partner, argc, args, checkargs, result);
   };

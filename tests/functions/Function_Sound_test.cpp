@@ -49,8 +49,9 @@ class FunctionSound : public FunctionTest {
 };
 
 TEST_F(FunctionSound, AMissingSoundIsReportedAndNothingHappens) {
-  for (const char* text : {"sound_play(2)", "sound_loop(-1)", "sound_stop(1)", "sound_volume(1, 0)",
-                           "sound_effect_set(7, 1)", "sound_3d_set_sound_cone(1, 0, 0, 1, 1, 2, 3)"})
+  for (const char* text :
+       {"sound_play(2)", "sound_loop(-1)", "sound_stop(1)", "sound_volume(1, 0)",
+        "sound_effect_set(7, 1)", "sound_3d_set_sound_cone(1, 0, 0, 1, 1, 2, 3)"})
     EXPECT_EQ(RunReport(text), "0 !Sound does not exist.") << text;
   EXPECT_EQ(RunReport("return sound_isplaying(1) + sound_isplaying(5)"), "0");
   EXPECT_THAT(device.Take(), IsEmpty());
@@ -100,7 +101,8 @@ TEST_F(FunctionSound, MciCommandGivesTheReplyOrNothing) {
   EXPECT_EQ(Run("return string_length(MCI_command('info cdaudio identity'))"), "254");
   EXPECT_EQ(Run("return MCI_command('info cdaudio product')"), "''");  // too long for the reply
   MCI_Test_SetBackend(nullptr);
-  EXPECT_EQ(Run("return MCI_command('open waveaudio')"), "''");  // a device this system does not have
+  EXPECT_EQ(Run("return MCI_command('open waveaudio')"),
+            "''");  // a device this system does not have
 }
 
 }  // namespace

@@ -109,7 +109,9 @@ TEST_F(StringFunctions, RepeatingWithoutEnd) {
 }
 
 TEST_F(StringFunctions, CharactersBeyondTheBasicPlane) {
-  const std::string s = "'a\xF0\x9F\x98\x80" "b'";
+  const std::string s =
+      "'a\xF0\x9F\x98\x80"
+      "b'";
   const Case cases[] = {
       {"return string_length(S)", "3"},
       {"return string_byte_length(S)", "6"},
@@ -121,7 +123,9 @@ TEST_F(StringFunctions, CharactersBeyondTheBasicPlane) {
       {"return string_delete(S, 2, 2)", "'ab'"},
       {"return string_count('\xF0\x9F\x98\x80', S + S)", "2"},
       {"return string_insert('x', S, 6)", "'a\xF0\x9F\x98\x80xb'"},  // before byte 6
-      {"return string_upper(S)", "'A\xF0\x9F\x98\x80" "B'"},
+      {"return string_upper(S)",
+       "'A\xF0\x9F\x98\x80"
+       "B'"},
   };
   for (const Case& c : cases) {
     std::string text = c.text;
@@ -136,20 +140,27 @@ TEST_F(StringFunctions, TextsOfVariablesReadAgainAfterEveryWrite) {
   const Case cases[] = {
       {"var s, a; s = 'h\xC3\xA9llo'; a = string_char_at(s, 2); s = 'hello'; "
        "return a + string_char_at(s, 2) + string(string_length(s))",
-       "'\xC3\xA9" "e5'"},
-      {"var s, a; s = '\xC3\xA9" "a'; a = string_char_at(s, 1); s = 'a\xC3\xA9'; return a + string_char_at(s, 1)",
-       "'\xC3\xA9" "a'"},
-      {"var s, n; s = '\xC3\xA9'; n = string_length(s); s += '\xC3\xA9" "b'; "
+       "'\xC3\xA9"
+       "e5'"},
+      {"var s, a; s = '\xC3\xA9"
+       "a'; a = string_char_at(s, 1); s = 'a\xC3\xA9'; return a + string_char_at(s, 1)",
+       "'\xC3\xA9"
+       "a'"},
+      {"var s, n; s = '\xC3\xA9'; n = string_length(s); s += '\xC3\xA9"
+       "b'; "
        "return string(n) + string(string_length(s)) + string_char_at(s, 3)",
        "'13b'"},
       {"var s, t; s = 'x\xC3\xA9'; t = s; string_length(t); s = 'xy\xC3\xA9'; "
        "return string_char_at(t, 2) + string_char_at(s, 2)",
        "'\xC3\xA9y'"},
-      {"var s, a; s = '\xC3\xA9x'; a = string_char_at(s, 2); s[0] = 'x\xC3\xA9'; return a + string_char_at(s, 2)",
+      {"var s, a; s = '\xC3\xA9x'; a = string_char_at(s, 2); s[0] = 'x\xC3\xA9'; return a + "
+       "string_char_at(s, 2)",
        "'x\xC3\xA9'"},
-      {"t = 'abc'; global.g = 'x\xC3\xA9'; n = string_length(t) + string_length(global.g) + ord(t); "
+      {"t = 'abc'; global.g = 'x\xC3\xA9'; n = string_length(t) + string_length(global.g) + "
+       "ord(t); "
        "return t + global.g + string(n)",
-       "'abcx\xC3\xA9" "102'"},
+       "'abcx\xC3\xA9"
+       "102'"},
       {"var s, i, c; s = 'a\xC3\xA9' + 'b'; c = 0; "
        "for (i = 1; i <= string_length(s); i += 1) c += ord(string_char_at(s, i)); return c",
        "390"},

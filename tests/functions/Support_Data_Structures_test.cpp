@@ -26,8 +26,14 @@ class DataStructures : public testing::Test {
 };
 
 // Value records in the string form: kind, val, str.
-const std::string kReal0 = "00000000" "0000000000000000" "00000000";
-const std::string kReal1 = "00000000" "000000000000F03F" "00000000";
+const std::string kReal0 =
+    "00000000"
+    "0000000000000000"
+    "00000000";
+const std::string kReal1 =
+    "00000000"
+    "000000000000F03F"
+    "00000000";
 
 TEST_F(DataStructures, CompareWithinThePrecisionAndByKind) {
   EXPECT_EQ(DS_Compare(R(0.1 + 0.2), R(0.3)), 0);
@@ -37,7 +43,8 @@ TEST_F(DataStructures, CompareWithinThePrecisionAndByKind) {
   EXPECT_GT(DS_Compare(S(""), R(-1e9)), 0);
   EXPECT_LT(DS_Compare(S("B"), S("a")), 0);  // case-sensitive code units
   EXPECT_LT(DS_Compare(S("ab"), S("abc")), 0);
-  EXPECT_GT(DS_Compare(S("\xEF\xBF\xBD"), S("\xF0\x9F\x98\x80")), 0);  // UTF-16: surrogates before U+FFFD
+  EXPECT_GT(DS_Compare(S("\xEF\xBF\xBD"), S("\xF0\x9F\x98\x80")),
+            0);  // UTF-16: surrogates before U+FFFD
   DS_Set_Precision(0);
   EXPECT_NE(DS_Compare(R(0.300000001), R(0.3)), 0);
   EXPECT_EQ(DS_Compare(R(1e6), R(1e6 + 1e-7)), 0);  // 1e-12 relative
@@ -74,41 +81,87 @@ TEST_F(DataStructures, StackOfTheRealOneWritesItsRecord) {
 }
 
 TEST_F(DataStructures, EachClassWritesItsRecord) {
-  const std::string ab = "01000000" "0000000000000000" "02000000" "6162";
+  const std::string ab =
+      "01000000"
+      "0000000000000000"
+      "02000000"
+      "6162";
   CDS_Queue queue;  // one consumed slot, 14 spare ones
   queue.Enqueue(R(1));
   queue.Enqueue(S("ab"));
   queue.Dequeue();
   std::string spare;
   for (int k = 0; k < 14; ++k) spare += kReal0;
-  EXPECT_EQ(queue.WriteToString(), "C9000000" "02000000" "01000000" "10000000" + kReal1 + ab + spare);
+  EXPECT_EQ(queue.WriteToString(),
+            "C9000000"
+            "02000000"
+            "01000000"
+            "10000000" +
+                kReal1 + ab + spare);
 
   CDS_List list;
   list.Add(R(2.5));
   list.Add(S("\xC3\xA9"));
   EXPECT_EQ(list.WriteToString(),
-            "2D010000" "02000000" "00000000" "0000000000000440" "00000000" "01000000" "0000000000000000" "02000000"
+            "2D010000"
+            "02000000"
+            "00000000"
+            "0000000000000440"
+            "00000000"
+            "01000000"
+            "0000000000000000"
+            "02000000"
             "C3A9");
 
   CDS_Map map;  // keys ascending, then the values in the same order
   map.Add(S("b"), R(1));
   map.Add(R(2), S("x"));
   EXPECT_EQ(map.WriteToString(),
-            "91010000" "02000000" "00000000" "0000000000000040" "00000000" "01000000" "0000000000000000" "01000000"
-            "62" "01000000" "0000000000000000" "01000000" "78" + kReal1);
+            "91010000"
+            "02000000"
+            "00000000"
+            "0000000000000040"
+            "00000000"
+            "01000000"
+            "0000000000000000"
+            "01000000"
+            "62"
+            "01000000"
+            "0000000000000000"
+            "01000000"
+            "78" +
+                kReal1);
 
   CDS_Priority priority;  // priorities in array order, then the values
   priority.Add(S("v"), R(3));
   priority.Add(R(7), R(1));
   EXPECT_EQ(priority.WriteToString(),
-            "F5010000" "02000000" "00000000" "0000000000000840" "00000000" + kReal1 + "01000000" "0000000000000000"
-            "01000000" "76" "00000000" "0000000000001C40" "00000000");
+            "F5010000"
+            "02000000"
+            "00000000"
+            "0000000000000840"
+            "00000000" +
+                kReal1 +
+                "01000000"
+                "0000000000000000"
+                "01000000"
+                "76"
+                "00000000"
+                "0000000000001C40"
+                "00000000");
 
   CDS_Grid grid;  // column by column
   ASSERT_TRUE(grid.Resize(2, 1));
   grid.Cell_Operation(1, 1, 0, S("z"));
   EXPECT_EQ(grid.WriteToString(),
-            "59020000" "02000000" "01000000" + kReal0 + "01000000" "0000000000000000" "01000000" "7A");
+            "59020000"
+            "02000000"
+            "01000000" +
+                kReal0 +
+                "01000000"
+                "0000000000000000"
+                "01000000"
+                "7A");
 }
 
 // ---- round trips ----
@@ -179,8 +232,13 @@ TEST_F(DataStructures, QueueCompactsOnceMoreThanHalfIsConsumed) {
   // Slot 18 received the last value; the slots behind it keep their old copies.
   const std::string text = queue.WriteToString();
   EXPECT_EQ(text.substr(32 + 18 * 32, 64),
-            "00000000" "0000000000804340" "00000000" "00000000" "0000000000003340" "00000000");  // 39, 19
-  CDS_Queue empty;  // a dequeue that empties the queue compacts it too
+            "00000000"
+            "0000000000804340"
+            "00000000"
+            "00000000"
+            "0000000000003340"
+            "00000000");  // 39, 19
+  CDS_Queue empty;        // a dequeue that empties the queue compacts it too
   for (int k = 0; k < 17; ++k) empty.Enqueue(R(k));
   for (int k = 0; k < 17; ++k) empty.Dequeue();
   EXPECT_EQ(QueueHeader(empty), (std::vector<int32_t>{0, 0, 32}));
@@ -191,11 +249,16 @@ TEST_F(DataStructures, EmptyStructuresGiveTheRealZero) {
   CDS_Queue queue;
   CDS_Priority priority;
   CDS_Map map;
-  const RValue results[] = {stack.Pop(), stack.Top(), queue.Dequeue(), queue.Head(), queue.Tail(),
-                            priority.FindMin(), priority.DeleteMax(), map.FindFirst(), map.FindLast()};
+  const RValue results[] = {stack.Pop(),          stack.Top(),     queue.Dequeue(),
+                            queue.Head(),         queue.Tail(),    priority.FindMin(),
+                            priority.DeleteMax(), map.FindFirst(), map.FindLast()};
   for (const RValue& r : results) EXPECT_EQ(Show(r), "0");
   EXPECT_TRUE(stack.Empty() && queue.Empty() && priority.Empty() && map.Empty());
-  EXPECT_EQ(queue.WriteToString(), "C9000000" "00000000" "00000000" "00000000");
+  EXPECT_EQ(queue.WriteToString(),
+            "C9000000"
+            "00000000"
+            "00000000"
+            "00000000");
 }
 
 // ---- lists ----
@@ -361,7 +424,10 @@ TEST_F(DataStructures, PriorityTiesGoToTheLowestSlot) {
   EXPECT_EQ(Show(queue.Find(S("w"))), "5");
   EXPECT_EQ(Show(queue.Find(S("v"))), "0");
   queue.Delete(S("x"));  // w moves into slot 0
-  EXPECT_EQ(queue.WriteToString().substr(16, 32), "00000000" "0000000000001440" "00000000");
+  EXPECT_EQ(queue.WriteToString().substr(16, 32),
+            "00000000"
+            "0000000000001440"
+            "00000000");
   EXPECT_EQ(Show(queue.DeleteMax()), "'w'");
   EXPECT_EQ(Show(queue.DeleteMax()), "'z'");
   EXPECT_TRUE(queue.Empty());
@@ -520,7 +586,10 @@ TEST_F(GridTest, ResizeKeepsTheCommonCells) {
   ASSERT_TRUE(grid.Resize(-3, 4));  // a negative size is 0
   EXPECT_EQ(grid.Width(), 0);
   EXPECT_EQ(grid.Height(), 4);
-  EXPECT_EQ(grid.WriteToString(), "59020000" "00000000" "04000000");
+  EXPECT_EQ(grid.WriteToString(),
+            "59020000"
+            "00000000"
+            "04000000");
 }
 
 // A grid's text with its cells given whole: kind, val and str.
@@ -561,7 +630,8 @@ TEST_F(DataStructures, GridCellsKeepTheFieldOfTheirOtherKind) {
   EXPECT_EQ(copy.WriteToString(), text);
   ASSERT_TRUE(copy.ReadFromString(GridText(3, 1, {{0, 4, "r"}, {0, 0, ""}, {1, 3, "t"}})));
   ASSERT_TRUE(copy.Resize(2, 2));
-  EXPECT_EQ(copy.WriteToString(), GridText(2, 2, {{0, 4, "r"}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}}));
+  EXPECT_EQ(copy.WriteToString(),
+            GridText(2, 2, {{0, 4, "r"}, {0, 0, ""}, {0, 0, ""}, {0, 0, ""}}));
   ASSERT_TRUE(copy.ReadFromString(text));
   EXPECT_EQ(copy.WriteToString(), text);
 
@@ -570,7 +640,8 @@ TEST_F(DataStructures, GridCellsKeepTheFieldOfTheirOtherKind) {
   target.Clear(S("p"));
   target.Grid_Operation(1, grid, 0, 0, 2, 0, 0, 0);
   EXPECT_EQ(target.WriteToString(), GridText(3, 1, {{1, 0, "s"}, {0, 1, "p"}, {0, 15, "p"}}));
-  target.Clear(RValue(0, 4, "left in an argument slot"));  // a copy of the value: no text under a real
+  target.Clear(
+      RValue(0, 4, "left in an argument slot"));  // a copy of the value: no text under a real
   EXPECT_EQ(target.WriteToString(), GridText(3, 1, {{0, 4, ""}, {0, 4, ""}, {0, 4, ""}}));
 
   CDS_Grid pair;  // a shuffle moves cells whole
@@ -591,12 +662,15 @@ TEST_F(DataStructures, GridWithoutRowsHasNoCellsToVisit) {
   ASSERT_TRUE(grid.Resize(2000000000, 0));
   EXPECT_EQ(grid.Get_Max(0, 0, 2000000000, 5), -100000000);
   grid.Region_Operation(1, 5, 5, 0, 0, R(1));
-  EXPECT_EQ(grid.WriteToString(), "59020000" "00943577" "00000000");
+  EXPECT_EQ(grid.WriteToString(),
+            "59020000"
+            "00943577"
+            "00000000");
 }
 
 TEST_F(GridTest, ResizeRefusesSizesNoMemoryHolds) {
   const std::string before = grid.WriteToString();
-  EXPECT_FALSE(grid.Resize(int64_t{3} << 30, 1));         // wider than 32 bits
+  EXPECT_FALSE(grid.Resize(int64_t{3} << 30, 1));     // wider than 32 bits
   EXPECT_FALSE(grid.Resize(2147483647, 2147483647));  // more cells than an array holds
   EXPECT_EQ(grid.WriteToString(), before);
 }
@@ -621,45 +695,109 @@ void ExpectRefused(T& ds, const std::vector<ReadCase>& cases) {
 TEST_F(DataStructures, DamagedTextsLeaveTheStructureUntouched) {
   CDS_Stack stack;
   stack.Push(S("kept"));
-  const std::string one = "65000000" "01000000" + kReal1;
+  const std::string one =
+      "65000000"
+      "01000000" +
+      kReal1;
   ExpectRefused(stack, {
-      {"empty", ""},
-      {"header cut", "650000"},
-      {"count missing", "65000000"},
-      {"record cut", one.substr(0, one.size() - 2)},
-      {"not hexadecimal", "65000000" "01000000" "0000000000000000000000F03F0000000G"},
-      {"count beyond the bytes", "65000000" "FFFFFF7F" + kReal1},
-      {"negative count", "65000000" "FFFFFFFF"},
-      {"kind 2", "65000000" "01000000" "02000000" "0000000000000000" "00000000"},
-      {"string longer than the text", "65000000" "01000000" "01000000" "0000000000000000" "FFFFFF7F" "61"},
-  });
+                           {"empty", ""},
+                           {"header cut", "650000"},
+                           {"count missing", "65000000"},
+                           {"record cut", one.substr(0, one.size() - 2)},
+                           {"not hexadecimal",
+                            "65000000"
+                            "01000000"
+                            "0000000000000000000000F03F0000000G"},
+                           {"count beyond the bytes",
+                            "65000000"
+                            "FFFFFF7F" +
+                                kReal1},
+                           {"negative count",
+                            "65000000"
+                            "FFFFFFFF"},
+                           {"kind 2",
+                            "65000000"
+                            "01000000"
+                            "02000000"
+                            "0000000000000000"
+                            "00000000"},
+                           {"string longer than the text",
+                            "65000000"
+                            "01000000"
+                            "01000000"
+                            "0000000000000000"
+                            "FFFFFF7F"
+                            "61"},
+                       });
   CDS_Queue queue;
   queue.Enqueue(R(3));
   ExpectRefused(queue, {
-      {"head behind the end", "C9000000" "00000000" "01000000" "01000000" + kReal1},
-      {"end beyond the slots", "C9000000" "02000000" "00000000" "01000000" + kReal1},
-      {"negative head", "C9000000" "00000000" "FFFFFFFF" "00000000"},
-      {"slots beyond the bytes", "C9000000" "00000000" "00000000" "00000010" + kReal1},
-  });
+                           {"head behind the end",
+                            "C9000000"
+                            "00000000"
+                            "01000000"
+                            "01000000" +
+                                kReal1},
+                           {"end beyond the slots",
+                            "C9000000"
+                            "02000000"
+                            "00000000"
+                            "01000000" +
+                                kReal1},
+                           {"negative head",
+                            "C9000000"
+                            "00000000"
+                            "FFFFFFFF"
+                            "00000000"},
+                           {"slots beyond the bytes",
+                            "C9000000"
+                            "00000000"
+                            "00000000"
+                            "00000010" +
+                                kReal1},
+                       });
   CDS_List list;
   list.Add(R(4));
-  ExpectRefused(list, {{"count beyond the bytes", "2D010000" "02000000" + kReal1}});
+  ExpectRefused(list, {{"count beyond the bytes",
+                        "2D010000"
+                        "02000000" +
+                            kReal1}});
   CDS_Map map;
   map.Add(R(1), R(2));
   ExpectRefused(map, {
-      {"keys without values", "91010000" "01000000" + kReal1},
-      {"count for keys alone", "91010000" "02000000" + kReal1 + kReal1},
-  });
+                         {"keys without values",
+                          "91010000"
+                          "01000000" +
+                              kReal1},
+                         {"count for keys alone",
+                          "91010000"
+                          "02000000" +
+                              kReal1 + kReal1},
+                     });
   CDS_Priority priority;
   priority.Add(R(1), R(2));
-  ExpectRefused(priority, {{"priorities without values", "F5010000" "01000000" + kReal1}});
+  ExpectRefused(priority, {{"priorities without values",
+                            "F5010000"
+                            "01000000" +
+                                kReal1}});
   CDS_Grid grid;
   ASSERT_TRUE(grid.Resize(1, 1));
   ExpectRefused(grid, {
-      {"negative width", "59020000" "FFFFFFFF" "FFFFFFFF"},
-      {"cells overflowing 32 bits", "59020000" "00000100" "00000100" + kReal1},
-      {"cells beyond the bytes", "59020000" "02000000" "01000000" + kReal1},
-  });
+                          {"negative width",
+                           "59020000"
+                           "FFFFFFFF"
+                           "FFFFFFFF"},
+                          {"cells overflowing 32 bits",
+                           "59020000"
+                           "00000100"
+                           "00000100" +
+                               kReal1},
+                          {"cells beyond the bytes",
+                           "59020000"
+                           "02000000"
+                           "01000000" +
+                               kReal1},
+                      });
 }
 
 TEST_F(DataStructures, AnotherClassesTextIsRefusedQuietly) {

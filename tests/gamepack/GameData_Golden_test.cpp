@@ -57,8 +57,10 @@ struct TGoldenGame {
 };
 
 const TGoldenGame kGames[] = {
-    {"arcade", kSource / "examples" / "arcade"}, {"demo", kSource / "examples" / "demo"},
-    {"maze", kSource / "examples" / "maze"},     {"scene3d", kSource / "examples" / "scene3d"},
+    {"arcade", kSource / "examples" / "arcade"},
+    {"demo", kSource / "examples" / "demo"},
+    {"maze", kSource / "examples" / "maze"},
+    {"scene3d", kSource / "examples" / "scene3d"},
     {"rich", kGolden / "rich"},
 };
 
@@ -103,8 +105,9 @@ std::unique_ptr<CStream> StreamOf(const std::string& bytes) {
 class GameDataGolden : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("golden_" + std::to_string(getpid()) + "_" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("golden_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "tmp");
     Code_Constant_Init();
@@ -178,8 +181,10 @@ class GameDataGolden : public testing::Test {
       EXPECT_TRUE(chunk.load(*r)) << chunk.text;
       const std::string stored = Bytes(*r, from, r->Position());
       CStream saved;
-      if (&chunk == &GameData_Chunks[0]) SaveExtensions(saved, stored);
-      else chunk.save(saved, desc);
+      if (&chunk == &GameData_Chunks[0])
+        SaveExtensions(saved, stored);
+      else
+        chunk.save(saved, desc);
       pieces.push_back({chunk.text, stored, Bytes(saved)});
     }
     EXPECT_EQ(r->Remaining(), 0u);
@@ -196,10 +201,9 @@ class GameDataGolden : public testing::Test {
     for (const CExtensionPackage& package : packages) {
       std::vector<std::string> contents;
       for (const CExtensionFile& file : package.s_includes)
-        contents.push_back(file.s_kind == ekNoData
-                               ? std::string()
-                               : ReadFile(fs::path(File_GetTempDir()) / package.s_folder /
-                                          file.s_filename));
+        contents.push_back(file.s_kind == ekNoData ? std::string()
+                                                   : ReadFile(fs::path(File_GetTempDir()) /
+                                                              package.s_folder / file.s_filename));
       // The key is where the record written with key 0 and with key 1 first differ.
       CStream with0, with1;
       package.SaveToExeStream(with0, contents, 0);
@@ -362,8 +366,7 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(curve->GetPoint(2).speed, 100);
   EXPECT_EQ(Path_List.Get(Path_List.FindByName("pth_empty"))->Count(), 0);
 
-  EXPECT_EQ(Script_List.Get(Script_List.FindByName("scr_twice"))->s_text,
-            "return argument0 * 2");
+  EXPECT_EQ(Script_List.Get(Script_List.FindByName("scr_twice"))->s_text, "return argument0 * 2");
 
   const CFont* plain = Font_List.Get(Font_List.FindByName("fnt_plain"));
   ASSERT_TRUE(plain);

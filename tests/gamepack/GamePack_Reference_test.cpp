@@ -123,8 +123,8 @@ TEST(GamePackReference, ListsEveryNameAFieldTakes) {
   ASSERT_FALSE(GamePack_NameTables().empty());
   for (const TEnrolledNames& table : GamePack_NameTables())
     for (const std::string& name : table.names)
-      EXPECT_TRUE(Reference().names.count(name)) << "docs/ do not list " << name << " of the "
-                                                 << table.where;
+      EXPECT_TRUE(Reference().names.count(name))
+          << "docs/ do not list " << name << " of the " << table.where;
 }
 
 TEST(GamePackReference, TheIndexListsEveryPageAndTheReadmeTheReference) {

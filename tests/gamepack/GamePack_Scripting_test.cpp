@@ -10,8 +10,8 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
-#include "code/builtins/Variable_BuiltIn.h"
 #include "code/Variable_Main.h"
+#include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_Main.h"
 
 namespace {

@@ -18,12 +18,8 @@ struct RRecordedQuad {
   uint32_t Alpha() const { return v[0].color >> 24; }
 
  private:
-  double Min(float RVertexTex::*f) const {
-    return std::min({v[0].*f, v[1].*f, v[2].*f, v[3].*f});
-  }
-  double Max(float RVertexTex::*f) const {
-    return std::max({v[0].*f, v[1].*f, v[2].*f, v[3].*f});
-  }
+  double Min(float RVertexTex::*f) const { return std::min({v[0].*f, v[1].*f, v[2].*f, v[3].*f}); }
+  double Max(float RVertexTex::*f) const { return std::max({v[0].*f, v[1].*f, v[2].*f, v[3].*f}); }
 };
 
 // Records while it lives.

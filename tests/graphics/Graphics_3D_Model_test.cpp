@@ -78,11 +78,12 @@ TEST_F(ModelTest, TheFileHoldsEachEntryOnALineWithFourDecimals) {
   GR_Model_Cylinder(m, 1, 2, 3, 4, 5, 6, 7, 8, true, 24);
   std::string path = (dir / "m.d3d").string();
   ASSERT_TRUE(GR_Model_Save(m, path));
-  EXPECT_EQ(Read(path),
-            "100\r\n3\r\n"
-            "10 0.0000 0.0000 0.0000 32.0000 32.0000 32.0000 1.0000 1.0000 0.0000 0.0000\r\n"
-            "3 -0.0000 2.5000 1.000000000E+10 255.0000 0.1235 0.0000 0.0000 0.0000 0.0000 0.0000\r\n"
-            "11 1.0000 2.0000 3.0000 4.0000 5.0000 6.0000 7.0000 8.0000 1.0000 24.0000\r\n");
+  EXPECT_EQ(
+      Read(path),
+      "100\r\n3\r\n"
+      "10 0.0000 0.0000 0.0000 32.0000 32.0000 32.0000 1.0000 1.0000 0.0000 0.0000\r\n"
+      "3 -0.0000 2.5000 1.000000000E+10 255.0000 0.1235 0.0000 0.0000 0.0000 0.0000 0.0000\r\n"
+      "11 1.0000 2.0000 3.0000 4.0000 5.0000 6.0000 7.0000 8.0000 1.0000 24.0000\r\n");
   int copy = GR_Model_Create();
   ASSERT_TRUE(GR_Model_Load(copy, path));
   const C3D_Model* loaded = GR_Model_Get(copy);
@@ -105,8 +106,9 @@ TEST_F(ModelTest, AFileHasAPointForDecimalsWhateverTheLocale) {
   bool saved = GR_Model_Save(m, path), loaded = GR_Model_Load(copy, path);
   std::locale::global(before);
   ASSERT_TRUE(saved && loaded);
-  EXPECT_EQ(Read(path), "100\r\n1\r\n2 2.5000 -0.2500 1.000000000E+11 0.0000 0.0000 0.0000 0.0000 "
-                        "0.0000 0.0000 0.0000\r\n");
+  EXPECT_EQ(Read(path),
+            "100\r\n1\r\n2 2.5000 -0.2500 1.000000000E+11 0.0000 0.0000 0.0000 0.0000 "
+            "0.0000 0.0000 0.0000\r\n");
   EXPECT_DOUBLE_EQ(GR_Model_Get(copy)->Entry(0).arg[1], -0.25);
 }
 
@@ -142,8 +144,9 @@ TEST_F(ModelTest, AFileThatCannotBeReadAnswersFalse) {
   EXPECT_FALSE(GR_Model_Load(m, (dir / "missing.d3d").string()));
   EXPECT_EQ(GR_Model_Get(m)->Size(), 0);
   // The rest of an entry's line is skipped; numbers may run over line ends.
-  EXPECT_TRUE(GR_Model_Load(m, File("ok.d3d", "100 2\n2 1 2 3 0 0 0 0 0 0 0 and more\n"
-                                              "4 1\n2 3 4 5 +6 7 8 9 1e1")));
+  EXPECT_TRUE(GR_Model_Load(m, File("ok.d3d",
+                                    "100 2\n2 1 2 3 0 0 0 0 0 0 0 and more\n"
+                                    "4 1\n2 3 4 5 +6 7 8 9 1e1")));
   ASSERT_EQ(GR_Model_Get(m)->Size(), 2);
   EXPECT_EQ(GR_Model_Get(m)->Entry(1).arg[5], 6);
   EXPECT_EQ(GR_Model_Get(m)->Entry(1).arg[9], 10);
@@ -193,7 +196,8 @@ TEST_F(ModelTest, EndlessAndJunkFilesAnswerFalseAtOnce) {
 // Saving onto a full disk answers false and leaves the old file whole.
 TEST_F(ModelTest, SavingOnAFullDiskKeepsTheOldFile) {
   fs::create_directory(dir / "disk");
-  if (!SmallDisk_Mount((dir / "disk").string(), 64 << 10)) GTEST_SKIP() << "no file system of the test's own here";
+  if (!SmallDisk_Mount((dir / "disk").string(), 64 << 10))
+    GTEST_SKIP() << "no file system of the test's own here";
   const std::string path = (dir / "disk" / "m.d3d").string();
   int m = GR_Model_Create();
   GR_Model_Block(m, 0, 0, 0, 1, 1, 1, 1, 1);

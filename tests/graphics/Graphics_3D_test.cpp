@@ -154,22 +154,26 @@ TEST_F(Graphics3DTest, TheRecorderKeepsEveryPrimitiveAsAList) {
 
 TEST_F(Graphics3DTest, RoundShapesClampTheirSteps) {
   auto cylinder = [](bool closed, int steps) {
-    return Record([=] { GR_3D_Draw_Cylinder(-1, closed, steps, 0, 0, 0, 10, 10, 10, 1, 1); })
-               .triangle_vertices / 3;
+    return Record([=] {
+             GR_3D_Draw_Cylinder(-1, closed, steps, 0, 0, 0, 10, 10, 10, 1, 1);
+           }).triangle_vertices /
+           3;
   };
   auto ellipsoid = [](int steps) {
-    return Record([=] { GR_3D_Draw_Ellipsoid(-1, steps, 0, 0, 0, 10, 10, 10, 1, 1); })
-               .triangle_vertices / 3;
+    return Record([=] {
+             GR_3D_Draw_Ellipsoid(-1, steps, 0, 0, 0, 10, 10, 10, 1, 1);
+           }).triangle_vertices /
+           3;
   };
   EXPECT_EQ(cylinder(false, 1), 2 * 3);  // 3 segments
   EXPECT_EQ(cylinder(false, 500), 2 * 128);
   EXPECT_EQ(cylinder(true, 8), 2 * 8 + 2 * 8);  // and a fan at each end
   EXPECT_EQ(ellipsoid(3), 2 * (2 * 3));         // 2 bands
   EXPECT_EQ(ellipsoid(24), 12 * (2 * 24));      // 12 bands
-  EXPECT_EQ(Record([] { GR_3D_Draw_Cone(-1, true, 6, 0, 0, 0, 10, 10, 10, 1, 1); })
-                .triangle_vertices / 3, 2 * 6 + 6);
-  EXPECT_EQ(Record([] { GR_3D_Draw_Block(-1, 0, 0, 0, 1, 1, 1, 1, 1); }).triangle_vertices / 3,
-            12);
+  EXPECT_EQ(
+      Record([] { GR_3D_Draw_Cone(-1, true, 6, 0, 0, 0, 10, 10, 10, 1, 1); }).triangle_vertices / 3,
+      2 * 6 + 6);
+  EXPECT_EQ(Record([] { GR_3D_Draw_Block(-1, 0, 0, 0, 1, 1, 1, 1, 1); }).triangle_vertices / 3, 12);
 }
 
 TEST_F(Graphics3DTest, ShapesRepeatTheirTextureOnlyWhileTheyAreBuilt) {

@@ -25,10 +25,14 @@ TEST_F(GraphicsTest, SettersReachTheDeviceStates) {
   const Case cases[] = {
       {"lighting", GR_D3D_Set_Lighting, {{kRS_Lighting, 1}}, {{kRS_Lighting, 0}}},
       {"culling", GR_D3D_Set_Culling, {{kRS_CullMode, kCull_CCW}}, {{kRS_CullMode, kCull_None}}},
-      {"shading", GR_D3D_Set_Shading, {{kRS_ShadeMode, kShade_Gouraud}},
+      {"shading",
+       GR_D3D_Set_Shading,
+       {{kRS_ShadeMode, kShade_Gouraud}},
        {{kRS_ShadeMode, kShade_Flat}}},
       // Hidden surfaces while 2D: no depth or alpha test.
-      {"hidden", GR_D3D_Set_Hidden, {{kRS_ZEnable, 0}, {kRS_AlphaTestEnable, 0}},
+      {"hidden",
+       GR_D3D_Set_Hidden,
+       {{kRS_ZEnable, 0}, {kRS_AlphaTestEnable, 0}},
        {{kRS_ZEnable, 0}, {kRS_AlphaTestEnable, 0}}},
   };
   for (const Case& c : cases) {

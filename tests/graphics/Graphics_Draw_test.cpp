@@ -43,8 +43,10 @@ TEST_F(GraphicsTest, FilledRectangleCoversItsCornersWhateverTheirOrder) {
   for (bool reversed : {false, true}) {
     GR_Draw_Clear(0);
     GR_Draw_Set_Color(0xFFFFFF);
-    if (reversed) GR_Draw_Rectangle(20, 20, 10, 10, false);
-    else GR_Draw_Rectangle(10, 10, 20, 20, false);
+    if (reversed)
+      GR_Draw_Rectangle(20, 20, 10, 10, false);
+    else
+      GR_Draw_Rectangle(10, 10, 20, 20, false);
     EXPECT_EQ(Lit(Row(0, 15, 30)).front(), 10);
     EXPECT_EQ(Lit(Row(0, 15, 30)).back(), 20);
     EXPECT_EQ(Pixel(15, 9), kBlack);
@@ -86,7 +88,10 @@ TEST_F(GraphicsTest, ClearIsLimitedToTheViewport) {
 }
 
 TEST_F(GraphicsTest, BlendModesOnKnownColours) {
-  struct Case { int mode; uint32_t expected; };
+  struct Case {
+    int mode;
+    uint32_t expected;
+  };
   // Red at alpha 0.5 over grey 64.
   for (const Case& c : {Case{0, 0xFFA02020}, Case{1, 0xFFC04040}, Case{3, 0xFF004040}}) {
     GR_D3D_Set_Blend_Mode(0);
@@ -96,7 +101,8 @@ TEST_F(GraphicsTest, BlendModesOnKnownColours) {
     GR_Draw_Set_Color(0x0000FF);
     GR_Draw_Rectangle(0, 0, 4, 4, false);
     GR_Draw_Set_Alpha(1);
-    EXPECT_TRUE(Near(Pixel(2, 2), c.expected)) << "mode " << c.mode << ": " << std::hex << Pixel(2, 2);
+    EXPECT_TRUE(Near(Pixel(2, 2), c.expected))
+        << "mode " << c.mode << ": " << std::hex << Pixel(2, 2);
   }
 }
 

@@ -22,7 +22,8 @@ class SurfaceTest : public GraphicsTest {
   int32_t Pattern(int32_t w, int32_t h) {
     std::vector<uint32_t> px(size_t(w) * h);
     for (int j = 0; j < h; j++)
-      for (int i = 0; i < w; i++) px[size_t(j) * w + i] = 0xFF000040u | (i * 16u << 16) | (j * 16u << 8);
+      for (int i = 0; i < w; i++)
+        px[size_t(j) * w + i] = 0xFF000040u | (i * 16u << 16) | (j * 16u << 8);
     int32_t id = GR_Surface_Create(w, h);
     EXPECT_TRUE(GR_Surface_Set_Target(id));
     GR_Texture_Draw_Simple(Texture(w, h, px), 0, 0);
@@ -106,12 +107,9 @@ TEST_F(SurfaceTest, GrabsAreClippedToTheSurface) {
     int32_t gw, gh;  // 0 x 0: nothing
     int32_t first_i, first_j;
   } cases[] = {
-      {-5, -5, 20, 20, 10, 10, 0, 0},
-      {2, 3, 4, 2, 4, 2, 2, 3},
-      {8, 8, 5, 5, 2, 2, 8, 8},
-      {10, 0, 5, 5, 0, 0, 0, 0},
-      {0, 0, 0, 5, 0, 0, 0, 0},
-      {2147483647, 0, 2147483647, 1, 0, 0, 0, 0},
+      {-5, -5, 20, 20, 10, 10, 0, 0}, {2, 3, 4, 2, 4, 2, 2, 3},
+      {8, 8, 5, 5, 2, 2, 8, 8},       {10, 0, 5, 5, 0, 0, 0, 0},
+      {0, 0, 0, 5, 0, 0, 0, 0},       {2147483647, 0, 2147483647, 1, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     auto p = GR_Surface_Grab_Part(id, c.x, c.y, c.w, c.h);
@@ -136,12 +134,12 @@ TEST_F(SurfaceTest, CopiesAreClippedToBothSurfaces) {
     int32_t x, y, xs, ys, ws, hs;
     int32_t dx, dy, w, h, sx, sy;  // what lands where; w = 0: nothing
   } cases[] = {
-      {5, 5, -10, 0, 20, 4, 15, 5, 10, 4, 0, 0},    // source start before 0
-      {-3, 0, 2, 2, 8, 8, 0, 0, 5, 8, 5, 2},        // destination start before 0
-      {28, 30, 0, 0, 16, 16, 28, 30, 4, 2, 0, 0},   // past the destination's edges
-      {0, 0, 12, 14, 10, 10, 0, 0, 4, 2, 12, 14},   // past the source's edges
-      {40, 0, 0, 0, 16, 16, 0, 0, 0, 0, 0, 0},      // wholly outside
-      {0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0},        // empty
+      {5, 5, -10, 0, 20, 4, 15, 5, 10, 4, 0, 0},   // source start before 0
+      {-3, 0, 2, 2, 8, 8, 0, 0, 5, 8, 5, 2},       // destination start before 0
+      {28, 30, 0, 0, 16, 16, 28, 30, 4, 2, 0, 0},  // past the destination's edges
+      {0, 0, 12, 14, 10, 10, 0, 0, 4, 2, 12, 14},  // past the source's edges
+      {40, 0, 0, 0, 16, 16, 0, 0, 0, 0, 0, 0},     // wholly outside
+      {0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0},       // empty
   };
   const int32_t source = Pattern(16, 16);
   for (const auto& c : cases) {

@@ -116,11 +116,9 @@ TEST_F(TextTest, FontsAndAlignmentsFallBackToTheirDefaults) {
 }
 
 TEST_F(TextTest, PositionsAreNudgedAwayFromZeroThenFloored) {
-  auto at = [](double x, double y) {
-    return FirstGlyph([&] { GR_Text_Draw("M", -1, -1, x, y); });
-  };
+  auto at = [](double x, double y) { return FirstGlyph([&] { GR_Text_Draw("M", -1, -1, x, y); }); };
   const auto [x0, y0] = at(0, 0);
-  EXPECT_EQ(at(-0.5, 0).first, x0 - 1);   // floor(-0.501)
+  EXPECT_EQ(at(-0.5, 0).first, x0 - 1);    // floor(-0.501)
   EXPECT_EQ(at(2.9995, 0).first, x0 + 3);  // floor(3.0005)
   EXPECT_EQ(at(-0.0001, 0).first, x0 - 1);
   EXPECT_EQ(at(0, 7.9).second, y0 + 7);
@@ -189,7 +187,7 @@ TEST_F(TextTest, TheAtlasDrawsGlyphPixelsOnlyWhereTheTextIs) {
       if (!left) left = p;
       right = p;
     }
-  EXPECT_GT((left >> 16) & 0xFF, left & 0xFF);   // more red than blue
+  EXPECT_GT((left >> 16) & 0xFF, left & 0xFF);    // more red than blue
   EXPECT_GT(right & 0xFF, (right >> 16) & 0xFF);  // more blue than red
 }
 
@@ -207,8 +205,8 @@ TEST_F(TextTest, GlyphsDrawnByTheirInkRowsMatchTheirWholeCells) {
     GR_Text_Draw_Transformed(text, -1, -1, 100, 120, 1, c.yscale, angle);
     auto rows = GR_D3D_Grab_Screen();
     GR_Draw_Clear(0);
-    GR_Text_Draw_Transformed_Color(text, -1, -1, 100, 120, 1, c.yscale, angle, 0xFFFFFF,
-                                   0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+    GR_Text_Draw_Transformed_Color(text, -1, -1, 100, 120, 1, c.yscale, angle, 0xFFFFFF, 0xFFFFFF,
+                                   0xFFFFFF, 0xFFFFFF, 1);
     auto cells = GR_D3D_Grab_Screen();
     ASSERT_TRUE(rows && cells);
     int lit = 0;

@@ -66,7 +66,8 @@ TEST_F(GraphicsTest, PointFilteredTextureIsPixelExactAtIntegerPosition) {
   // Scaled by 2 about the origin (1, 1), and turned by a tiny angle: still axis-aligned.
   GR_Draw_Clear(0);
   GR_Texture_Draw(id, 1, 1, 50, 50, 2, 2, 0.0005, 0xFFFFFF, 1);
-  EXPECT_EQ(Row(48, 48, 4), (std::vector<uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00}));
+  EXPECT_EQ(Row(48, 48, 4),
+            (std::vector<uint32_t>{0xFFFF0000, 0xFFFF0000, 0xFF00FF00, 0xFF00FF00}));
   EXPECT_EQ(Pixel(48, 52), kBlack);
 }
 
@@ -116,7 +117,10 @@ TEST_F(GraphicsTest, TilesLieOnTheGridThroughTheRoundedPosition) {
   std::vector<uint32_t> px(32, kBlack);
   px[0] = kRed;
   int id = Texture(32, 1, px);
-  struct Case { double x; std::vector<int> red; };
+  struct Case {
+    double x;
+    std::vector<int> red;
+  };
   for (const Case& c : {Case{40, {8, 40, 72}}, Case{-40, {24, 56, 88}}}) {
     GR_Draw_Clear(0xFFFFFF);
     GR_Texture_Draw_Tiled(id, true, false, 0, 0, c.x, 0, 1, 1, 0, 0, 100, 100, 0xFFFFFF, 1);

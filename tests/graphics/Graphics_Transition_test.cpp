@@ -112,7 +112,7 @@ TEST_F(TransitionTest, BuiltInKindsDrawTheirFrames) {
       {17, 1, {{'o', 0, -240, 320, 0}, {'n', 0, 0, 320, 240}}},
       // Half a turn at a quarter of the size, centred (the half pixel turns with it).
       {18, 0.25, {o, {'n', 121, 91, 201, 151}}},
-      {19, 1, {o, {'n', 0, 0, 320, 240}}},        // a whole turn
+      {19, 1, {o, {'n', 0, 0, 320, 240}}},  // a whole turn
       {20, 0, {o, {'n', 0, 0, 320, 240, 0}}},
       {20, 0.5, {o, {'n', 0, 0, 320, 240, 128}}},
       {21, 0.25, {{'o', 0, 0, 320, 240, 128}}},

@@ -28,8 +28,8 @@ TEST_F(WindowMathTest, DrawRectangleAndScreenToRegion) {
   struct Case {
     int cw, ch, rw, rh;
     double scale;
-    int x, y, w, h;        // drawing rectangle
-    int sx, sy, rx, ry;    // a click and its region position
+    int x, y, w, h;      // drawing rectangle
+    int sx, sy, rx, ry;  // a click and its region position
   };
   const Case cases[] = {
       {1000, 600, 320, 240, -1, 100, 0, 800, 600, 500, 300, 160, 120},  // largest fit

@@ -32,8 +32,8 @@ TEST_F(EffectTest, SpeedFactorFollowsTheRoomSpeedOrTheStepsReallyMade) {
   struct {
     int32_t speed, fps;
     double f;
-  } cases[] = {{30, 30, 1},   {60, 60, 0.5}, {60, 40, 0.75}, {60, 25, 1},
-               {20, 100, 1},  {60, 55, 0.5}, {90, 60, 0.5},  {120, 100, 0.3}};
+  } cases[] = {{30, 30, 1},  {60, 60, 0.5}, {60, 40, 0.75}, {60, 25, 1},
+               {20, 100, 1}, {60, 55, 0.5}, {90, 60, 0.5},  {120, 100, 0.3}};
   for (const auto& c : cases) {
     room.r_speed = c.speed;
     Run_Fps = c.fps;
@@ -44,15 +44,16 @@ TEST_F(EffectTest, SpeedFactorFollowsTheRoomSpeedOrTheStepsReallyMade) {
 }
 
 TEST_F(EffectTest, EveryKindInEverySizeAboveAndBelow) {
-  const int32_t counts[Effect_KindCount][3] = {
-      {21, 21, 21}, {1, 1, 1},   {1, 1, 1}, {75, 150, 250}, {6, 11, 16}, {6, 11, 16},
-      {1, 1, 1},    {1, 1, 1},   {1, 1, 1}, {1, 1, 1},      {2, 5, 9},   {1, 3, 7}};
+  const int32_t counts[Effect_KindCount][3] = {{21, 21, 21}, {1, 1, 1},   {1, 1, 1}, {75, 150, 250},
+                                               {6, 11, 16},  {6, 11, 16}, {1, 1, 1}, {1, 1, 1},
+                                               {1, 1, 1},    {1, 1, 1},   {2, 5, 9}, {1, 3, 7}};
   for (int32_t kind = 0; kind < Effect_KindCount; kind++)
     for (int32_t size = 0; size < 3; size++)
       for (bool below : {true, false}) {
         Effect_Clear();
         Effect_Create(below, kind, size, 0x00FFFF, 100, 100);
-        EXPECT_EQ(below ? Below() : Above(), counts[kind][size]) << kind << " " << size << " " << below;
+        EXPECT_EQ(below ? Below() : Above(), counts[kind][size])
+            << kind << " " << size << " " << below;
         EXPECT_EQ(below ? Above() : Below(), 0) << kind << " " << size << " " << below;
       }
   EXPECT_EQ(Sys(Effect_SystemBelow).depth, Effect_DepthBelow);

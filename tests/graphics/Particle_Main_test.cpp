@@ -45,8 +45,13 @@ TEST_F(ParticleTest, RandomRangeOfNothingDrawsNothingAndDistributionsShapeTheRan
 TEST_F(ParticleTest, MotionAndVectorsConvertWithYPointingDown) {
   struct {
     double x, y, dir, speed;
-  } cases[] = {{0, 4, 270, 4}, {0, -4, 90, 4}, {0, 0, 0, 0},   {3, -3, 45, std::sqrt(18)},
-               {-1, 0, 180, 1}, {1, 1, 315, std::sqrt(2)}, {-2, 2, 225, std::sqrt(8)}};
+  } cases[] = {{0, 4, 270, 4},
+               {0, -4, 90, 4},
+               {0, 0, 0, 0},
+               {3, -3, 45, std::sqrt(18)},
+               {-1, 0, 180, 1},
+               {1, 1, 315, std::sqrt(2)},
+               {-2, 2, 225, std::sqrt(8)}};
   for (const auto& c : cases) {
     double dir, speed;
     Particle_Motion_From_Vector(c.x, c.y, dir, speed);
@@ -73,7 +78,8 @@ TEST_F(ParticleTest, NewParticleDrawsItsRangesInTheirOrder) {
   const double speed = 1 + 2 * Random_Real(), dir = 10 + 10 * Random_Real(),
                ang = 30 + 10 * Random_Real();
   const int32_t life = Round_Int32(10 + 10 * Random_Real());
-  const int32_t red = Round_Int32(255 * Random_Real()), green = Round_Int32(100 + 100 * Random_Real());
+  const int32_t red = Round_Int32(255 * Random_Real()),
+                green = Round_Int32(100 + 100 * Random_Real());
   const double size = 0.5 + Random_Real();
   const uint32_t start = Random_Below(10000), ran = Random_Below(100000);
   Random_Seed = seed;

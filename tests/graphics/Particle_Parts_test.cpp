@@ -43,7 +43,7 @@ TEST_F(ParticlePartsTest, EmittersPlaceTheirBurstInsideTheirShape) {
     Particle_Emitter_Burst(ps, Emitter(c.shape, 0), still, 2000);
     ASSERT_EQ(Count(), 2000) << c.shape;
     EXPECT_EQ(Sys(ps).particles.size(), 2000u);  // grown at once to what the burst needs
-    double corner = 0;  // the furthest into a corner
+    double corner = 0;                           // the furthest into a corner
     for (int32_t i = 0; i < Count(); i++) {
       const RParticle& p = Part(ps, i);
       ASSERT_TRUE(c.inside(U(p), V(p))) << c.shape << ": " << p.x << "," << p.y;
@@ -124,7 +124,7 @@ TEST_F(ParticlePartsTest, AttractorsPullByKindWithinTheirReach) {
     bool additive;
     double x, speed;  // after one update
   } cases[] = {
-      {10, 20, 0, true, 2, 2},    {10, 20, 1, true, 1, 1},   {10, 20, 2, true, 0.5, 0.5},
+      {10, 20, 0, true, 2, 2},   {10, 20, 1, true, 1, 1}, {10, 20, 2, true, 0.5, 0.5},
       {10, 20, 0, false, 2, 0},  // not additive: moves, keeps its speed
       {0, 20, 0, true, 0, 0},    // at the particle
       {10, 0, 0, true, 0, 0},    // no reach
@@ -162,7 +162,9 @@ TEST_F(ParticlePartsTest, DestroyersKillInsideTheirShapeOnly) {
     for (int32_t i = 0; i < Count(); i++) left.emplace_back(Part(ps, i).x, Part(ps, i).y);
     std::vector<std::pair<double, double>> expected;
     for (const auto& p : points) {
-      const bool killed = shape == 0 ? p.rectangle : shape == 1 ? p.ellipse : shape == 2 && p.diamond;
+      const bool killed = shape == 0   ? p.rectangle
+                          : shape == 1 ? p.ellipse
+                                       : shape == 2 && p.diamond;
       if (!killed) expected.emplace_back(p.x, p.y);
     }
     EXPECT_EQ(left, expected) << "shape " << shape;  // the survivors in their order
@@ -173,14 +175,14 @@ TEST_F(ParticlePartsTest, DeflectorsBounceWhatEntersThemAndSlowItDown) {
   const int32_t mover = NewType(100);
   struct {
     int32_t kind;
-    double x, y, dir;      // start, moving 20 per update
-    double xmin, ymin;     // the region is xmin..xmin+50 x ymin..ymin+50
-    double ex, ey, edir;   // after one update
+    double x, y, dir;     // start, moving 20 per update
+    double xmin, ymin;    // the region is xmin..xmin+50 x ymin..ymin+50
+    double ex, ey, edir;  // after one update
   } cases[] = {
-      {0, 50, 40, 270, 0, 50, 50, 20, 90},    // vertical: into the floor and back up
-      {1, 40, 50, 0, 50, 0, 20, 50, 180},     // horizontal: into the wall and back
-      {1, 40, 50, 180, 50, 0, 20, 50, 180},   // outside: left alone
-      {0, 50, 30, 270, 0, 50, 50, 10, 90},    // onto the edge: inside, bounced
+      {0, 50, 40, 270, 0, 50, 50, 20, 90},   // vertical: into the floor and back up
+      {1, 40, 50, 0, 50, 0, 20, 50, 180},    // horizontal: into the wall and back
+      {1, 40, 50, 180, 50, 0, 20, 50, 180},  // outside: left alone
+      {0, 50, 30, 270, 0, 50, 50, 10, 90},   // onto the edge: inside, bounced
   };
   for (const auto& c : cases) {
     Particle_System_Clear(ps);
@@ -227,10 +229,10 @@ TEST_F(ParticlePartsTest, ChangersTurnParticlesOfOneTypeIntoAnother) {
     double speed, size;
     TColor color;
   } cases[] = {
-      {0, from, to, to, 50, 3, 2, 0xFF0000},    // everything
-      {1, from, to, to, 100, 0, 2, 0xFF0000},   // the look
-      {2, from, to, to, 100, 3, 1, 0x0000FF},   // the motion
-      {0, -1, -1, from, 100, 0, 1, 0x0000FF},   // cleared: nothing
+      {0, from, to, to, 50, 3, 2, 0xFF0000},      // everything
+      {1, from, to, to, 100, 0, 2, 0xFF0000},     // the look
+      {2, from, to, to, 100, 3, 1, 0x0000FF},     // the motion
+      {0, -1, -1, from, 100, 0, 1, 0x0000FF},     // cleared: nothing
       {0, other, to, from, 100, 0, 1, 0x0000FF},  // another type: nothing
   };
   for (const auto& c : cases) {

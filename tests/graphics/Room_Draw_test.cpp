@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
-                   kYellow = 0xFFFFFF00, kWhite = 0xFFFFFFFF;
+constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00,
+                   kWhite = 0xFFFFFFFF;
 constexpr int32_t kRoomBlue = 0xFF0000;  // colour value of kBlue
 
 TPicture Solid(int w, int h, uint32_t col) { return *TBitmap32(w, h, col).CreateBitmap(); }
@@ -187,7 +187,7 @@ TEST_F(RoomDraw, TilesAndInstancesByDecreasingDepth) {
   EXPECT_EQ(Pixel(50, 50), kYellow);
   EXPECT_EQ(Pixel(43, 43), kWhite);  // tile over green at equal depth
   EXPECT_EQ(Pixel(56, 56), kGreen);
-  EXPECT_EQ(Pixel(41, 41), kRed);    // red over the deep tile
+  EXPECT_EQ(Pixel(41, 41), kRed);  // red over the deep tile
   EXPECT_EQ(Pixel(38, 38), kWhite);
   EXPECT_EQ(Pixel(59, 59), kRed);
   EXPECT_EQ(Pixel(302, 202), kBlue);
@@ -215,7 +215,7 @@ TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
   Run_EventType = 3;
   GR_Screen_Redraw();
   EXPECT_EQ(Pixel(101, 101), kWhite);
-  EXPECT_EQ(Pixel(110, 110), kBlue);  // no sprite under the draw event
+  EXPECT_EQ(Pixel(110, 110), kBlue);   // no sprite under the draw event
   EXPECT_EQ(Pixel(201, 101), kWhite);  // inherited from the parent
   EXPECT_EQ(Pixel(210, 110), kBlue);
   EXPECT_EQ(Pixel(30, 30), kYellow);

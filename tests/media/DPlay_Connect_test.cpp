@@ -47,13 +47,13 @@ TEST(DPlayAddresses, ElementsOfEachProvider) {
   ExpectAddress(MP_Address_IPX(), {{kDPAID_ServiceProvider, Guid(kDPSP_IPX)}});
   ExpectAddress(MP_Address_Modem("", "555-0100"),
                 {{kDPAID_ServiceProvider, Guid(kDPSP_Modem)}, {kDPAID_Phone, Text("555-0100")}});
-  ExpectAddress(MP_Address_Modem("Modem One", ""),
-                {{kDPAID_ServiceProvider, Guid(kDPSP_Modem)},
-                 {kDPAID_Modem, Text("Modem One")},
-                 {kDPAID_Phone, {0}}});
-  ExpectAddress(MP_Address_Serial(2, 57600, 0, 2, 3),
-                {{kDPAID_ServiceProvider, Guid(kDPSP_Serial)},
-                 {kDPAID_ComPort, {2, 0, 0, 0, 0x00, 0xE1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}}});
+  ExpectAddress(MP_Address_Modem("Modem One", ""), {{kDPAID_ServiceProvider, Guid(kDPSP_Modem)},
+                                                    {kDPAID_Modem, Text("Modem One")},
+                                                    {kDPAID_Phone, {0}}});
+  ExpectAddress(
+      MP_Address_Serial(2, 57600, 0, 2, 3),
+      {{kDPAID_ServiceProvider, Guid(kDPSP_Serial)},
+       {kDPAID_ComPort, {2, 0, 0, 0, 0x00, 0xE1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}}});
 
   // The lobby's compound address holds exactly these elements.
   std::vector<uint8_t> compound;

@@ -34,7 +34,10 @@ class DPlayQueue : public ::testing::Test {
 }  // namespace
 
 TEST(DPlayMess, WireFormVectors) {
-  struct Case { TMess m; std::vector<uint8_t> bytes; };
+  struct Case {
+    TMess m;
+    std::vector<uint8_t> bytes;
+  };
   const Case cases[] = {
       {Mess(true, 7, Code_Real(2.5)), {1, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x40}},
       {Mess(true, 7, Code_String("abc")), {1, 7, 0, 0, 0, 1, 3, 0, 0, 0, 'a', 'b', 'c'}},

@@ -34,10 +34,13 @@ class DPlayMain : public ::testing::Test {
     EXPECT_EQ(DPTest_Connect(dp, port), kDP_Ok);
     TDPSessionDesc filter, found;
     filter.application = MP_GameGuid;
-    dp.EnumSessions(filter, 200, [&](const TDPSessionDesc* s, bool) {
-      if (s) found = *s;
-      return true;
-    }, 0);
+    dp.EnumSessions(
+        filter, 200,
+        [&](const TDPSessionDesc* s, bool) {
+          if (s) found = *s;
+          return true;
+        },
+        0);
     EXPECT_EQ(dp.Open(found, kDPOpen_Join), kDP_Ok);
     TDPId id = 0;
     EXPECT_EQ(dp.CreatePlayer(&id, name, 0), kDP_Ok);
@@ -111,7 +114,8 @@ TEST_F(DPlayMain, HostedSessionWithAJoiner) {
 
   // An oversized and an undecodable message are dropped; what follows them arrives.
   std::vector<uint8_t> oversized(kMP_BufferSize + 1, 1);
-  ASSERT_EQ(joiner.Send(j, 0, kDPSend_Guaranteed, oversized.data(), uint32_t(oversized.size())), kDP_Ok);
+  ASSERT_EQ(joiner.Send(j, 0, kDPSend_Guaranteed, oversized.data(), uint32_t(oversized.size())),
+            kDP_Ok);
   ASSERT_EQ(joiner.Send(j, 0, kDPSend_Guaranteed, "\x01\x02\x03", 3), kDP_Ok);
   SendFrom(joiner, j, User(0, 7, Code_String("hello")));
   ASSERT_TRUE(ReceiveWithin(0));
@@ -132,7 +136,8 @@ TEST_F(DPlayMain, HostedSessionWithAJoiner) {
   EXPECT_EQ(MP_Data_Read(6).val, 2.5);
   DPTestMessage m = DPTest_Next(joiner);
   TMess got;
-  ASSERT_TRUE(MP_Mess_Decode(reinterpret_cast<const uint8_t*>(m.data.data()), uint32_t(m.data.size()), got));
+  ASSERT_TRUE(MP_Mess_Decode(reinterpret_cast<const uint8_t*>(m.data.data()),
+                             uint32_t(m.data.size()), got));
   EXPECT_FALSE(got.ismessage);
   EXPECT_EQ(got.messid, 6);
   EXPECT_EQ(got.val.val, 2.5);

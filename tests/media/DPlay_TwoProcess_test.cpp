@@ -128,10 +128,12 @@ TEST(DPlayTwoProcesses, HostAndJoiner) {
   // Only the pump runs here until the joiner says it is in.
   fcntl(pipe_fds[0], F_SETFL, O_NONBLOCK);
   char signal = 0;
-  bool joined = Within([&] {
-    Window_PumpMessages();
-    return read(pipe_fds[0], &signal, 1) == 1;
-  }, 20000);
+  bool joined = Within(
+      [&] {
+        Window_PumpMessages();
+        return read(pipe_fds[0], &signal, 1) == 1;
+      },
+      20000);
   close(pipe_fds[0]);
   if (!joined) {
     child_ended(0);

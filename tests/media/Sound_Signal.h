@@ -55,8 +55,8 @@ inline std::vector<uint8_t> Sound_Encoded(const std::vector<std::vector<float>>&
       },
       [](void* to, sf_count_t count, void* f) {
         auto* t = static_cast<TFile*>(f);
-        sf_count_t n = std::clamp<sf_count_t>(static_cast<sf_count_t>(t->bytes.size()) - t->at, 0,
-                                              count);
+        sf_count_t n =
+            std::clamp<sf_count_t>(static_cast<sf_count_t>(t->bytes.size()) - t->at, 0, count);
         std::memcpy(to, t->bytes.data() + t->at, static_cast<size_t>(n));
         t->at += n;
         return n;
@@ -92,7 +92,8 @@ inline std::vector<uint8_t> Sound_Midi(const std::vector<uint8_t>& notes, uint32
   auto number = [&track](uint32_t v) {  // a variable-length quantity
     uint8_t bytes[4];
     int n = 0;
-    do bytes[n++] = v & 0x7F; while ((v >>= 7) && n < 4);
+    do bytes[n++] = v & 0x7F;
+    while ((v >>= 7) && n < 4);
     while (n-- > 0) track.push_back(static_cast<uint8_t>(bytes[n] | (n ? 0x80 : 0)));
   };
   track.insert(track.end(), {0x00, 0xC0, program});
@@ -102,9 +103,24 @@ inline std::vector<uint8_t> Sound_Midi(const std::vector<uint8_t>& notes, uint32
     track.insert(track.end(), {0x80, note, 0});
   }
   track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                               static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division),
-                               'M', 'T', 'r', 'k'};
+  std::vector<uint8_t> file = {'M',
+                               'T',
+                               'h',
+                               'd',
+                               0,
+                               0,
+                               0,
+                               6,
+                               0,
+                               0,
+                               0,
+                               1,
+                               static_cast<uint8_t>(division >> 8),
+                               static_cast<uint8_t>(division),
+                               'M',
+                               'T',
+                               'r',
+                               'k'};
   for (int shift = 24; shift >= 0; shift -= 8)
     file.push_back(static_cast<uint8_t>(track.size() >> shift));
   file.insert(file.end(), track.begin(), track.end());
@@ -114,9 +130,9 @@ inline std::vector<uint8_t> Sound_Midi(const std::vector<uint8_t>& notes, uint32
 // 37 bytes: the slowest tempo, and one note held for 4095 ticks of a beat of 960, with no end of
 // track: 71.6 s of one note.
 inline std::vector<uint8_t> Sound_MidiHeldNote() {
-  return {'M',  'T',  'h',  'd',  0,    0,    0,    6,    0, 0,    0,    1,    0x03,
-          0xC0, 'M',  'T',  'r',  'k',  0,    0,    0,    15,   0, 0xFF, 0x51, 0x03, 0xFF,
-          0xFF, 0xFF, 0x00, 0x90, 0x3C, 0x64, 0x9F, 0x7F, 0x3C, 0x00};
+  return {'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    0,    0,    1,    0x03,
+          0xC0, 'M',  'T',  'r',  'k',  0,    0,    0,    15,   0,    0xFF, 0x51, 0x03,
+          0xFF, 0xFF, 0xFF, 0x00, 0x90, 0x3C, 0x64, 0x9F, 0x7F, 0x3C, 0x00};
 }
 constexpr double kMidiHeldNoteSeconds = 4095.0 / 960 * 0xFFFFFF / 1e6;
 

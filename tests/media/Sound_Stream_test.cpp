@@ -35,12 +35,21 @@ void PrintTo(const RStreamCase& c, std::ostream* os) { *os << c.name; }
 
 const RStreamCase kStreamCases[] = {
     // An organ (program 19) holds its notes at full level.
-    {"Midi", [] { return Sound_Midi({60, 64, 67}, 96, 19); }, 1, 1.5, false},
+    {"Midi",
+     [] {
+       return Sound_Midi({60, 64, 67}, 96, 19);
+     },
+     1, 1.5, false},
     {"Mp3",
-     [] { return Sound_Encoded({Sound_Sine(440, 3.0)}, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III); },
+     [] {
+       return Sound_Encoded({Sound_Sine(440, 3.0)}, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III);
+     },
      0, 3.0, false},
     // Long enough not to be decoded whole.
-    {"WavFromThePump", [] { return Sound_Wav({Sound_Noise(3.5, 0.3, 1), Sound_Noise(3.5, 0.3, 2)}); },
+    {"WavFromThePump",
+     [] {
+       return Sound_Wav({Sound_Noise(3.5, 0.3, 1), Sound_Noise(3.5, 0.3, 2)});
+     },
      0, 3.5, true},
 };
 

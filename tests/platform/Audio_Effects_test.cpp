@@ -87,8 +87,8 @@ TEST(AudioEffects, TheTailIsHowLongTheChainRingsOn) {
     TAudioEffectChain chain(c.chain, kRate, 2);
     EXPECT_NEAR(chain.Tail(), c.seconds, 1e-6);
   }
-  EXPECT_TRUE(TAudioEffectChain({{TAudioEffect::EnvironmentalReverb, std::monostate{}}}, kRate, 2)
-                  .Empty());
+  EXPECT_TRUE(
+      TAudioEffectChain({{TAudioEffect::EnvironmentalReverb, std::monostate{}}}, kRate, 2).Empty());
 }
 
 TEST(AudioEffects, ValuesOutsideTheirRangesAreRefused) {

@@ -31,13 +31,14 @@ class DPlaySession : public ::testing::Test {
     bool timed_out = false;
     TDPSessionDesc filter;
     filter.application = kGame;
-    EXPECT_EQ(dp.EnumSessions(filter, 200,
-                              [&](const TDPSessionDesc* s, bool timeout) {
-                                if (timeout) timed_out = true;
-                                if (s) found.push_back(*s);
-                                return true;
-                              },
-                              flags),
+    EXPECT_EQ(dp.EnumSessions(
+                  filter, 200,
+                  [&](const TDPSessionDesc* s, bool timeout) {
+                    if (timeout) timed_out = true;
+                    if (s) found.push_back(*s);
+                    return true;
+                  },
+                  flags),
               kDP_Ok);
     EXPECT_TRUE(timed_out);
     return found;
@@ -75,8 +76,9 @@ class DPlaySession : public ::testing::Test {
 
 TEST(DPlayConnection, IpxAndModemAreUnavailable) {
   // The provider alone: IPX and modem are unavailable, a serial line needs its COM-port element.
-  const std::pair<TDPGuid, TDPResult> cases[] = {
-      {kDPSP_IPX, kDP_Unavailable}, {kDPSP_Modem, kDP_Unavailable}, {kDPSP_Serial, kDP_InvalidParams}};
+  const std::pair<TDPGuid, TDPResult> cases[] = {{kDPSP_IPX, kDP_Unavailable},
+                                                 {kDPSP_Modem, kDP_Unavailable},
+                                                 {kDPSP_Serial, kDP_InvalidParams}};
   for (const auto& [provider, result] : cases) {
     TDPAddressElement e{kDPAID_ServiceProvider, 16, provider.data()};
     std::vector<uint8_t> address(64);
@@ -90,8 +92,7 @@ TEST(DPlayConnection, IpxAndModemAreUnavailable) {
   TDirectPlay dp;
   std::vector<uint8_t> tcp = DPTest_Address("127.0.0.1", 0);
   EXPECT_EQ(dp.InitializeConnection(tcp.data(), uint32_t(tcp.size()), 0), kDP_Ok);
-  EXPECT_EQ(dp.InitializeConnection(tcp.data(), uint32_t(tcp.size()), 0),
-            kDP_AlreadyInitialized);
+  EXPECT_EQ(dp.InitializeConnection(tcp.data(), uint32_t(tcp.size()), 0), kDP_AlreadyInitialized);
   // The provider must come first; nonsense is no address.
   TDPAddressElement host_only{kDPAID_INet, 1, ""};
   uint32_t size = 64;
@@ -122,14 +123,22 @@ TEST_F(DPlaySession, JoinerAndHostSeeEachOtherAndExchangeMessages) {
   std::map<TDPId, std::string> both = {{host_id, "Hôst"}, {joiner_id, "Jöiner"}};
   EXPECT_TRUE(DPTest_Until([&] { return Players(host) == both; }));
   EXPECT_EQ(Players(joiner), both);
-  EXPECT_EQ(Players(joiner, kDPEnumPlayers_Remote), (std::map<TDPId, std::string>{{host_id, "Hôst"}}));
-  EXPECT_EQ(Players(joiner, kDPEnumPlayers_Local), (std::map<TDPId, std::string>{{joiner_id, "Jöiner"}}));
+  EXPECT_EQ(Players(joiner, kDPEnumPlayers_Remote),
+            (std::map<TDPId, std::string>{{host_id, "Hôst"}}));
+  EXPECT_EQ(Players(joiner, kDPEnumPlayers_Local),
+            (std::map<TDPId, std::string>{{joiner_id, "Jöiner"}}));
   std::string name;
   EXPECT_EQ(joiner.GetPlayerName(host_id, name), kDP_Ok);
   EXPECT_EQ(name, "Hôst");
 
   // Both ways, guaranteed and not, to one player and to all; the sender is stamped by the host.
-  struct Case { TDirectPlay* from; TDPId sender, to; uint32_t flags; TDirectPlay* at; TDPId addressee; };
+  struct Case {
+    TDirectPlay* from;
+    TDPId sender, to;
+    uint32_t flags;
+    TDirectPlay* at;
+    TDPId addressee;
+  };
   const Case cases[] = {
       {&joiner, joiner_id, host_id, kDPSend_Guaranteed, &host, host_id},
       {&joiner, joiner_id, kDPId_AllPlayers, 0, &host, host_id},
@@ -153,7 +162,8 @@ TEST_F(DPlaySession, JoinerAndHostSeeEachOtherAndExchangeMessages) {
   EXPECT_EQ(joiner.Send(host_id, joiner_id, 0, "x", 1), kDP_InvalidPlayer);  // not ours
   EXPECT_EQ(joiner.Send(joiner_id, 12345, 0, "x", 1), kDP_InvalidPlayer);    // nobody
   std::vector<uint8_t> big(kDP_MaxMessage + 1);
-  EXPECT_EQ(joiner.Send(joiner_id, host_id, 1, big.data(), uint32_t(big.size())), kDP_InvalidParams);
+  EXPECT_EQ(joiner.Send(joiner_id, host_id, 1, big.data(), uint32_t(big.size())),
+            kDP_InvalidParams);
 }
 
 TEST_F(DPlaySession, ReceiveKeepsAMessageTooLongForTheBufferAndFilters) {
@@ -162,7 +172,8 @@ TEST_F(DPlaySession, ReceiveKeepsAMessageTooLongForTheBufferAndFilters) {
   TDPId joiner_id = Join(joiner, "J");
   ASSERT_NE(joiner_id, 0u);
   std::vector<uint8_t> big(kDP_MaxMessage, 0x5A);
-  ASSERT_EQ(joiner.Send(joiner_id, host_id, kDPSend_Guaranteed, big.data(), uint32_t(big.size())), kDP_Ok);
+  ASSERT_EQ(joiner.Send(joiner_id, host_id, kDPSend_Guaranteed, big.data(), uint32_t(big.size())),
+            kDP_Ok);
   ASSERT_EQ(joiner.Send(joiner_id, host_id, kDPSend_Guaranteed, "b", 1), kDP_Ok);
   TDPId from = 0, to = 0;
   uint32_t size = 10;
@@ -179,9 +190,8 @@ TEST_F(DPlaySession, ReceiveKeepsAMessageTooLongForTheBufferAndFilters) {
   // Filters by sender and addressee.
   ASSERT_EQ(host.Send(host_id, host_id, 0, "self", 4), kDP_Ok);
   ASSERT_EQ(joiner.Send(joiner_id, host_id, 1, "joiner", 6), kDP_Ok);
-  ASSERT_TRUE(DPTest_Until([&] {
-    return DPTest_Receive(host, kDPReceive_FromPlayer, joiner_id).data == "joiner";
-  }));
+  ASSERT_TRUE(DPTest_Until(
+      [&] { return DPTest_Receive(host, kDPReceive_FromPlayer, joiner_id).data == "joiner"; }));
   EXPECT_EQ(DPTest_Receive(host, kDPReceive_FromPlayer, joiner_id).result, kDP_NoMessages);
   EXPECT_EQ(DPTest_Receive(host, kDPReceive_ToPlayer, 0, host_id).data, "self");
 }
@@ -241,7 +251,8 @@ TEST_F(DPlaySession, AFullSessionIsNotOfferedAndRefusesJoins) {
   TDPSessionDesc other;
   other.application = DP_NamedGuid("other-game");
   int found = 0;
-  c.EnumSessions(other, 100, [&](const TDPSessionDesc* s, bool) { return found += s != nullptr, true; }, 0);
+  c.EnumSessions(
+      other, 100, [&](const TDPSessionDesc* s, bool) { return found += s != nullptr, true; }, 0);
   EXPECT_EQ(found, 0);
   TDPSessionDesc unknown;
   EXPECT_EQ(c.Open(unknown, kDPOpen_Join), kDP_NoSessions);

@@ -141,25 +141,28 @@ class DPTestRawClient {
   }
   // The next frame from the host of that kind (others are passed over), servicing meanwhile.
   bool Next(uint8_t kind, TDPFrame& frame, int timeout_ms = 5000) {
-    return DPTest_Until([&] {
-      uint8_t chunk[4096];
-      ssize_t n;
-      while ((n = recv(tcp_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) in_.insert(in_.end(), chunk, chunk + n);
-      for (;;) {
-        if (in_.size() < 4) return false;
-        uint32_t length = in_[0] | in_[1] << 8 | in_[2] << 16 | uint32_t(in_[3]) << 24;
-        if (in_.size() < 4 + length) return false;
-        TDPFrame f;
-        bool ok = DPWire_Decode(in_.data() + 4, length, f);
-        in_.erase(in_.begin(), in_.begin() + 4 + length);
-        if (ok && f.kind == kFrame_PlayerAdded) added.push_back(f.id);
-        if (ok && f.kind == kFrame_PlayerRemoved) removed.push_back(f.id);
-        if (ok && f.kind == kind) {
-          frame = f;
-          return true;
-        }
-      }
-    }, timeout_ms);
+    return DPTest_Until(
+        [&] {
+          uint8_t chunk[4096];
+          ssize_t n;
+          while ((n = recv(tcp_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
+            in_.insert(in_.end(), chunk, chunk + n);
+          for (;;) {
+            if (in_.size() < 4) return false;
+            uint32_t length = in_[0] | in_[1] << 8 | in_[2] << 16 | uint32_t(in_[3]) << 24;
+            if (in_.size() < 4 + length) return false;
+            TDPFrame f;
+            bool ok = DPWire_Decode(in_.data() + 4, length, f);
+            in_.erase(in_.begin(), in_.begin() + 4 + length);
+            if (ok && f.kind == kFrame_PlayerAdded) added.push_back(f.id);
+            if (ok && f.kind == kFrame_PlayerRemoved) removed.push_back(f.id);
+            if (ok && f.kind == kind) {
+              frame = f;
+              return true;
+            }
+          }
+        },
+        timeout_ms);
   }
   // Finds the session by hand, joins it (naming udp_port as where its datagrams come from, 0:
   // its own) and makes a player; its id, or 0.

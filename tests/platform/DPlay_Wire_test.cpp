@@ -15,28 +15,75 @@ std::vector<TDPFrame> EveryKind() {
     frames.push_back(f);
   };
   TDPGuid app = DP_NamedGuid("game-one"), inst = DP_NamedGuid("session-7");
-  add(kFrame_EnumRequest, [&](TDPFrame& f) { f.application = app; f.nonce = 0xA1B2C3D4; });
-  add(kFrame_EnumReply, [&](TDPFrame& f) {
-    f.nonce = 9; f.instance = inst; f.application = app; f.flags = 4; f.max_players = 8;
-    f.current_players = 3; f.port = 24100; f.name = "Säal";
+  add(kFrame_EnumRequest, [&](TDPFrame& f) {
+    f.application = app;
+    f.nonce = 0xA1B2C3D4;
   });
-  add(kFrame_Join, [&](TDPFrame& f) { f.application = app; f.instance = inst; f.port = 5000; });
+  add(kFrame_EnumReply, [&](TDPFrame& f) {
+    f.nonce = 9;
+    f.instance = inst;
+    f.application = app;
+    f.flags = 4;
+    f.max_players = 8;
+    f.current_players = 3;
+    f.port = 24100;
+    f.name = "Säal";
+  });
+  add(kFrame_Join, [&](TDPFrame& f) {
+    f.application = app;
+    f.instance = inst;
+    f.port = 5000;
+  });
   add(kFrame_JoinReply, [](TDPFrame& f) { f.result = kDP_AccessDenied; });
-  add(kFrame_CreatePlayer, [](TDPFrame& f) { f.nonce = 2; f.name = "Jöiner"; });
-  add(kFrame_PlayerCreated, [](TDPFrame& f) { f.nonce = 2; f.id = 0x7FFFFFFF; });
-  add(kFrame_PlayerAdded, [](TDPFrame& f) { f.id = 12; f.name = ""; });
+  add(kFrame_CreatePlayer, [](TDPFrame& f) {
+    f.nonce = 2;
+    f.name = "Jöiner";
+  });
+  add(kFrame_PlayerCreated, [](TDPFrame& f) {
+    f.nonce = 2;
+    f.id = 0x7FFFFFFF;
+  });
+  add(kFrame_PlayerAdded, [](TDPFrame& f) {
+    f.id = 12;
+    f.name = "";
+  });
   add(kFrame_DestroyPlayer, [](TDPFrame& f) { f.id = 12; });
   add(kFrame_PlayerRemoved, [](TDPFrame& f) { f.id = 13; });
-  add(kFrame_Message, [](TDPFrame& f) { f.id = 1; f.to = 0; f.data = {1, 2, 3}; });
-  add(kFrame_Message, [](TDPFrame& f) { f.id = 1; f.to = 2; });
-  add(kFrame_EnumRequest, [&](TDPFrame& f) { f.application = app; f.data.resize(100); });
+  add(kFrame_Message, [](TDPFrame& f) {
+    f.id = 1;
+    f.to = 0;
+    f.data = {1, 2, 3};
+  });
+  add(kFrame_Message, [](TDPFrame& f) {
+    f.id = 1;
+    f.to = 2;
+  });
+  add(kFrame_EnumRequest, [&](TDPFrame& f) {
+    f.application = app;
+    f.data.resize(100);
+  });
   add(kFrame_JoinReply, [](TDPFrame& f) { f.token = 0x0102030405060708u; });
   add(kFrame_HostMigrate, [](TDPFrame& f) {
-    f.flags = 4; f.max_players = 3; f.id = 77; f.name = "Wändel"; f.data = {1, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9};
+    f.flags = 4;
+    f.max_players = 3;
+    f.id = 77;
+    f.name = "Wändel";
+    f.data = {1, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9};
   });
-  add(kFrame_HostReady, [](TDPFrame& f) { f.result = kDP_Ok; f.port = 2300; });
-  add(kFrame_HostMoved, [](TDPFrame& f) { f.id = 5; f.address = 0x0100007F; f.port = 2300; });
-  add(kFrame_Rejoin, [&](TDPFrame& f) { f.instance = inst; f.port = 6000; f.token = 42; });
+  add(kFrame_HostReady, [](TDPFrame& f) {
+    f.result = kDP_Ok;
+    f.port = 2300;
+  });
+  add(kFrame_HostMoved, [](TDPFrame& f) {
+    f.id = 5;
+    f.address = 0x0100007F;
+    f.port = 2300;
+  });
+  add(kFrame_Rejoin, [&](TDPFrame& f) {
+    f.instance = inst;
+    f.port = 6000;
+    f.token = 42;
+  });
   add(kFrame_RejoinReply, [](TDPFrame& f) { f.result = kDP_AccessDenied; });
   add(kFrame_Leave, [](TDPFrame&) {});
   return frames;
@@ -56,10 +103,10 @@ TEST(DPlayWire, MessageFrameBytes) {
   f.id = 0x01020304;
   f.to = 7;
   f.data = {0xAA, 0xBB};
-  EXPECT_EQ(DPWire_Stream(f), (std::vector<uint8_t>{11, 0, 0, 0, 10, 4, 3, 2, 1, 7, 0, 0, 0,
-                                                    0xAA, 0xBB}));
-  EXPECT_EQ(DPWire_Datagram(f), (std::vector<uint8_t>{'D', 'P', 'L', '1', 10, 4, 3, 2, 1, 7, 0,
-                                                      0, 0, 0xAA, 0xBB}));
+  EXPECT_EQ(DPWire_Stream(f),
+            (std::vector<uint8_t>{11, 0, 0, 0, 10, 4, 3, 2, 1, 7, 0, 0, 0, 0xAA, 0xBB}));
+  EXPECT_EQ(DPWire_Datagram(f),
+            (std::vector<uint8_t>{'D', 'P', 'L', '1', 10, 4, 3, 2, 1, 7, 0, 0, 0, 0xAA, 0xBB}));
 }
 
 TEST(DPlayWire, EveryKindRoundTripsAndEveryCutIsRefused) {
@@ -72,8 +119,8 @@ TEST(DPlayWire, EveryKindRoundTripsAndEveryCutIsRefused) {
     EXPECT_EQ(back.name, f.name);
     EXPECT_EQ(back.data, f.data);
     // Data is the rest of a body, so only the fields before it can be cut short.
-    const bool rest = f.kind == kFrame_Message || f.kind == kFrame_EnumRequest ||
-                      f.kind == kFrame_HostMigrate;
+    const bool rest =
+        f.kind == kFrame_Message || f.kind == kFrame_EnumRequest || f.kind == kFrame_HostMigrate;
     size_t shortest = body.size() - f.data.size();
     for (size_t n = 0; n < shortest; n++)
       EXPECT_FALSE(DPWire_Decode(body.data(), n, back)) << "cut at " << n;
@@ -87,10 +134,10 @@ TEST(DPlayWire, EveryKindRoundTripsAndEveryCutIsRefused) {
 TEST(DPlayWire, ForgedFieldsAreRefused) {
   TDPFrame back;
   const std::vector<std::vector<uint8_t>> forged = {
-      {0},                                  // no kind
-      {200, 1, 2, 3, 4},                    // unknown kind
-      {kFrame_PlayerAdded, 1, 0, 0, 0, 5, 0, 'a', 'b'},   // text count past the end
-      {kFrame_PlayerAdded, 1, 0, 0, 0, 0x01, 0x10},       // text over the longest name
+      {0},                                               // no kind
+      {200, 1, 2, 3, 4},                                 // unknown kind
+      {kFrame_PlayerAdded, 1, 0, 0, 0, 5, 0, 'a', 'b'},  // text count past the end
+      {kFrame_PlayerAdded, 1, 0, 0, 0, 0x01, 0x10},      // text over the longest name
   };
   for (const auto& body : forged) EXPECT_FALSE(DPWire_Decode(body.data(), body.size(), back));
   std::vector<uint8_t> oversized = {kFrame_Message, 1, 0, 0, 0, 2, 0, 0, 0};
@@ -129,9 +176,8 @@ TEST(DPlayWire, StreamSplitsAcrossChunksAndDropsOversizedFrames) {
     for (size_t at = 0; at < stream.size(); at += chunk) {
       in.insert(in.end(), stream.begin() + std::ptrdiff_t(at),
                 stream.begin() + std::ptrdiff_t(std::min(stream.size(), at + chunk)));
-      size_t used = DPWire_Split(in.data(), in.size(), skip, [&](const uint8_t* p, size_t n) {
-        seen.emplace_back(p, p + n);
-      });
+      size_t used = DPWire_Split(in.data(), in.size(), skip,
+                                 [&](const uint8_t* p, size_t n) { seen.emplace_back(p, p + n); });
       in.erase(in.begin(), in.begin() + std::ptrdiff_t(used));
     }
     EXPECT_TRUE(in.empty());
@@ -174,9 +220,8 @@ TEST(DPlayWire, SerialFramesHoldNoLineBytesAndDamageIsDropped) {
     for (size_t at = 0; at < line.size(); at += chunk) {
       in.insert(in.end(), line.begin() + std::ptrdiff_t(at),
                 line.begin() + std::ptrdiff_t(std::min(line.size(), at + chunk)));
-      size_t used = DPWire_SerialSplit(in.data(), in.size(), [&](const uint8_t* p, size_t n) {
-        seen.emplace_back(p, p + n);
-      });
+      size_t used = DPWire_SerialSplit(
+          in.data(), in.size(), [&](const uint8_t* p, size_t n) { seen.emplace_back(p, p + n); });
       in.erase(in.begin(), in.begin() + std::ptrdiff_t(used));
     }
     EXPECT_TRUE(in.empty());

@@ -7,7 +7,12 @@
 #include <algorithm>
 
 TEST(FontFind, WindowsFamiliesResolveToTheirMetricCompatibleFonts) {
-  struct Case { const char* family; bool bold, italic; const char* found; const char* file; };
+  struct Case {
+    const char* family;
+    bool bold, italic;
+    const char* found;
+    const char* file;
+  };
   const Case cases[] = {
       {"Arial", false, false, "Liberation Sans", "LiberationSans-Regular"},
       {"Arial", true, false, "Liberation Sans", "LiberationSans-Bold"},
@@ -44,7 +49,8 @@ class FontFindWithGenericFaces : public testing::Test {
         "<alias><family>cursive</family><prefer><family>DejaVu Serif</family></prefer></alias>"
         "<alias><family>fantasy</family><prefer><family>Liberation Serif</family></prefer></alias>"
         "</fontconfig>";
-    ASSERT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules), FcTrue));
+    ASSERT_TRUE(
+        FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(rules), FcTrue));
     FcConfigSetCurrent(config);
     FcConfigDestroy(config);
   }
@@ -56,7 +62,10 @@ class FontFindWithGenericFaces : public testing::Test {
 };
 
 TEST_F(FontFindWithGenericFaces, FamiliesReachedOnlyThroughAGenericAliasTakeTheDefaultFace) {
-  struct Case { const char* family; bool bold, italic; };
+  struct Case {
+    const char* family;
+    bool bold, italic;
+  };
   const Case cases[] = {
       {"Comic Sans MS", false, false}, {"Comic Sans MS", true, true}, {"Zapfino", false, false},
       {"Impact", false, false},        {"Consolas", false, true},     {"Fixedsys", true, false},
@@ -132,7 +141,10 @@ TEST(FontFace, GlyphsComeInSixtyFiveLevelsWithRowsPaddedToFour) {
 }
 
 TEST(FontFace, SizesArePointsAtNinetySixPixelsPerInch) {
-  struct Case { int32_t size; int32_t em; };
+  struct Case {
+    int32_t size;
+    int32_t em;
+  };
   for (const Case& c : {Case{12, 16}, Case{24, 32}, Case{9, 12}, Case{-12, 16}}) {
     auto face = Font_OpenFace("Arial", c.size, false, false);
     ASSERT_TRUE(face);
@@ -151,10 +163,14 @@ TEST(FontFace, SizesArePointsAtNinetySixPixelsPerInch) {
 }
 
 TEST(FontCodePage, BytesDecodeThroughTheirCodePage) {
-  struct Case { int32_t codepage; uint8_t byte; char32_t ch; };
+  struct Case {
+    int32_t codepage;
+    uint8_t byte;
+    char32_t ch;
+  };
   const Case cases[] = {
-      {1252, 0x41, U'A'},     {1252, 0x80, U'\u20AC'}, {1252, 0xE9, U'\u00E9'},
-      {1252, 0x81, 0},        {1252, 0x00, 0},         {1250, 0x8A, U'\u0160'},
+      {1252, 0x41, U'A'},      {1252, 0x80, U'\u20AC'}, {1252, 0xE9, U'\u00E9'},
+      {1252, 0x81, 0},         {1252, 0x00, 0},         {1250, 0x8A, U'\u0160'},
       {1251, 0xC0, U'\u0410'}, {1253, 0xC1, U'\u0391'}, {1254, 0xD0, U'\u011E'},
       {1255, 0xE0, U'\u05D0'}, {1256, 0xC7, U'\u0627'}, {1257, 0xC0, U'\u0104'},
       {1258, 0x61, U'a'},      {874, 0xA1, U'\u0E01'},  {932, 0xB1, U'\uFF71'},
@@ -162,22 +178,28 @@ TEST(FontCodePage, BytesDecodeThroughTheirCodePage) {
       {950, 0x41, U'A'},       {1361, 0x41, U'A'},      {4711, 0x41, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(Font_DecodeByte(c.codepage, c.byte), c.ch)
-        << c.codepage << " " << int(c.byte);
+    EXPECT_EQ(Font_DecodeByte(c.codepage, c.byte), c.ch) << c.codepage << " " << int(c.byte);
 }
 
 TEST(FontCodePage, TextTakesTheDefaultCharacterForWhatTheCodePageLacks) {
-  struct Case { int32_t codepage; const char* utf8; const char* bytes; };
+  struct Case {
+    int32_t codepage;
+    const char* utf8;
+    const char* bytes;
+  };
   const Case cases[] = {
       {1252, "A\u20AC\u00E9", "A\x80\xE9"},
-      {1252, "\u0416x", "?x"},            // a Cyrillic letter
+      {1252, "\u0416x", "?x"},  // a Cyrillic letter
       {1251, "\u0416x", "\xC6x"},
       {932, "\uFF71\u3042", "\xB1\x82\xA0"},  // half-width katakana, a double-byte hiragana
-      {1252, "a\xFF" "b", "a?b"},           // a byte that starts no character
-      {1252, "a\xE2\x82", "a??"},           // a character cut short
-      {1252, "\xF0\x9F\x98\x80!", "?!"},    // a character beyond the code page: one default
-      {4711, "\u00E9", "\xE9"},             // an unknown code page: the ANSI one
-      {1258, "ba", "ba"},                   // a code page that holds letters back
+      {1252,
+       "a\xFF"
+       "b",
+       "a?b"},                            // a byte that starts no character
+      {1252, "a\xE2\x82", "a??"},         // a character cut short
+      {1252, "\xF0\x9F\x98\x80!", "?!"},  // a character beyond the code page: one default
+      {4711, "\u00E9", "\xE9"},           // an unknown code page: the ANSI one
+      {1258, "ba", "ba"},                 // a code page that holds letters back
       {1252, "", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Font_EncodeText(c.codepage, c.utf8), c.bytes) << c.utf8;

@@ -77,8 +77,12 @@ TEST_F(JoystickTest, AxesButtonsAndPointOfViewOfTheFirstDevice) {
   const struct {
     Uint8 hat;
     uint32_t pov;
-  } hats[] = {{SDL_HAT_CENTERED, kJoyPovCentred}, {SDL_HAT_UP, 0},        {SDL_HAT_RIGHTUP, 4500},
-              {SDL_HAT_DOWN, 18000},              {SDL_HAT_LEFTDOWN, 22500}, {SDL_HAT_LEFTUP, 31500}};
+  } hats[] = {{SDL_HAT_CENTERED, kJoyPovCentred},
+              {SDL_HAT_UP, 0},
+              {SDL_HAT_RIGHTUP, 4500},
+              {SDL_HAT_DOWN, 18000},
+              {SDL_HAT_LEFTDOWN, 22500},
+              {SDL_HAT_LEFTUP, 31500}};
   for (const auto& h : hats) {
     SDL_JoystickSetVirtualHat(j, 0, h.hat);
     ASSERT_TRUE(Joystick_GetPosition(0, p));

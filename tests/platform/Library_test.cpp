@@ -22,16 +22,16 @@ TEST(Library, OpensNamesFromTheBaseFolderOnly) {
       {"libfix.so", "fix.dll", true, true},
       {"sub/fix.so", "sub\\fix.dll", true, true},
       {"sub/fix.so", "sub/../sub/fix.so", true, true},
-      {"fix.so", "FIX.DLL", true, true},           // letter case as the game wrote it
+      {"fix.so", "FIX.DLL", true, true},  // letter case as the game wrote it
       {"libfix.so", "Fix.dll", true, true},
       {"sub/fix.so", "SUB\\Fix.so", true, true},
-      {"fix.so", "@/fix.dll", false, true},        // absolute names need no base
-      {"fix.so", "fix", true, false},              // no extension is guessed
-      {"libfix.so", "fix.so", true, false},        // only ".dll" names get the "lib" form
-      {"fix.so", "fix.so", false, false},          // no base: no relative name opens
+      {"fix.so", "@/fix.dll", false, true},  // absolute names need no base
+      {"fix.so", "fix", true, false},        // no extension is guessed
+      {"libfix.so", "fix.so", true, false},  // only ".dll" names get the "lib" form
+      {"fix.so", "fix.so", false, false},    // no base: no relative name opens
       {"fix.so", "other.dll", true, false},
       {"fix.so", "", true, false},
-      {"sub/fix.so", "sub", true, false},          // a folder is no library
+      {"sub/fix.so", "sub", true, false},  // a folder is no library
   };
   for (const Case& c : cases) {
     DllFixtureFolder scratch;

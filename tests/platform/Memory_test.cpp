@@ -17,7 +17,8 @@ rlim_t LimitAfter(rlim_t preset) {
     getrlimit(RLIMIT_DATA, &limit);
     limit.rlim_cur = preset;
     setrlimit(RLIMIT_DATA, &limit);
-    rlim_t result = Memory_LimitToMachine() && getrlimit(RLIMIT_DATA, &limit) == 0 ? limit.rlim_cur : 0;
+    rlim_t result =
+        Memory_LimitToMachine() && getrlimit(RLIMIT_DATA, &limit) == 0 ? limit.rlim_cur : 0;
     (void)!write(pipefd[1], &result, sizeof result);
     _exit(0);
   }

@@ -67,7 +67,8 @@ TEST(PictureBound, AGifOfTwentyThousandFramesIsRefusedBeforeDecoding) {
   EXPECT_EQ(frames.size(), 20u);
 
   const auto twenty = Least([&] { Picture_Decode(few.data(), few.size(), pictures); });
-  const auto refused = Least([&] { EXPECT_FALSE(Picture_Decode(many.data(), many.size(), pictures)); });
+  const auto refused =
+      Least([&] { EXPECT_FALSE(Picture_Decode(many.data(), many.size(), pictures)); });
   const auto refused_frames =
       Least([&] { EXPECT_FALSE(Picture_DecodeGIFFrames(many.data(), many.size(), frames)); });
   // Decoding up to the bound would take a thousand times as long as twenty frames.
@@ -75,7 +76,8 @@ TEST(PictureBound, AGifOfTwentyThousandFramesIsRefusedBeforeDecoding) {
   EXPECT_LT(refused_frames, twenty * 20);
 
   const std::string path = testing::TempDir() + "many_" + std::to_string(getpid()) + ".gif";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(many.data()), many.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(many.data()), many.size());
   EXPECT_FALSE(Picture_LoadFile(path, pictures));
   EXPECT_FALSE(Picture_LoadGIFFrames(path, frames));
   std::filesystem::remove(path);

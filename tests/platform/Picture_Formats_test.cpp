@@ -19,9 +19,7 @@ const std::vector<uint32_t> kPalette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 
 // 5 x 3 at 8 bits: a run, a delta one right and one up, an end of line, an absolute run of
 // three with its padding byte, and the end of the bitmap before the top row is full.
 const Bytes kRle8 = {3, 1, 0, 2, 1, 1, 1, 4, 0, 0, 0, 3, 2, 3, 4, 0, 0, 1};
-const std::vector<uint32_t> kRle8Pixels = {G, B, W, T, T,
-                                           T, T, T, T, W,
-                                           R, R, R, T, T};
+const std::vector<uint32_t> kRle8Pixels = {G, B, W, T, T, T, T, T, T, W, R, R, R, T, T};
 
 std::vector<TPicture> DecodeAll(const Bytes& f) {
   std::vector<TPicture> frames;
@@ -41,9 +39,12 @@ TEST(PictureRunLength, DecodesRunsDeltasAndAbsoluteRuns) {
   } cases[] = {
       {"8 bits", 5, 3, 8, kRle8, kRle8Pixels},
       // A run of two alternating indices, an absolute run of five in three bytes and a pad.
-      {"4 bits", 6, 2, 4, {5, 0x12, 0, 0, 0, 5, 0x34, 0x12, 0x30, 0, 0, 1},
-       {B, W, R, G, B, T,
-        R, G, R, G, R, T}},
+      {"4 bits",
+       6,
+       2,
+       4,
+       {5, 0x12, 0, 0, 0, 5, 0x34, 0x12, 0x30, 0, 0, 1},
+       {B, W, R, G, B, T, R, G, R, G, R, T}},
       {"end of bitmap at once", 2, 2, 8, {0, 1}, {T, T, T, T}},
       {"end of line after the top row", 2, 1, 8, {2, 3, 0, 0, 0, 1}, {B, B}},
   };
@@ -67,7 +68,11 @@ TEST(PictureRunLength, RefusesCutAndOverrunningRuns) {
     const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_FALSE(Picture_DecodeBMP(cut.data(), cut.size(), p)) << "length " << n;
   }
-  struct Case { const char* name; uint32_t bpp; Bytes runs; } cases[] = {
+  struct Case {
+    const char* name;
+    uint32_t bpp;
+    Bytes runs;
+  } cases[] = {
       {"run past the end of the row", 8, {6, 1, 0, 1}},
       {"run continuing a full row", 8, {3, 1, 3, 1, 0, 1}},
       {"absolute run past the end of the row", 8, {0, 6, 1, 1, 1, 1, 1, 1, 0, 1}},
@@ -127,10 +132,12 @@ picture_write::RPng MakePng(const PngCase& c, bool interlace, std::vector<uint32
     for (int ch = 0; ch < channels; ch++) d.samples.push_back(Sample(i, ch, c.depth));
   if (c.colour == PNG_COLOR_TYPE_PALETTE) {
     for (uint32_t k = 0; k < (1u << c.depth); k++)
-      d.palette.push_back(png_color{static_cast<png_byte>(k * 37), static_cast<png_byte>(255 - k * 11),
+      d.palette.push_back(png_color{static_cast<png_byte>(k * 37),
+                                    static_cast<png_byte>(255 - k * 11),
                                     static_cast<png_byte>(k * 91)});
     if (c.key)
-      for (uint32_t k = 0; k + 1 < d.palette.size(); k++) d.palette_alpha.push_back(static_cast<png_byte>(k * 53));
+      for (uint32_t k = 0; k + 1 < d.palette.size(); k++)
+        d.palette_alpha.push_back(static_cast<png_byte>(k * 53));
   } else if (c.key) {
     d.key = true;
     const uint16_t* first = d.samples.data();
@@ -154,7 +161,9 @@ picture_write::RPng MakePng(const PngCase& c, bool interlace, std::vector<uint32
     } else {
       r = To8(s[0], c.depth), g = To8(s[1], c.depth), b = To8(s[2], c.depth);
       if (channels == 4) a = To8(s[3], c.depth);
-      if (c.key && s[0] == d.key_colour.red && s[1] == d.key_colour.green && s[2] == d.key_colour.blue) a = 0;
+      if (c.key && s[0] == d.key_colour.red && s[1] == d.key_colour.green &&
+          s[2] == d.key_colour.blue)
+        a = 0;
     }
     want.push_back(a << 24 | r << 16 | g << 8 | b);
   }
@@ -165,18 +174,22 @@ picture_write::RPng MakePng(const PngCase& c, bool interlace, std::vector<uint32
 
 TEST(PicturePng, EveryColourTypeAndDepthInterlacedOrNot) {
   const PngCase cases[] = {
-      {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},        {PNG_COLOR_TYPE_GRAY, 4},
-      {PNG_COLOR_TYPE_GRAY, 8},        {PNG_COLOR_TYPE_GRAY, 16},       {PNG_COLOR_TYPE_GRAY, 4, true},
-      {PNG_COLOR_TYPE_GRAY, 16, true}, {PNG_COLOR_TYPE_RGB, 8},         {PNG_COLOR_TYPE_RGB, 16},
-      {PNG_COLOR_TYPE_RGB, 8, true},   {PNG_COLOR_TYPE_RGB, 16, true},  {PNG_COLOR_TYPE_PALETTE, 1},
-      {PNG_COLOR_TYPE_PALETTE, 2},     {PNG_COLOR_TYPE_PALETTE, 4},     {PNG_COLOR_TYPE_PALETTE, 8},
-      {PNG_COLOR_TYPE_PALETTE, 4, true}, {PNG_COLOR_TYPE_GRAY_ALPHA, 8}, {PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {PNG_COLOR_TYPE_GRAY, 1},        {PNG_COLOR_TYPE_GRAY, 2},
+      {PNG_COLOR_TYPE_GRAY, 4},        {PNG_COLOR_TYPE_GRAY, 8},
+      {PNG_COLOR_TYPE_GRAY, 16},       {PNG_COLOR_TYPE_GRAY, 4, true},
+      {PNG_COLOR_TYPE_GRAY, 16, true}, {PNG_COLOR_TYPE_RGB, 8},
+      {PNG_COLOR_TYPE_RGB, 16},        {PNG_COLOR_TYPE_RGB, 8, true},
+      {PNG_COLOR_TYPE_RGB, 16, true},  {PNG_COLOR_TYPE_PALETTE, 1},
+      {PNG_COLOR_TYPE_PALETTE, 2},     {PNG_COLOR_TYPE_PALETTE, 4},
+      {PNG_COLOR_TYPE_PALETTE, 8},     {PNG_COLOR_TYPE_PALETTE, 4, true},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},  {PNG_COLOR_TYPE_GRAY_ALPHA, 16},
       {PNG_COLOR_TYPE_RGB_ALPHA, 8},   {PNG_COLOR_TYPE_RGB_ALPHA, 16},
   };
   for (const PngCase& c : cases) {
     for (bool interlace : {false, true}) {
-      SCOPED_TRACE("colour type " + std::to_string(c.colour) + ", depth " + std::to_string(c.depth) +
-                   (c.key ? ", transparency chunk" : "") + (interlace ? ", interlaced" : ""));
+      SCOPED_TRACE("colour type " + std::to_string(c.colour) + ", depth " +
+                   std::to_string(c.depth) + (c.key ? ", transparency chunk" : "") +
+                   (interlace ? ", interlaced" : ""));
       std::vector<uint32_t> want;
       const Bytes file = picture_write::Png(MakePng(c, interlace, want));
       ASSERT_FALSE(file.empty());
@@ -211,26 +224,38 @@ TEST(PictureAlpha, OnlyFormatsWithoutAlphaOfTheirOwnBecomeOpaque) {
   Bytes fields = {'B', 'M'};  // 32 bits with an alpha bit field (V4 header)
   Le(fields, 14 + 108 + 8, 4), Le(fields, 0, 4), Le(fields, 14 + 108, 4);
   Le(fields, 108, 4), Le(fields, 2, 4), Le(fields, 1, 4), Le(fields, 1, 2), Le(fields, 32, 2);
-  Le(fields, 3, 4), Le(fields, 8, 4), Le(fields, 0, 4), Le(fields, 0, 4), Le(fields, 0, 4), Le(fields, 0, 4);
+  Le(fields, 3, 4), Le(fields, 8, 4), Le(fields, 0, 4), Le(fields, 0, 4), Le(fields, 0, 4),
+      Le(fields, 0, 4);
   Le(fields, 0xFF0000, 4), Le(fields, 0xFF00, 4), Le(fields, 0xFF, 4), Le(fields, 0xFF000000u, 4);
   fields.resize(14 + 108, 0);
   Le(fields, 0x00112233, 4), Le(fields, 0x00445566, 4);
   const Bytes clear_mask = {0xC0};
-  const Bytes icon32 = picture_write::IconBitmap(2, 1, 32, {}, {{0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0}},
-                                                 {clear_mask});
-  const Bytes icon8 = picture_write::IconBitmap(2, 1, 8, {0x112233, 0x445566}, {{0, 1}}, {clear_mask});
+  const Bytes icon32 = picture_write::IconBitmap(
+      2, 1, 32, {}, {{0x33, 0x22, 0x11, 0, 0x66, 0x55, 0x44, 0}}, {clear_mask});
+  const Bytes icon8 =
+      picture_write::IconBitmap(2, 1, 8, {0x112233, 0x445566}, {{0, 1}}, {clear_mask});
   std::vector<uint32_t> unused;
   picture_write::RPng rgba;
   rgba.width = 2, rgba.height = 1, rgba.samples = {0x11, 0x22, 0x33, 0, 0x44, 0x55, 0x66, 0};
-  struct Case { const char* name; Bytes file; std::vector<uint32_t> want; } cases[] = {
+  struct Case {
+    const char* name;
+    Bytes file;
+    std::vector<uint32_t> want;
+  } cases[] = {
       {"BMP with an alpha bit field", fields, {0x00112233u, 0x00445566u}},
-      {"icon of 32 bits, masked out", picture_write::Icon({{2, 1, 32, icon32}}), {0x00112233u, 0x00445566u}},
-      {"icon of 8 bits, masked out", picture_write::Icon({{2, 1, 8, icon8}}), {0x00112233u, 0x00445566u}},
+      {"icon of 32 bits, masked out",
+       picture_write::Icon({{2, 1, 32, icon32}}),
+       {0x00112233u, 0x00445566u}},
+      {"icon of 8 bits, masked out",
+       picture_write::Icon({{2, 1, 8, icon8}}),
+       {0x00112233u, 0x00445566u}},
       {"PNG with alpha", picture_write::Png(rgba), {0x00112233u, 0x00445566u}},
-      {"GIF of its transparent colour", picture_write::Gif(2, 1, {{0, 0, 0}, {9, 9, 9}}, {1, 1}, 1),
+      {"GIF of its transparent colour",
+       picture_write::Gif(2, 1, {{0, 0, 0}, {9, 9, 9}}, {1, 1}, 1),
        {0x00000000u, 0x00000000u}},
       // No alpha of its own: the fourth bytes of a plain 32-bit BMP were unused.
-      {"plain BMP of 32 bits", Picture_EncodeBMP(TPicture{2, 1, {0x00112233u, 0x00445566u}}),
+      {"plain BMP of 32 bits",
+       Picture_EncodeBMP(TPicture{2, 1, {0x00112233u, 0x00445566u}}),
        {0xFF112233u, 0xFF445566u}},
   };
   for (const Case& c : cases) {

@@ -35,7 +35,9 @@ uint32_t At(const TPicture& p, int x, int y) { return p.pixels[size_t(y) * p.wid
 }  // namespace
 
 TEST(PictureMetafile, PlaceableMetafileFillsItsFrameAtScreenResolution) {
-  struct Case { int inch, width, height; } cases[] = {{192, 100, 50}, {96, 200, 100}, {48, 400, 200}};
+  struct Case {
+    int inch, width, height;
+  } cases[] = {{192, 100, 50}, {96, 200, 100}, {48, 400, 200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.inch);
     TPicture p;
@@ -60,7 +62,10 @@ TEST(PictureMetafile, PlainMetafileIsThePictureOfWhatItDraws) {
 }
 
 TEST(PictureMetafile, FramesWithoutAPictureAreRefused) {
-  struct Case { const char* name; int left, top, right, bottom, inch; } cases[] = {
+  struct Case {
+    const char* name;
+    int left, top, right, bottom, inch;
+  } cases[] = {
       {"no width", 100, 50, 100, 150, 96},
       {"no height", 100, 50, 300, 50, 96},
       {"no inch", 100, 50, 300, 150, 0},
@@ -88,7 +93,7 @@ TEST(PictureMetafile, MetafilesCutShortGiveNoPictureOrAWholeOne) {
     const pw::Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(n));
     TPicture p;
     if (Decode(cut, p)) {
-        EXPECT_EQ(p.pixels.size(), size_t(p.width) * size_t(p.height)) << n;
-      }
+      EXPECT_EQ(p.pixels.size(), size_t(p.width) * size_t(p.height)) << n;
+    }
   }
 }

@@ -17,8 +17,8 @@ inline void Le(Bytes& out, uint32_t value, int bytes) {
 
 // A bottom-up BMP of 8 (RLE8) or 4 (RLE4) bits per pixel holding the given run-length data;
 // palette entries 0x00RRGGBB.
-inline Bytes BmpRunLength(int32_t width, int32_t height, uint32_t bpp, const std::vector<uint32_t>& palette,
-                          const Bytes& runs) {
+inline Bytes BmpRunLength(int32_t width, int32_t height, uint32_t bpp,
+                          const std::vector<uint32_t>& palette, const Bytes& runs) {
   const uint32_t offbits = 14 + 40 + static_cast<uint32_t>(palette.size()) * 4;
   Bytes f = {'B', 'M'};
   Le(f, offbits + static_cast<uint32_t>(runs.size()), 4);
@@ -48,7 +48,7 @@ struct RPng {
   int depth = 8;
   bool interlace = false;
   std::vector<uint16_t> samples;
-  std::vector<png_color> palette;      // PNG_COLOR_TYPE_PALETTE
+  std::vector<png_color> palette;       // PNG_COLOR_TYPE_PALETTE
   std::vector<png_byte> palette_alpha;  // its transparency chunk, when not empty
   bool key = false;                     // grey or RGB: a transparency chunk with this colour
   png_color_16 key_colour{};
@@ -56,7 +56,8 @@ struct RPng {
 
 inline int Png_Channels(int colour) {
   switch (colour) {
-    case PNG_COLOR_TYPE_GRAY: case PNG_COLOR_TYPE_PALETTE: return 1;
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE: return 1;
     case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
     case PNG_COLOR_TYPE_RGB: return 3;
     default: return 4;
@@ -78,12 +79,14 @@ inline Bytes Png(const RPng& d) {
     return {};
   }
   png_set_write_fn(png, &out, Png_Out, Png_Flush);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(d.width), static_cast<png_uint_32>(d.height), d.depth,
-               d.colour, d.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (!d.palette.empty()) png_set_PLTE(png, info, d.palette.data(), static_cast<int>(d.palette.size()));
+  png_set_IHDR(png, info, static_cast<png_uint_32>(d.width), static_cast<png_uint_32>(d.height),
+               d.depth, d.colour, d.interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!d.palette.empty())
+    png_set_PLTE(png, info, d.palette.data(), static_cast<int>(d.palette.size()));
   if (!d.palette_alpha.empty())
-    png_set_tRNS(png, info, d.palette_alpha.data(), static_cast<int>(d.palette_alpha.size()), nullptr);
+    png_set_tRNS(png, info, d.palette_alpha.data(), static_cast<int>(d.palette_alpha.size()),
+                 nullptr);
   if (d.key) png_set_tRNS(png, info, nullptr, 0, &d.key_colour);
   png_write_info(png, info);
   // Rows packed at the file's depth: several samples per byte from the high bits, or two bytes
@@ -133,11 +136,15 @@ inline Bytes Icon(const std::vector<RIconImage>& images) {
     Le(out, 0, 2);
     Le(out, 1, 2);
     Le(out, static_cast<uint32_t>(image.bpp), 2);
-    Le(out, static_cast<uint32_t>(image.stated >= 0 ? image.stated : static_cast<int64_t>(image.data.size())), 4);
+    Le(out,
+       static_cast<uint32_t>(image.stated >= 0 ? image.stated
+                                               : static_cast<int64_t>(image.data.size())),
+       4);
     Le(out, offset, 4);
     offset += static_cast<uint32_t>(image.data.size());
   }
-  for (const RIconImage& image : images) out.insert(out.end(), image.data.begin(), image.data.end());
+  for (const RIconImage& image : images)
+    out.insert(out.end(), image.data.begin(), image.data.end());
   return out;
 }
 
@@ -145,7 +152,8 @@ inline Bytes Icon(const std::vector<RIconImage>& images) {
 // 0x00RRGGBB entries, or 32 with pixels 0xAARRGGBB), then the mask; rows given top row first,
 // each as its colour bytes and its mask bytes (a set bit is transparent).
 inline Bytes IconBitmap(int width, int height, int bpp, const std::vector<uint32_t>& palette,
-                        const std::vector<Bytes>& colour_rows, const std::vector<Bytes>& mask_rows) {
+                        const std::vector<Bytes>& colour_rows,
+                        const std::vector<Bytes>& mask_rows) {
   Bytes dib;
   Le(dib, 40, 4);
   Le(dib, static_cast<uint32_t>(width), 4);

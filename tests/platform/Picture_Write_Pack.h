@@ -1,7 +1,7 @@
 #pragma once
 // Picture files of the picture packs' formats and Windows metafiles, made for tests and fuzzing
-// seeds: Targa (plain or run-length), PCX, PPM (raw or text), TIFF, QOI, IFF, xv thumbnails, and metafiles built
-// record by record. Pixels are 0xAARRGGBB, top row first.
+// seeds: Targa (plain or run-length), PCX, PPM (raw or text), TIFF, QOI, IFF, xv thumbnails, and
+// metafiles built record by record. Pixels are 0xAARRGGBB, top row first.
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -16,7 +16,9 @@ inline void Be(Bytes& out, uint32_t value, int bytes) {
   for (int i = bytes - 1; i >= 0; i--) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
-inline void Add(Bytes& out, const std::string& text) { out.insert(out.end(), text.begin(), text.end()); }
+inline void Add(Bytes& out, const std::string& text) {
+  out.insert(out.end(), text.begin(), text.end());
+}
 
 // Blue, green, red (and alpha at 32 bits): a Targa pixel.
 inline void TargaPixel(Bytes& out, uint32_t p, int bpp) { Le(out, p, bpp / 8); }
@@ -85,8 +87,10 @@ inline Bytes Ppm(int width, int height, const std::vector<uint32_t>& pixels, boo
   for (uint32_t p : pixels)
     for (int shift : {16, 8, 0}) {
       const uint8_t v = static_cast<uint8_t>(p >> shift);
-      if (text) Add(f, std::to_string(v) + " ");
-      else f.push_back(v);
+      if (text)
+        Add(f, std::to_string(v) + " ");
+      else
+        f.push_back(v);
     }
   return f;
 }
@@ -103,12 +107,20 @@ inline Bytes Tiff(int width, int height, const std::vector<uint32_t>& pixels, bo
     if (alpha) f.push_back(static_cast<uint8_t>(p >> 24));
   }
   for (int i = 0; i < 4; i++) Le(f, 8, 2);  // bits per sample
-  struct Entry { uint16_t tag, kind; uint32_t count, value; };
-  std::vector<Entry> entries = {
-      {256, 4, 1, uint32_t(width)}, {257, 4, 1, uint32_t(height)},
-      {258, 3, channels, channels > 2 ? bits_at : 8}, {259, 3, 1, 1}, {262, 3, 1, 2},
-      {273, 4, 1, data_at}, {277, 3, 1, channels}, {278, 4, 1, uint32_t(height)},
-      {279, 4, 1, bytes}, {284, 3, 1, 1}};
+  struct Entry {
+    uint16_t tag, kind;
+    uint32_t count, value;
+  };
+  std::vector<Entry> entries = {{256, 4, 1, uint32_t(width)},
+                                {257, 4, 1, uint32_t(height)},
+                                {258, 3, channels, channels > 2 ? bits_at : 8},
+                                {259, 3, 1, 1},
+                                {262, 3, 1, 2},
+                                {273, 4, 1, data_at},
+                                {277, 3, 1, channels},
+                                {278, 4, 1, uint32_t(height)},
+                                {279, 4, 1, bytes},
+                                {284, 3, 1, 1}};
   if (alpha) entries.push_back({338, 3, 1, 2});
   Le(f, static_cast<uint32_t>(entries.size()), 2);
   for (const Entry& e : entries) {
@@ -150,7 +162,7 @@ inline Bytes Lbm(int width, int height, const std::vector<uint8_t>& indices,
   Bytes header;
   for (uint32_t v : {uint32_t(width), uint32_t(height), 0u, 0u}) Be(header, v, 2);
   for (uint8_t b : {8, 0, 0, 0}) header.push_back(b);  // planes, masking, compression, pad
-  Be(header, 0, 2);                                     // transparent colour
+  Be(header, 0, 2);                                    // transparent colour
   header.push_back(1);
   header.push_back(1);
   Be(header, static_cast<uint32_t>(width), 2);
@@ -244,7 +256,9 @@ class Metafile {
 
  private:
   // A colour reference: red in the lowest byte.
-  static uint32_t Ref(uint32_t rgb) { return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16; }
+  static uint32_t Ref(uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+  }
   Bytes m_records;
   int m_objects = 0;
   uint32_t m_longest = 3;

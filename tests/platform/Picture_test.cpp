@@ -7,15 +7,21 @@
 
 namespace {
 
-void Put16(std::vector<uint8_t>& o, uint32_t v) { o.push_back(v & 0xFF); o.push_back((v >> 8) & 0xFF); }
-void Put32(std::vector<uint8_t>& o, uint32_t v) { Put16(o, v & 0xFFFF); Put16(o, v >> 16); }
+void Put16(std::vector<uint8_t>& o, uint32_t v) {
+  o.push_back(v & 0xFF);
+  o.push_back((v >> 8) & 0xFF);
+}
+void Put32(std::vector<uint8_t>& o, uint32_t v) {
+  Put16(o, v & 0xFFFF);
+  Put16(o, v >> 16);
+}
 
 struct BmpLayout {
   uint32_t hsize = 40;
   int32_t width = 0, height = 0;  // negative height: top-down
   uint32_t bpp = 24, compression = 0;
-  std::vector<uint32_t> masks;     // after a 40-byte header, or inside a larger one
-  std::vector<uint32_t> palette;   // 0x00RRGGBB
+  std::vector<uint32_t> masks;             // after a 40-byte header, or inside a larger one
+  std::vector<uint32_t> palette;           // 0x00RRGGBB
   std::vector<std::vector<uint8_t>> rows;  // packed row bytes, top row first
 };
 
@@ -24,16 +30,28 @@ std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
   std::vector<uint8_t> h;
   Put32(h, s.hsize);
   if (s.hsize == 12) {
-    Put16(h, s.width); Put16(h, s.height); Put16(h, 1); Put16(h, s.bpp);
+    Put16(h, s.width);
+    Put16(h, s.height);
+    Put16(h, 1);
+    Put16(h, s.bpp);
   } else {
-    Put32(h, s.width); Put32(h, s.height); Put16(h, 1); Put16(h, s.bpp);
-    Put32(h, s.compression); Put32(h, 0); Put32(h, 0); Put32(h, 0);
-    Put32(h, s.palette.size()); Put32(h, 0);
+    Put32(h, s.width);
+    Put32(h, s.height);
+    Put16(h, 1);
+    Put16(h, s.bpp);
+    Put32(h, s.compression);
+    Put32(h, 0);
+    Put32(h, 0);
+    Put32(h, 0);
+    Put32(h, s.palette.size());
+    Put32(h, 0);
     for (uint32_t m : s.masks) Put32(h, m);
     while (h.size() < s.hsize) h.push_back(0);
   }
   for (uint32_t c : s.palette) {
-    h.push_back(c & 0xFF); h.push_back((c >> 8) & 0xFF); h.push_back((c >> 16) & 0xFF);
+    h.push_back(c & 0xFF);
+    h.push_back((c >> 8) & 0xFF);
+    h.push_back((c >> 16) & 0xFF);
     if (s.hsize != 12) h.push_back(0);
   }
   std::vector<uint8_t> bits;
@@ -45,7 +63,9 @@ std::vector<uint8_t> MakeBmp(const BmpLayout& s) {
     bits.insert(bits.end(), row.begin(), row.end());
   }
   std::vector<uint8_t> f = {'B', 'M'};
-  Put32(f, 14 + h.size() + bits.size()); Put32(f, 0); Put32(f, 14 + h.size());
+  Put32(f, 14 + h.size() + bits.size());
+  Put32(f, 0);
+  Put32(f, 14 + h.size());
   f.insert(f.end(), h.begin(), h.end());
   f.insert(f.end(), bits.begin(), bits.end());
   return f;
@@ -79,20 +99,42 @@ TEST(PictureBMP, DecodesEveryDepthBothRowOrders) {
   // Expected 3 x 2 picture for the palette cases: indices 1 2 3 / 0 1 2.
   const std::vector<uint32_t> want = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu,
                                       0xFF000000u, 0xFFFF0000u, 0xFF00FF00u};
-  struct Case { const char* name; BmpLayout layout; std::vector<uint32_t> want; } cases[] = {
-      {"1bpp", {40, 3, 2, 1, 0, {}, {0x000000, 0xFFFFFF}, {{0xA0}, {0x40}}},
+  struct Case {
+    const char* name;
+    BmpLayout layout;
+    std::vector<uint32_t> want;
+  } cases[] = {
+      {"1bpp",
+       {40, 3, 2, 1, 0, {}, {0x000000, 0xFFFFFF}, {{0xA0}, {0x40}}},
        {0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u, 0xFFFFFFFFu, 0xFF000000u}},
       {"4bpp", {40, 3, 2, 4, 0, {}, pal, {{0x12, 0x30}, {0x01, 0x20}}}, want},
       {"8bpp top-down", {40, 3, -2, 8, 0, {}, pal, {{1, 2, 3}, {0, 1, 2}}}, want},
       {"8bpp core header", {12, 3, 2, 8, 0, {}, pal, {{1, 2, 3}, {0, 1, 2}}}, want},
-      {"24bpp", {40, 3, 2, 24, 0, {}, {},
-                 {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {0, 0, 0, 0, 0, 255, 0, 255, 0}}}, want},
-      {"16bpp 555", {40, 2, 1, 16, 0, {}, {}, {{0x00, 0x7C, 0x1F, 0x00}}},
+      {"24bpp",
+       {40,
+        3,
+        2,
+        24,
+        0,
+        {},
+        {},
+        {{0, 0, 255, 0, 255, 0, 255, 0, 0}, {0, 0, 0, 0, 0, 255, 0, 255, 0}}},
+       want},
+      {"16bpp 555",
+       {40, 2, 1, 16, 0, {}, {}, {{0x00, 0x7C, 0x1F, 0x00}}},
        {0xFFFF0000u, 0xFF0000FFu}},
-      {"16bpp 565 fields", {40, 2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {{0xE0, 0x07, 0x1F, 0x00}}},
+      {"16bpp 565 fields",
+       {40, 2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {}, {{0xE0, 0x07, 0x1F, 0x00}}},
        {0xFF00FF00u, 0xFF0000FFu}},
-      {"32bpp V4 fields with alpha", {108, 1, -2, 32, 3, {0xFF, 0xFF00, 0xFF0000, 0xFF000000u}, {},
-                                      {{0x11, 0x22, 0x33, 0x80}, {0, 0, 0, 0}}},
+      {"32bpp V4 fields with alpha",
+       {108,
+        1,
+        -2,
+        32,
+        3,
+        {0xFF, 0xFF00, 0xFF0000, 0xFF000000u},
+        {},
+        {{0x11, 0x22, 0x33, 0x80}, {0, 0, 0, 0}}},
        {0x80112233u, 0x00000000u}},
   };
   for (const Case& c : cases) {
@@ -105,18 +147,26 @@ TEST(PictureBMP, DecodesEveryDepthBothRowOrders) {
 }
 
 TEST(PictureBMP, RejectsMalformedAndTruncatedFiles) {
-  BmpLayout good{40, 3, 2, 24, 0, {}, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
+  BmpLayout good{40, 3,  2,  24,
+                 0,  {}, {}, {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}}};
   const std::vector<uint8_t> file = MakeBmp(good);
   TPicture p;
   for (size_t n = 0; n < file.size(); ++n)
     EXPECT_FALSE(Picture_DecodeBMP(file.data(), n, p)) << "length " << n;
 
-  auto with = [&](auto change) { BmpLayout s = good; change(s); return MakeBmp(s); };
+  auto with = [&](auto change) {
+    BmpLayout s = good;
+    change(s);
+    return MakeBmp(s);
+  };
   std::vector<std::vector<uint8_t>> bad = {
       with([](BmpLayout& s) { s.width = 0; }),
       with([](BmpLayout& s) { s.bpp = 7; }),
       with([](BmpLayout& s) { s.compression = 1; }),  // run-length
-      with([](BmpLayout& s) { s.bpp = 8; s.palette.assign(300, 0); }),
+      with([](BmpLayout& s) {
+        s.bpp = 8;
+        s.palette.assign(300, 0);
+      }),
       with([](BmpLayout& s) { s.hsize = 20; }),
   };
   for (size_t i = 0; i < bad.size(); ++i)
@@ -126,7 +176,10 @@ TEST(PictureBMP, RejectsMalformedAndTruncatedFiles) {
   huge[21] = huge[25] = 0x7F;
   EXPECT_FALSE(Picture_DecodeBMP(huge.data(), huge.size(), p));
   std::vector<uint8_t> offset = file;
-  offset[10] = 0xFF; offset[11] = 0xFF; offset[12] = 0xFF; offset[13] = 0xFF;  // pixels past the end
+  offset[10] = 0xFF;
+  offset[11] = 0xFF;
+  offset[12] = 0xFF;
+  offset[13] = 0xFF;  // pixels past the end
   EXPECT_FALSE(Picture_DecodeBMP(offset.data(), offset.size(), p));
 }
 
@@ -149,7 +202,9 @@ std::vector<uint8_t> WritePng(int w, int h, const std::vector<uint32_t>& px, boo
     if (alpha) {
       for (int i = 0; i < 4; ++i) raw.push_back((v >> (8 * i)) & 0xFF);
     } else {
-      raw.push_back((v >> 16) & 0xFF); raw.push_back((v >> 8) & 0xFF); raw.push_back(v & 0xFF);
+      raw.push_back((v >> 16) & 0xFF);
+      raw.push_back((v >> 8) & 0xFF);
+      raw.push_back(v & 0xFF);
     }
   }
   png_image image{};
@@ -181,7 +236,8 @@ std::vector<uint8_t> WriteJpeg(int w, int h, const std::vector<uint32_t>& px) {
   jpeg_set_quality(&info, 95, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(px.data() + info.next_scanline * w));
+    JSAMPROW row =
+        reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(px.data() + info.next_scanline * w));
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -228,7 +284,11 @@ std::vector<uint8_t> WriteTwoFrameGif() {
 // An icon directory with one 32-bit image without alpha: a 2 x 2 DIB, the mask clears (1, 0).
 std::vector<uint8_t> WriteIcon() {
   std::vector<uint8_t> dib;
-  Put32(dib, 40); Put32(dib, 2); Put32(dib, 4); Put16(dib, 1); Put16(dib, 32);
+  Put32(dib, 40);
+  Put32(dib, 2);
+  Put32(dib, 4);
+  Put16(dib, 1);
+  Put16(dib, 32);
   for (int i = 0; i < 6; ++i) Put32(dib, 0);
   const uint32_t bottom[2] = {0x00112233, 0x00445566}, top[2] = {0x00778899, 0x00AABBCC};
   for (uint32_t v : bottom) Put32(dib, v);
@@ -236,9 +296,17 @@ std::vector<uint8_t> WriteIcon() {
   Put32(dib, 0x00000000);  // mask, bottom row
   Put32(dib, 0x00000040);  // top row: bit of x = 1
   std::vector<uint8_t> f;
-  Put16(f, 0); Put16(f, 1); Put16(f, 1);
-  f.push_back(2); f.push_back(2); f.push_back(0); f.push_back(0);
-  Put16(f, 1); Put16(f, 32); Put32(f, dib.size()); Put32(f, 22);
+  Put16(f, 0);
+  Put16(f, 1);
+  Put16(f, 1);
+  f.push_back(2);
+  f.push_back(2);
+  f.push_back(0);
+  f.push_back(0);
+  Put16(f, 1);
+  Put16(f, 32);
+  Put32(f, dib.size());
+  Put32(f, 22);
   f.insert(f.end(), dib.begin(), dib.end());
   return f;
 }
@@ -273,7 +341,8 @@ TEST(Picture, PngOpaqueAndWithAlpha) {
 
 TEST(Picture, JpegWithinTolerance) {
   std::vector<uint32_t> px(16 * 16);  // gentle gradients: red across, green down
-  for (int i = 0; i < 256; ++i) px[i] = 0xFF000080u | ((i % 16) * 8 + 40) << 16 | ((i / 16) * 8 + 40) << 8;
+  for (int i = 0; i < 256; ++i)
+    px[i] = 0xFF000080u | ((i % 16) * 8 + 40) << 16 | ((i / 16) * 8 + 40) << 8;
   auto frames = DecodeAll(WriteJpeg(16, 16, px));
   ASSERT_EQ(frames.size(), 1u);
   ASSERT_EQ(frames[0].pixels.size(), px.size());
@@ -281,7 +350,8 @@ TEST(Picture, JpegWithinTolerance) {
     const uint32_t got = frames[0].pixels[i];
     EXPECT_EQ(got >> 24, 255u);
     for (int c = 0; c < 3; ++c)
-      EXPECT_NEAR(static_cast<int>((got >> (8 * c)) & 0xFF), static_cast<int>((px[i] >> (8 * c)) & 0xFF), 12)
+      EXPECT_NEAR(static_cast<int>((got >> (8 * c)) & 0xFF),
+                  static_cast<int>((px[i] >> (8 * c)) & 0xFF), 12)
           << "pixel " << i;
   }
 }
@@ -291,7 +361,8 @@ TEST(Picture, GifFramesAreComposed) {
   ASSERT_EQ(frames.size(), 2u);
   const uint32_t r = 0xFFFF0000u, b = 0xFF0000FFu, g = 0xFF00FF00u;
   EXPECT_EQ(frames[0].pixels, (std::vector<uint32_t>{r, r, b, b, r, r, b, b}));
-  EXPECT_EQ(frames[1].pixels, (std::vector<uint32_t>{r, r, b, b, r, g, b, b}));  // index 0 kept blue
+  EXPECT_EQ(frames[1].pixels,
+            (std::vector<uint32_t>{r, r, b, b, r, g, b, b}));  // index 0 kept blue
 }
 
 TEST(Picture, IconUsesItsMaskWhenItHasNoAlpha) {
@@ -308,7 +379,8 @@ TEST(Picture, AlphaRuleAndFiles) {
 
   const std::string path = std::string(RUNNER_BINARY_DIR) + "/picture_test.png";
   const auto png = WritePng(2, 2, kFour, false);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), png.size());
   EXPECT_TRUE(Picture_LoadFile(path, frames));
   EXPECT_EQ(frames[0].pixels, kFour);
   std::filesystem::remove(path);
@@ -320,7 +392,11 @@ TEST(Picture, AlphaRuleAndFiles) {
 
 TEST(Picture, TruncatedAndCorruptFilesFail) {
   // tail: trailing bytes that carry no pixels (a PNG missing only its end chunk still decodes).
-  struct Fixture { const char* name; std::vector<uint8_t> file; size_t tail; } fixtures[] = {
+  struct Fixture {
+    const char* name;
+    std::vector<uint8_t> file;
+    size_t tail;
+  } fixtures[] = {
       {"png", WritePng(2, 2, kFour, false), 12},
       {"jpeg", WriteJpeg(16, 16, std::vector<uint32_t>(256, 0xFF808080u)), 0},
       {"gif", WriteTwoFrameGif(), 0},
@@ -332,7 +408,8 @@ TEST(Picture, TruncatedAndCorruptFilesFail) {
     SCOPED_TRACE(f.name);
     ASSERT_TRUE(Picture_Decode(f.file.data(), f.file.size(), frames));
     for (size_t n = 0; n < f.file.size() - f.tail; ++n) {
-      std::vector<uint8_t> cut(f.file.begin(), f.file.begin() + n);  // exact size for the sanitizers
+      std::vector<uint8_t> cut(f.file.begin(),
+                               f.file.begin() + n);  // exact size for the sanitizers
       EXPECT_FALSE(Picture_Decode(cut.data(), cut.size(), frames)) << "length " << n;
     }
     // Every byte in turn set to 0xFF: may decode or fail, must not crash.

@@ -25,7 +25,8 @@ class TPrintServer {
   ~TPrintServer() { Stop(); }
 
   static bool Installed() {
-    return std::filesystem::exists(kCupsd) && std::system("command -v lpadmin >/dev/null 2>&1") == 0;
+    return std::filesystem::exists(kCupsd) &&
+           std::system("command -v lpadmin >/dev/null 2>&1") == 0;
   }
 
   // False when cupsd does not come up within a minute.
@@ -35,13 +36,17 @@ class TPrintServer {
     p_dir = fs::temp_directory_path() /
             ("print_server_" + std::to_string(getpid()) + "_" + std::to_string(count++));
     fs::remove_all(p_dir);
-    for (const char* sub : {"etc", "spool", "tmp", "cache", "state", "log", "bin/backend", "bin/daemon", "out"})
+    for (const char* sub :
+         {"etc", "spool", "tmp", "cache", "state", "log", "bin/backend", "bin/daemon", "out"})
       fs::create_directories(p_dir / sub);
     fs::permissions(p_dir / "out", fs::perms::all);  // the backend may run as the service's user
     fs::create_symlink("/usr/lib/cups/daemon/cups-exec", p_dir / "bin/daemon/cups-exec");
-    Write("cupsd.conf", "Listen " + Socket() + "\nLogLevel warn\nBrowsing Off\nWebInterface No\n"
-                        "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                        "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  </Limit>\n</Policy>\n");
+    Write("cupsd.conf",
+          "Listen " + Socket() +
+              "\nLogLevel warn\nBrowsing Off\nWebInterface No\n"
+              "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+              "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n  "
+              "</Limit>\n</Policy>\n");
     std::string files;
     for (const char* key : {"ServerRoot etc", "RequestRoot spool", "TempDir tmp", "CacheDir cache",
                             "StateDir state", "ServerBin bin", "AccessLog log/access_log",
@@ -55,12 +60,14 @@ class TPrintServer {
     Write("bin/backend/capture",
           "#!/bin/sh\n[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
           "out=\"${DEVICE_URI#capture:}\"\nprintf '%s' \"$3\" > \"$out.title\"\n"
-          "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+          "if [ -n \"$6\" ]; then cat \"$6\"; else cat; fi > \"$out.part\" && mv \"$out.part\" "
+          "\"$out\"\n");
     chmod((p_dir / "bin/backend/capture").c_str(), 0700);
     p_pid = fork();
     if (p_pid == 0) {
       const std::string log = (p_dir / "log/cupsd.txt").string();
-      if (!std::freopen(log.c_str(), "w", stderr) || !std::freopen(log.c_str(), "a", stdout)) _exit(127);
+      if (!std::freopen(log.c_str(), "w", stderr) || !std::freopen(log.c_str(), "a", stdout))
+        _exit(127);
       execl(kCupsd, "cupsd", "-f", "-c", (p_dir / "cupsd.conf").c_str(), "-s",
             (p_dir / "cups-files.conf").c_str(), nullptr);
       _exit(127);
@@ -110,7 +117,9 @@ class TPrintServer {
  private:
   static constexpr const char* kCupsd = "/usr/sbin/cupsd";
 
-  std::string Output(const std::string& printer) const { return (p_dir / "out" / (printer + ".ps")).string(); }
+  std::string Output(const std::string& printer) const {
+    return (p_dir / "out" / (printer + ".ps")).string();
+  }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(p_dir / name) << text;
   }

@@ -19,7 +19,8 @@ std::vector<std::string> Shown(const std::string& ps) {
   std::vector<std::string> lines;
   std::istringstream in(ps);
   for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] != '(' || line.size() < 2 || line.compare(line.size() - 2, 2, " L") != 0)
+    if (line.empty() || line[0] != '(' || line.size() < 2 ||
+        line.compare(line.size() - 2, 2, " L") != 0)
       continue;
     const size_t close = line.rfind(')');
     std::string rest = line.substr(close + 2, line.size() - 2 - close - 2);
@@ -43,7 +44,11 @@ class PrintService : public testing::Test {
 TEST(PrintPage, LinesWrapAtABlankOrTheEdgeInLatin1) {
   RPrintPage page;
   page.width = 2 * 24 + 10 * 6;  // ten columns of 10-point Courier
-  struct Case { const char* name; std::string text; std::vector<std::string> lines; } cases[] = {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  } cases[] = {
       {"line ends of every kind", "one\r\ntwo\nthree\rfour\r\n", {"one", "two", "three", "four"}},
       {"empty lines kept", "a\r\n\r\nb", {"a", "", "b"}},
       {"wrapped at the last blank", "alpha beta gamma", {"alpha beta", "gamma"}},
@@ -91,7 +96,10 @@ TEST_F(PrintService, ListsThePrintersAndTheDefaultOne) {
 }
 
 TEST_F(PrintService, TheJobHasTheTextTitleAndMarginsOfThePrintersPage) {
-  struct Case { const char* options; double width, height, margin; } cases[] = {
+  struct Case {
+    const char* options;
+    double width, height, margin;
+  } cases[] = {
       {"", 595.28, 841.89, 24},  // A4 at 600 dots per inch where the printer names neither
       {"-o printer-resolution-default=300dpi -o media-default=na_letter_8.5x11in", 612, 792, 48},
   };
@@ -101,14 +109,16 @@ TEST_F(PrintService, TheJobHasTheTextTitleAndMarginsOfThePrintersPage) {
     const std::string name = "P" + std::to_string(n++);
     ASSERT_TRUE(server.AddPrinter(name, true, c.options));
     std::string error, document, title;
-    ASSERT_TRUE(Print_Text(name, "Debug Information", "score:              10\r\nlives: 3\r\n", 200, error))
+    ASSERT_TRUE(
+        Print_Text(name, "Debug Information", "score:              10\r\nlives: 3\r\n", 200, error))
         << error;
     ASSERT_TRUE(server.Job(name, document, title));
     EXPECT_EQ(title, "Debug Information");
     EXPECT_NE(document.find("%%Title: Debug Information\n"), std::string::npos);
     char size[64], first[128], second[128];
     std::snprintf(size, sizeof size, "/PageSize [%.2f %.2f]", c.width, c.height);
-    std::snprintf(first, sizeof first, "%.2f %.2f score:              10", c.margin, c.height - c.margin - 10);
+    std::snprintf(first, sizeof first, "%.2f %.2f score:              10", c.margin,
+                  c.height - c.margin - 10);
     std::snprintf(second, sizeof second, "%.2f %.2f lives: 3", c.margin, c.height - c.margin - 22);
     EXPECT_NE(document.find(size), std::string::npos);
     EXPECT_EQ(Shown(document), (std::vector<std::string>{first, second}));
@@ -120,7 +130,8 @@ TEST_F(PrintService, WithoutAPrinterTheDialogSaysSoAndNothingIsPrinted) {
   testing::internal::CaptureStderr();
   TUIPrintDialog dialog;
   EXPECT_FALSE(dialog.Execute());
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Print] No printers are installed.\n[Print] -> OK\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[Print] No printers are installed.\n[Print] -> OK\n");
   std::string error;
   EXPECT_FALSE(Print_Text("Nowhere", "Debug Information", "text", 200, error));
   EXPECT_FALSE(error.empty());

@@ -20,9 +20,15 @@ TEST(Priority, NiceValuesRiseFromIdleToTimeCritical) {
     int32_t nice;
   };
   const Row rows[] = {
-      {C::Idle, T::Idle, 19},         {C::Normal, T::Lowest, 5},         {C::Normal, T::BelowNormal, 3},
-      {C::Normal, T::Normal, 0},      {C::Normal, T::AboveNormal, -1},   {C::High, T::Highest, -6},
-      {C::RealTime, T::TimeCritical, -20}, {C::RealTime, T::Idle, -7},   {C::Normal, T::TimeCritical, -6},
+      {C::Idle, T::Idle, 19},
+      {C::Normal, T::Lowest, 5},
+      {C::Normal, T::BelowNormal, 3},
+      {C::Normal, T::Normal, 0},
+      {C::Normal, T::AboveNormal, -1},
+      {C::High, T::Highest, -6},
+      {C::RealTime, T::TimeCritical, -20},
+      {C::RealTime, T::Idle, -7},
+      {C::Normal, T::TimeCritical, -6},
   };
   for (const Row& r : rows)
     EXPECT_EQ(Priority_NiceValue(r.cls, r.thread), r.nice) << int(r.cls) << "," << int(r.thread);
@@ -49,8 +55,10 @@ TEST(Priority, LoweringIsAlwaysAllowed) {
 
 TEST(Priority, RaisingNeedsTheRight) {
   const int nice = NiceInChild(C::High, T::Highest);
-  if (geteuid() == 0) EXPECT_EQ(nice, -6);
-  else EXPECT_TRUE(nice == -6 || nice == -100) << nice;
+  if (geteuid() == 0)
+    EXPECT_EQ(nice, -6);
+  else
+    EXPECT_TRUE(nice == -6 || nice == -100) << nice;
 }
 
 }  // namespace

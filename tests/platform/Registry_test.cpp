@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -31,7 +31,8 @@ class RegistryTest : public ::testing::Test {
   }
   std::vector<std::string> Files() {
     std::vector<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) names.push_back(fs::relative(e.path(), folder));
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      names.push_back(fs::relative(e.path(), folder));
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -80,7 +81,8 @@ TEST_F(RegistryTest, RoundTripsOfEveryKind) {
 TEST_F(RegistryTest, KeysAndRoots) {
   EXPECT_FALSE(Registry_KeyExists(kUser, "A\\B"));
   EXPECT_TRUE(Registry_CreateKey(kUser, "\\A\\\\B\\C\\"));
-  for (const char* key : {"A", "a\\b", "\\A\\B\\C", "A\\B\\C\\"}) EXPECT_TRUE(Registry_KeyExists(kUser, key)) << key;
+  for (const char* key : {"A", "a\\b", "\\A\\B\\C", "A\\B\\C\\"})
+    EXPECT_TRUE(Registry_KeyExists(kUser, key)) << key;
   EXPECT_FALSE(Registry_KeyExists(kUser, "A\\C"));
   EXPECT_FALSE(Registry_ValueExists(kUser, "A\\B", "v"));
   Registry_WriteString(kUser, "A\\B", "v", "x");
@@ -100,9 +102,10 @@ TEST_F(RegistryTest, KeyPathsStayInsideTheStore) {
   Registry_WriteString(kUser, "..\\..\\..\\escape", "v", "x");
   Registry_WriteString(kUser, "/tmp/escape/", "v", "x");
   Registry_WriteReal(TRegistryRoot::Users, "Key", "v", 1);
-  EXPECT_EQ(Files(), (std::vector<std::string>{"runner", "runner/registry", "runner/registry/HKEY_CURRENT_USER",
-                                               "runner/registry/HKEY_CURRENT_USER.lock",
-                                               "runner/registry/HKEY_USERS", "runner/registry/HKEY_USERS.lock"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{
+                         "runner", "runner/registry", "runner/registry/HKEY_CURRENT_USER",
+                         "runner/registry/HKEY_CURRENT_USER.lock", "runner/registry/HKEY_USERS",
+                         "runner/registry/HKEY_USERS.lock"}));
   std::string s;
   EXPECT_TRUE(Registry_ReadString(kUser, "..\\..\\..\\escape", "v", s) && s == "x");
   EXPECT_TRUE(Registry_ReadString(kUser, "/tmp/escape/", "v", s) && s == "x");

@@ -51,7 +51,10 @@ class ShellTest : public ::testing::Test {
 
 TEST(ShellSplit, WindowsCommandLineRules) {
   using V = std::vector<std::string>;
-  struct Case { const char* line; V args; } cases[] = {
+  struct Case {
+    const char* line;
+    V args;
+  } cases[] = {
       {"", {}},
       {" \t ", {}},
       {"  prog", {"prog"}},
@@ -98,11 +101,13 @@ TEST_F(ShellTest, ChildInheritsNoOtherHandles) {
 
 TEST_F(ShellTest, OpenPassesTargetAsOneArgument) {
   std::string record = scratch + "/record.txt";
-  WriteScript(scratch + "/opener",
-              "{ echo \"$#\"; pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > " +
-                  record + "\n");
+  WriteScript(
+      scratch + "/opener",
+      "{ echo \"$#\"; pwd; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > " + record + "\n");
   Shell_SetOpener(scratch + "/opener");
-  struct Case { std::string target, arg; } cases[] = {
+  struct Case {
+    std::string target, arg;
+  } cases[] = {
       {"http://example.com/a b?x=1&y=2", "http://example.com/a b?x=1&y=2"},
       {"my file; touch pwned $(touch pwned) `touch pwned` \"q\".txt",
        "my file; touch pwned $(touch pwned) `touch pwned` \"q\".txt"},

@@ -31,9 +31,9 @@ bool MainThreadSleeps() {
 class SignalTest : public testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("signal_test_" + std::to_string(getpid()) + "_" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    root =
+        fs::temp_directory_path() / ("signal_test_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root);
     fs::create_directories(root / "tree" / "deeper" / "deepest");
     std::ofstream(root / "tree" / "a.txt") << "a";
@@ -161,7 +161,8 @@ TEST_F(SignalTest, TheShutDownAfterTheEndHasATimeOfItsOwn) {
       Signal_SetPhase(TSignalPhase::Ending);
       Signal_SetPhase(TSignalPhase::ShuttingDown);
       Report(true);
-      if (stuck) for (;;) pause();
+      if (stuck)
+        for (;;) pause();
       std::this_thread::sleep_for(std::chrono::seconds(3));
       _exit(0);
     });

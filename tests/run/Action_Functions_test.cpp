@@ -12,9 +12,9 @@
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
 #include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Support_Random.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Support_Random.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "tests/code/Function_Table_Check.h"
 #include "tests/run/Run_Step_World.h"
@@ -63,49 +63,105 @@ RValue S(const std::string& s) { return Code_String(s); }
 
 TEST_F(ActionFunctions, RegisteredAfterTheOtherBuiltInsInTheirOrderWithTheirArgumentCounts) {
   const RRegistered table[] = {
-      {"action_path_old", 3}, {"action_set_sprite", 2}, {"action_draw_font", 1},
-      {"action_draw_font_old", 6}, {"action_fill_color", 1}, {"action_line_color", 1},
+      {"action_path_old", 3},
+      {"action_set_sprite", 2},
+      {"action_draw_font", 1},
+      {"action_draw_font_old", 6},
+      {"action_fill_color", 1},
+      {"action_line_color", 1},
       {"action_highscore", 0},
       // movement
-      {"action_move", 2}, {"action_set_motion", 2}, {"action_move_point", 3},
-      {"action_set_hspeed", 1}, {"action_set_vspeed", 1}, {"action_set_gravity", 2},
-      {"action_reverse_xdir", 0}, {"action_reverse_ydir", 0}, {"action_set_friction", 1},
-      {"action_move_to", 2}, {"action_move_start", 0}, {"action_move_random", 2},
-      {"action_snap", 2}, {"action_wrap", 1}, {"action_move_contact", 3}, {"action_bounce", 2},
-      {"action_path", 4}, {"action_path_end", 0}, {"action_path_position", 1},
-      {"action_path_speed", 1}, {"action_linear_step", 4}, {"action_potential_step", 4},
+      {"action_move", 2},
+      {"action_set_motion", 2},
+      {"action_move_point", 3},
+      {"action_set_hspeed", 1},
+      {"action_set_vspeed", 1},
+      {"action_set_gravity", 2},
+      {"action_reverse_xdir", 0},
+      {"action_reverse_ydir", 0},
+      {"action_set_friction", 1},
+      {"action_move_to", 2},
+      {"action_move_start", 0},
+      {"action_move_random", 2},
+      {"action_snap", 2},
+      {"action_wrap", 1},
+      {"action_move_contact", 3},
+      {"action_bounce", 2},
+      {"action_path", 4},
+      {"action_path_end", 0},
+      {"action_path_position", 1},
+      {"action_path_speed", 1},
+      {"action_linear_step", 4},
+      {"action_potential_step", 4},
       // objects, sprites, sounds and rooms
-      {"action_create_object", 3}, {"action_create_object_motion", 5},
-      {"action_create_object_random", 6}, {"action_change_object", 2}, {"action_kill_object", 0},
-      {"action_kill_position", 2}, {"action_sprite_set", 3}, {"action_sprite_transform", 4},
-      {"action_sprite_color", 2}, {"action_sound", 2}, {"action_end_sound", 1},
-      {"action_if_sound", 1}, {"action_previous_room", 1}, {"action_next_room", 1},
-      {"action_current_room", 1}, {"action_another_room", 2}, {"action_if_previous_room", 0},
+      {"action_create_object", 3},
+      {"action_create_object_motion", 5},
+      {"action_create_object_random", 6},
+      {"action_change_object", 2},
+      {"action_kill_object", 0},
+      {"action_kill_position", 2},
+      {"action_sprite_set", 3},
+      {"action_sprite_transform", 4},
+      {"action_sprite_color", 2},
+      {"action_sound", 2},
+      {"action_end_sound", 1},
+      {"action_if_sound", 1},
+      {"action_previous_room", 1},
+      {"action_next_room", 1},
+      {"action_current_room", 1},
+      {"action_another_room", 2},
+      {"action_if_previous_room", 0},
       {"action_if_next_room", 0},
       // timing, information, game and resources
-      {"action_set_alarm", 2}, {"action_sleep", 2}, {"action_set_timeline", 2},
-      {"action_timeline_set", 4}, {"action_timeline_start", 0}, {"action_timeline_pause", 0},
-      {"action_timeline_stop", 0}, {"action_set_timeline_position", 1},
-      {"action_set_timeline_speed", 1}, {"action_message", 1}, {"action_show_info", 0},
-      {"action_show_video", 3}, {"action_splash_video", 2}, {"action_splash_text", 1},
-      {"action_splash_image", 1}, {"action_splash_web", 2}, {"action_splash_settings", 5},
-      {"action_end_game", 0}, {"action_restart_game", 0}, {"action_save_game", 1},
-      {"action_load_game", 1}, {"action_replace_sprite", 3}, {"action_replace_sound", 2},
+      {"action_set_alarm", 2},
+      {"action_sleep", 2},
+      {"action_set_timeline", 2},
+      {"action_timeline_set", 4},
+      {"action_timeline_start", 0},
+      {"action_timeline_pause", 0},
+      {"action_timeline_stop", 0},
+      {"action_set_timeline_position", 1},
+      {"action_set_timeline_speed", 1},
+      {"action_message", 1},
+      {"action_show_info", 0},
+      {"action_show_video", 3},
+      {"action_splash_video", 2},
+      {"action_splash_text", 1},
+      {"action_splash_image", 1},
+      {"action_splash_web", 2},
+      {"action_splash_settings", 5},
+      {"action_end_game", 0},
+      {"action_restart_game", 0},
+      {"action_save_game", 1},
+      {"action_load_game", 1},
+      {"action_replace_sprite", 3},
+      {"action_replace_sound", 2},
       {"action_replace_background", 2},
       // questions and code
-      {"action_if_empty", 3}, {"action_if_collision", 3}, {"action_if_object", 3},
-      {"action_if_number", 3}, {"action_if_dice", 1}, {"action_if_question", 1}, {"action_if", 1},
-      {"action_if_mouse", 1}, {"action_if_aligned", 2}, {"action_execute_script", 6},
-      {"action_inherited", 0}, {"action_if_variable", 3}, {"action_draw_variable", 3},
+      {"action_if_empty", 3},
+      {"action_if_collision", 3},
+      {"action_if_object", 3},
+      {"action_if_number", 3},
+      {"action_if_dice", 1},
+      {"action_if_question", 1},
+      {"action_if", 1},
+      {"action_if_mouse", 1},
+      {"action_if_aligned", 2},
+      {"action_execute_script", 6},
+      {"action_inherited", 0},
+      {"action_if_variable", 3},
+      {"action_draw_variable", 3},
   };
   const size_t first = static_cast<size_t>(World_FunctionId("action_path_old"));
   ExpectRegistered(first, table);
   // The obsolete names share one handler; the actions that are a built-in use its handler.
-  for (size_t i : {2u, 3u, 4u, 5u, 6u}) EXPECT_EQ(Code_Function_Table[first].f_routine, Code_Function_Table[first + i].f_routine);
+  for (size_t i : {2u, 3u, 4u, 5u, 6u})
+    EXPECT_EQ(Code_Function_Table[first].f_routine, Code_Function_Table[first + i].f_routine);
   using Pair = std::pair<const char*, const char*>;
-  for (auto [action, builtin] : {Pair{"action_move_random", "move_random"}, Pair{"action_path", "path_start"},
-                                 Pair{"action_kill_object", "instance_destroy"}, Pair{"action_if_aligned", "place_snapped"},
-                                 Pair{"action_inherited", "event_inherited"}, Pair{"action_end_game", "game_end"}})
+  for (auto [action, builtin] :
+       {Pair{"action_move_random", "move_random"}, Pair{"action_path", "path_start"},
+        Pair{"action_kill_object", "instance_destroy"}, Pair{"action_if_aligned", "place_snapped"},
+        Pair{"action_inherited", "event_inherited"}, Pair{"action_end_game", "game_end"}})
     EXPECT_EQ(Code_Function_Table[static_cast<size_t>(World_FunctionId(action))].f_routine,
               Code_Function_Table[static_cast<size_t>(World_FunctionId(builtin))].f_routine)
         << action;
@@ -113,8 +169,8 @@ TEST_F(ActionFunctions, RegisteredAfterTheOtherBuiltInsInTheirOrderWithTheirArgu
 
 TEST_F(ActionFunctions, ObsoleteNamesRunAndDoNothing) {
   CInstance* self = room->AddInstance(10, 20, block);
-  for (const char* name : {"action_path_old", "action_draw_font", "action_draw_font_old", "action_fill_color",
-                           "action_line_color", "action_highscore"}) {
+  for (const char* name : {"action_path_old", "action_draw_font", "action_draw_font_old",
+                           "action_fill_color", "action_line_color", "action_highscore"}) {
     RValue r = Call(name, self, {R(1), R(2), R(3), R(4), R(5), R(6)});
     EXPECT_EQ(r.val, -999) << name;  // no result set
     EXPECT_EQ(Reported(), "") << name;
@@ -146,7 +202,9 @@ TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
   const Read alarm0 = [](const Scene& s) { return s.self->GetAlarm(0); };
   const Read tlpos = [](const Scene& s) { return s.self->i_timelineposition; };
   const Read tlspeed = [](const Scene& s) { return s.self->i_timelinespeed; };
-  const Read at_goal = [](const Scene& s) { return s.self->x() == 104 && s.self->y() == 50 ? 1.0 : 0.0; };
+  const Read at_goal = [](const Scene& s) {
+    return s.self->x() == 104 && s.self->y() == 50 ? 1.0 : 0.0;
+  };
   const Read target_gone = [](const Scene& s) { return s.target->i_marked ? 1.0 : 0.0; };
   const struct Case {
     const char* name;
@@ -160,24 +218,54 @@ TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
       {"action_move_point", {R(100), R(0), R(2)}, nullptr, direction, 90, 0},
       {"action_set_hspeed", {R(3)}, [](CInstance* i) { i->SetHSpeed(2); }, hspeed, 3, 5},
       {"action_set_vspeed", {R(3)}, [](CInstance* i) { i->SetVSpeed(-2); }, vspeed, 3, 1},
-      {"action_set_gravity", {R(90), R(0.5)}, [](CInstance* i) { i->i_gravity = 1; }, gravity, 0.5, 1.5},
+      {"action_set_gravity",
+       {R(90), R(0.5)},
+       [](CInstance* i) { i->i_gravity = 1; },
+       gravity,
+       0.5,
+       1.5},
       {"action_set_gravity", {R(90), R(0.5)}, nullptr, gravitydir, 90, 360},
-      {"action_set_friction", {R(0.25)}, [](CInstance* i) { i->i_friction = 0.5; }, friction, 0.25, 0.75},
+      {"action_set_friction",
+       {R(0.25)},
+       [](CInstance* i) { i->i_friction = 0.5; },
+       friction,
+       0.25,
+       0.75},
       {"action_move_to", {R(10), R(20)}, nullptr, x, 10, 110},
       {"action_move_to", {R(10), R(20)}, nullptr, y, 20, 70},
-      {"action_path_position", {R(0.25)}, [](CInstance* i) { i->SetPathPosition(0.5); }, pathpos, 0.25, 0.75},
-      {"action_path_position", {R(0.75)}, [](CInstance* i) { i->SetPathPosition(0.5); }, pathpos, 0.75, 1},
+      {"action_path_position",
+       {R(0.25)},
+       [](CInstance* i) { i->SetPathPosition(0.5); },
+       pathpos,
+       0.25,
+       0.75},
+      {"action_path_position",
+       {R(0.75)},
+       [](CInstance* i) { i->SetPathPosition(0.5); },
+       pathpos,
+       0.75,
+       1},
       {"action_path_speed", {R(2)}, [](CInstance* i) { i->SetPathSpeed(3); }, pathspeed, 2, 5},
       {"action_linear_step", {R(100), R(0), R(4), R(0)}, nullptr, x, 100, 104},
       // One step from (104, 50) it lands there; the goal (204, 100) is further and aslant.
       {"action_potential_step", {R(104), R(50), R(4), R(0)}, nullptr, at_goal, 1, 0},
       {"action_set_alarm", {R(10), R(0)}, nullptr, alarm0, 10, 10},
       {"action_set_alarm", {R(10), R(0)}, [](CInstance* i) { i->SetAlarm(0, 5); }, alarm0, 10, 15},
-      {"action_set_timeline_position", {R(4.5)}, [](CInstance* i) { i->i_timelineposition = 3; }, tlpos, 4, 7},
+      {"action_set_timeline_position",
+       {R(4.5)},
+       [](CInstance* i) { i->i_timelineposition = 3; },
+       tlpos,
+       4,
+       7},
       {"action_set_timeline_speed", {R(2)}, nullptr, tlspeed, 2, 3},
       {"action_create_object", {R(0), R(10), R(20)}, nullptr, made_x, 10, 110},
       {"action_create_object_motion", {R(0), R(10), R(20), R(1), R(0)}, nullptr, made_x, 10, 110},
-      {"action_create_object_random", {R(-1), R(0), R(-1), R(-1), R(10), R(20)}, nullptr, made_x, 10, 110},
+      {"action_create_object_random",
+       {R(-1), R(0), R(-1), R(-1), R(10), R(20)},
+       nullptr,
+       made_x,
+       10,
+       110},
       {"action_kill_position", {R(5), R(5)}, nullptr, target_gone, 1, 0},
       {"action_if_empty", {R(0), R(0), R(1)}, nullptr, nullptr, 0, 1},
       {"action_if_collision", {R(0), R(0), R(1)}, nullptr, nullptr, 1, 0},
@@ -223,7 +311,9 @@ TEST_F(ActionFunctions, MoveChoosesOneOfTheMarkedDirectionsFromTheSharedGenerato
   self->SetDirection(90);
   for (const RValue& dirs : {S("000000000"), S("00000100"), S("0000010000"), R(100000000)}) {
     Call("action_move", self, {dirs, R(7)});
-    EXPECT_EQ(Reported(), dirs.kind == vkString && dirs.str.size() == 9 ? "" : "Wrong argument to action_move().");
+    EXPECT_EQ(Reported(), dirs.kind == vkString && dirs.str.size() == 9
+                              ? ""
+                              : "Wrong argument to action_move().");
     EXPECT_EQ(self->speed(), 3);
     EXPECT_EQ(self->direction(), 90);
   }
@@ -335,15 +425,23 @@ TEST_F(ActionFunctions, MissingObjectsSoundsAndResourcesAreReported) {
     std::vector<RValue> args;
     const char* error;
   } cases[] = {
-      {"action_create_object", {R(77), R(0), R(0)}, "Creating instance for non-existing object: 77"},
-      {"action_create_object_motion", {R(77), R(0), R(0), R(1), R(0)}, "Creating instance for non-existing object: 77"},
+      {"action_create_object",
+       {R(77), R(0), R(0)},
+       "Creating instance for non-existing object: 77"},
+      {"action_create_object_motion",
+       {R(77), R(0), R(0), R(1), R(0)},
+       "Creating instance for non-existing object: 77"},
       {"action_create_object_random", {R(77), R(-1), R(78), R(-1), R(0), R(0)}, ""},
       {"action_sound", {R(3), R(0)}, "Trying to play non-existing sound."},
       {"action_end_sound", {R(3)}, "Trying to stop non-existing sound."},
       {"action_if_sound", {R(3)}, ""},
-      {"action_replace_sprite", {R(3), S("none.png"), R(1)}, "Trying to replace non-existing resource."},
+      {"action_replace_sprite",
+       {R(3), S("none.png"), R(1)},
+       "Trying to replace non-existing resource."},
       {"action_replace_sound", {R(3), S("none.wav")}, "Trying to replace non-existing resource."},
-      {"action_replace_background", {R(3), S("none.png")}, "Trying to replace non-existing resource."},
+      {"action_replace_background",
+       {R(3), S("none.png")},
+       "Trying to replace non-existing resource."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -355,9 +453,12 @@ TEST_F(ActionFunctions, MissingObjectsSoundsAndResourcesAreReported) {
 
 TEST_F(ActionFunctions, CreateWithMotionMovesBeforeTheCreateEvent) {
   CInstance* self = room->AddInstance(0, 0, block);
-  Code_Function_Add("hspeed_tag", [](CInstance* s, CInstance*, int32_t, RValue*, RValue&) {
-    World_Log += std::to_string(static_cast<int>(s->hspeed())) + " ";
-  }, 0);
+  Code_Function_Add(
+      "hspeed_tag",
+      [](CInstance* s, CInstance*, int32_t, RValue*, RValue&) {
+        World_Log += std::to_string(static_cast<int>(s->hspeed())) + " ";
+      },
+      0);
   AddActions(wall, etCreate, 0, FunctionAction("hspeed_tag"));
   Call("action_create_object_motion", self, {R(wall), R(5), R(6), R(3), R(180)});
   EXPECT_EQ(World_Log, "-3 ");
@@ -367,7 +468,8 @@ TEST_F(ActionFunctions, CreateWithMotionMovesBeforeTheCreateEvent) {
 }
 
 TEST_F(ActionFunctions, ReplaceSpriteTakesSpriteFilesByTheirExtensionInAnyCase) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("action_replace_" + std::to_string(getpid()));
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("action_replace_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   CInstance* self = room->AddInstance(0, 0, block);
   const int32_t ind = Sprite_List.AddEmpty();

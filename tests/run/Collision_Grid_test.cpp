@@ -12,8 +12,8 @@
 #include "run/Event_Action.h"
 #include "run/Run_Command.h"
 #include "run/Run_Handle_Collision.h"
-#include "runner/resources/Room_Main.h"
 #include "runner/foundation/Sprite_Mask.h"
+#include "runner/resources/Room_Main.h"
 #include "tests/run/Event_World.h"
 
 namespace {
@@ -23,7 +23,9 @@ void MoveBack(CInstance& inst) {
   inst.SetPosition(inst.i_xprevious, inst.i_yprevious);
   inst.SetPathPosition(inst.pathpositionprevious());
 }
-void MoveBySpeed(CInstance& inst) { inst.SetPosition(inst.x() + inst.hspeed(), inst.y() + inst.vspeed()); }
+void MoveBySpeed(CInstance& inst) {
+  inst.SetPosition(inst.x() + inst.hspeed(), inst.y() + inst.vspeed());
+}
 void Collide(CInstance& a, CInstance& b) {
   const bool solid = a.i_solid || b.i_solid;
   if (solid) {
@@ -97,9 +99,12 @@ void Flip(CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
 void Kill(CInstance*, CInstance* other, int32_t, RValue*, RValue&) { Instance_Destroy(other); }
 void Spawn(CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
   if (Run_CurrentRoom->Number() >= 500) return;  // the worlds stay small
-  Log("+" + Id(Instance_Create(self->x() + Real(-20, 20), self->y() + Real(-20, 20), Pick(ObjectCount))));
+  Log("+" +
+      Id(Instance_Create(self->x() + Real(-20, 20), self->y() + Real(-20, 20), Pick(ObjectCount))));
 }
-void Morph(CInstance*, CInstance* other, int32_t, RValue*, RValue&) { Instance_Change(other, Pick(ObjectCount), false); }
+void Morph(CInstance*, CInstance* other, int32_t, RValue*, RValue&) {
+  Instance_Change(other, Pick(ObjectCount), false);
+}
 void Shape(CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
   self->SetImageScaleX(Real(-2, 2));
   self->SetImageAngle(Real(0, 360));
@@ -111,7 +116,8 @@ void Sleep(CInstance*, CInstance* other, int32_t, RValue*, RValue&) {
 }
 void Probe(CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
   const double x = self->x() + Real(-16, 16), y = self->y() + Real(-16, 16);
-  Log("?" + std::to_string(Instance_PlaceFree(self, x, y)) + Id(Instance_Place(self, x, y, Instance_All)) +
+  Log("?" + std::to_string(Instance_PlaceFree(self, x, y)) +
+      Id(Instance_Place(self, x, y, Instance_All)) +
       Id(Instance_CollisionRectangle(self, x, y, x + 20, y + 10, Instance_All, true, true)));
 }
 
@@ -121,9 +127,9 @@ class CollisionGridTest : public WorldTest {
     WorldTest::SetUp();
     Instance_World.sprite = TestSprite;
     using TRoutinePtr = void (*)(CInstance*, CInstance*, int32_t, RValue*, RValue&);
-    const std::pair<const char*, TRoutinePtr> effects[] = {{"jump", Jump},   {"flip", Flip},   {"kill", Kill},
-                                                           {"spawn", Spawn}, {"morph", Morph}, {"shape", Shape},
-                                                           {"sleep", Sleep}, {"probe", Probe}};
+    const std::pair<const char*, TRoutinePtr> effects[] = {
+        {"jump", Jump},   {"flip", Flip},   {"kill", Kill},   {"spawn", Spawn},
+        {"morph", Morph}, {"shape", Shape}, {"sleep", Sleep}, {"probe", Probe}};
     for (auto [name, fn] : effects) Code_Function_Add(name, fn, 0);
   }
   void TearDown() override {
@@ -142,7 +148,8 @@ class CollisionGridTest : public WorldTest {
       for (int p = 0; p < w * h; p++) bm.Data()[p] = random() % 3 ? 0xFF000000 : 0;
       const int kind = static_cast<int>(random() % 4);
       Sprites.push_back({std::make_unique<TMask>(&bm, MASK_BOX_AUTOMATIC, TRect{}, kind, 0),
-                         static_cast<int32_t>(random() % (w + 1)), static_cast<int32_t>(random() % (h + 1))});
+                         static_cast<int32_t>(random() % (w + 1)),
+                         static_cast<int32_t>(random() % (h + 1))});
     }
   }
 
@@ -151,10 +158,13 @@ class CollisionGridTest : public WorldTest {
   static void MakeObjects(std::mt19937& random, bool effects) {
     Object_List.Clear();
     ObjectCount = 1 + static_cast<int>(random() % 4);
-    static const char* kEffects[] = {"jump", "flip", "kill", "spawn", "morph", "shape", "sleep", "probe"};
+    static const char* kEffects[] = {"jump",  "flip",  "kill",  "spawn",
+                                     "morph", "shape", "sleep", "probe"};
     for (int o = 0; o < ObjectCount; o++) {
-      const int32_t obj = AddObject(o > 0 && random() % 3 == 0 ? static_cast<int32_t>(random() % o) : -1);
-      Object_List.Get(obj)->o_spriteindex = static_cast<int32_t>(random() % (Sprites.size() + 1)) - 1;
+      const int32_t obj =
+          AddObject(o > 0 && random() % 3 == 0 ? static_cast<int32_t>(random() % o) : -1);
+      Object_List.Get(obj)->o_spriteindex =
+          static_cast<int32_t>(random() % (Sprites.size() + 1)) - 1;
       Object_List.Get(obj)->o_solid = random() % 3 == 0;
       Object_List.Get(obj)->o_depth = static_cast<int32_t>(random() % 3);
     }
@@ -212,8 +222,8 @@ class CollisionGridTest : public WorldTest {
   std::string State() const {
     std::string s;
     auto add = [&s](const CInstance* i) {
-      s += std::to_string(i->i_id) + ":" + std::to_string(i->objectindex()) + "@" + std::to_string(i->x()) + "," +
-           std::to_string(i->y()) + (i->i_marked ? "m" : "") + " ";
+      s += std::to_string(i->i_id) + ":" + std::to_string(i->objectindex()) + "@" +
+           std::to_string(i->x()) + "," + std::to_string(i->y()) + (i->i_marked ? "m" : "") + " ";
     };
     for (int32_t i = 0; i < room->Number(); i++) add(room->GetInstance(i));
     s += "| ";
@@ -247,7 +257,9 @@ TEST_F(CollisionGridTest, TheQueriesMatchTheWalkOverEveryInstance) {
   auto place = [](CInstance* self, double x, double y, auto pick) {
     const double ox = self->x(), oy = self->y();
     self->SetPosition(x, y);
-    CInstance* found = Instance_Select(pick.first, [&](CInstance* c) { return pick.second(*c) && c->Collision_Instance(*self, true); });
+    CInstance* found = Instance_Select(pick.first, [&](CInstance* c) {
+      return pick.second(*c) && c->Collision_Instance(*self, true);
+    });
     self->SetPosition(ox, oy);
     return found;
   };
@@ -260,10 +272,13 @@ TEST_F(CollisionGridTest, TheQueriesMatchTheWalkOverEveryInstance) {
       switch (random() % 6) {
         case 0:
           for (int32_t i = 0; i < room->Number(); i += 1 + static_cast<int32_t>(random() % 5))
-            room->GetInstance(i)->SetPosition(room->GetInstance(i)->x() + Real(-30, 30), room->GetInstance(i)->y());
+            room->GetInstance(i)->SetPosition(room->GetInstance(i)->x() + Real(-30, 30),
+                                              room->GetInstance(i)->y());
           break;
         case 1: room->AddInstance(Real(0, 800), Real(0, 800), Pick(ObjectCount)); break;
-        case 2: room->GetInstance(static_cast<int32_t>(random() % room->Number()))->i_marked = true; break;
+        case 2:
+          room->GetInstance(static_cast<int32_t>(random() % room->Number()))->i_marked = true;
+          break;
         case 3:
           room->GetInstance(static_cast<int32_t>(random() % room->Number()))->i_deactivated = true;
           room->UpdateActive();
@@ -274,28 +289,38 @@ TEST_F(CollisionGridTest, TheQueriesMatchTheWalkOverEveryInstance) {
       if (room->Number() == 0) break;
       CInstance* self = room->GetInstance(static_cast<int32_t>(random() % room->Number()));
       for (int ask = 0; ask < 3; ask++) {
-        const int32_t obj = random() % 3 == 0 ? Instance_All
-                            : random() % 8 == 0 ? self->i_id : static_cast<int32_t>(random() % ObjectCount);
+        const int32_t obj = random() % 3 == 0   ? Instance_All
+                            : random() % 8 == 0 ? self->i_id
+                                                : static_cast<int32_t>(random() % ObjectCount);
         // Now and then where the instances without a sprite have their box.
         const bool nobox = random() % 10 == 0;
-        const double x1 = nobox ? Instance_NoBox : Real(-50, 900), y1 = nobox ? Instance_NoBox : Real(-50, 900);
+        const double x1 = nobox ? Instance_NoBox : Real(-50, 900),
+                     y1 = nobox ? Instance_NoBox : Real(-50, 900);
         const double x2 = x1 + Real(-60, 60), y2 = y1 + Real(-60, 60);
         const bool prec = random() % 2, notme = random() % 2;
-        const std::string where = "seed " + std::to_string(seed) + " round " + std::to_string(round);
-        CInstance* want = first(obj, self, notme, [&](const CInstance& c) { return c.Collision_Point(x1, y1, prec); });
+        const std::string where =
+            "seed " + std::to_string(seed) + " round " + std::to_string(round);
+        CInstance* want = first(
+            obj, self, notme, [&](const CInstance& c) { return c.Collision_Point(x1, y1, prec); });
         EXPECT_EQ(Instance_CollisionPoint(self, x1, y1, obj, prec, notme), want) << where;
         hits += want != nullptr;
-        EXPECT_EQ(Instance_CollisionRectangle(self, x1, y1, x2, y2, obj, prec, notme),
-                  first(obj, self, notme, [&](const CInstance& c) { return c.Collision_Rectangle(x1, y1, x2, y2, prec); }))
+        EXPECT_EQ(
+            Instance_CollisionRectangle(self, x1, y1, x2, y2, obj, prec, notme),
+            first(obj, self, notme,
+                  [&](const CInstance& c) { return c.Collision_Rectangle(x1, y1, x2, y2, prec); }))
             << where;
-        EXPECT_EQ(Instance_CollisionEllipse(self, x1, y1, x2, y2, obj, prec, notme),
-                  first(obj, self, notme, [&](const CInstance& c) { return c.Collision_Ellipse(x1, y1, x2, y2, prec); }))
+        EXPECT_EQ(
+            Instance_CollisionEllipse(self, x1, y1, x2, y2, obj, prec, notme),
+            first(obj, self, notme,
+                  [&](const CInstance& c) { return c.Collision_Ellipse(x1, y1, x2, y2, prec); }))
             << where;
         EXPECT_EQ(Instance_CollisionLine(self, x1, y1, x2, y2, obj, prec, notme),
-                  first(obj, self, notme, [&](const CInstance& c) { return c.Collision_Line(x1, y1, x2, y2, prec); }))
+                  first(obj, self, notme,
+                        [&](const CInstance& c) { return c.Collision_Line(x1, y1, x2, y2, prec); }))
             << where;
         EXPECT_EQ(Instance_AtPosition(x1, y1, obj),
-                  first(obj, nullptr, false, [&](const CInstance& c) { return c.Collision_Point(x1, y1, true); }))
+                  first(obj, nullptr, false,
+                        [&](const CInstance& c) { return c.Collision_Point(x1, y1, true); }))
             << where;
         const double px = self->x() + Real(-20, 20), py = self->y() + Real(-20, 20);
         auto any = [](const CInstance&) { return true; };
@@ -303,8 +328,12 @@ TEST_F(CollisionGridTest, TheQueriesMatchTheWalkOverEveryInstance) {
         CInstance* met = place(self, px, py, std::pair{obj, any});
         EXPECT_EQ(Instance_Place(self, px, py, obj), met) << where;
         hits += met != nullptr;
-        EXPECT_EQ(Instance_PlaceEmpty(self, px, py), !place(self, px, py, std::pair{Instance_All, any})) << where;
-        EXPECT_EQ(Instance_PlaceFree(self, px, py), !place(self, px, py, std::pair{Instance_All, solid})) << where;
+        EXPECT_EQ(Instance_PlaceEmpty(self, px, py),
+                  !place(self, px, py, std::pair{Instance_All, any}))
+            << where;
+        EXPECT_EQ(Instance_PlaceFree(self, px, py),
+                  !place(self, px, py, std::pair{Instance_All, solid}))
+            << where;
       }
     }
   }

@@ -22,12 +22,19 @@ class CollisionTest : public WorldTest {
       return true;
     };
     // reverse() turns self's horizontal speed round; x() writes self's id and x
-    Code_Function_Add("reverse", [](CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
-      self->SetHSpeed(-self->hspeed());
-    }, 0);
-    Code_Function_Add("x", [](CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
-      World_Log += std::to_string(self->i_id) + "@" + std::to_string(static_cast<int>(self->x())) + " ";
-    }, 0);
+    Code_Function_Add(
+        "reverse",
+        [](CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
+          self->SetHSpeed(-self->hspeed());
+        },
+        0);
+    Code_Function_Add(
+        "x",
+        [](CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
+          World_Log +=
+              std::to_string(self->i_id) + "@" + std::to_string(static_cast<int>(self->x())) + " ";
+        },
+        0);
   }
   void TearDown() override {
     WorldTest::TearDown();
@@ -58,11 +65,11 @@ class CollisionTest : public WorldTest {
 TEST_F(CollisionTest, SolidInstancesAreSeparated) {
   struct Case {
     bool solid, reverse;
-    double ax, bx;                // positions after the step
-    const char* seen;             // where the events saw them
+    double ax, bx;     // positions after the step
+    const char* seen;  // where the events saw them
   } cases[] = {
-      {true, false, 0, 30, "0 30"},    // moving on would touch again: back
-      {true, true, -8, 46, "0 30"},    // reversed speeds move them apart
+      {true, false, 0, 30, "0 30"},  // moving on would touch again: back
+      {true, true, -8, 46, "0 30"},  // reversed speeds move them apart
       {false, false, 8, 14, "8 14"},
       {false, true, 8, 14, "8 14"},
   };
@@ -83,7 +90,8 @@ TEST_F(CollisionTest, SolidInstancesAreSeparated) {
     World_Log.clear();
     Run_HandleCollisions();
     const std::string seen = std::string(c.seen);
-    EXPECT_EQ(World_Log, Id(a) + "@" + seen.substr(0, seen.find(' ')) + " " + Id(b) + "@" + seen.substr(seen.find(' ') + 1) + " ")
+    EXPECT_EQ(World_Log, Id(a) + "@" + seen.substr(0, seen.find(' ')) + " " + Id(b) + "@" +
+                             seen.substr(seen.find(' ') + 1) + " ")
         << c.solid << c.reverse;
     EXPECT_EQ(a->x(), c.ax) << c.solid << c.reverse;
     EXPECT_EQ(b->x(), c.bx) << c.solid << c.reverse;
@@ -103,14 +111,16 @@ TEST_F(CollisionTest, SameObjectPairsAreVisitedOnce) {
   room->AddInstance(100, 0, obj);
   Run_HandleCollisions();
   const std::string ia = Id(a), ib = Id(b), ic = Id(c);
-  EXPECT_EQ(World_Log, ia + "/" + ib + " " + ib + "/" + ia + " " + ia + "/" + ic + " " + ic + "/" + ia + " " + ib + "/" +
-                           ic + " " + ic + "/" + ib + " ");
+  EXPECT_EQ(World_Log, ia + "/" + ib + " " + ib + "/" + ia + " " + ia + "/" + ic + " " + ic + "/" +
+                           ia + " " + ib + "/" + ic + " " + ic + "/" + ib + " ");
 }
 
 // An instance destroyed by its own collision event still gets the second event of that pair, and
 // no further ones.
 TEST_F(CollisionTest, AnInstanceMarkedByItsEventStopsColliding) {
-  Code_Function_Add("destroy", [](CInstance* self, CInstance*, int32_t, RValue*, RValue&) { self->i_marked = true; }, 0);
+  Code_Function_Add(
+      "destroy",
+      [](CInstance* self, CInstance*, int32_t, RValue*, RValue&) { self->i_marked = true; }, 0);
   const int32_t obj = SpriteObject(false), killer = SpriteObject(false);
   AddActions(obj, etCollision, killer, FunctionAction("who"), FunctionAction("destroy"));
   AddActions(killer, etCollision, obj, FunctionAction("who"));

@@ -5,8 +5,8 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
-#include "runner/script/Constant_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/script/Constant_Main.h"
 
 namespace {
 

@@ -23,12 +23,18 @@ std::vector<CAction> Actions(const std::string& words) {
     const bool applied = w.back() == '@';
     if (applied) w.pop_back();
     CAction a;
-    if (w == "{") a = KindAction(akBeginBlock);
-    else if (w == "}") a = KindAction(akEndBlock);
-    else if (w == "else") a = KindAction(akElse);
-    else if (w == "exit") a = KindAction(akExit);
-    else if (w == "stop") a = FunctionAction("stop");
-    else if (w == "?nothing") a.act_isquestion = true;
+    if (w == "{")
+      a = KindAction(akBeginBlock);
+    else if (w == "}")
+      a = KindAction(akEndBlock);
+    else if (w == "else")
+      a = KindAction(akElse);
+    else if (w == "exit")
+      a = KindAction(akExit);
+    else if (w == "stop")
+      a = FunctionAction("stop");
+    else if (w == "?nothing")
+      a.act_isquestion = true;
     else if (w.rfind("rep", 0) == 0) {
       a = FunctionAction("tag", {Code_Real(std::stod(w.substr(3)))});
       a.act_kind = akRepeat;
@@ -61,23 +67,23 @@ TEST_F(EventActionTest, ActionListsRunByTheirStructure) {
       {"?0 X else Y", "Y"},
       {"?1 X else Y", "X"},
       {"!0 X else Y", "X"},
-      {"?nothing X else Y", "Y"},            // a question that runs nothing answers false
-      {"?0 ?1 X else Y", "Y"},               // the else pairs with the first question
-      {"?1 ?0 X else Y Z", "YZ"},            // here with the second
-      {"?0 { X ?1 Y } else Z W", "ZW"},      // a skipped block with a question in it
-      {"{ X exit Y } Z", "X"},               // exit in a block ends the whole event
+      {"?nothing X else Y", "Y"},        // a question that runs nothing answers false
+      {"?0 ?1 X else Y", "Y"},           // the else pairs with the first question
+      {"?1 ?0 X else Y Z", "YZ"},        // here with the second
+      {"?0 { X ?1 Y } else Z W", "ZW"},  // a skipped block with a question in it
+      {"{ X exit Y } Z", "X"},           // exit in a block ends the whole event
       {"{ X { Y } Z } W", "XYZW"},
-      {"rep2.5 X Y", "XXY"},                 // halves to even
+      {"rep2.5 X Y", "XXY"},  // halves to even
       {"rep3.5 { X Y } Z", "XYXYXYXYZ"},
       {"rep0 X Y", "Y"},
       {"rep-1 { X } Y", "Y"},
       {"rep2 ?1 X Y", "XXY"},
-      {"X@ Y", "Y"},                          // applied to an object without instances
-      {"?0@ X else Y", "X"},                  // whom nobody answers: true
-      {"X stop Y", "X"},                      // a pending room change stops the list
+      {"X@ Y", "Y"},          // applied to an object without instances
+      {"?0@ X else Y", "X"},  // whom nobody answers: true
+      {"X stop Y", "X"},      // a pending room change stops the list
       {"rep3 { X stop } Y", "X"},
       {"?1 X", "X"},
-      {"?1", ""},                             // a question at the end
+      {"?1", ""},  // a question at the end
       {"rep2", ""},
   };
   AddObject();
@@ -112,30 +118,35 @@ TEST_F(EventActionTest, AppliesToSelfOtherAndObjects) {
   question.act_isquestion = true;
   CAction unused = FunctionAction("who");
   unused.act_who = -2;  // ignored while act_useapplyto is off
-  AddActions(runner, etStep, 0,
-             std::move(unused), applied(FunctionAction("who"), -2), applied(FunctionAction("who"), parent),
-             applied(FunctionAction("who"), child), applied(std::move(question), parent), TagAction("X"),
-             KindAction(akElse), TagAction("Y"), applied(FunctionAction("who"), 100000));
+  AddActions(runner, etStep, 0, std::move(unused), applied(FunctionAction("who"), -2),
+             applied(FunctionAction("who"), parent), applied(FunctionAction("who"), child),
+             applied(std::move(question), parent), TagAction("X"), KindAction(akElse),
+             TagAction("Y"), applied(FunctionAction("who"), 100000));
   Event_Perform(self, other, etStep, 0);
   const std::string s = std::to_string(self->i_id), o = std::to_string(other->i_id);
   const std::string ia = std::to_string(a->i_id), ib = std::to_string(b->i_id);
-  EXPECT_EQ(World_Log, s + "/" + o + " " + o + "/" + s + " " + ia + "/" + o + " " + ib + "/" + o + " " + ib + "/" + o +
-                           " " + ia + "/" + o + " Y");
+  EXPECT_EQ(World_Log, s + "/" + o + " " + o + "/" + s + " " + ia + "/" + o + " " + ib + "/" + o +
+                           " " + ib + "/" + o + " " + ia + "/" + o + " Y");
 }
 
 // An empty event counts as undefined, so the parent's runs with the parent as the event's object;
 // a collision event is also found through the other object's parents; the context is restored
 // after a nested event.
 TEST_F(EventActionTest, EventsRunThroughParentsWithTheirContext) {
-  Code_Function_Add("nest", [](CInstance* self, CInstance* other, int32_t, RValue*, RValue&) {
-    Event_Perform(self, other, etOther, 10);
-  }, 0);
-  const int32_t base = AddObject(), obj = AddObject(base), target = AddObject(), targetChild = AddObject(target);
+  Code_Function_Add(
+      "nest",
+      [](CInstance* self, CInstance* other, int32_t, RValue*, RValue&) {
+        Event_Perform(self, other, etOther, 10);
+      },
+      0);
+  const int32_t base = AddObject(), obj = AddObject(base), target = AddObject(),
+                targetChild = AddObject(target);
   Object_List.Get(obj)->CreateEvent(etCreate, 0);  // stored, but without actions
   AddActions(base, etCreate, 0, FunctionAction("context"));
   AddActions(obj, etCollision, target, FunctionAction("context"));
   AddActions(obj, etOther, 10, FunctionAction("context"));
-  AddActions(obj, etStep, 2, FunctionAction("context"), FunctionAction("nest"), FunctionAction("context"));
+  AddActions(obj, etStep, 2, FunctionAction("context"), FunctionAction("nest"),
+             FunctionAction("context"));
   CInstance* inst = room->AddInstance(0, 0, obj);
   CInstance* hit = room->AddInstance(0, 0, targetChild);
 
@@ -172,9 +183,12 @@ TEST_F(EventActionTest, TimeLineMoments) {
 }
 
 TEST_F(EventActionTest, PerformAllVisitsTheInstancesPresentAtTheStart) {
-  Code_Function_Add("spawn", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-    Run_CurrentRoom->AddInstance(0, 0, 0);
-  }, 0);
+  Code_Function_Add(
+      "spawn",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        Run_CurrentRoom->AddInstance(0, 0, 0);
+      },
+      0);
   const int32_t obj = AddObject();
   AddActions(obj, etOther, 10, FunctionAction("who"), FunctionAction("spawn"));
   CInstance* a = room->AddInstance(0, 0, obj);
@@ -254,7 +268,8 @@ TEST_F(EventActionTest, AFailingScriptIsReported) {
   unknown.act_functionid = -1;  // its name was not found at load
   AddActions(obj, etStep, 0, std::move(unknown), std::move(call), TagAction("Y"));
   const RFunctionWorld saved = Code_Function_World;
-  Code_Function_World.scriptExecute = [](int32_t index, CInstance*, CInstance*, int32_t, RValue*, bool, RValue&) {
+  Code_Function_World.scriptExecute = [](int32_t index, CInstance*, CInstance*, int32_t, RValue*,
+                                         bool, RValue&) {
     Code_ErrorPending = true;
     Code_ErrorText = "In script s" + std::to_string(index) + ":\rbroken";
     return false;

@@ -45,7 +45,9 @@ TEST_F(LibraryInitTest, RunsEachTextAndStopsAtACompileError) {
   Action_LibraryInitCode = {"tag('a')", "", "who()", "tag(", "tag('late')"};
   EXPECT_TRUE(Action_RunLibraryInitCode());
   EXPECT_EQ(World_Log, "a0/0 ");
-  EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in library initialization code\rError in code at line 1:", 0), 0u)
+  EXPECT_EQ(Code_ErrorLast.rfind(
+                "COMPILATION ERROR in library initialization code\rError in code at line 1:", 0),
+            0u)
       << Code_ErrorLast;
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
 }

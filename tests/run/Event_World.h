@@ -16,24 +16,31 @@
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/resources/Object_Main.h"
 #include "tests/code/Code_TestHelp.h"
 
 inline std::string World_Log;
 
 // The log's built-ins: tag(text) writes the text; who() writes "self/other " by ids; context()
 // writes "object,type,number "; ask(v) answers v; stop() asks for room 5; relative() writes R or r.
-inline void World_Tag(CInstance*, CInstance*, int32_t, RValue* args, RValue&) { World_Log += args[0].str; }
+inline void World_Tag(CInstance*, CInstance*, int32_t, RValue* args, RValue&) {
+  World_Log += args[0].str;
+}
 inline void World_Who(CInstance* self, CInstance* other, int32_t, RValue*, RValue&) {
-  World_Log += std::to_string(self ? self->i_id : -4) + "/" + std::to_string(other ? other->i_id : -4) + " ";
+  World_Log +=
+      std::to_string(self ? self->i_id : -4) + "/" + std::to_string(other ? other->i_id : -4) + " ";
 }
 inline void World_Context(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   World_Log += std::to_string(Run_EventObject) + "," + std::to_string(Run_EventType) + "," +
                std::to_string(Run_EventNumber) + " ";
 }
-inline void World_Ask(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) { result = args[0]; }
-inline void World_Stop(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_PendingRoomChange = 5; }
+inline void World_Ask(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) {
+  result = args[0];
+}
+inline void World_Stop(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+  Run_PendingRoomChange = 5;
+}
 inline void World_Relative(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   World_Log += Action_Relative ? "R" : "r";
 }
@@ -55,7 +62,9 @@ inline CAction FunctionAction(const std::string& name, std::initializer_list<RVa
   }
   return a;
 }
-inline CAction TagAction(const std::string& text) { return FunctionAction("tag", {Code_String(text)}); }
+inline CAction TagAction(const std::string& text) {
+  return FunctionAction("tag", {Code_String(text)});
+}
 inline CAction KindAction(int32_t kind) { return CAction(kind); }
 
 class WorldTest : public CodeTest {
@@ -102,11 +111,13 @@ class WorldTest : public CodeTest {
     }
     return event;
   }
-  static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb, std::vector<CAction> actions) {
+  static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb,
+                            std::vector<CAction> actions) {
     return Append(*Object_List.Get(obj)->CreateEvent(etype, enumb), std::move(actions));
   }
   template <typename... Action>
-  static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb, CAction first, Action... rest) {
+  static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb, CAction first,
+                            Action... rest) {
     std::vector<CAction> list;
     list.push_back(std::move(first));
     (list.push_back(std::move(rest)), ...);

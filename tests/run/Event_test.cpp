@@ -6,8 +6,8 @@
 #include "code/Code_Error.h"
 #include "run/Event_Class.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/resources/Object_Main.h"
 #include "tests/code/Code_TestHelp.h"
 #include "tests/run/Event_Records.h"
 

@@ -112,7 +112,7 @@ TEST_F(Input, AutoRepeatDoesNotActAgainAsAFunctionKey) {
   struct Case {
     int key;
     bool TOptions::*setting;
-  } cases[] = {{112, &TOptions::keyf1},  {27, &TOptions::keyesc},  {115, &TOptions::keyf4},
+  } cases[] = {{112, &TOptions::keyf1},   {27, &TOptions::keyesc},   {115, &TOptions::keyf4},
                {116, &TOptions::keyf5f6}, {117, &TOptions::keyf5f6}, {120, &TOptions::keyf9}};
   for (const Case& c : cases) {
     for (bool on : {true, false}) {

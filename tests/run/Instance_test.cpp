@@ -13,12 +13,12 @@
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Sprite_Mask.h"
+#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Path_Main.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Sprite_Mask.h"
-#include "runner/foundation/Support_Stream.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ class InstanceTest : public ::testing::Test {
     Object_List.Clear();
   }
 
-  static int32_t AddObject(int32_t sprite, int32_t mask, int32_t depth, bool solid, bool visible, bool persistent) {
+  static int32_t AddObject(int32_t sprite, int32_t mask, int32_t depth, bool solid, bool visible,
+                           bool persistent) {
     const int32_t ind = Object_List.AddEmpty();
     CObject* o = Object_List.Get(ind);
     o->o_spriteindex = sprite;
@@ -125,13 +126,15 @@ TEST_F(InstanceTest, CreateTakesTheObjectAndTheDefaults) {
 // no two live instances overlap, across blocks too.
 TEST_F(InstanceTest, FreedSlotsServeNewInstancesAfresh) {
   std::vector<std::unique_ptr<CInstance>> live;
-  for (int32_t i = 0; i < 600; ++i) live.push_back(std::make_unique<CInstance>(i, 0, 100000 + i, 0));
+  for (int32_t i = 0; i < 600; ++i)
+    live.push_back(std::make_unique<CInstance>(i, 0, 100000 + i, 0));
   for (size_t i = 0; i < live.size(); i += 2) {
     live[i]->i_vars.SetVar(100001, 3, Code_Real(9));
     live[i]->i_depth = 99;
     live[i].reset();
   }
-  for (size_t i = 0; i < live.size(); i += 2) live[i] = std::make_unique<CInstance>(-1, -2, 200000, 1);
+  for (size_t i = 0; i < live.size(); i += 2)
+    live[i] = std::make_unique<CInstance>(-1, -2, 200000, 1);
   std::vector<uintptr_t> starts;
   for (size_t i = 0; i < live.size(); ++i) {
     const CInstance& inst = *live[i];
@@ -144,7 +147,8 @@ TEST_F(InstanceTest, FreedSlotsServeNewInstancesAfresh) {
     EXPECT_EQ(inst.i_vars.Count(), 0);
   }
   std::sort(starts.begin(), starts.end());
-  for (size_t i = 1; i < starts.size(); ++i) EXPECT_GE(starts[i] - starts[i - 1], sizeof(CInstance));
+  for (size_t i = 1; i < starts.size(); ++i)
+    EXPECT_GE(starts[i] - starts[i - 1], sizeof(CInstance));
 }
 
 TEST_F(InstanceTest, DeletedObjectLeavesTheInstanceUsable) {
@@ -162,8 +166,14 @@ TEST_F(InstanceTest, DirectionAndSpeedConversions) {
   struct Case {
     double h, v, direction, speed;
   } cases[] = {
-      {0, 4, 270, 4}, {-3, 0, 180, 3}, {0, -2, 90, 2}, {0, 0, 0, 0}, {3, -3, 45, 4.242640687119285},
-      {2.99995, 0, 0, 3}, {2.9998, 0, 0, 2.9998}, {-1, 1, 225, 1.4142135623730951},
+      {0, 4, 270, 4},
+      {-3, 0, 180, 3},
+      {0, -2, 90, 2},
+      {0, 0, 0, 0},
+      {3, -3, 45, 4.242640687119285},
+      {2.99995, 0, 0, 3},
+      {2.9998, 0, 0, 2.9998},
+      {-1, 1, 225, 1.4142135623730951},
   };
   for (const Case& c : cases) {
     CInstance inst;
@@ -191,7 +201,8 @@ TEST_F(InstanceTest, DirectionAndSpeedConversions) {
 TEST_F(InstanceTest, FrictionAndGravity) {
   struct Case {
     double speed, friction, after;
-  } cases[] = {{0.3, 0.5, 0}, {-0.3, 0.5, 0}, {0, 0.5, 0}, {2, 0.5, 1.5}, {-2, 0.5, -1.5}, {2, -0.5, 2.5}};
+  } cases[] = {{0.3, 0.5, 0}, {-0.3, 0.5, 0},  {0, 0.5, 0},
+               {2, 0.5, 1.5}, {-2, 0.5, -1.5}, {2, -0.5, 2.5}};
   for (const Case& c : cases) {
     CInstance inst;
     inst.SetDirection(30);
@@ -308,14 +319,14 @@ TEST_F(InstanceTest, EllipseAndLineTests) {
     double x1, y1, x2, y2;
     bool ellipse, line;
   } cases[] = {
-      {40, 40, 88, 88, false, true},            // the ellipse misses the corner; the diagonal does not
-      {40, 40, 92, 92, true, true},             // the ellipse reaches the corner
-      {100.2, 0, 99.8, 200, true, true},        // one rounded x: tested as a rectangle
-      {60, 100, 100, 60, true, false},          // the segment passes above the corner
-      {60, 120, 100, 80, true, true},           // clipped at the left side, inside
-      {200, 100, 0, 100, true, true},           // given right to left
-      {116, 0, 300, 300, false, false},         // beyond the right edge
-      {0, 130, 200, 110, true, false},          // below the box after clipping
+      {40, 40, 88, 88, false, true},      // the ellipse misses the corner; the diagonal does not
+      {40, 40, 92, 92, true, true},       // the ellipse reaches the corner
+      {100.2, 0, 99.8, 200, true, true},  // one rounded x: tested as a rectangle
+      {60, 100, 100, 60, true, false},    // the segment passes above the corner
+      {60, 120, 100, 80, true, true},     // clipped at the left side, inside
+      {200, 100, 0, 100, true, true},     // given right to left
+      {116, 0, 300, 300, false, false},   // beyond the right edge
+      {0, 130, 200, 110, true, false},    // below the box after clipping
   };
   for (const Case& c : cases) {
     EXPECT_EQ(inst.Collision_Ellipse(c.x1, c.y1, c.x2, c.y2, false), c.ellipse)
@@ -367,7 +378,8 @@ TEST_F(InstanceTest, BoxesAtTheEdgeOfTheRangeStillCollide) {
   EXPECT_TRUE(a.Collision_Line(2147483600, 100, 2147483700, 110, true));
   EXPECT_TRUE(a.Collision_Ellipse(2147483600, 60, 2147483700, 140, true));
   CInstance round(edge, 100, 3, 1);  // the same box, an ellipse mask
-  EXPECT_FALSE(round.Collision_Rectangle(2147483646, 84, 2147483700, 85, true));  // the corner alone
+  EXPECT_FALSE(
+      round.Collision_Rectangle(2147483646, 84, 2147483700, 85, true));  // the corner alone
   EXPECT_TRUE(round.Collision_Rectangle(2147483646, 99, 2147483700, 100, true));
   // Figures far beyond the range around an instance near the origin.
   CInstance c(100, 100, 4, 0);
@@ -391,7 +403,7 @@ TEST_F(InstanceTest, StartingAPath) {
   inst.Assign_Path(line, -2, 1, 0, false, 3);
   EXPECT_EQ(inst.i_pathindex, line);
   EXPECT_EQ(inst.pathposition(), 1);
-  EXPECT_EQ(inst.x(), 110);  // the last point for a backward start
+  EXPECT_EQ(inst.x(), 110);          // the last point for a backward start
   EXPECT_EQ(inst.pathxstart(), 10);  // the path stays where it is
   inst.Adapt_Path();
   EXPECT_DOUBLE_EQ(inst.x(), 108);
@@ -442,14 +454,14 @@ TEST_F(InstanceTest, PathEndActions) {
     double position, pathspeed, x;
     int32_t index;
   } cases[] = {
-      {3, 0.95, 10, 0.95, -10, 95, 0},   // reverse at 1.05
-      {3, 0.03, -5, 0.02, 5, 2, 0},      // reverse at -0.02
-      {1, 0.03, -5, 0.98, -5, 98, 0},    // restart at -0.02
-      {1, 0.95, 10, 0.05, 10, 5, 0},     // restart at 1.05
-      {0, 0.03, -5, 0, -5, 0, -1},       // stop on the first point
-      {7, 0.95, 10, 1, 10, 100, -1},     // an unknown action stops as well
-      {2, 0.95, 10, 0.05, 10, 105, 0},   // continue from the end point
-      {2, 0.03, -5, 0.98, -5, -2, 0},    // continue backward from the first point
+      {3, 0.95, 10, 0.95, -10, 95, 0},  // reverse at 1.05
+      {3, 0.03, -5, 0.02, 5, 2, 0},     // reverse at -0.02
+      {1, 0.03, -5, 0.98, -5, 98, 0},   // restart at -0.02
+      {1, 0.95, 10, 0.05, 10, 5, 0},    // restart at 1.05
+      {0, 0.03, -5, 0, -5, 0, -1},      // stop on the first point
+      {7, 0.95, 10, 1, 10, 100, -1},    // an unknown action stops as well
+      {2, 0.95, 10, 0.05, 10, 105, 0},  // continue from the end point
+      {2, 0.03, -5, 0.98, -5, -2, 0},   // continue backward from the first point
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];

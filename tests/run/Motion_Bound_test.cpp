@@ -29,7 +29,7 @@ TEST_F(MotionBoundTest, AbsurdGoalsStepsAndFactorsFailWithinTheBound) {
   const struct Case {
     const char* name;
     bool potential;
-    double x, y;           // the instance
+    double x, y;  // the instance
     double gx, gy, step, factor;
   } cases[] = {
       {"straight, a goal beyond reach of any step", false, 0, 0, 0, huge, 4294967296.0, 0},
@@ -45,8 +45,9 @@ TEST_F(MotionBoundTest, AbsurdGoalsStepsAndFactorsFailWithinTheBound) {
     self->SetDirection(45);
     CPath path;
     const auto start = std::chrono::steady_clock::now();
-    const bool found = c.potential ? Motion_PotentialPath(self, &path, -3, false, c.gx, c.gy, c.step, c.factor)
-                                   : Motion_LinearPath(self, &path, -3, false, c.gx, c.gy, c.step);
+    const bool found =
+        c.potential ? Motion_PotentialPath(self, &path, -3, false, c.gx, c.gy, c.step, c.factor)
+                    : Motion_LinearPath(self, &path, -3, false, c.gx, c.gy, c.step);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     EXPECT_FALSE(found);
     EXPECT_LE(path.Count(), kMaxPoints + 1);

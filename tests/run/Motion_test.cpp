@@ -10,8 +10,8 @@
 #include "functions/Function_Game_Planning.h"
 #include "run/Motion_Grid.h"
 #include "run/Motion_Potential.h"
-#include "runner/resources/Path_Main.h"
 #include "runner/foundation/Sprite_Mask.h"
+#include "runner/resources/Path_Main.h"
 #include "tests/run/Event_World.h"
 
 namespace {
@@ -109,13 +109,22 @@ TEST_F(MotionTest, GridPathIsShortestAndNeverCutsACorner) {
     bool allowdiag;
     std::vector<TCell> expect;
   } cases[] = {
-      {{{0, 0}, {0, 4}, {2, 0}, {2, 3}, {4, 0}}, {3, 3}, {0, 3}, true,
+      {{{0, 0}, {0, 4}, {2, 0}, {2, 3}, {4, 0}},
+       {3, 3},
+       {0, 3},
+       true,
        {{3, 3}, {3, 2}, {2, 2}, {1, 2}, {0, 3}}},
-      {{{0, 0}, {0, 4}, {2, 0}, {2, 3}, {4, 0}}, {3, 3}, {0, 3}, false,
+      {{{0, 0}, {0, 4}, {2, 0}, {2, 3}, {4, 0}},
+       {3, 3},
+       {0, 3},
+       false,
        {{3, 3}, {3, 2}, {2, 2}, {1, 2}, {1, 3}, {0, 3}}},
       // into the corner of an L-shaped wall: both ways round are 8 moves, and no diagonal
       // shortcut passes the wall's ends
-      {{{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}}, {4, 0}, {2, 2}, true,
+      {{{1, 1}, {2, 1}, {3, 1}, {3, 2}, {3, 3}},
+       {4, 0},
+       {2, 2},
+       true,
        {{4, 0}, {3, 0}, {2, 0}, {1, 0}, {0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}},
       {{}, {0, 0}, {4, 4}, true, {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}},
       {{}, {0, 0}, {2, 2}, false, {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}}},
@@ -124,15 +133,16 @@ TEST_F(MotionTest, GridPathIsShortestAndNeverCutsACorner) {
       {{}, {2, 2}, {2, 2}, true, {{2, 2}, {2, 2}}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "start (" << c.start.first << "," << c.start.second << ") diag "
-                                    << c.allowdiag);
+    SCOPED_TRACE(testing::Message() << "start (" << c.start.first << "," << c.start.second
+                                    << ") diag " << c.allowdiag);
     const int32_t id = Motion_GridCreate(0, 0, 5, 5, 10, 10);
     for (const auto& [i, j] : c.blocked) Motion_GridAddCell(id, i, j);
     CGrid& g = *Motion_Grids[static_cast<size_t>(id)];
     CPath path;
     path.AddPoint(-1, -1, 50);
-    const bool found = Motion_GridFindPath(id, &path, c.start.first * 10 + 5, c.start.second * 10 + 5,
-                                           c.goal.first * 10 + 5, c.goal.second * 10 + 5, c.allowdiag);
+    const bool found =
+        Motion_GridFindPath(id, &path, c.start.first * 10 + 5, c.start.second * 10 + 5,
+                            c.goal.first * 10 + 5, c.goal.second * 10 + 5, c.allowdiag);
     EXPECT_TRUE(OnlyFreeAndForbidden(g));
     if (c.expect.empty()) {
       EXPECT_FALSE(found);
@@ -165,9 +175,9 @@ TEST_F(MotionTest, GridPathEndsAndRefusals) {
   const struct {
     int32_t id, xg, yg;
   } refused[] = {
-      {id, 164, 60},   // right of the grid
-      {id, 99, 60},    // left of it
-      {id, 150, 67},   // the forbidden cell (3, 2)
+      {id, 164, 60},      // right of the grid
+      {id, 99, 60},       // left of it
+      {id, 150, 67},      // the forbidden cell (3, 2)
       {id + 1, 110, 51},  // no such grid
       {-1, 110, 51},
   };
@@ -232,8 +242,8 @@ TEST_F(MotionTest, GridAddInstance) {
     g.Create(0, 0, 3, 3, 10, 10);
     g.AddInstance(inst, prec);
     g.AddInstance(nullptr, prec);
-    const std::vector<int32_t> expect = prec ? std::vector<int32_t>{-1, -1, 0, -1, -1, 0, 0, 0, 0}
-                                             : std::vector<int32_t>(9, -1);
+    const std::vector<int32_t> expect =
+        prec ? std::vector<int32_t>{-1, -1, 0, -1, -1, 0, 0, 0, 0} : std::vector<int32_t>(9, -1);
     EXPECT_EQ(g.i_cells, expect) << prec;
   }
 }
@@ -259,11 +269,12 @@ TEST_F(MotionTest, LinearStepObstacles) {
     int32_t obj;  // -1: the wall's own object
     bool checkall, blocked;
   } cases[] = {
-      {true, -3, false, true},   {false, -3, false, false}, {false, -3, true, true},
-      {true, -1, true, true},    {false, -1, true, true},   {true, 100, true, false},
+      {true, -3, false, true}, {false, -3, false, false}, {false, -3, true, true},
+      {true, -1, true, true},  {false, -1, true, true},   {true, 100, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "solid " << c.solid << " obj " << c.obj << " all " << c.checkall);
+    SCOPED_TRACE(testing::Message()
+                 << "solid " << c.solid << " obj " << c.obj << " all " << c.checkall);
     room->ClearInstances();
     CInstance* self = room->AddInstance(0, 0, mover);
     self->SetDirection(45);
@@ -317,7 +328,9 @@ TEST_F(MotionTest, PotentialStepTurnsByAtMostMaxRot) {
     EXPECT_LE(Motion_AngleDifference(previous, self->direction()), 30 + 1e-9);
     previous = self->direction();
   }
-  EXPECT_LT(Motion_AngleDifference(self->direction(), Motion_PointDirection(self->x(), self->y(), 200, 0)), 30);
+  EXPECT_LT(Motion_AngleDifference(self->direction(),
+                                   Motion_PointDirection(self->x(), self->y(), 200, 0)),
+            30);
 }
 
 // Around a wall across the way: the potential path gets there, the straight one does not, and
@@ -367,24 +380,26 @@ TEST_F(MotionTest, BuiltInsCheckThePathAndTheCellSize) {
   const auto call = [&](const char* name, std::vector<RValue> args) {
     RValue r = Code_Real(7);
     Code_ErrorLast.clear();
-    Code_Function_Table[static_cast<size_t>(World_FunctionId(name))].f_routine(self, self, 0, args.data(), r);
+    Code_Function_Table[static_cast<size_t>(World_FunctionId(name))].f_routine(self, self, 0,
+                                                                               args.data(), r);
     return r.val;
   };
-  EXPECT_EQ(call("mp_grid_create", {Code_Real(0), Code_Real(0), Code_Real(4), Code_Real(4), Code_Real(0),
-                                    Code_Real(8)}),
+  EXPECT_EQ(call("mp_grid_create", {Code_Real(0), Code_Real(0), Code_Real(4), Code_Real(4),
+                                    Code_Real(0), Code_Real(8)}),
             -1);
   EXPECT_NE(Code_ErrorLast, "");
-  EXPECT_EQ(call("mp_grid_create", {Code_Real(0), Code_Real(0), Code_Real(4), Code_Real(4), Code_Real(8),
-                                    Code_Real(8)}),
+  EXPECT_EQ(call("mp_grid_create", {Code_Real(0), Code_Real(0), Code_Real(4), Code_Real(4),
+                                    Code_Real(8), Code_Real(8)}),
             0);
-  std::vector<RValue> args = {Code_Real(0), Code_Real(0), Code_Real(1), Code_Real(1), Code_Real(30),
-                              Code_Real(30), Code_Real(1)};
+  std::vector<RValue> args = {Code_Real(0),  Code_Real(0),  Code_Real(1), Code_Real(1),
+                              Code_Real(30), Code_Real(30), Code_Real(1)};
   call("mp_grid_path", args);
   EXPECT_NE(Code_ErrorLast.find("Trying to assign to a non-existing path."), std::string::npos);
   args[1] = Code_Real(Path_List.AddEmpty());
   EXPECT_EQ(call("mp_grid_path", args), 1);
   EXPECT_EQ(Path_List.Get(0)->Count(), 4);  // start, two diagonal cells between, goal
-  call("mp_grid_add_instances", {Code_Real(0), Code_Real(-3), Code_Real(0)});  // self covers (0,0)..(1,1)
+  call("mp_grid_add_instances",
+       {Code_Real(0), Code_Real(-3), Code_Real(0)});  // self covers (0,0)..(1,1)
   EXPECT_EQ(call("mp_grid_path", args), 0);
 }
 

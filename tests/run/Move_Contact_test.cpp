@@ -36,7 +36,9 @@ class MoveContactTest : public StepWorldTest {
   }
 
   enum TKind { kBox, kSolid, kMaskless };  // a box, a solid box, an instance without a mask
-  int32_t Object(TKind kind) const { return kind == kBox ? box : kind == kSolid ? solid : maskless; }
+  int32_t Object(TKind kind) const {
+    return kind == kBox ? box : kind == kSolid ? solid : maskless;
+  }
 
   int32_t box = 0, solid = 0, maskless = 0;
 };
@@ -58,24 +60,63 @@ TEST_F(MoveContactTest, LandsWhereAStepByStepWalkLands) {
     std::vector<Placed> others;
   } cases[] = {
       {"a wall far ahead", kBox, 0, 0, 0, 300000, false, {{kSolid, 150000, 0}}},
-      {"a wall met at a slant", kBox, 0.25, 0.5, 2.5, 300000, false,
-       {{kSolid, 100000, -4366}}},
-      {"walls behind and beside, a box ignored", kBox, 0, 0, 0, 300000, false,
-       {{kSolid, -40, 0}, {kSolid, 100, 40}, {kBox, 900, 0},
-        {kSolid, 200000, 10}}},
-      {"boxes all round, every one counted", kBox, 17, 0, 180, 300000, true,
+      {"a wall met at a slant", kBox, 0.25, 0.5, 2.5, 300000, false, {{kSolid, 100000, -4366}}},
+      {"walls behind and beside, a box ignored",
+       kBox,
+       0,
+       0,
+       0,
+       300000,
+       false,
+       {{kSolid, -40, 0}, {kSolid, 100, 40}, {kBox, 900, 0}, {kSolid, 200000, 10}}},
+      {"boxes all round, every one counted",
+       kBox,
+       17,
+       0,
+       180,
+       300000,
+       true,
        {{kBox, 40, 0}, {kBox, 17, 20}, {kBox, -250000.5, 3}}},
-      {"nothing in the way", kBox, 3.5, -2, 237.3, 300000, true,
+      {"nothing in the way",
+       kBox,
+       3.5,
+       -2,
+       237.3,
+       300000,
+       true,
        {{kMaskless, 3.5, -2}, {kBox, 100, 100}}},
-      {"a mover without a mask among others", kMaskless, 0, 0, 45, 300000, true,
+      {"a mover without a mask among others",
+       kMaskless,
+       0,
+       0,
+       45,
+       300000,
+       true,
        {{kMaskless, 0, 0}, {kBox, 0, 0}, {kSolid, 20, -20}}},
-      {"almost straight up", kBox, 32, 0, 90, 300000, false,
-       {{kSolid, 32, -200000}}},
-      {"across a power of two", kBox, kTwo29 - 1000.3, 7, 0.7, 300000, false,
+      {"almost straight up", kBox, 32, 0, 90, 300000, false, {{kSolid, 32, -200000}}},
+      {"across a power of two",
+       kBox,
+       kTwo29 - 1000.3,
+       7,
+       0.7,
+       300000,
+       false,
        {{kSolid, kTwo29 + 200000, 7 - 200000 * std::sin(0.7 * kRadians)}}},
-      {"sides wrapping round the 32-bit range", kBox, kTwo31 - 200.25, 0, 0, 400000, false,
+      {"sides wrapping round the 32-bit range",
+       kBox,
+       kTwo31 - 200.25,
+       0,
+       0,
+       400000,
+       false,
        {{kSolid, -kTwo31 + 150000, 0}}},
-      {"far out, where a step changes nothing", kBox, 1e17, 0, 0, 300000, false,
+      {"far out, where a step changes nothing",
+       kBox,
+       1e17,
+       0,
+       0,
+       300000,
+       false,
        {{kSolid, -40, 0}}},
   };
   for (const Case& c : cases) {
@@ -85,8 +126,10 @@ TEST_F(MoveContactTest, LandsWhereAStepByStepWalkLands) {
       room->ClearInstances();
       CInstance* self = room->AddInstance(c.x, c.y, Object(c.mover));
       for (const Placed& p : c.others) room->AddInstance(p.x, p.y, Object(p.kind));
-      if (pass == 0) Instance_MoveContact(self, c.dir, c.limit, c.all);
-      else StepByStep(self, c.dir, c.limit, c.all);
+      if (pass == 0)
+        Instance_MoveContact(self, c.dir, c.limit, c.all);
+      else
+        StepByStep(self, c.dir, c.limit, c.all);
       (pass == 0 ? got : want)[0] = self->x();
       (pass == 0 ? got : want)[1] = self->y();
     }

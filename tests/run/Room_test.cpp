@@ -5,10 +5,10 @@
 
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
+#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
-#include "runner/foundation/Support_Stream.h"
 
 namespace {
 
@@ -458,7 +458,8 @@ TEST_F(RoomTest, TileOperationsKeepOrder) {
   auto depths = [&room] {
     std::vector<double> out;
     RTile t;
-    for (int32_t i = 0; i < room.TileNumber(); i++) out.push_back(room.GetTile(i, t) ? t.depth : -99);
+    for (int32_t i = 0; i < room.TileNumber(); i++)
+      out.push_back(room.GetTile(i, t) ? t.depth : -99);
     return out;
   };
   room.ShiftTilesDepth(1, 10, 20);

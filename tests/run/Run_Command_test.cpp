@@ -40,7 +40,8 @@ class RunCommandTest : public StepWorldTest {
     double v;
   };
   // The built-in's result for self with the arguments.
-  double Call(const std::string& name, CInstance* self, std::vector<Arg> args, CInstance* other = nullptr) {
+  double Call(const std::string& name, CInstance* self, std::vector<Arg> args,
+              CInstance* other = nullptr) {
     RValue a[16], r;
     for (size_t i = 0; i < args.size(); i++) a[i] = Code_Real(args[i].v);
     Code_SetReal(r, -999);
@@ -52,7 +53,8 @@ class RunCommandTest : public StepWorldTest {
   // Ids of the active instances in array order.
   std::string Active() const {
     std::string s;
-    for (int32_t i = 0; i < room->Number(); i++) s += std::to_string(room->GetInstance(i)->i_id) + " ";
+    for (int32_t i = 0; i < room->Number(); i++)
+      s += std::to_string(room->GetInstance(i)->i_id) + " ";
     return s;
   }
 
@@ -73,8 +75,10 @@ TEST_F(RunCommandTest, SelectorsPickAllAnObjectWithChildrenOrOneIdAndSkipMarked)
     int32_t count;
     CInstance* first;
   } cases[] = {
-      {Instance_All, 3, a}, {block, 2, a}, {child, 1, c}, {wall, 1, w}, {c->i_id, 1, c},
-      {gone->i_id, 0, nullptr}, {-1, 0, nullptr}, {-2, 0, nullptr}, {-7, 0, nullptr}, {99999, 0, nullptr},
+      {Instance_All, 3, a}, {block, 2, a},    {child, 1, c},
+      {wall, 1, w},         {c->i_id, 1, c},  {gone->i_id, 0, nullptr},
+      {-1, 0, nullptr},     {-2, 0, nullptr}, {-7, 0, nullptr},
+      {99999, 0, nullptr},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.obj);
@@ -158,8 +162,8 @@ TEST_F(RunCommandTest, MoveContactStopsBeforeTheWallAndMoveOutsideLeavesIt) {
 
 TEST_F(RunCommandTest, BouncesAgainstAWallACornerAndInTheOpen) {
   const struct {
-    double wx, wy;    // the wall
-    double hs, vs;    // speeds before
+    double wx, wy;  // the wall
+    double hs, vs;  // speeds before
     bool advanced;
     double ehs, evs;  // after
   } cases[] = {
@@ -171,7 +175,8 @@ TEST_F(RunCommandTest, BouncesAgainstAWallACornerAndInTheOpen) {
       {200, 200, 3, -4, true, 3, -4},  // free: the direction is kept
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(std::to_string(k.wx) + "," + std::to_string(k.wy) + (k.advanced ? " advanced" : ""));
+    SCOPED_TRACE(std::to_string(k.wx) + "," + std::to_string(k.wy) +
+                 (k.advanced ? " advanced" : ""));
     room->ClearInstances();
     CInstance* self = Add(block, 0, 0);
     Add(wall, k.wx, k.wy);
@@ -248,7 +253,8 @@ TEST_F(RunCommandTest, CreateDestroyAndChangePerformTheirEventsAndChangeKeepsThe
   made->SetAlarm(2, 9);
   const int32_t last = Instance_LastId;
   Instance_Change(made, other, true);
-  EXPECT_EQ(World_Log, "cb" + std::to_string(id) + " db" + std::to_string(id) + " co" + std::to_string(id) + " ");
+  EXPECT_EQ(World_Log, "cb" + std::to_string(id) + " db" + std::to_string(id) + " co" +
+                           std::to_string(id) + " ");
   EXPECT_EQ(Instance_LastId, last + 1);
   EXPECT_TRUE(made->i_marked);
   CInstance* now = Instance_Select(other, [](CInstance*) { return true; });

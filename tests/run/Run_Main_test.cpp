@@ -12,10 +12,10 @@
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
+#include "run/Run_Global.h"
 #include "run/Run_Room.h"
 #include "run/Run_Timing.h"
 #include "runner/resources/Room_Main.h"
-#include "run/Run_Global.h"
 #include "tests/run/Event_World.h"
 
 namespace fs = std::filesystem;
@@ -24,8 +24,8 @@ namespace {
 
 int64_t fake_now = 0;
 int waits = 0;
-int steps = 0;       // step events performed
-int end_after = -1;  // the step event that asks for the end of the game
+int steps = 0;        // step events performed
+int end_after = -1;   // the step event that asks for the end of the game
 int throw_from = -1;  // step events from this one on raise an exception
 
 // count(): one step event; game_end at end_after; an exception from throw_from on.
@@ -38,7 +38,9 @@ void Main_Count(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
 // pause(): the debugger's Pause.
 void Main_Pause(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_Pause(); }
 // fatal(): what a fatal error report asks for.
-void Main_Fatal(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_PendingRoomChange = Run_RoomChangeFatal; }
+void Main_Fatal(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+  Run_PendingRoomChange = Run_RoomChangeFatal;
+}
 
 class RunMain : public WorldTest {
  protected:
@@ -48,7 +50,8 @@ class RunMain : public WorldTest {
     Code_Function_Add("fatal", Main_Fatal, 0);
     Code_Function_Add("pause", Main_Pause, 0);
     saved_clock = Run_Clock;
-    Run_Clock = {[] { return fake_now; }, [](int64_t n) {
+    Run_Clock = {[] { return fake_now; },
+                 [](int64_t n) {
                    waits++;
                    fake_now += n;
                  }};
@@ -202,10 +205,8 @@ TEST_F(RunMain, FunctionKeysActOncePerPressWhenTheirSettingIsOn) {
     int32_t pending_after;
     int32_t key_after;
   } cases[] = {
-      {&TOptions::keyesc, true, 27, -100, 0},
-      {&TOptions::keyesc, false, 27, -1, 27},
-      {&TOptions::keyf9, true, 65, -1, 65},
-      {&TOptions::keyf4, false, 115, -1, 115},
+      {&TOptions::keyesc, true, 27, -100, 0}, {&TOptions::keyesc, false, 27, -1, 27},
+      {&TOptions::keyf9, true, 65, -1, 65},   {&TOptions::keyf4, false, 115, -1, 115},
       {&TOptions::keyf4, true, 115, -1, 0},
   };
   for (const Case& c : cases) {

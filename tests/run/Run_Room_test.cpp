@@ -30,9 +30,11 @@ class RoomChangeTest : public StepWorldTest {
     P = AddObject();
     Q = AddObject();
     Object_List.Get(P)->o_persistent = true;
-    const std::pair<int32_t, const char*> events[] = {{0, "c"}, {2, "g"}, {4, "s"}, {5, "e"}, {3, "x"}};
+    const std::pair<int32_t, const char*> events[] = {
+        {0, "c"}, {2, "g"}, {4, "s"}, {5, "e"}, {3, "x"}};
     for (int32_t obj : {P, Q})
-      for (const auto& [n, tag] : events) AddActions(obj, n == 0 ? etCreate : etOther, n, MarkAction(tag));
+      for (const auto& [n, tag] : events)
+        AddActions(obj, n == 0 ? etCreate : etOther, n, MarkAction(tag));
     for (const char* name : {"r0", "r1", "r2"}) Room_List.SetName(Room_List.AddEmpty(), name);
     p = Def(0)->AddInstance(10, 10, P)->i_id;
     q = Def(0)->AddInstance(20, 20, Q)->i_id;
@@ -79,8 +81,8 @@ TEST_F(RoomChangeTest, RoomStartRunsCreationCodeCreateEventsGameStartRoomCodeAnd
   Def(0)->r_code = "mark('r')";
   Run_StartGame();
   // Each instance's creation code comes right before its create event.
-  EXPECT_EQ(Log(), Marks("c", {p}) + Marks("i", {q}) + Marks("c", {q}) + Marks("g", {p, q}) + "r0 " +
-                       Marks("s", {p, q}));
+  EXPECT_EQ(Log(), Marks("c", {p}) + Marks("i", {q}) + Marks("c", {q}) + Marks("g", {p, q}) +
+                       "r0 " + Marks("s", {p, q}));
   EXPECT_EQ(Run_CurrentRoomIndex, 0);
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
 }
@@ -149,8 +151,10 @@ TEST_F(RoomChangeTest, CreationCodeErrorsAreReportedAndTheRoomStartGoesOn) {
     const char* roomCode;
     std::string report;
   } cases[] = {
-      {"if (", "", "COMPILATION ERROR in creation code for instance " + std::to_string(p) + " in room r0\r"},
-      {"y = undefined_name", "", "EXECUTION ERROR in creation code for instance " + std::to_string(p) + " in room r0\r"},
+      {"if (", "",
+       "COMPILATION ERROR in creation code for instance " + std::to_string(p) + " in room r0\r"},
+      {"y = undefined_name", "",
+       "EXECUTION ERROR in creation code for instance " + std::to_string(p) + " in room r0\r"},
       {"", "if (", "COMPILATION ERROR in creation code of room r0\r"},
       {"", "y = undefined_name", "EXECUTION ERROR in creation code of room r0\r"},
   };
@@ -209,8 +213,10 @@ TEST_F(RoomChangeTest, AFatalErrorInRoomEndGameEndOrLibraryCodeStopsTheGame) {
   } cases[] = {{5}, {3}, {-1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.event);
-    if (c.event >= 0) AppendAction(*Object_List.Get(Q)->CreateEvent(etOther, c.event), FunctionAction("fatal"));
-    else Action_LibraryInitCode = {"x = ("};
+    if (c.event >= 0)
+      AppendAction(*Object_List.Get(Q)->CreateEvent(etOther, c.event), FunctionAction("fatal"));
+    else
+      Action_LibraryInitCode = {"x = ("};
     Run_StartGame();
     if (c.event == 5) Run_ChangeRoom(1);
     if (c.event == 3) {
@@ -253,8 +259,9 @@ TEST_F(RoomBuiltInTest, NeighboursInTheRoomOrder) {
     const char* name;
     double room, result;
   } cases[] = {
-      {"room_next", 2, 0}, {"room_next", 0, 1},      {"room_next", 1, -1},      {"room_next", 5, -1},
-      {"room_previous", 2, -1}, {"room_previous", 0, 2}, {"room_previous", 1, 0}, {"room_previous", -1, -1},
+      {"room_next", 2, 0},     {"room_next", 0, 1},       {"room_next", 1, -1},
+      {"room_next", 5, -1},    {"room_previous", 2, -1},  {"room_previous", 0, 2},
+      {"room_previous", 1, 0}, {"room_previous", -1, -1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Call(c.name, {Code_Real(c.room)}), c.result) << c.name << " " << c.room;

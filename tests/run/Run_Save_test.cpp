@@ -13,12 +13,12 @@
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
 #include "run/Event_Library.h"
-#include "run/Run_Room.h"
-#include "run/Run_Step.h"
-#include "run/Run_Save.h"
-#include "runner/resources/Room_Main.h"
 #include "run/Run_Global.h"
+#include "run/Run_Room.h"
+#include "run/Run_Save.h"
+#include "run/Run_Step.h"
 #include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Room_Main.h"
 #include "tests/SmallDisk.h"
 #include "tests/run/Run_Step_World.h"
 
@@ -34,12 +34,14 @@ Bytes ReadFile(const fs::path& path) {
   std::error_code error;
   Bytes bytes(static_cast<size_t>(fs::file_size(path, error)));
   if (error) return {};
-  std::ifstream(path, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ifstream(path, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return bytes;
 }
 
 void WriteFile(const fs::path& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 double Global(int32_t id, int32_t index = 0) {
@@ -210,7 +212,8 @@ TEST_F(SaveTest, LoadRestoresTheRunStateRoomsInstancesTilesAndIdCounters) {
   EXPECT_EQ(tile.id, saved_tile);
 
   EXPECT_EQ(Run_CurrentRoom->AddInstance(0, 0, P)->i_id, saved_instance + 1);
-  EXPECT_EQ(Run_CurrentRoom->GetTile(Run_CurrentRoom->AddTile(RTile()), tile) ? tile.id : 0, saved_tile + 1);
+  EXPECT_EQ(Run_CurrentRoom->GetTile(Run_CurrentRoom->AddTile(RTile()), tile) ? tile.id : 0,
+            saved_tile + 1);
   EXPECT_EQ(World_Log, "") << "loading performs no event";
 }
 
@@ -282,7 +285,8 @@ TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
 
   // Steps of 3, prime to the 4 bytes of an Integer, so the cuts fall at every offset within one.
   for (size_t cut = 0; cut < good.size(); cut += outside_flags(cut) ? 3 : 397)
-    EXPECT_TRUE(refused(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)), "cut at " + std::to_string(cut)));
+    EXPECT_TRUE(refused(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut)),
+                        "cut at " + std::to_string(cut)));
 
   int32_t refusals = 0;
   for (size_t at = 8; at + 4 <= good.size(); at += 4) {
@@ -303,7 +307,11 @@ TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
 
   // The room count, the current room index and an instance of an object that does not exist.
   const size_t rooms_at = flags_end;
-  for (auto [at, bad] : {std::pair{rooms_at, -1}, {rooms_at, 1 << 28}, {size_t{8}, 2}, {size_t{8}, 3}, {size_t{8}, -1}}) {
+  for (auto [at, bad] : {std::pair{rooms_at, -1},
+                         {rooms_at, 1 << 28},
+                         {size_t{8}, 2},
+                         {size_t{8}, 3},
+                         {size_t{8}, -1}}) {
     Bytes bytes = good;
     std::memcpy(bytes.data() + at, &bad, 4);
     EXPECT_TRUE(refused(bytes, "Integer at " + std::to_string(at)));
@@ -349,7 +357,8 @@ TEST_F(SaveTest, AFailedSaveKeepsTheOldFile) {
   Run_Score = 1;
   SmallDisk_Fill("disk");  // the temporary file cannot be written
   Game_Save("disk/game.sav");
-  EXPECT_TRUE(Code_ErrorLast.ends_with("Failed to save game to file disk/game.sav")) << Code_ErrorLast;
+  EXPECT_TRUE(Code_ErrorLast.ends_with("Failed to save game to file disk/game.sav"))
+      << Code_ErrorLast;
   EXPECT_EQ(ReadFile("disk/game.sav"), old);
   fs::remove("disk/filler");
 
@@ -372,7 +381,8 @@ TEST_F(SaveTest, SecureModeRefusesNamesWithAFolder) {
     Code_ErrorLast.clear();
     Game_Save(c.name);
     EXPECT_EQ(fs::exists(c.name), c.written) << c.name;
-    EXPECT_EQ(Code_ErrorLast.ends_with(std::string("In secure mode you cannot save game to file ") + c.name),
+    EXPECT_EQ(Code_ErrorLast.ends_with(std::string("In secure mode you cannot save game to file ") +
+                                       c.name),
               !c.written)
         << Code_ErrorLast;
   }

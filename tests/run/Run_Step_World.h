@@ -25,7 +25,9 @@ inline void StepWorld_Event(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   World_Log += std::to_string(Run_EventType) + "," + std::to_string(Run_EventNumber) + " ";
 }
 
-inline CAction MarkAction(const std::string& text) { return FunctionAction("mark", {Code_String(text)}); }
+inline CAction MarkAction(const std::string& text) {
+  return FunctionAction("mark", {Code_String(text)});
+}
 
 // Appends the action to an event.
 inline void AppendAction(CEvent& event, CAction action) {

@@ -23,7 +23,7 @@ TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
     const char* stopAt;  // the letter whose event asks for a room change; "" none
     const char* log;
   } cases[] = {
-      {"B", "B"},     {"T", "BT"},      {"A", "BTA"},      {"K", "BTAK"},      {"M", "BTAKM"},
+      {"B", "B"},      {"T", "BT"},      {"A", "BTA"},      {"K", "BTAK"},      {"M", "BTAKM"},
       {"S", "BTAKMS"}, {"O", "BTAKMSO"}, {"C", "BTAKMSOC"}, {"E", "BTAKMSOCE"}, {"", "BTAKMSOCEN"},
   };
   for (const auto& c : cases) {
@@ -40,9 +40,10 @@ TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
     const struct {
       int32_t type, number;
       const char* tag;
-    } events[] = {{etStep, 1, "B"},   {etAlarm, 0, "A"},           {etKeyboard, 65, "K"},
-                  {etMouse, 53, "M"}, {etStep, 0, "S"},            {etOther, 0, "O"},
-                  {etCollision, partner, "C"}, {etStep, 2, "E"}, {etOther, 7, "N"}};
+    } events[] = {
+        {etStep, 1, "B"}, {etAlarm, 0, "A"}, {etKeyboard, 65, "K"},       {etMouse, 53, "M"},
+        {etStep, 0, "S"}, {etOther, 0, "O"}, {etCollision, partner, "C"}, {etStep, 2, "E"},
+        {etOther, 7, "N"}};
     for (const auto& e : events) AddActions(actor, e.type, e.number, actions(e.tag));
     const int32_t tl = TimeLine_List.AddEmpty();
     TimeLine_List.Get(tl)->AddMoment(0);
@@ -139,7 +140,7 @@ TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
       {0, 2.5, false, "02|3|-|", 7.5},  // every moment with old <= step < new
       {0, 2, true, "0|23|0|", 2},       // past the last moment, back to 0
       {3, -1, false, "3|2|-|", 0},      // backwards: new < step <= old, highest first
-      {3, -2, true, "32|0|32|", 1},      // below 0, back to the last moment's step
+      {3, -2, true, "32|0|32|", 1},     // below 0, back to the last moment's step
       {0, 0, false, "-|-|-|", 0},       // speed 0 runs nothing
   };
   for (const auto& c : cases) {
@@ -190,11 +191,14 @@ TEST_F(RunStepTest, ATimeLineGainingAMomentInTheStepRunsItInThatStep) {
 // object_event_add does): the phase goes on with the objects it started with.
 TEST_F(RunStepTest, EventsAddedDuringAPhaseLeaveItsWalkWhole) {
   static int32_t later = -1;
-  Code_Function_Add("add_step_events", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-    for (int32_t obj = later; obj < later + 8; obj++)
-      Object_List.Get(obj)->CreateEvent(etStep, 0)->AddCodeAction("");
-    Object_BuildEventLists();
-  }, 0);
+  Code_Function_Add(
+      "add_step_events",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        for (int32_t obj = later; obj < later + 8; obj++)
+          Object_List.Get(obj)->CreateEvent(etStep, 0)->AddCodeAction("");
+        Object_BuildEventLists();
+      },
+      0);
   const int32_t first = AddObject(), second = AddObject();
   later = AddObject();
   for (int i = 1; i < 8; i++) AddObject();
@@ -212,10 +216,13 @@ TEST_F(RunStepTest, EventsAddedDuringAPhaseLeaveItsWalkWhole) {
 // the next instance runs the new one.
 TEST_F(RunStepTest, AnEventGivenToAnObjectInItsPhaseRunsForItsNextInstances) {
   static int32_t child = -1;
-  Code_Function_Add("own_step", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-    AppendAction(*Object_List.Get(child)->CreateEvent(etStep, 0), TagAction("C"));
-    Object_BuildEventLists();
-  }, 0);
+  Code_Function_Add(
+      "own_step",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        AppendAction(*Object_List.Get(child)->CreateEvent(etStep, 0), TagAction("C"));
+        Object_BuildEventLists();
+      },
+      0);
   const int32_t parent = AddObject();
   child = AddObject(parent);
   AddActions(parent, etStep, 0, TagAction("P"), FunctionAction("own_step"));
@@ -230,10 +237,13 @@ TEST_F(RunStepTest, AnEventGivenToAnObjectInItsPhaseRunsForItsNextInstances) {
 // the next instance finds no step event any more.
 TEST_F(RunStepTest, AnObjectDeletedInItsPhaseGivesItsNextInstancesNoEvent) {
   static int32_t parent = -1;
-  Code_Function_Add("delete_parent", [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-    Event_RetireValue(std::move(*Object_List.Get(parent)));  // its event is running
-    Object_List.Delete(parent);
-  }, 0);
+  Code_Function_Add(
+      "delete_parent",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        Event_RetireValue(std::move(*Object_List.Get(parent)));  // its event is running
+        Object_List.Delete(parent);
+      },
+      0);
   parent = AddObject();
   const int32_t child = AddObject(parent);
   AddActions(parent, etStep, 0, TagAction("P"), FunctionAction("delete_parent"));
@@ -330,14 +340,18 @@ TEST_F(InputEventTest, LocalMouseEventsNeedTheInstanceUnderTheMouse) {
 TEST_F(InputEventTest, JoystickReadsAreGlobalMouseEvents) {
   EXPECT_EQ(Events(Run_HandleJoystick), "");  // no joystick can be read
   EXPECT_EQ(Events([] { Run_HandleJoystickState(0, {0, 30000, 0}); }), "6,16");
-  EXPECT_EQ(Events([] { Run_HandleJoystickState(1, {65535, 44000, 0x85}); }), "6,32 6,36 6,38 6,43");
+  EXPECT_EQ(Events([] {
+              Run_HandleJoystickState(1, {65535, 44000, 0x85});
+            }),
+            "6,32 6,36 6,38 6,43");
   EXPECT_EQ(Events([] { Run_HandleJoystickState(1, {20000, 0, 0}); }), "6,33");
 }
 
 TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
   const int32_t boxed = AddSpriteObject(true), point = AddSpriteObject(false);
   for (int32_t obj : {boxed, point})
-    for (int32_t n : {0, 1, 40, 41, 50, 51}) AddActions(obj, etOther, n, MarkAction(std::to_string(n) + ":"));
+    for (int32_t n : {0, 1, 40, 41, 50, 51})
+      AddActions(obj, etOther, n, MarkAction(std::to_string(n) + ":"));
   Object_BuildEventLists();
   room->r_width = 100;
   room->r_height = 100;
@@ -352,11 +366,11 @@ TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
     double x, y;
     const char* marks;  // the event numbers, the id left out
   } cases[] = {
-      {boxed, 10, 60, "41: 51:"},          // inside the room, outside view 1
-      {boxed, 90, 10, "1: 51:"},           // across the room's right edge and the view's
-      {boxed, 101, 10, "0: 1: 41: 51:"},   // beyond the right edge: the box lies outside all
-      {boxed, 84, 34, ""},                 // 84..99 x 34..49: inside both
-      {point, 100, 100, "41: 51:"},        // the edges count as inside
+      {boxed, 10, 60, "41: 51:"},         // inside the room, outside view 1
+      {boxed, 90, 10, "1: 51:"},          // across the room's right edge and the view's
+      {boxed, 101, 10, "0: 1: 41: 51:"},  // beyond the right edge: the box lies outside all
+      {boxed, 84, 34, ""},                // 84..99 x 34..49: inside both
+      {point, 100, 100, "41: 51:"},       // the edges count as inside
       {point, 100.5, 50, "0: 1: 41: 51:"},
   };
   for (const auto& c : cases) {
@@ -367,7 +381,8 @@ TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
     room->r_enableviews = true;
     Run_HandleOtherEvents();
     std::string marks, id = std::to_string(inst->i_id) + " ";
-    for (size_t at = 0; (at = World_Log.find(id)) != std::string::npos;) World_Log.replace(at, id.size(), " ");
+    for (size_t at = 0; (at = World_Log.find(id)) != std::string::npos;)
+      World_Log.replace(at, id.size(), " ");
     marks = World_Log.empty() ? "" : World_Log.substr(0, World_Log.size() - 1);
     EXPECT_EQ(marks, c.marks);
     // With views disabled the view passes perform nothing.
@@ -402,8 +417,8 @@ TEST_F(RunStepTest, AnimationEndAtTheEdgesOfTheImageIndex) {
   const struct {
     double index;
     bool fires;
-  } cases[] = {{-0.5, false}, {-1e-300, false}, {0, true}, {0.99, true}, {std::nan(""), true},
-               {HUGE_VAL, true}, {-HUGE_VAL, false}};
+  } cases[] = {{-0.5, false},        {-1e-300, false}, {0, true},         {0.99, true},
+               {std::nan(""), true}, {HUGE_VAL, true}, {-HUGE_VAL, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
     CInstance* inst = room->AddInstance(0, 0, none);
@@ -422,7 +437,8 @@ TEST_F(RunStepTest, TriggersOfTheMomentFireWhereTheirConditionHolds) {
   const struct {
     int32_t moment;
     const char* condition;
-  } triggers[] = {{1, "return 1"}, {1, "return 0.4"}, {0, "return 'yes'"}, {0, "return undefined_name"}};
+  } triggers[] = {
+      {1, "return 1"}, {1, "return 0.4"}, {0, "return 'yes'"}, {0, "return undefined_name"}};
   for (const auto& t : triggers) {
     const int32_t ind = Trigger_List.AddEmpty();
     CTrigger& trigger = *Trigger_List.Get(ind);

@@ -16,7 +16,8 @@ class RunTiming : public testing::Test {
  protected:
   void SetUp() override {
     saved = Run_Clock;
-    Run_Clock = {[] { return fake_now; }, [](int64_t n) {
+    Run_Clock = {[] { return fake_now; },
+                 [](int64_t n) {
                    waits.push_back(n);
                    fake_now += n;
                  }};

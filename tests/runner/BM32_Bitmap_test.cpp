@@ -36,7 +36,8 @@ TEST(BM32Bitmap, BlendModesOnChosenPixelPairs) {
       {7, 0x80000000, 0xFF808080, 0xFF808080},  // grey stays grey
   };
   for (const BlendCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " src " << std::hex << c.src << " dst " << c.dst);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << c.mode << " src " << std::hex << c.src << " dst " << c.dst);
     TBitmap32 src(1, 1, c.src), dst(1, 1, c.dst);
     dst.Draw(0, 0, &src, c.mode);
     EXPECT_EQ(dst.GetPixel(0, 0), c.want);
@@ -50,7 +51,11 @@ TEST(BM32Bitmap, DrawPartClipsOnBothBitmaps) {
   TBitmap32 src(4, 4);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 4; ++x) src.SetPixel(x, y, 0xFF000000u | (y * 16 + x));
-  struct { int x, y, xo, yo, wo, ho; int tx, ty; TColor32 want; } cases[] = {
+  struct {
+    int x, y, xo, yo, wo, ho;
+    int tx, ty;
+    TColor32 want;
+  } cases[] = {
       {-1, -1, 0, 0, 4, 4, 0, 0, 0xFF000011},  // negative target position moves into the source
       {0, 0, -2, -1, 4, 4, 2, 1, 0xFF000000},  // negative source position moves the target
       {1, 1, 2, 2, 9, 9, 2, 2, 0xFF000033},    // part cut to the source
@@ -81,8 +86,10 @@ TEST(BM32Bitmap, DrawPartClipsOnBothBitmaps) {
 
 TEST(BM32Bitmap, ResizeToEveryCorner) {
   // A 2 x 2 picture grown to 5 x 4; the expected top-left corner of the old picture.
-  struct { int corner, x, y; } cases[] = {{1, 0, 2}, {2, 1, 2}, {3, 3, 2}, {4, 0, 1}, {5, 1, 1},
-                                          {6, 3, 1}, {7, 0, 0}, {8, 1, 0}, {9, 3, 0}, {0, 0, 0}};
+  struct {
+    int corner, x, y;
+  } cases[] = {{1, 0, 2}, {2, 1, 2}, {3, 3, 2}, {4, 0, 1}, {5, 1, 1},
+               {6, 3, 1}, {7, 0, 0}, {8, 1, 0}, {9, 3, 0}, {0, 0, 0}};
   for (const auto& c : cases) {
     TBitmap32 bm(2, 2, 0xFF00FF00);
     bm.SetPixel(0, 0, 0xFFFF0000);
@@ -227,20 +234,21 @@ TEST(BM32Bitmap, StreamRecordRoundTripAndRefusals) {
     s.SetPosition(0);
     return s;
   };
-  struct { int version, w, h; int64_t bytes; bool ok; } cases[] = {
-      {800, 2, 2, 16, true},
-      {800, 0, 5, -1, true},  // no pixels: an empty bitmap
-      {810, 2, 2, 16, false},
-      {800, 2, 2, 12, false},
-      {800, 2, 2, 20, false},
-      {800, 65536, 16384, 0, false},  // w x h x 4 is 0 in 32 bits
-      {800, -2, -2, 16, false},
-      {800, 2, 2, -1, false},  // the sub-stream is missing
+  struct {
+    int version, w, h;
+    int64_t bytes;
+    bool ok;
+  } cases[] = {
+      {800, 2, 2, 16, true},    {800, 0, 5, -1, true},  // no pixels: an empty bitmap
+      {810, 2, 2, 16, false},   {800, 2, 2, 12, false},
+      {800, 2, 2, 20, false},   {800, 65536, 16384, 0, false},  // w x h x 4 is 0 in 32 bits
+      {800, -2, -2, 16, false}, {800, 2, 2, -1, false},         // the sub-stream is missing
   };
   for (const auto& c : cases) {
     CStream s = record(c.version, c.w, c.h, c.bytes);
     TBitmap32 target(1, 1, 0xDEADBEEF);
-    EXPECT_EQ(target.LoadFromStream(s), c.ok) << c.version << " " << c.w << "x" << c.h << " " << c.bytes;
+    EXPECT_EQ(target.LoadFromStream(s), c.ok)
+        << c.version << " " << c.w << "x" << c.h << " " << c.bytes;
     if (!c.ok) {
       EXPECT_EQ(target.GetPixel(0, 0), 0xDEADBEEFu);
     }

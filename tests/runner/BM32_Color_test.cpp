@@ -14,7 +14,10 @@ TEST(BM32Color, ValueAndPixelForms) {
 }
 
 TEST(BM32Color, HsvOfChosenColours) {
-  struct { TColor32 col; uint8_t h, s, v; } cases[] = {
+  struct {
+    TColor32 col;
+    uint8_t h, s, v;
+  } cases[] = {
       {0xFFFF0000, 0, 255, 255},   {0xFF00FF00, 85, 255, 255}, {0xFF0000FF, 170, 255, 255},
       {0xFFFF00FF, 212, 255, 255}, {0xFF808080, 0, 0, 128},    {0xFF000000, 0, 0, 0},
       {0x40804040, 0, 127, 128},   {0xFFFF8000, 21, 255, 255},
@@ -37,7 +40,8 @@ TEST(BM32Color, HsvOfChosenColours) {
 
 TEST(BM32Color, HsvRoundTrips) {
   // Primaries, secondaries of hue 0, 85, 170 and greys come back exactly.
-  for (TColor32 c : {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF7F7F7Fu}) {
+  for (TColor32 c :
+       {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu, 0xFF000000u, 0xFF7F7F7Fu}) {
     uint8_t h, s, v, a;
     BM32_Color32_To_HSV(c, h, s, v, a);
     EXPECT_EQ(BM32_HSV_To_Color32(h, s, v, a), c);
@@ -53,7 +57,8 @@ TEST(BM32Color, HsvRoundTrips) {
     BM32_Color32_To_HSV(0xFF000000 | c, h, s, v, a);
     const TColor32 back = BM32_HSV_To_Color32(h, s, v, a);
     for (int sh = 0; sh < 24; sh += 8)
-      EXPECT_LE(std::abs(static_cast<int>((back >> sh) & 0xFF) - static_cast<int>((c >> sh) & 0xFF)), 6)
+      EXPECT_LE(
+          std::abs(static_cast<int>((back >> sh) & 0xFF) - static_cast<int>((c >> sh) & 0xFF)), 6)
           << std::hex << c;
     uint8_t h2, s2, v2, a2;  // the value byte survives a second trip exactly
     BM32_Color32_To_HSV(back, h2, s2, v2, a2);
@@ -62,7 +67,7 @@ TEST(BM32Color, HsvRoundTrips) {
 }
 
 TEST(BM32Color, MergeRoundsHalvesToEven) {
-  EXPECT_EQ(BM32_Merge_Color(0x000000, 0xFFFFFF, 0.5), 0x808080u);  // 127.5 -> 128
+  EXPECT_EQ(BM32_Merge_Color(0x000000, 0xFFFFFF, 0.5), 0x808080u);          // 127.5 -> 128
   EXPECT_EQ(BM32_Merge_Color32(0x00000001, 0x00000002, 0.5), 0x00000002u);  // 1.5 -> 2
   EXPECT_EQ(BM32_Merge_Color32(0x00000002, 0x00000003, 0.5), 0x00000002u);  // 2.5 -> 2
   EXPECT_EQ(BM32_Merge_Color32(0x10203040, 0x50607080, 0.25), 0x20304050u);

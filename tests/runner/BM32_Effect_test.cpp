@@ -37,9 +37,12 @@ TEST(BM32Effect, SmoothEdgesOfASquare) {
   TBitmap32 bm(6, 6);
   bm.FillRect(1, 1, 4, 4, 0xFFFFFFFF, BM32_BLEND_COPY);
   BM32_Smooth_Edges(&bm);
-  const int want[4][4] = {{95, 159, 159, 95}, {159, 255, 255, 159}, {159, 255, 255, 159}, {95, 159, 159, 95}};
+  const int want[4][4] = {
+      {95, 159, 159, 95}, {159, 255, 255, 159}, {159, 255, 255, 159}, {95, 159, 159, 95}};
   for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) EXPECT_EQ(bm.GetPixel(x + 1, y + 1) >> 24, static_cast<uint32_t>(want[y][x])) << x << "," << y;
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(bm.GetPixel(x + 1, y + 1) >> 24, static_cast<uint32_t>(want[y][x]))
+          << x << "," << y;
   // A pixel brought to 0 counts as transparent when visited later in the pass.
   TBitmap32 faint(3, 1, 0x20FFFFFF);
   faint.SetPixel(0, 0, 0);

@@ -20,13 +20,15 @@ std::vector<TColor32> Sample(int w, int h) {
 }
 
 TEST(BM32PNG, LibpngReadsBackIdenticalPixels) {
-  for (auto [w, h] : {std::pair{1, 1}, {7, 3}, {300, 301}, {20000, 2}}) {  // one and many row blocks
+  for (auto [w, h] :
+       {std::pair{1, 1}, {7, 3}, {300, 301}, {20000, 2}}) {  // one and many row blocks
     const std::vector<TColor32> px = Sample(w, h);
     const std::vector<uint8_t> file = BM32_PNG_Encode(px.data(), w, h);
     ASSERT_FALSE(file.empty());
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size())) << image.message;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()))
+        << image.message;
     EXPECT_EQ(image.width, static_cast<uint32_t>(w));
     EXPECT_EQ(image.height, static_cast<uint32_t>(h));
     EXPECT_EQ(image.format, static_cast<uint32_t>(PNG_FORMAT_RGBA));
@@ -52,7 +54,8 @@ TEST(BM32PNG, ChunksAsWritten) {
 }
 
 TEST(BM32PNG, PngcheckFindsTheFileValid) {
-  const std::filesystem::path name = std::filesystem::path(testing::TempDir()) / "bm32_pngcheck.png";
+  const std::filesystem::path name =
+      std::filesystem::path(testing::TempDir()) / "bm32_pngcheck.png";
   TBitmap32 bm(33, 17);
   for (int y = 0; y < 17; ++y)
     for (int x = 0; x < 33; ++x) bm.SetPixel(x, y, 0x9E3779B9u * (x + 1) * (y + 3));

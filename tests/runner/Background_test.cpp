@@ -130,12 +130,16 @@ TEST_F(BackgroundFiles, BackgroundFileMagicAndVersion) {
   EXPECT_EQ(b.Bitmap().GetPixel(1, 1), 0xFF112233u);
   EXPECT_EQ(b.Bitmap().GetPixel(2, 1), 0x00112233u);  // edge colours extended
 
-  struct { const char* name; int32_t magic, version; bool emptied; } cases[] = {
-      {"v700.cvbck", 1234321, 700, true}, {"magic.cvbck", 4321234, 710, false}};
+  struct {
+    const char* name;
+    int32_t magic, version;
+    bool emptied;
+  } cases[] = {{"v700.cvbck", 1234321, 700, true}, {"magic.cvbck", 4321234, 710, false}};
   for (const auto& c : cases) {
     CBackground t;
     ASSERT_TRUE(t.LoadFromBackgroundFile(good));
-    EXPECT_FALSE(t.LoadFromBackgroundFile(OwnFile(c.name, c.magic, Body(c.version, pic)))) << c.name;
+    EXPECT_FALSE(t.LoadFromBackgroundFile(OwnFile(c.name, c.magic, Body(c.version, pic))))
+        << c.name;
     EXPECT_EQ(t.Width(), c.emptied ? 0 : 4) << c.name;
   }
   CStream cut = Body(710, pic);
@@ -168,7 +172,8 @@ TEST_F(BackgroundFiles, ListAddsAndChunk) {
 
   // A corrupt entry fails the chunk.
   CStream bad = ListChunk({{"bg_bad", [](CStream& e) {
-                              for (int32_t v : {710, 800, 100, 100}) e.WriteInteger(v);  // pixels that are not there
+                              for (int32_t v : {710, 800, 100, 100})
+                                e.WriteInteger(v);  // pixels that are not there
                             }}});
   EXPECT_FALSE(Background_LoadFromStream(bad));
   Background_InitTextures();

@@ -12,9 +12,9 @@
 #include "code/Code_Error.h"
 #include "platform/signal/Signal.h"
 #include "run/Run_Global.h"
-#include "runner/resources/DataNew_Main.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
+#include "runner/resources/DataNew_Main.h"
 
 namespace fs = std::filesystem;
 

@@ -30,7 +30,8 @@ TEST(ExceptionHandler, LogsMessageAndStackOfTheThrowThenShowsIt) {
   std::stringstream text;
   text << in.rdbuf();
   std::filesystem::remove(log);
-  EXPECT_NE(text.str().find("Unhandled Exception - boom at depth\r\nStack Trace\r\n"), std::string::npos);
+  EXPECT_NE(text.str().find("Unhandled Exception - boom at depth\r\nStack Trace\r\n"),
+            std::string::npos);
 #if !defined(__SANITIZE_ADDRESS__)
   EXPECT_NE(text.str().find("ThrowFromDeepInside"), std::string::npos) << text.str();
 #endif

@@ -10,10 +10,10 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Extension_Main.h"
-#include "runner/resources/Script_Main.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Extension_Main.h"
+#include "runner/resources/Script_Main.h"
 #include "tests/code/Code_World.h"
 
 namespace fs = std::filesystem;

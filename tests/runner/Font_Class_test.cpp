@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runner/foundation/BM32_Color.h"
-#include "runner/resources/Sprite_Main.h"
 #include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace {
 
@@ -73,12 +73,21 @@ class FontSprite : public testing::Test {
 }  // namespace
 
 TEST(FontAtlas, CellsNeverOverlapOrLeaveTheAtlas) {
-  struct Case { const char* family; int32_t size; bool bold, italic; int32_t first, last; };
+  struct Case {
+    const char* family;
+    int32_t size;
+    bool bold, italic;
+    int32_t first, last;
+  };
   const Case cases[] = {
-      {"Arial", 8, false, false, 32, 127},         {"Arial", 12, false, false, 32, 127},
-      {"Arial", 24, true, false, 32, 255},         {"Arial", 48, false, true, 32, 127},
-      {"Times New Roman", 16, true, true, 0, 255}, {"Courier New", 72, false, false, 32, 127},
-      {"DejaVu Sans", 10, false, false, 65, 90},   {"DejaVu Math TeX Gyre", 20, true, true, 32, 127},
+      {"Arial", 8, false, false, 32, 127},
+      {"Arial", 12, false, false, 32, 127},
+      {"Arial", 24, true, false, 32, 255},
+      {"Arial", 48, false, true, 32, 127},
+      {"Times New Roman", 16, true, true, 0, 255},
+      {"Courier New", 72, false, false, 32, 127},
+      {"DejaVu Sans", 10, false, false, 65, 90},
+      {"DejaVu Math TeX Gyre", 20, true, true, 32, 127},
       {"Arial", 12, false, false, 90, 65},  // an empty range
   };
   for (const Case& c : cases) {
@@ -121,9 +130,12 @@ TEST(FontAtlas, CellsNeverOverlapOrLeaveTheAtlas) {
 
 TEST(FontAtlas, HalvingStopsWhenTheWidestCellNoLongerFits) {
   auto many = [](int32_t n, int32_t w, int32_t h) { return std::vector<RFontCell>(n, {0, w, h}); };
-  struct Case { std::vector<RFontCell> cells; int32_t w, h; };
+  struct Case {
+    std::vector<RFontCell> cells;
+    int32_t w, h;
+  };
   const Case cases[] = {
-      {many(1, 300, 10), 512, 256},   // the rows would still fit a narrower atlas
+      {many(1, 300, 10), 512, 256},  // the rows would still fit a narrower atlas
       {many(1, 2048, 1), 2048, 1024},
       {many(1, 3000, 5), 2048, 2048},  // even the first does not fit
       {many(1, 10, 3000), 2048, 2048},
@@ -151,12 +163,18 @@ TEST(FontAtlas, RowsBreakBeforeACellWouldReachTheWidth) {
 }
 
 TEST(FontAtlas, GlyphCopiesAreClippedToTheirCellAndTheAtlas) {
-  struct Case { int32_t x, y; RFontCell cell; std::vector<int> rows; };  // rows: set columns
+  struct Case {
+    int32_t x, y;
+    RFontCell cell;
+    std::vector<int> rows;
+  };                                             // rows: set columns
   const std::vector<uint8_t> glyph(6 * 8, 200);  // 6 x 6 in rows of 8
   const Case cases[] = {
       // Inside: the whole box.
-      {1, 1, Cell(0, 0, 8, 8), {0, 0b01111110, 0b01111110, 0b01111110, 0b01111110, 0b01111110,
-                               0b01111110, 0}},
+      {1,
+       1,
+       Cell(0, 0, 8, 8),
+       {0, 0b01111110, 0b01111110, 0b01111110, 0b01111110, 0b01111110, 0b01111110, 0}},
       // Above the cell's top (a glyph rising over the line) and past the atlas's right edge.
       {5, -2, Cell(4, 0, 4, 8), {0b11100000, 0b11100000, 0b11100000, 0b11100000, 0, 0, 0, 0}},
       // A cell partly below the atlas.
@@ -260,12 +278,13 @@ TEST(FontRecord, ReadsTheFieldsInTheStoredOrder) {
 }
 
 TEST(FontRecord, FirstWordCarriesTheCharacterSetAndTheAntiAliasing) {
-  struct Case { uint32_t word; int32_t first, charset, antialias; };
+  struct Case {
+    uint32_t word;
+    int32_t first, charset, antialias;
+  };
   const Case cases[] = {
-      {4u << 24 | 0 << 16 | 160, 160, 1, 3},
-      {0u << 24 | 204 << 16 | 32, 32, 204, 3},
-      {1u << 24 | 128 << 16 | 65, 65, 128, 0},
-      {3u << 24 | 0 << 16 | 0xFFFF, 0xFFFF, 1, 2},
+      {4u << 24 | 0 << 16 | 160, 160, 1, 3},     {0u << 24 | 204 << 16 | 32, 32, 204, 3},
+      {1u << 24 | 128 << 16 | 65, 65, 128, 0},   {3u << 24 | 0 << 16 | 0xFFFF, 0xFFFF, 1, 2},
       {255u << 24 | 255 << 16 | 0, 0, 255, 254},
   };
   for (const Case& c : cases) {
@@ -288,11 +307,15 @@ TEST(FontRecord, FirstWordCarriesTheCharacterSetAndTheAntiAliasing) {
 }
 
 TEST(FontRecord, RefusesAWrongVersionAndAnAtlasOfTheWrongSize) {
-  struct Case { int32_t version, w, h; size_t bytes; bool ok; };
+  struct Case {
+    int32_t version, w, h;
+    size_t bytes;
+    bool ok;
+  };
   const Case cases[] = {
-      {800, 4, 4, 16, true}, {800, 0, 7, 0, true},  {810, 4, 4, 16, false},
-      {700, 0, 0, 0, false}, {800, 4, 4, 15, false}, {800, 4, 4, 17, false},
-      {800, -1, -1, 1, false}, {800, 0, 0, 3, false}, {800, 65536, 65536, 0, false},
+      {800, 4, 4, 16, true},   {800, 0, 7, 0, true},   {810, 4, 4, 16, false},
+      {700, 0, 0, 0, false},   {800, 4, 4, 15, false}, {800, 4, 4, 17, false},
+      {800, -1, -1, 1, false}, {800, 0, 0, 3, false},  {800, 65536, 65536, 0, false},
   };
   for (const Case& c : cases) {
     CStream s = Record(c.version, 32, c.w, c.h, c.bytes);
@@ -337,11 +360,14 @@ TEST(FontMeasure, TextIsMeasuredInTheCodePageOfTheCharacterSet) {
   f.s_first = 0;
   f.s_last = 255;
   for (int32_t c = 0; c < 256; c++) f.s_shift[size_t(c)] = c;
-  struct Case { int32_t charset; const char* text; int32_t width; };
+  struct Case {
+    int32_t charset;
+    const char* text;
+    int32_t width;
+  };
   const Case cases[] = {
-      {1, "\u00E9", 0xE9},         {0, "\u20AC", 0x80},
-      {204, "\u0416", 0xC6},       {1, "\u0416", '?'},
-      {128, "\u3042", 0x82 + 0xA0},  // two bytes, two glyphs
+      {1, "\u00E9", 0xE9},          {0, "\u20AC", 0x80},          {204, "\u0416", 0xC6},
+      {1, "\u0416", '?'},           {128, "\u3042", 0x82 + 0xA0},  // two bytes, two glyphs
       {238, "\u0160a", 0x8A + 'a'},
   };
   for (const Case& c : cases) {

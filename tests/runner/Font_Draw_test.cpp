@@ -64,9 +64,9 @@ TEST_F(FontDraw, GlyphsFollowThePenAndCharactersOutsideTheRangeOnlyMoveIt) {
   // Scaled twice across and turned a quarter: the line climbs from the start.
   GR_Draw_Clear(0);
   f.Draw_String_Transformed(50, 100, "AA", 2, 1, 90, 0xFFFFFF, 1);
-  EXPECT_NE(Pixel(51, 98), kBlack);   // the first glyph just above the start
-  EXPECT_NE(Pixel(51, 86), kBlack);   // the second one 12 further up
-  EXPECT_EQ(Pixel(51, 91), kBlack);   // the gap between them
+  EXPECT_NE(Pixel(51, 98), kBlack);  // the first glyph just above the start
+  EXPECT_NE(Pixel(51, 86), kBlack);  // the second one 12 further up
+  EXPECT_EQ(Pixel(51, 91), kBlack);  // the gap between them
   EXPECT_EQ(Pixel(56, 98), kBlack);
 }
 

@@ -7,13 +7,13 @@
 
 #include "code/Code_Constant.h"
 #include "runner/application/GameData_Chunks.h"
-#include "runner/foundation/Option_Main.h"
-#include "runner/resources/Room_Main.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/application/Runner_ReadGame.h"
-#include "runner/resources/Sprite_Main.h"
+#include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Room_Main.h"
+#include "runner/resources/Sprite_Main.h"
 
 namespace {
 

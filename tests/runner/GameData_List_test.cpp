@@ -113,7 +113,10 @@ TEST(GameDataList, DeletedIndicesStayDead) {
   EXPECT_EQ(list.GetName(copy), "__newsprite11");
 
   // Replacing a deleted index brings it back with an empty name.
-  EXPECT_TRUE(list.ReplaceFrom(3, [](TEntry& e) { e.value = 33; return true; }));
+  EXPECT_TRUE(list.ReplaceFrom(3, [](TEntry& e) {
+    e.value = 33;
+    return true;
+  }));
   EXPECT_TRUE(list.Exists(3));
   EXPECT_EQ(list.GetName(3), "");
   EXPECT_FALSE(list.ReplaceFrom(12, [](TEntry&) { return true; }));
@@ -125,7 +128,11 @@ TEST(GameDataList, FailedAdditionFreesItsIndex) {
   EXPECT_EQ(list.AddFrom([](TEntry&) { return false; }), -1);
   EXPECT_EQ(list.Count(), 1);
   EXPECT_FALSE(list.Exists(1));
-  EXPECT_EQ(list.AddFrom([](TEntry& e) { e.value = 2; return true; }), 1);
+  EXPECT_EQ(list.AddFrom([](TEntry& e) {
+    e.value = 2;
+    return true;
+  }),
+            1);
   EXPECT_EQ(list.GetName(1), "__newbackground1");
 }
 
@@ -139,7 +146,7 @@ TEST(GameDataList, Assign) {
   EXPECT_FALSE(list.Assign(3, 0));  // destination equal to the count
   EXPECT_TRUE(list.Assign(1, 2));   // an empty destination gets an entry
   EXPECT_EQ(list.Get(1)->value, 3);
-  EXPECT_EQ(list.GetName(1), "");   // names are not copied
+  EXPECT_EQ(list.GetName(1), "");  // names are not copied
   EXPECT_TRUE(list.Assign(0, 2));
   EXPECT_EQ(list.Get(0)->value, 3);
   EXPECT_EQ(list.GetName(0), "a");

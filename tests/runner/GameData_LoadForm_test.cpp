@@ -1,8 +1,8 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include "runner/foundation/Option_Main.h"
 #include "runner/application/Runner_Load.h"
+#include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 
 namespace {
@@ -31,9 +31,10 @@ class GameDataLoadForm : public testing::Test {
 }  // namespace
 
 TEST_F(GameDataLoadForm, BarWidthIsRoundedShareOfTheEmptyBar) {
-  struct Case { int percent, empty, full; } cases[] = {
-      {49, 289, 142}, {0, 289, 0}, {100, 289, 289}, {50, 289, 144}, {50, 3, 2}, {50, 5, 2},
-      {150, 100, 150}};
+  struct Case {
+    int percent, empty, full;
+  } cases[] = {{49, 289, 142}, {0, 289, 0}, {100, 289, 289}, {50, 289, 144},
+               {50, 3, 2},     {50, 5, 2},  {150, 100, 150}};
   for (const Case& c : cases) {
     LoadForm->LoadEmptyShape.width = c.empty;
     LoadScreen_SetProgress(c.percent, "Loading sprites");
@@ -43,7 +44,9 @@ TEST_F(GameDataLoadForm, BarWidthIsRoundedShareOfTheEmptyBar) {
 }
 
 TEST_F(GameDataLoadForm, LabelShowsOnlyInDebugModeWithTheBar) {
-  struct Case { bool debug, progress, label; } cases[] = {
+  struct Case {
+    bool debug, progress, label;
+  } cases[] = {
       {false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
   for (const Case& c : cases) {
     ROptions.showprogress = c.progress;

@@ -9,21 +9,21 @@
 
 #include "run/Run_Global.h"
 #include "runner/application/GameData_Chunks.h"
+#include "runner/application/Runner_Load.h"
+#include "runner/application/Runner_ReadGame.h"
 #include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/GameData_Format.h"
-#include "runner/script/Constant_Main.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Support_File.h"
+#include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Object_Main.h"
 #include "runner/resources/Path_Main.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Script_Main.h"
 #include "runner/resources/Sound_Main.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
-#include "runner/application/Runner_Load.h"
-#include "runner/application/Runner_ReadGame.h"
-#include "runner/foundation/Support_File.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/script/Constant_Main.h"
 
 namespace fs = std::filesystem;
 
@@ -278,20 +278,58 @@ TEST_F(GameDataLoader, BadChunkContent) {
 
   // A sprite entry cut short, records of a wrong version, counts that cannot fit, and a room
   // order cut short.
-  struct Case { const char* row; std::function<void(CStream&)> write; const char* extra; };
+  struct Case {
+    const char* row;
+    std::function<void(CStream&)> write;
+    const char* extra;
+  };
   Case cases[] = {
-      {"Loading sprites", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1);
-         CStream e; e.WriteBoolean(true); e.WriteString("spr"); c.WriteStreamC(e); }, nullptr},
-      {"Loading constants", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1 << 30);
-         c.WriteString("A"); c.WriteString("1"); }, nullptr},
-      {"Loading scripts", [](CStream& c) { c.WriteInteger(800); c.WriteInteger(1);
-         CStream e; e.WriteBoolean(true); e.WriteString("scr"); e.WriteInteger(801);
-         c.WriteStreamC(e); }, nullptr},
-      {"Loading extension packages", [](CStream& c) { c.WriteInteger(700); c.WriteInteger(1); },
-       "Error in loading extension packages."},
-      {"Loading room order", [](CStream& c) { c.WriteInteger(700); c.WriteInteger(1000000); },
+      {"Loading sprites",
+       [](CStream& c) {
+         c.WriteInteger(800);
+         c.WriteInteger(1);
+         CStream e;
+         e.WriteBoolean(true);
+         e.WriteString("spr");
+         c.WriteStreamC(e);
+       },
        nullptr},
-      {"Loading room order", [](CStream& c) { c.WriteInteger(700); c.WriteInteger(-3); },
+      {"Loading constants",
+       [](CStream& c) {
+         c.WriteInteger(800);
+         c.WriteInteger(1 << 30);
+         c.WriteString("A");
+         c.WriteString("1");
+       },
+       nullptr},
+      {"Loading scripts",
+       [](CStream& c) {
+         c.WriteInteger(800);
+         c.WriteInteger(1);
+         CStream e;
+         e.WriteBoolean(true);
+         e.WriteString("scr");
+         e.WriteInteger(801);
+         c.WriteStreamC(e);
+       },
+       nullptr},
+      {"Loading extension packages",
+       [](CStream& c) {
+         c.WriteInteger(700);
+         c.WriteInteger(1);
+       },
+       "Error in loading extension packages."},
+      {"Loading room order",
+       [](CStream& c) {
+         c.WriteInteger(700);
+         c.WriteInteger(1000000);
+       },
+       nullptr},
+      {"Loading room order",
+       [](CStream& c) {
+         c.WriteInteger(700);
+         c.WriteInteger(-3);
+       },
        nullptr},
   };
   TGameDataDesc d = Game();
@@ -344,7 +382,10 @@ TEST_F(GameDataLoader, FailedCheckEndsTheLoadWithTheResourceDataMessage) {
   // the check word); the seal pads with random bytes, so each place is taken from that
   // container's own size.
   using Place = int64_t (*)(int64_t size);
-  struct Case { Place place; bool cut; } cases[] = {
+  struct Case {
+    Place place;
+    bool cut;
+  } cases[] = {
       {+[](int64_t) { return int64_t(3000 + 20); }, false},
       {+[](int64_t size) { return 3000 + (size - 3000) / 2; }, false},
       {+[](int64_t size) { return size - 1; }, false},
@@ -376,8 +417,8 @@ TEST(GameDataCipher, KeystreamIsItsOwnInverseAndLeavesTheEnds) {
   EXPECT_EQ(data[999], plain[999]);
   GameData_ApplyKeystream(data.data(), data.size(), 123456789u, 0xDEADBEEFu);
   EXPECT_EQ(data, plain);
-  EXPECT_EQ(GameData_KeyText(4294967295u), std::string(GameData_KeyPrefix) + "4294967295" +
-                                               GameData_KeySuffix);
+  EXPECT_EQ(GameData_KeyText(4294967295u),
+            std::string(GameData_KeyPrefix) + "4294967295" + GameData_KeySuffix);
   // Regions too short for a word are left alone.
   std::vector<uint8_t> small(5, 9);
   GameData_ApplyKeystream(small.data(), small.size(), 1, 2);
@@ -387,10 +428,13 @@ TEST(GameDataCipher, KeystreamIsItsOwnInverseAndLeavesTheEnds) {
 TEST(GameDataCipher, MarkerIsFoundAtTheFirstOffsetFromTheSearchStart) {
   // A field full of the marker's low byte, with one marker placed at each offset in turn.
   const size_t size = size_t(GameData_SearchStart) + 64;
-  struct Case { int64_t at, found; } cases[] = {
-      {GameData_SearchStart, GameData_SearchStart},
-      {GameData_SearchStart + 13, GameData_SearchStart + 13},
-      {int64_t(size) - 8, int64_t(size) - 8}, {GameData_SearchStart - 1, -1}, {0, -1}};
+  struct Case {
+    int64_t at, found;
+  } cases[] = {{GameData_SearchStart, GameData_SearchStart},
+               {GameData_SearchStart + 13, GameData_SearchStart + 13},
+               {int64_t(size) - 8, int64_t(size) - 8},
+               {GameData_SearchStart - 1, -1},
+               {0, -1}};
   for (const Case& c : cases) {
     std::vector<uint8_t> data(size, uint8_t(GameData_MarkerValue));
     uint32_t a = (GameData_MarkerValue & GameData_MarkerMaskA) | 0x11001100u;

@@ -53,13 +53,38 @@ void ExpectSamePicture(const TPicture* a, const TPicture* b, const char* what) {
 
 void ExpectSame(const TOptions& a, const TOptions& b) {
 #define SAME(f) EXPECT_EQ(a.f, b.f) << #f
-  SAME(fullscreen); SAME(interpolate); SAME(noborder); SAME(showcursor); SAME(scale);
-  SAME(sizeable); SAME(stayontop); SAME(windowcolor); SAME(setresolution); SAME(colordepth);
-  SAME(resolution); SAME(frequency); SAME(nobuttons); SAME(vsync); SAME(noscreensaver);
-  SAME(keyf4); SAME(keyf1); SAME(keyesc); SAME(keyf5f6); SAME(keyf9); SAME(closeasesc);
-  SAME(priority); SAME(freezeonfocus); SAME(showprogress); SAME(loadtransparent);
-  SAME(loadalpha); SAME(scaleprogress); SAME(showerrors); SAME(logerrors); SAME(aborterrors);
-  SAME(uninitzero); SAME(argerrors);
+  SAME(fullscreen);
+  SAME(interpolate);
+  SAME(noborder);
+  SAME(showcursor);
+  SAME(scale);
+  SAME(sizeable);
+  SAME(stayontop);
+  SAME(windowcolor);
+  SAME(setresolution);
+  SAME(colordepth);
+  SAME(resolution);
+  SAME(frequency);
+  SAME(nobuttons);
+  SAME(vsync);
+  SAME(noscreensaver);
+  SAME(keyf4);
+  SAME(keyf1);
+  SAME(keyesc);
+  SAME(keyf5f6);
+  SAME(keyf9);
+  SAME(closeasesc);
+  SAME(priority);
+  SAME(freezeonfocus);
+  SAME(showprogress);
+  SAME(loadtransparent);
+  SAME(loadalpha);
+  SAME(scaleprogress);
+  SAME(showerrors);
+  SAME(logerrors);
+  SAME(aborterrors);
+  SAME(uninitzero);
+  SAME(argerrors);
 #undef SAME
   ExpectSamePicture(a.backimage.get(), b.backimage.get(), "backimage");
   ExpectSamePicture(a.frontimage.get(), b.frontimage.get(), "frontimage");
@@ -80,8 +105,8 @@ TEST(GameDataOptions, DefaultsAreTheSettingsTable) {
   Option_SetDefaults();
   const TOptions& o = ROptions;
   EXPECT_FALSE(o.fullscreen || o.interpolate || o.noborder || o.sizeable || o.stayontop ||
-               o.setresolution || o.nobuttons || o.vsync || o.freezeonfocus ||
-               o.loadtransparent || o.logerrors || o.aborterrors || o.uninitzero);
+               o.setresolution || o.nobuttons || o.vsync || o.freezeonfocus || o.loadtransparent ||
+               o.logerrors || o.aborterrors || o.uninitzero);
   EXPECT_TRUE(o.showcursor && o.noscreensaver && o.keyf4 && o.keyf1 && o.keyesc && o.keyf5f6 &&
               o.keyf9 && o.closeasesc && o.showprogress && o.scaleprogress && o.showerrors &&
               o.argerrors);
@@ -119,9 +144,11 @@ TEST(GameDataOptions, NoProgressBarMeansNoBarImagesInTheStream) {
 }
 
 TEST(GameDataOptions, FlagsInteger) {
-  struct Case { int32_t flags; bool uninitzero, argerrors; } cases[] = {
-      {0, false, false}, {1, true, false}, {2, false, true}, {3, true, true},
-      {4, false, false}, {-1, true, true}, {0x7FFFFFFC, false, false}};
+  struct Case {
+    int32_t flags;
+    bool uninitzero, argerrors;
+  } cases[] = {{0, false, false}, {1, true, false}, {2, false, true},          {3, true, true},
+               {4, false, false}, {-1, true, true}, {0x7FFFFFFC, false, false}};
   for (const Case& c : cases) {
     TOptions o;
     CStream full = Written(o);
@@ -169,22 +196,22 @@ struct TField {
   int32_t TOptions::*number;
 };
 const TField kBeforeImages[] = {
-    {&TOptions::fullscreen, nullptr}, {&TOptions::interpolate, nullptr},
-    {&TOptions::noborder, nullptr}, {&TOptions::showcursor, nullptr},
-    {nullptr, &TOptions::scale}, {&TOptions::sizeable, nullptr},
-    {&TOptions::stayontop, nullptr}, {nullptr, &TOptions::windowcolor},
+    {&TOptions::fullscreen, nullptr},    {&TOptions::interpolate, nullptr},
+    {&TOptions::noborder, nullptr},      {&TOptions::showcursor, nullptr},
+    {nullptr, &TOptions::scale},         {&TOptions::sizeable, nullptr},
+    {&TOptions::stayontop, nullptr},     {nullptr, &TOptions::windowcolor},
     {&TOptions::setresolution, nullptr}, {nullptr, &TOptions::colordepth},
-    {nullptr, &TOptions::resolution}, {nullptr, &TOptions::frequency},
-    {&TOptions::nobuttons, nullptr}, {&TOptions::vsync, nullptr},
+    {nullptr, &TOptions::resolution},    {nullptr, &TOptions::frequency},
+    {&TOptions::nobuttons, nullptr},     {&TOptions::vsync, nullptr},
     {&TOptions::noscreensaver, nullptr}, {&TOptions::keyf4, nullptr},
-    {&TOptions::keyf1, nullptr}, {&TOptions::keyesc, nullptr},
-    {&TOptions::keyf5f6, nullptr}, {&TOptions::keyf9, nullptr},
-    {&TOptions::closeasesc, nullptr}, {nullptr, &TOptions::priority},
+    {&TOptions::keyf1, nullptr},         {&TOptions::keyesc, nullptr},
+    {&TOptions::keyf5f6, nullptr},       {&TOptions::keyf9, nullptr},
+    {&TOptions::closeasesc, nullptr},    {nullptr, &TOptions::priority},
     {&TOptions::freezeonfocus, nullptr}, {&TOptions::showprogress, nullptr}};
 const TField kAfterImages[] = {
     {&TOptions::loadtransparent, nullptr}, {nullptr, &TOptions::loadalpha},
-    {&TOptions::scaleprogress, nullptr}, {&TOptions::showerrors, nullptr},
-    {&TOptions::logerrors, nullptr}, {&TOptions::aborterrors, nullptr}};
+    {&TOptions::scaleprogress, nullptr},   {&TOptions::showerrors, nullptr},
+    {&TOptions::logerrors, nullptr},       {&TOptions::aborterrors, nullptr}};
 
 void WriteFields(CStream& s, const TOptions& o, const TField* fields, size_t count) {
   for (size_t i = 0; i < count; i++) {

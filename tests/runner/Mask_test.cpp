@@ -35,7 +35,11 @@ TEST(Mask, BuildOverKindAndBoxMode) {
   bm.SetPixel(4, 3, 0x0A000000);
   bm.SetPixel(0, 0, 0x14000000);  // alpha 20: not above the tolerance
   const TRect given{-3, 2, 20, 5};
-  struct { int mode, kind; TRect box; int bits; } cases[] = {
+  struct {
+    int mode, kind;
+    TRect box;
+    int bits;
+  } cases[] = {
       {0, 0, {2, 1, 7, 6}, 35}, {1, 0, {0, 0, 9, 7}, 35}, {2, 0, {0, 2, 9, 5}, 23},
       {0, 1, {2, 1, 7, 6}, 36}, {1, 1, {0, 0, 9, 7}, 80}, {2, 1, {0, 2, 9, 5}, 40},
       {0, 2, {2, 1, 7, 6}, 32}, {1, 2, {0, 0, 9, 7}, 64}, {7, 2, {0, 2, 9, 5}, 32},
@@ -90,22 +94,31 @@ TEST(Mask, TransparentImageNeverCollides) {
 
 TEST(Mask, NeighbouringBoxesShareOnlyTheirCommonColumn) {
   const TMask a = Full(8, 8), b = Full(8, 8);
-  EXPECT_TRUE(a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &b, {7, 0, 14, 7}, 7, 0, 0, 0, 1, 1, 0));
-  EXPECT_FALSE(a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &b, {8, 0, 15, 7}, 8, 0, 0, 0, 1, 1, 0));
+  EXPECT_TRUE(
+      a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &b, {7, 0, 14, 7}, 7, 0, 0, 0, 1, 1, 0));
+  EXPECT_FALSE(
+      a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &b, {8, 0, 15, 7}, 8, 0, 0, 0, 1, 1, 0));
   // The same through the scaled and the rotated mappings.
-  EXPECT_TRUE(a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &b, {7, 0, 14, 7}, 7, 0, 0, 0, 1.0001, 1, 0));
-  EXPECT_TRUE(a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 360, &b, {7, 0, 14, 7}, 7, 0, 0, 0, 1, 1, 0));
-  EXPECT_FALSE(a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 360, &b, {8, 0, 15, 7}, 8, 0, 0, 0, 1, 1, 0));
+  EXPECT_TRUE(a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &b, {7, 0, 14, 7}, 7, 0, 0, 0,
+                              1.0001, 1, 0));
+  EXPECT_TRUE(
+      a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 360, &b, {7, 0, 14, 7}, 7, 0, 0, 0, 1, 1, 0));
+  EXPECT_FALSE(
+      a.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 360, &b, {8, 0, 15, 7}, 8, 0, 0, 0, 1, 1, 0));
   // Only the overlap of the given boxes is scanned, whatever the masks hold.
-  EXPECT_FALSE(a.CollisionMask({0, 0, 3, 7}, 0, 0, 0, 0, 1, 1, 0, &b, {4, 0, 11, 7}, 0, 0, 0, 0, 1, 1, 0));
+  EXPECT_FALSE(
+      a.CollisionMask({0, 0, 3, 7}, 0, 0, 0, 0, 1, 1, 0, &b, {4, 0, 11, 7}, 0, 0, 0, 0, 1, 1, 0));
   // Origins move the masks: b's origin (4, 0) puts its left half over a's right half.
   const TBitmap32 right = Dots(8, 8, {{7, 3}});
   const TMask r(&right, MASK_BOX_AUTOMATIC, {}, MASK_PRECISE, 0);
   const TBitmap32 left = Dots(8, 8, {{3, 3}});
   const TMask l(&left, MASK_BOX_AUTOMATIC, {}, MASK_PRECISE, 0);
-  EXPECT_TRUE(r.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &l, {0, 0, 20, 20}, 4, 0, 0, 0, 1, 1, 0));
-  EXPECT_FALSE(r.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &l, {0, 0, 20, 20}, 4, 1, 0, 0, 1, 1, 0));
-  EXPECT_TRUE(r.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &l, {0, 0, 20, 20}, 6, 0, 2, 0, 1, 1, 0));
+  EXPECT_TRUE(
+      r.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &l, {0, 0, 20, 20}, 4, 0, 0, 0, 1, 1, 0));
+  EXPECT_FALSE(
+      r.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &l, {0, 0, 20, 20}, 4, 1, 0, 0, 1, 1, 0));
+  EXPECT_TRUE(
+      r.CollisionMask({0, 0, 7, 7}, 0, 0, 0, 0, 1, 1, 0, &l, {0, 0, 20, 20}, 6, 0, 2, 0, 1, 1, 0));
 }
 
 TEST(Mask, ScaledAndRotatedMappings) {
@@ -130,8 +143,8 @@ TEST(Mask, ScaledAndRotatedMappings) {
   const TMask dot = Full(1, 1);
   for (int k = 0; k < 5; ++k) {
     EXPECT_TRUE(bar.CollisionPoint(any, 10, 10, 0, 0, 1, 1, 90, 10, 10 - k)) << k;
-    EXPECT_TRUE(bar.CollisionMask(any, 10, 10, 0, 0, 1, 1, 90, &dot, {10, 10 - k, 10, 10 - k}, 10, 10 - k, 0, 0, 1,
-                                  1, 0))
+    EXPECT_TRUE(bar.CollisionMask(any, 10, 10, 0, 0, 1, 1, 90, &dot, {10, 10 - k, 10, 10 - k}, 10,
+                                  10 - k, 0, 0, 1, 1, 0))
         << k;
   }
   EXPECT_FALSE(bar.CollisionPoint(any, 10, 10, 0, 0, 1, 1, 90, 11, 10));
@@ -160,15 +173,18 @@ TEST(Mask, MaskTestAgreesWithPointTests) {
     const TMask a = random_mask(9, 7), b = random_mask(6, 8);
     const int x1 = next(12), y1 = next(12), x2 = next(12), y2 = next(12);
     const double s1x = scales[next(5)], s1y = scales[next(5)], a1 = angles[next(6)];
-    const double s2x = round % 3 ? s1x : scales[next(5)], s2y = s1y, a2 = round % 2 ? angles[next(6)] : 0;
+    const double s2x = round % 3 ? s1x : scales[next(5)], s2y = s1y,
+                 a2 = round % 2 ? angles[next(6)] : 0;
     const TRect bb1{x1 - 12, y1 - 12, x1 + 12, y1 + 12}, bb2{x2 - 14, y2 - 10, x2 + 10, y2 + 14};
     bool want = false;
     for (int x = bb2.Left; x <= bb1.Right && !want; ++x)
       for (int y = bb2.Top; y <= bb1.Bottom && !want; ++y)
-        want = x >= bb1.Left && y >= bb1.Top && a.CollisionPoint(bb1, x1, y1, 2, 3, s1x, s1y, a1, x, y) &&
+        want = x >= bb1.Left && y >= bb1.Top &&
+               a.CollisionPoint(bb1, x1, y1, 2, 3, s1x, s1y, a1, x, y) &&
                b.CollisionPoint(bb2, x2, y2, 1, 4, s2x, s2y, a2, x, y);
     hits += want;
-    EXPECT_EQ(a.CollisionMask(bb1, x1, y1, 2, 3, s1x, s1y, a1, &b, bb2, x2, y2, 1, 4, s2x, s2y, a2), want)
+    EXPECT_EQ(a.CollisionMask(bb1, x1, y1, 2, 3, s1x, s1y, a1, &b, bb2, x2, y2, 1, 4, s2x, s2y, a2),
+              want)
         << "round " << round;
   }
   EXPECT_GT(hits, 40);
@@ -186,19 +202,20 @@ TEST(Mask, RectangleEllipseAndLine) {
   // The ellipse inscribed in (0, 0, 10, 10), without the mask shapes' half pixel.
   EXPECT_TRUE(m.CollisionEllipse({8, 8, 11, 11}, 8, 8, 0, 0, 1, 1, 0, {0, 0, 10, 10}));
   EXPECT_FALSE(m.CollisionEllipse({9, 9, 12, 12}, 9, 9, 0, 0, 1, 1, 0, {0, 0, 10, 10}));
-  EXPECT_TRUE(m.CollisionEllipse({5, 3, 8, 6}, 5, 3, 0, 0, 1, 1, 0, {5, 0, 5, 10}));   // zero width
+  EXPECT_TRUE(m.CollisionEllipse({5, 3, 8, 6}, 5, 3, 0, 0, 1, 1, 0, {5, 0, 5, 10}));  // zero width
   EXPECT_FALSE(m.CollisionEllipse({6, 3, 9, 6}, 6, 3, 0, 0, 1, 1, 0, {5, 0, 5, 10}));
-  EXPECT_TRUE(m.CollisionEllipse({0, 5, 3, 8}, 0, 5, 0, 0, 1, 1, 0, {0, 5, 10, 5}));   // zero height
+  EXPECT_TRUE(m.CollisionEllipse({0, 5, 3, 8}, 0, 5, 0, 0, 1, 1, 0, {0, 5, 10, 5}));  // zero height
 
   const TMask dot = Full(1, 1);
-  EXPECT_TRUE(dot.CollisionLine({10, 5, 10, 5}, 10, 5, 0, 0, 1, 1, 0, 0, 5, 20, 5));  // as a rectangle
+  EXPECT_TRUE(
+      dot.CollisionLine({10, 5, 10, 5}, 10, 5, 0, 0, 1, 1, 0, 0, 5, 20, 5));  // as a rectangle
   EXPECT_TRUE(dot.CollisionLine({10, 5, 10, 5}, 10, 5, 0, 0, 1, 1, 0, 10, 0, 10, 9));
   EXPECT_FALSE(dot.CollisionLine({10, 5, 10, 5}, 10, 5, 0, 0, 1, 1, 0, 0, 6, 20, 6));
   const TMask big = Full(10, 10);
   const TRect bbig{0, 0, 9, 9};
-  EXPECT_FALSE(big.CollisionLine(bbig, 0, 0, 0, 0, 1, 1, 0, 0, 40, 20, 0));   // steep, passes by
-  EXPECT_FALSE(big.CollisionLine(bbig, 0, 0, 0, 0, 1, 1, 0, 0, 20, 40, 0));   // shallow, passes by
-  EXPECT_TRUE(big.CollisionLine(bbig, 0, 0, 0, 0, 1, 1, 0, 5, 20, 8, -20));   // steep, crosses
+  EXPECT_FALSE(big.CollisionLine(bbig, 0, 0, 0, 0, 1, 1, 0, 0, 40, 20, 0));  // steep, passes by
+  EXPECT_FALSE(big.CollisionLine(bbig, 0, 0, 0, 0, 1, 1, 0, 0, 20, 40, 0));  // shallow, passes by
+  EXPECT_TRUE(big.CollisionLine(bbig, 0, 0, 0, 0, 1, 1, 0, 5, 20, 8, -20));  // steep, crosses
   EXPECT_TRUE(big.CollisionLine(bbig, 0, 0, 0, 0, 1, 1, 0, -20, 20, 40, -10));  // shallow, crosses
 }
 
@@ -250,8 +267,10 @@ TEST(Mask, StreamRecord) {
   EXPECT_EQ(Count(m), 2);
   EXPECT_EQ(good.Remaining(), 0u);
 
-  struct { int version, w, h; size_t bits; } bad[] = {
-      {810, 3, 2, 6}, {800, 3, 2, 5}, {800, -3, 2, 6}, {800, 65536, 65536, 6}};
+  struct {
+    int version, w, h;
+    size_t bits;
+  } bad[] = {{810, 3, 2, 6}, {800, 3, 2, 5}, {800, -3, 2, 6}, {800, 65536, 65536, 6}};
   for (const auto& c : bad) {
     CStream s = record(c.version, c.w, c.h, std::vector<int>(c.bits, 1));
     EXPECT_FALSE(m.LoadFromStream(s)) << c.version << " " << c.w << "x" << c.h;

@@ -5,8 +5,8 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "run/Run_Global.h"
-#include "runner/resources/Object_Main.h"
 #include "runner/foundation/Option_Main.h"
+#include "runner/resources/Object_Main.h"
 #include "tests/run/Event_Records.h"
 
 namespace {

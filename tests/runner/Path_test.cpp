@@ -3,8 +3,8 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "runner/resources/Path_Main.h"
 #include "runner/foundation/Support_Stream.h"
+#include "runner/resources/Path_Main.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The container read from behind an executable's image without reading the image.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "runner/foundation/GameData_Cipher.h"
 #include "runner/application/Runner_Container.h"
+#include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/Support_Stream.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +63,8 @@ TEST_F(RunnerContainer, OnlyTheContainerIsRead) {
   CStream stream;
   ASSERT_TRUE(Runner_LoadContainer(Write("game", 0), stream));
   ASSERT_EQ(stream.Size(), container_.Size());
-  EXPECT_EQ(0, std::memcmp(stream.Memory(), container_.Memory(), static_cast<size_t>(container_.Size())));
+  EXPECT_EQ(
+      0, std::memcmp(stream.Memory(), container_.Memory(), static_cast<size_t>(container_.Size())));
   EXPECT_EQ(stream.Position(), 0);
   EXPECT_TRUE(GameData_Unseal(stream, 0));
 }
@@ -71,15 +72,16 @@ TEST_F(RunnerContainer, OnlyTheContainerIsRead) {
 // Anything else is left to the search of the whole file: the stream stays as it was.
 TEST_F(RunnerContainer, AnythingButAMarkerRightBehindTheImageIsRefused) {
   const std::string text = (dir_ / "text").string();
-  std::ofstream(text) << "not an executable, though long enough to hold an ELF header and more of it";
+  std::ofstream(text)
+      << "not an executable, though long enough to hold an ELF header and more of it";
   const std::string truncated = (dir_ / "truncated").string();
   CStream head;
   head.Write(image_.Memory(), 4096);
   ASSERT_TRUE(head.SaveToFile(truncated));
   EXPECT_EQ(ImageEnd(text), -1);
   EXPECT_EQ(ImageEnd(truncated), -1);
-  for (const std::string& path :
-       {Write("gap", 1), Write("cut", 0, 7), Write("bare", 0, 0), text, truncated, (dir_ / "none").string()}) {
+  for (const std::string& path : {Write("gap", 1), Write("cut", 0, 7), Write("bare", 0, 0), text,
+                                  truncated, (dir_ / "none").string()}) {
     CStream stream;
     stream.WriteInteger(5);
     EXPECT_FALSE(Runner_LoadContainer(path, stream)) << path;

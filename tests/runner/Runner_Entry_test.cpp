@@ -18,8 +18,9 @@ struct RunResult {
 class RunnerEntry : public testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("runner_entry_" + std::to_string(getpid()) + "_" +
-                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("runner_entry_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "tmp");
     fs::copy_file(fs::path(RUNNER_BINARY_DIR) / "bin" / "runner", dir / "runner");
@@ -27,7 +28,8 @@ class RunnerEntry : public testing::Test {
   void TearDown() override { fs::remove_all(dir); }
 
   RunResult Run(const std::string& env, const std::string& args) {
-    std::string cmd = "cd '" + dir.string() + "' && env -u PLLOG_TRACE SDL_VIDEODRIVER=offscreen TMPDIR='" +
+    std::string cmd = "cd '" + dir.string() +
+                      "' && env -u PLLOG_TRACE SDL_VIDEODRIVER=offscreen TMPDIR='" +
                       (dir / "tmp").string() + "' " + env + " ./runner " + args + " 2>err.txt";
     int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir / "err.txt")};
@@ -44,8 +46,8 @@ class RunnerEntry : public testing::Test {
 };
 
 const std::string kStars(86, '*');
-const std::string kBanner = kStars + "\r\n" + "               Corvane Runner v8.1.113.6892\r\n" +
-                            kStars + "\r\n";
+const std::string kBanner =
+    kStars + "\r\n" + "               Corvane Runner v8.1.113.6892\r\n" + kStars + "\r\n";
 
 }  // namespace
 
@@ -58,7 +60,11 @@ TEST_F(RunnerEntry, NoGameDataReportsAndEndsCleanly) {
 }
 
 TEST_F(RunnerEntry, TracingSwitch) {
-  struct Case { const char* env; const char* args; bool traced; } cases[] = {
+  struct Case {
+    const char* env;
+    const char* args;
+    bool traced;
+  } cases[] = {
       {"", "", false},
       {"PLLOG_TRACE=1", "", true},
       {"PLLOG_TRACE=0", "", false},

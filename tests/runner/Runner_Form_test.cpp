@@ -5,10 +5,13 @@
 #include "runner/foundation/Option_Main.h"
 
 TEST(RunnerForm, FilterSysCommandSwallowsOnlyTheExactCommands) {
-  struct Case { bool noscreensaver; uint32_t param; bool swallowed; } cases[] = {
-      {true, 0xF140, true},  {true, 0xF170, true},   {true, 0xF141, false},
-      {true, 0xF172, false}, {true, 0xF060, false},  {false, 0xF140, false},
-      {false, 0xF170, false}};
+  struct Case {
+    bool noscreensaver;
+    uint32_t param;
+    bool swallowed;
+  } cases[] = {{true, 0xF140, true},  {true, 0xF170, true},  {true, 0xF141, false},
+               {true, 0xF172, false}, {true, 0xF060, false}, {false, 0xF140, false},
+               {false, 0xF170, false}};
   TRunnerForm form;
   int passed_on = 0;
   form.OnMessage = [&](TMessage&) { passed_on++; };

@@ -17,7 +17,8 @@ class ScriptRun : public WorldTest {
   void SetUp() override {
     WorldTest::SetUp();
     Code_Function_World.scriptExecute = Script_Execute;
-    Variable_BuiltInTable[Code_Variable_ArgumentId].b_getter = [](CInstance*, int32_t i, RValue& v) {
+    Variable_BuiltInTable[Code_Variable_ArgumentId].b_getter = [](CInstance*, int32_t i,
+                                                                  RValue& v) {
       v = i >= 0 && i < 16 ? Code_Arguments[i] : Code_Real(0);
       return true;
     };
@@ -83,7 +84,8 @@ TEST(Script, RecordRoundTripAndRefusal) {
 TEST_F(ScriptRun, CompileAllStopsAtTheFirstFailure) {
   Load({{"scr_good", "return 1"}, {"scr_bad", "return (1"}, {"scr_later", "return 2"}});
   EXPECT_FALSE(Script_CompileAll());
-  EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in Script: scr_bad\r", 0), 0u) << Code_ErrorLast;
+  EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in Script: scr_bad\r", 0), 0u)
+      << Code_ErrorLast;
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
   EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
   EXPECT_EQ(Script_List.Get(2)->s_code, nullptr);  // never reached
@@ -119,7 +121,8 @@ TEST_F(ScriptRun, ArgumentArrayNeedsAtLeastItsHighestIndex) {
 }
 
 TEST_F(ScriptRun, NestedCallsKeepTheCallersArguments) {
-  Load({{"scr_outer", "var r; r = scr_inner(argument1, 100); return r + argument0 * 1000 + argument1"},
+  Load({{"scr_outer",
+         "var r; r = scr_inner(argument1, 100); return r + argument0 * 1000 + argument1"},
         {"scr_inner", "return argument0 + argument1"}});
   ASSERT_TRUE(Script_CompileAll());
   Code_Arguments[0] = Code_Real(-1);
@@ -144,15 +147,18 @@ TEST_F(ScriptRun, FailedRunNamesTheScript) {
 // What code run from inside a script (events, executed strings) may do to the argument slots.
 TEST_F(ScriptRun, SlotsWrittenDuringTheRunAreGivenBack) {
   static std::string seen;
-  Code_Function_Add("poke_slots", [](CInstance*, CInstance*, int32_t, RValue*, RValue& result) {
-    seen = Script_Name() + " " + Num(Code_Arguments[5].val) + Num(Code_Arguments[9].val) +
-           std::to_string(Code_Arguments[12].kind);
-    Code_Arguments[0] = Code_String("poked");
-    Code_Arguments[5] = Code_String("poked");
-    Code_Arguments[9] = Code_Real(2);
-    Code_Arguments[12] = Code_Real(3);
-    Code_SetReal(result, 1);
-  }, 0);
+  Code_Function_Add(
+      "poke_slots",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue& result) {
+        seen = Script_Name() + " " + Num(Code_Arguments[5].val) + Num(Code_Arguments[9].val) +
+               std::to_string(Code_Arguments[12].kind);
+        Code_Arguments[0] = Code_String("poked");
+        Code_Arguments[5] = Code_String("poked");
+        Code_Arguments[9] = Code_Real(2);
+        Code_Arguments[12] = Code_Real(3);
+        Code_SetReal(result, 1);
+      },
+      0);
   Load({{"scr_poke", "return argument0 + poke_slots()"}});
   ASSERT_TRUE(Script_CompileAll());
   Code_Arguments[0] = Code_String("caller0");

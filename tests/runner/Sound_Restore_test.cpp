@@ -7,8 +7,8 @@
 #include <memory>
 #include <utility>
 
-#include "runner/resources/Sound_Main.h"
 #include "runner/foundation/Support_File.h"
+#include "runner/resources/Sound_Main.h"
 #include "tests/media/Sound_Fixture.h"
 
 using testing::ElementsAre;
@@ -52,10 +52,9 @@ TEST_F(SoundRestore, PreparingGivesPreloadedSoundsTheirSlotsWithTheirSettings) {
   CSound& empty = Add(0, true, false);
   EXPECT_TRUE(Sound_PrepareAll());
   EXPECT_EQ(loud.s_soundid, 0);
-  EXPECT_THAT(device.Take(),
-              ElementsAre("path 1 create stereo", "segment 2 create 926 bytes",
-                          "path 1 effects chorus echo", "path 1 volume -4800 fade 0",
-                          "path 1 pan -2500"));
+  EXPECT_THAT(device.Take(), ElementsAre("path 1 create stereo", "segment 2 create 926 bytes",
+                                         "path 1 effects chorus echo", "path 1 volume -4800 fade 0",
+                                         "path 1 pan -2500"));
   EXPECT_EQ(later.s_soundid, -1);
   EXPECT_EQ(later.GetSoundId(), 1);  // on first use
   EXPECT_THAT(device.Take(), ElementsAre("path 3 create stereo", "segment 4 create 926 bytes",
@@ -112,8 +111,10 @@ TEST_F(SoundRestore, ASoundTheListLetsGoFreesItsSlot) {
   const std::pair<const char*, std::function<void(int32_t)>> ways[] = {
       {"the list cleared", [](int32_t) { Sound_List.Clear(); }},
       {"the sound deleted", [](int32_t i) { Sound_List.Delete(i); }},
-      {"another sound stored in its place", [](int32_t i) { Sound_List.Store(i, std::make_unique<CSound>()); }},
-      {"replaced from a file", [&](int32_t i) { ASSERT_TRUE(Sound_ReplaceFromFile(i, other, 0, false)); }},
+      {"another sound stored in its place",
+       [](int32_t i) { Sound_List.Store(i, std::make_unique<CSound>()); }},
+      {"replaced from a file",
+       [&](int32_t i) { ASSERT_TRUE(Sound_ReplaceFromFile(i, other, 0, false)); }},
   };
   Start();
   for (const auto& [way, let_go] : ways) {

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runner/resources/Sound_Main.h"
 #include "runner/foundation/Support_File.h"
+#include "runner/resources/Sound_Main.h"
 
 namespace fs = std::filesystem;
 

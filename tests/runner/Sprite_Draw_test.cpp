@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
-                   kBlue = 0xFF0000FF, kYellow = 0xFFFFFF00;
+constexpr uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
+                   kYellow = 0xFFFFFF00;
 
 TPicture Solid(int w, int h, uint32_t col) { return *TBitmap32(w, h, col).CreateBitmap(); }
 

@@ -107,7 +107,8 @@ class SpriteFiles : public ResourceFiles {
   }
   std::string GifFile(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::ofstream(Path(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return Path(name);
   }
 };
@@ -141,8 +142,10 @@ TEST(Sprite, CreateFromBitmapOpacity) {
   TBitmap32 bm(4, 3, 0x00336699);
   bm.SetPixel(3, 0, 0x00FFFFFF);
   const TPicture pic = Picture(bm);
-  struct { int removeback; uint8_t corner, other; } cases[] = {
-      {-1, 255, 255}, {2, 0, 0}, {0, 255, 255}, {1, 0, 255}};
+  struct {
+    int removeback;
+    uint8_t corner, other;
+  } cases[] = {{-1, 255, 255}, {2, 0, 0}, {0, 255, 255}, {1, 0, 255}};
   for (const auto& c : cases) {
     CSprite s;
     s.CreateFromBitmap(&pic, c.removeback, false, 2, 1);
@@ -190,8 +193,10 @@ TEST(Sprite, CollisionBetweenSprites) {
   CSprite a, b;
   Fill(a, Images(TBitmap32(8, 8, 0xFF000000)), false);
   Fill(b, Images(TBitmap32(8, 8, 0xFF000000)), false);
-  EXPECT_TRUE(a.CheckCollision(0, {0, 0, 7, 7}, 0, 0, 1, 1, 0, &b, 0, {7, 0, 14, 7}, 7, 0, 1, 1, 0));
-  EXPECT_FALSE(a.CheckCollision(0, {0, 0, 7, 7}, 0, 0, 1, 1, 0, &b, 0, {8, 0, 15, 7}, 8, 0, 1, 1, 0));
+  EXPECT_TRUE(
+      a.CheckCollision(0, {0, 0, 7, 7}, 0, 0, 1, 1, 0, &b, 0, {7, 0, 14, 7}, 7, 0, 1, 1, 0));
+  EXPECT_FALSE(
+      a.CheckCollision(0, {0, 0, 7, 7}, 0, 0, 1, 1, 0, &b, 0, {8, 0, 15, 7}, 8, 0, 1, 1, 0));
   EXPECT_FALSE(a.CheckCollision(0, {0, 0, 7, 7}, 0, 0, 1, 1, 0, nullptr, 0, {}, 0, 0, 1, 1, 0));
   EXPECT_TRUE(a.CheckCollisionRectangle(0, {0, 0, 7, 7}, 0, 0, 1, 1, 0, {7, 7, 20, 20}));
   EXPECT_TRUE(a.CheckCollisionEllipse(0, {0, 0, 7, 7}, 0, 0, 1, 1, 0, {4, 4, 12, 12}));
@@ -307,11 +312,11 @@ TEST(Sprite, EntryRecordVersionsAndBadData) {
   const size_t masks_at = good.Size() - (28 + 16 * 4);
   std::vector<CStream> bad;
   bad.push_back(patched(0, 700));
-  bad.push_back(patched(12, 0x7FFFFFFF));   // image count
+  bad.push_back(patched(12, 0x7FFFFFFF));  // image count
   bad.push_back(patched(12, -1));
-  bad.push_back(patched(16, 801));          // bitmap version
-  bad.push_back(patched(20, 0x40000000));   // bitmap width
-  bad.push_back(patched(masks_at, 700));    // mask version
+  bad.push_back(patched(16, 801));                // bitmap version
+  bad.push_back(patched(20, 0x40000000));         // bitmap width
+  bad.push_back(patched(masks_at, 700));          // mask version
   bad.push_back(patched(masks_at + 4, 0x10000));  // mask width
   CStream cut = good;
   cut.SetSize(good.Size() - 5);
@@ -335,7 +340,9 @@ TEST_F(SpriteFiles, StripCutting) {
   TBitmap32 strip(100, 4);
   for (int x = 0; x < 100; x++) strip.FillRect(x, 0, 1, 4, 0xFF000000u | x << 16, BM32_BLEND_COPY);
   const std::string file = Png("strip.png", strip);
-  struct { int imgnumb, count, width; } cases[] = {{3, 3, 33}, {0, 1, 100}, {-2, 1, 100}, {100, 100, 1}};
+  struct {
+    int imgnumb, count, width;
+  } cases[] = {{3, 3, 33}, {0, 1, 100}, {-2, 1, 100}, {100, 100, 1}};
   for (const auto& c : cases) {
     CSprite s;
     ASSERT_TRUE(s.LoadFromFile(file, c.imgnumb, false, false, 5, 6)) << c.imgnumb;
@@ -346,7 +353,8 @@ TEST_F(SpriteFiles, StripCutting) {
     EXPECT_EQ(s.YOrigin(), 6);
     const int last = c.count - 1;
     EXPECT_EQ(s.Bitmap(last)->GetPixel(0, 0), 0xFF000000u | (last * c.width) << 16);
-    EXPECT_EQ(s.Bitmap(last)->GetPixel(c.width - 1, 3), 0xFF000000u | (last * c.width + c.width - 1) << 16);
+    EXPECT_EQ(s.Bitmap(last)->GetPixel(c.width - 1, 3), 0xFF000000u | (last * c.width + c.width - 1)
+                                                                          << 16);
     EXPECT_FALSE(s.SeparateMasks());
     EXPECT_EQ(s.BoundingBox(), (TRect{0, 0, c.width - 1, 3}));
   }
@@ -377,13 +385,15 @@ TEST_F(SpriteFiles, GifFramesAndDisposal) {
   // Frame 1 covers the 4 x 2 screen in red with disposal d; frame 2 draws blue at (1, 0) and a
   // transparent pixel at (2, 0). Disposal 0 (unspecified) and 1 (none) leave frame 1 under
   // frame 2; 2 and 3 fill the canvas with its colour again first.
-  struct { int disposal; TColor32 under; } cases[] = {
-      {0, kRed}, {1, kRed}, {2, kCanvas}, {3, kCanvas}};
+  struct {
+    int disposal;
+    TColor32 under;
+  } cases[] = {{0, kRed}, {1, kRed}, {2, kCanvas}, {3, kCanvas}};
   for (const auto& c : cases) {
-    const std::string file =
-        GifFile("anim" + std::to_string(c.disposal) + ".GIF",
-                Gif(4, 2, {{0, 0, 4, 2, std::vector<int>(8, 0), c.disposal, -1},
-                           {1, 0, 2, 1, {1, 3}, 0, 3}}));
+    const std::string file = GifFile(
+        "anim" + std::to_string(c.disposal) + ".GIF",
+        Gif(4, 2,
+            {{0, 0, 4, 2, std::vector<int>(8, 0), c.disposal, -1}, {1, 0, 2, 1, {1, 3}, 0, 3}}));
     CSprite s;
     ASSERT_TRUE(s.LoadFromFile(file, 7, false, false, 1, 1)) << c.disposal;
     ASSERT_EQ(s.Count(), 2);
@@ -418,8 +428,8 @@ TEST_F(SpriteFiles, SpriteFileMagicAndVersion) {
   images.push_back(Dots(6, 6, {{1, 1}}));
   images.push_back(Dots(6, 6, {{4, 3}}));
   images[0].SetPixel(1, 1, 0xFF112233);
-  const std::string good =
-      OwnFile("good.cvspr", 1234321, Body(800, images, MASK_RECTANGLE, true, MASK_BOX_GIVEN, {1, 2, 4, 5}));
+  const std::string good = OwnFile(
+      "good.cvspr", 1234321, Body(800, images, MASK_RECTANGLE, true, MASK_BOX_GIVEN, {1, 2, 4, 5}));
   CSprite s;
   ASSERT_TRUE(s.LoadFromSpriteFile(good));
   EXPECT_EQ(s.Count(), 2);
@@ -432,7 +442,12 @@ TEST_F(SpriteFiles, SpriteFileMagicAndVersion) {
   EXPECT_EQ(s.Bitmap(0)->GetPixel(2, 1) & 0xFFFFFF, 0x112233u);
   EXPECT_EQ(s.Bitmap(0)->GetPixel(2, 1) >> 24, 0u);
 
-  struct { const char* name; int32_t magic, version; bool cut; bool emptied; } cases[] = {
+  struct {
+    const char* name;
+    int32_t magic, version;
+    bool cut;
+    bool emptied;
+  } cases[] = {
       {"v700.cvspr", 1234321, 700, false, true},
       {"magic.cvspr", 1234322, 800, false, false},
       {"cut.cvspr", 1234321, 800, true, true},
@@ -487,7 +502,8 @@ TEST_F(SpriteFiles, ListAddsAndChunk) {
   const CSprite& ok = *Sprite_List.Get(1);
   CStream bad = ListChunk({{"spr_ok", [&](CStream& e) { ok.SaveToStream(e); }},
                            {"spr_bad", [](CStream& e) {
-                              for (int32_t v : {800, 0, 0, 1000000}) e.WriteInteger(v);  // images that are not there
+                              for (int32_t v : {800, 0, 0, 1000000})
+                                e.WriteInteger(v);  // images that are not there
                             }}});
   EXPECT_FALSE(Sprite_LoadFromStream(bad));
   EXPECT_TRUE(Sprite_List.Exists(0));

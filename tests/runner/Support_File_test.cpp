@@ -56,8 +56,10 @@ class EnvScope {
 
  private:
   static void Apply(const char* name, const std::optional<std::string>& value) {
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
   }
   std::vector<std::pair<const char*, std::optional<std::string>>> saved;
 };
@@ -112,7 +114,11 @@ TEST_F(FileTest, TempDirTxtNamesTheBase) {
 TEST_F(FileTest, BaseFromEnvironmentInOrder) {
   using O = std::optional<std::string>;
   std::string a = scratch + "/A", b = scratch + "/B", c = scratch + "/C";
-  struct Case { bool empty_file; O tmpdir, temp, tmp; std::string base; } cases[] = {
+  struct Case {
+    bool empty_file;
+    O tmpdir, temp, tmp;
+    std::string base;
+  } cases[] = {
       {true, a, b, c, a},  // an empty first line names no base
       {false, a, b, c, a},
       {false, "", b, c, b},
@@ -261,7 +267,9 @@ TEST_F(FileTest, RunProgramWaitsWhilePumpingMessages) {
 }
 
 TEST_F(FileTest, RunProgramFailsWhenItCannotStart) {
-  struct Case { std::string program, directory; } cases[] = {
+  struct Case {
+    std::string program, directory;
+  } cases[] = {
       {"/no/such/program", ""},
       {"no_such_program_on_path", ""},
       {"/bin/sh", scratch + "/missing"},

@@ -38,7 +38,8 @@ TEST(PopupMenu, AnAnswerThatIsNoItemIsReportedWithTheItems) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(Menu_ShowPopupAt(10, 10, "New|-|Open|Quit"), -1);
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, "[menu] New|-|Open|Quit\n[menu] the answer \"Opne\" of RUNNER_DIALOG_ANSWERS is "
-                 "none of the choices (New, Open, Quit): used up, the default taken\n");
+  EXPECT_EQ(err,
+            "[menu] New|-|Open|Quit\n[menu] the answer \"Opne\" of RUNNER_DIALOG_ANSWERS is "
+            "none of the choices (New, Open, Quit): used up, the default taken\n");
   unsetenv("RUNNER_DIALOG_ANSWERS");
 }

@@ -18,9 +18,11 @@ TEST(Random, LinearCongruenceFromFixedSeed) {
 }
 
 TEST(Round, HalvesToEvenAndDefinedOutOfRange) {
-  struct Case { double in; int64_t out; } cases[] = {
-      {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {1.4999, 1}, {NAN, 0},
-      {1e300, INT64_MAX}, {-1e300, INT64_MIN}};
+  struct Case {
+    double in;
+    int64_t out;
+  } cases[] = {{0.5, 0},    {1.5, 2}, {2.5, 2},           {-0.5, 0},          {-1.5, -2},
+               {1.4999, 1}, {NAN, 0}, {1e300, INT64_MAX}, {-1e300, INT64_MIN}};
   for (auto c : cases) EXPECT_EQ(Round_Int64(c.in), c.out) << c.in;
   EXPECT_EQ(Round_Int32(4294967296.0 + 5), 5);
   EXPECT_EQ(Trunc_Int32(-2.7), -2);

@@ -162,7 +162,14 @@ TEST(CStream, StreamCIsOneZlibStreamAtDefaultLevel) {
 }
 
 TEST(CStream, LenientValues) {
-  CStream s = FromHex("02000000" "FFFFFFFF" "00000000" "FBFFFFFF" "00000000" "00000000" "2A000000");
+  CStream s = FromHex(
+      "02000000"
+      "FFFFFFFF"
+      "00000000"
+      "FBFFFFFF"
+      "00000000"
+      "00000000"
+      "2A000000");
   EXPECT_TRUE(s.ReadBoolean());
   EXPECT_FALSE(s.ReadBoolean());
   EXPECT_FALSE(s.ReadBoolean());
@@ -254,16 +261,16 @@ TEST(CStream, ShortOrBadDataRaisesStreamError) {
   } cases[] = {
       {"", integer},
       {"010203", integer},
-      {"0A00000041424344", string},          // 10 bytes announced, 4 there
-      {"FFFFFF7F41", string},                // 2 GB announced: refused before allocating
+      {"0A00000041424344", string},  // 10 bytes announced, 4 there
+      {"FFFFFF7F41", string},        // 2 GB announced: refused before allocating
       {"0A00000041424344", stream},
-      {"FFFFFFFF", stream},                  // negative length
-      {"0000008041", streamC},               // INT32_MIN
-      {"0600000078", streamC},               // 6 announced, 1 there
-      {"0400000001020304", streamC},         // not zlib
-      {"64000000", streamE},                 // no second filler count
-      {"FFFFFFFF64000000", streamE},         // negative filler count
-      {"0100000001000000AABBCCDD", streamE}, // filler, then no permutation
+      {"FFFFFFFF", stream},                   // negative length
+      {"0000008041", streamC},                // INT32_MIN
+      {"0600000078", streamC},                // 6 announced, 1 there
+      {"0400000001020304", streamC},          // not zlib
+      {"64000000", streamE},                  // no second filler count
+      {"FFFFFFFF64000000", streamE},          // negative filler count
+      {"0100000001000000AABBCCDD", streamE},  // filler, then no permutation
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.hex);
@@ -358,7 +365,7 @@ TEST(CStream, KeyedSubstitutionInverts) {
     s.Encrypt(key, 0, 256);
     std::set<uint8_t> image(s.Memory(), s.Memory() + 256);
     EXPECT_EQ(image.size(), 256u);
-    EXPECT_EQ(s.Memory()[0], 0);                                   // entry 0 is never moved
+    EXPECT_EQ(s.Memory()[0], 0);  // entry 0 is never moved
     EXPECT_TRUE(std::equal(all.begin() + 256, all.end(), s.Memory() + 256));  // outside the range
     s.Decrypt(key, 0, 256);
     EXPECT_EQ(Bytes(s), all);

@@ -44,9 +44,11 @@ TEST(Text, ExpandHashes) {
 }
 
 TEST(Text, UTF8Length) {
-  struct Case { std::string bytes; int length; } cases[] = {
-      {"\x41\xC3\xA9\x42", 3}, {"\xC3", 1}, {"\x80", 1}, {"", 0},
-      {"\xF0\x9F\x98\x80", 1}, {"\xFE\xFF", 2}, {"\xE2\x82", 1}};
+  struct Case {
+    std::string bytes;
+    int length;
+  } cases[] = {{"\x41\xC3\xA9\x42", 3}, {"\xC3", 1},     {"\x80", 1},    {"", 0},
+               {"\xF0\x9F\x98\x80", 1}, {"\xFE\xFF", 2}, {"\xE2\x82", 1}};
   for (const auto& c : cases) EXPECT_EQ(Text_UTF8Length(c.bytes), c.length) << c.bytes;
 }
 

@@ -3,9 +3,9 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "run/Run_Global.h"
-#include "runner/script/Constant_Main.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Trigger_Main.h"
+#include "runner/script/Constant_Main.h"
 
 namespace {
 

@@ -37,15 +37,15 @@ class DebugForm_ : public DebugTest {
     Code_Function_Add("bump", Bump, 0);
     obj = AddObject();
     Object_List.Get(obj)->o_spriteindex = -1;
-    AddActions(obj, 3, 0, FunctionAction("bump"));       // step
-    AddActions(obj, 7, 3, TagAction("game end "));      // game end
+    AddActions(obj, 3, 0, FunctionAction("bump"));  // step
+    AddActions(obj, 7, 3, TagAction("game end "));  // game end
     Object_BuildEventLists();
     room->AddInstance(0, 0, obj);
     Variable_SetGlobal(Code_Variable_GetId("n"), 0, Code_Real(0));
     Run_AutomaticDraw = false;
-    dir = fs::temp_directory_path() /
-          ("debug_form_" + std::to_string(getpid()) + "_" +
-           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::temp_directory_path() / ("debug_form_" + std::to_string(getpid()) + "_" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }

@@ -53,7 +53,8 @@ TEST_F(DebugText, LocalsOfAnInstanceAndInstancesOfTheRoom) {
   CInstance* wall = AddNamed("obj_a_very_long_wall_name", 0, 0);
   wall->i_id = 100123;
 
-  std::vector<std::string> lines = Lines(Debug_LocalsText(Debug_FindLocalInstance(12, "##########")));
+  std::vector<std::string> lines =
+      Lines(Debug_LocalsText(Debug_FindLocalInstance(12, "##########")));
   ASSERT_EQ(lines.size(), 9 + 1 + 13 + 1 + 4 + 1 + 1u);
   EXPECT_EQ(lines[0], "x:                  32");
   EXPECT_EQ(lines[1], "y:                  16");

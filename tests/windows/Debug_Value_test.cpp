@@ -21,18 +21,18 @@ TEST(DebugValue, RealsAsTheDebuggerShowsThem) {
       {1.0 / 3, "0.3333333333"},
       {2.5, "2.50"},
       {-2.5, "-2.50"},
-      {0.1 + 0.2, "0.30"},      // within 1e-12 of two decimals
-      {0.125, "0.1250"},        // the first of 2, 4, 6, 8 decimals that shows it
+      {0.1 + 0.2, "0.30"},  // within 1e-12 of two decimals
+      {0.125, "0.1250"},    // the first of 2, 4, 6, 8 decimals that shows it
       {1e-5, "0.000010"},
       {3.14159, "3.141590"},
       {1.0 / 7, "0.1428571429"},
-      {123456789.25, "123456789.20"},  // 10 significant digits at most
+      {123456789.25, "123456789.20"},     // 10 significant digits at most
       {123456789012.5, "1.23456789E11"},  // more integer digits: the exponent form
       {-0.0, "0"},
       {-1e-13, "0"},  // a whole number within 1e-12 is never "-0"
       {9007199254740993.0, "9007199254740992"},
       {9223372036854774784.0, "9223372036854774784"},  // the last whole number below 2^63
-      {9223372036854775808.0, "9.223372037E18"},        // 2^63: beyond the 64-bit integers
+      {9223372036854775808.0, "9.223372037E18"},       // 2^63: beyond the 64-bit integers
       {-9223372036854775808.0, "-9.223372037E18"},
       {18446744073709551616.0, "1.844674407E19"},  // 2^64
       {1e20, "1E20"},
@@ -69,11 +69,19 @@ TEST(DebugValue, DecimalIntegers) {
     bool ok;
     int32_t value = 0;
   };
-  const RCase cases[] = {{"12", true, 12},      {"-7", true, -7},         {"+30", true, 30},
-                         {"0", true, 0},        {"2147483647", true, 2147483647},
-                         {"2147483648", false}, {"", false},              {"12a", false},
-                         {" 12", false},        {"1.5", false},           {"+-3", false},
-                         {"obj_ball", false},   {"-", false}};
+  const RCase cases[] = {{"12", true, 12},
+                         {"-7", true, -7},
+                         {"+30", true, 30},
+                         {"0", true, 0},
+                         {"2147483647", true, 2147483647},
+                         {"2147483648", false},
+                         {"", false},
+                         {"12a", false},
+                         {" 12", false},
+                         {"1.5", false},
+                         {"+-3", false},
+                         {"obj_ball", false},
+                         {"-", false}};
   for (const RCase& c : cases) {
     int32_t value = -99;
     EXPECT_EQ(Debug_TextToInteger(c.text, value), c.ok) << c.text;

@@ -52,13 +52,12 @@ TEST_F(DebugWatch, ValuesFollowTheGameAndShowTheirErrors) {
   CInstance* ball = AddNamed("obj_ball");
   Variable_SetInstanceVar(ball, Code_Variable_GetId("hp"), 0, Code_Real(3));
   TWatchGrid grid;
-  for (const char* expression : {"1/3", "2.5", "7", "global.n", "obj_ball.hp * 2", "'a' + 'b'",
-                                 "1 +", "global.never_set"})
+  for (const char* expression :
+       {"1/3", "2.5", "7", "global.n", "obj_ball.hp * 2", "'a' + 'b'", "1 +", "global.never_set"})
     grid.AddWatch(expression);
   Variable_SetGlobal(Code_Variable_GetId("n"), 0, Code_Real(4));
   grid.UpdateWatches();
-  const char* expected[] = {"0.3333333333", "2.50", "7", "4", "6", "ab",
-                            "COMPILE ERROR", "ERROR"};
+  const char* expected[] = {"0.3333333333", "2.50", "7", "4", "6", "ab", "COMPILE ERROR", "ERROR"};
   for (int row = 1; row < grid.RowCount() - 1; row++)
     EXPECT_EQ(grid.Cells(1, row), expected[row - 1]) << grid.Cells(0, row);
   EXPECT_EQ(grid.Cells(1, grid.RowCount() - 1), "") << "the empty row has no value";

@@ -29,7 +29,8 @@ class ScoreTest : public testing::Test {
   }
   static std::string Table() {
     std::string t;
-    for (int r = 1; r <= 10; r++) t += Score_ReadName(r) + "=" + std::to_string(Score_ReadValue(r)) + ";";
+    for (int r = 1; r <= 10; r++)
+      t += Score_ReadName(r) + "=" + std::to_string(Score_ReadValue(r)) + ";";
     return t;
   }
   fs::path folder;
@@ -52,7 +53,9 @@ TEST_F(ScoreTest, TheStoredFormRoundTrips) {
   } cases[] = {{"A", "A", 100, 0},
                {"Ann Lee", "Ann Lee", -5, 1234567},
                {"Zoë", "Zoë", 2147483647, 9},
-               {"\xC4\x8A" "x", "x", 1, 3},          // U+010A keeps 0x0A, a line break: dropped
+               {"\xC4\x8A"
+                "x",
+                "x", 1, 3},                          // U+010A keeps 0x0A, a line break: dropped
                {"a\tb\x7F", "ab", 7, 3},             // control characters never reach the registry
                {"\xE2\x82\xAC", "\xC2\xAC", 2, 3}};  // U+20AC keeps its low 8 bits, 0xAC
   for (const auto& c : cases) {

@@ -87,8 +87,10 @@ TEST_F(MessageTest, AlphaBackgroundAndButtonPictures) {
   Message_SetAlpha(7);
   EXPECT_EQ(Message_Form().AlphaBlendValue, 255);
 
-  TPicture back{4, 2, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004,
-                       0x00ABCDEF, 0xFF000006, 0xFF000007, 0xFF000008}};
+  TPicture back{4,
+                2,
+                {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004, 0x00ABCDEF, 0xFF000006, 0xFF000007,
+                 0xFF000008}};
   Message_SetBackground(&back);
   EXPECT_TRUE(Message_Form().TransparentColor);
   EXPECT_EQ(Message_Form().TransparentColorValue, 0x00ABCDEFu);

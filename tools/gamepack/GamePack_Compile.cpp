@@ -10,10 +10,10 @@
 #include "code/Code_Main.h"
 #include "run/Event_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Option_Main.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Object_Main.h"
-#include "runner/foundation/Option_Main.h"
 #include "runner/resources/Path_Main.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Script_Main.h"
@@ -155,8 +155,8 @@ void GamePack_RefuseCode(TAt path, const std::string& file, const std::string& t
     }
     shown = Shown(line, e.position);
   }
-  std::string reason = (e.line > 0 ? "line " + std::to_string(e.line) + ", " : "") +
-                       "position " + std::to_string(e.position) + ": " + e.message;
+  std::string reason = (e.line > 0 ? "line " + std::to_string(e.line) + ", " : "") + "position " +
+                       std::to_string(e.position) + ": " + e.message;
   const std::string unknown = "Unknown function or script: ";
   if (e.message.compare(0, unknown.size(), unknown) == 0)
     reason += GamePack_Suggest(e.message.substr(unknown.size()), GamePack_FunctionNames());

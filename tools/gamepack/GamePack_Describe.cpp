@@ -58,34 +58,33 @@ void InitCode(TAt path, TValue v, TGame&) {
 // that calls them, fonts may refer to sprites, time lines and
 // objects to any object, rooms to objects and backgrounds, the order to rooms.
 const TFieldTable<TGame> kGame(
-    "/",
-    {
-        {"game_id",
-         [](TAt p, TValue v, TGame& g) {
-           if (!GamePack_Integer(v, INT32_MIN, INT32_MAX, g.desc.game_id))
-             throw EDescription(p, "expected a 32-bit integer");
-         }},
-        {"debug", [](TAt p, TValue v, TGame& g) { g.desc.debug = GamePack_Flag(p, v); }},
-        {"settings",
-         [](TAt p, TValue v, TGame& g) { GamePack_ReadSettings(p, v, g.options, g.dir); }},
-        {"extensions",
-         [](TAt p, TValue v, TGame& g) { GamePack_ReadExtensions(p, v, g.dir, g.desc); }},
-        {"constants", Section<GamePack_ReadConstants>},
-        {"triggers", Section<GamePack_ReadTriggers>},
-        {"sounds", Section<GamePack_ReadSounds>},
-        {"sprites", Section<GamePack_ReadSprites>},
-        {"backgrounds", Section<GamePack_ReadBackgrounds>},
-        {"paths", Section<GamePack_ReadPaths>},
-        {"scripts", Section<GamePack_ReadScripts>},
-        {"fonts", Section<GamePack_ReadFonts>},
-        {"objects", Section<GamePack_ReadObjects>},
-        {"timelines", Section<GamePack_ReadTimeLines>},
-        {"rooms", [](TAt p, TValue v, TGame&) { GamePack_ReadRooms(p, v); }},
-        {"room_order", [](TAt p, TValue v, TGame&) { GamePack_ReadRoomOrder(p, v); }},
-        {"included_files", Pending},
-        {"game_information", Section<GamePack_ReadHelp>},
-        {"init_code", InitCode},
-    });
+    "/", {
+             {"game_id",
+              [](TAt p, TValue v, TGame& g) {
+                if (!GamePack_Integer(v, INT32_MIN, INT32_MAX, g.desc.game_id))
+                  throw EDescription(p, "expected a 32-bit integer");
+              }},
+             {"debug", [](TAt p, TValue v, TGame& g) { g.desc.debug = GamePack_Flag(p, v); }},
+             {"settings",
+              [](TAt p, TValue v, TGame& g) { GamePack_ReadSettings(p, v, g.options, g.dir); }},
+             {"extensions",
+              [](TAt p, TValue v, TGame& g) { GamePack_ReadExtensions(p, v, g.dir, g.desc); }},
+             {"constants", Section<GamePack_ReadConstants>},
+             {"triggers", Section<GamePack_ReadTriggers>},
+             {"sounds", Section<GamePack_ReadSounds>},
+             {"sprites", Section<GamePack_ReadSprites>},
+             {"backgrounds", Section<GamePack_ReadBackgrounds>},
+             {"paths", Section<GamePack_ReadPaths>},
+             {"scripts", Section<GamePack_ReadScripts>},
+             {"fonts", Section<GamePack_ReadFonts>},
+             {"objects", Section<GamePack_ReadObjects>},
+             {"timelines", Section<GamePack_ReadTimeLines>},
+             {"rooms", [](TAt p, TValue v, TGame&) { GamePack_ReadRooms(p, v); }},
+             {"room_order", [](TAt p, TValue v, TGame&) { GamePack_ReadRoomOrder(p, v); }},
+             {"included_files", Pending},
+             {"game_information", Section<GamePack_ReadHelp>},
+             {"init_code", InitCode},
+         });
 
 }  // namespace
 

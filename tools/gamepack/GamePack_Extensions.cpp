@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "code/Code_Constant.h"
-#include "runner/resources/Extension_Main.h"
 #include "runner/foundation/Support_File.h"
+#include "runner/resources/Extension_Main.h"
 #include "tools/gamepack/GamePack_Compile.h"
 
 namespace {
@@ -190,7 +190,8 @@ void ReadFile(TAt at, TValue entry, const std::string& dir, CExtensionPackage& p
   kFile.Read(at, entry, e);
   if (e.file.empty()) throw EDescription(at + "/file", "a file needs a file name");
   file.s_filename = std::filesystem::path(e.file).filename().string();
-  if (!File_IsPlainName(file.s_filename)) throw EDescription(at + "/file", "expected a file's name");
+  if (!File_IsPlainName(file.s_filename))
+    throw EDescription(at + "/file", "expected a file's name");
   if (file.s_kind != ekNoData) content = GamePack_ReadFile(at + "/file", dir + "/" + e.file);
   const bool on_disk = file.s_kind == ekLibrary || file.s_kind == ekOther;
   if (on_disk && !written.insert({package.s_folder, file.s_filename}).second)

@@ -35,8 +35,8 @@ size_t Distance(const std::string& a, const std::string& b) {
   for (size_t j = 0; j <= b.size(); j++) d[0][j] = j;
   for (size_t i = 1; i <= a.size(); i++)
     for (size_t j = 1; j <= b.size(); j++) {
-      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1,
-                          d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      d[i][j] = std::min(
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
       if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
@@ -61,8 +61,9 @@ void GamePack_CheckFieldNames(TAt path, TValue entry, const char* where,
   if (!entry.is_object())
     throw EDescription(path, table == "/" ? "the game description must be an object: { … }"
                                           : "expected an object");
-  const char* of = table == "/" ? "the game description" : table == "/settings" ? "the settings"
-                                                                                : "this entry";
+  const char* of = table == "/"           ? "the game description"
+                   : table == "/settings" ? "the settings"
+                                          : "this entry";
   for (const auto& [name, value] : entry.items())
     if (std::find(names.begin(), names.end(), name) == names.end())
       throw EDescription(path + "/" + name,

@@ -20,7 +20,9 @@
 struct EDescription : std::runtime_error {
   EDescription(std::string path, const std::string& reason, std::string in_file = "",
                std::vector<std::string> more = {})
-      : std::runtime_error(reason), field(std::move(path)), file(std::move(in_file)),
+      : std::runtime_error(reason),
+        field(std::move(path)),
+        file(std::move(in_file)),
         detail(std::move(more)) {}
   std::string field;
   std::string file;
@@ -28,7 +30,7 @@ struct EDescription : std::runtime_error {
 };
 
 using TJson = nlohmann::json;
-using TAt = const std::string&;     // a JSON path
+using TAt = const std::string&;  // a JSON path
 using TValue = const nlohmann::json&;
 
 // One enrolled table: where its entries stand (or, for names, its title) and the names it knows,

@@ -9,7 +9,6 @@
 #include "runner/resources/Sprite_Main.h"
 #include "tools/gamepack/GamePack_Fields.h"
 
-
 namespace {
 
 // Sizes whose em square stays within the largest glyphs drawn (96 pixels per inch).
@@ -103,7 +102,8 @@ void ReadFont(TAt at, TValue entry, CFont& font, std::string& name) {
   }
   RefuseFields(at, entry, {"prop", "sep"}, "only a sprite font takes this field");
   if (f.family.empty()) throw EDescription(at + "/family", "a font needs a family");
-  if (f.last < f.first) throw EDescription(at + "/last", "the range ends before its first character");
+  if (f.last < f.first)
+    throw EDescription(at + "/last", "the range ends before its first character");
   font.CreateFont(f.family, f.size, f.bold, f.italic, f.first, f.last);
   if (font.s_bytes.empty()) throw EDescription(at + "/family", "no typeface found for " + f.family);
   CheckFits(at + "/size", font);

@@ -18,8 +18,8 @@ std::vector<TPlace> Places(const std::u16string& code) {
   TPlace at;
   for (size_t i = 0; i < code.size(); i++) {
     places[i] = at;
-    bool ends = code[i] == u'\n' ||
-                (code[i] == u'\r' && (i + 1 >= code.size() || code[i + 1] != u'\n'));
+    bool ends =
+        code[i] == u'\n' || (code[i] == u'\r' && (i + 1 >= code.size() || code[i + 1] != u'\n'));
     at = ends ? TPlace{at.line + 1, 1} : TPlace{at.line, at.position + 1};
   }
   places[code.size()] = at;
@@ -74,9 +74,9 @@ std::string WordAt(const std::u16string& code, size_t index) {
   return Code_Utf16ToUtf8(code.substr(index, end - index));
 }
 
-const char* const kKinds[rkCount] = {"an object", "a sprite",   "a sound",     "a background",
-                                     "a path",    "a font",     "a time line", "a script",
-                                     "a room"};
+const char* const kKinds[rkCount] = {"an object",    "a sprite", "a sound",
+                                     "a background", "a path",   "a font",
+                                     "a time line",  "a script", "a room"};
 
 // What name stands for when it is no variable: "a constant", "the name of a sprite"; "" for a
 // variable.
@@ -90,12 +90,12 @@ std::string NotAVariable(const std::string& name) {
 
 }  // namespace
 
-std::string GamePack_CodeHint(const std::u16string& code, const std::string& message,
-                              int32_t line, int32_t position) {
+std::string GamePack_CodeHint(const std::u16string& code, const std::string& message, int32_t line,
+                              int32_t position) {
   std::vector<TPlace> places = Places(code);
   if (size_t open = UnclosedString(code); open != std::u16string::npos)
-    return "hint: the string opened at line " + std::to_string(places[open].line) +
-           ", position " + std::to_string(places[open].position) + " is never closed (a " +
+    return "hint: the string opened at line " + std::to_string(places[open].line) + ", position " +
+           std::to_string(places[open].position) + " is never closed (a " +
            Code_Utf16ToUtf8(code.substr(open, 1)) + " is missing)";
   size_t at = IndexOf(places, line, position);
   if (message == "Variable name expected.") {

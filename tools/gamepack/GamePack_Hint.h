@@ -8,5 +8,5 @@
 // "hint: …" for code that did not compile with message at line and position (as gamepack shows
 // them: lines counted as an editor counts them, positions 1-based in the line); "" when the code
 // does not show the cause.
-std::string GamePack_CodeHint(const std::u16string& code, const std::string& message,
-                              int32_t line, int32_t position);
+std::string GamePack_CodeHint(const std::u16string& code, const std::string& message, int32_t line,
+                              int32_t position);

@@ -42,7 +42,10 @@ class TDiagnosis {
       char c = s[i];
       if (c == ',') {
         i++;
-        if (f.kind == '{') Key(); else Value();
+        if (f.kind == '{')
+          Key();
+        else
+          Value();
       } else if (c == close) {
         stack.pop_back();
         i++;
@@ -142,8 +145,9 @@ class TDiagnosis {
       size_t at = i;
       std::string word = Word();
       if (word != "true" && word != "false" && word != "null")
-        Fail(at, "the word " + word + " is not a value (text takes double quotes; the others are "
-                 "numbers, true, false, null, objects and lists)");
+        Fail(at, "the word " + word +
+                     " is not a value (text takes double quotes; the others are "
+                     "numbers, true, false, null, objects and lists)");
     } else if (c == '\'') {
       Fail(i, "text in single quotes (JSON takes double quotes)");
     } else if (c == '}' || c == ']') {

@@ -5,9 +5,9 @@
 #include "code/Code_ConstantTable.h"
 #include "code/Code_Function.h"
 #include "run/Event_Main.h"
+#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Trigger_Main.h"
 
 namespace {
@@ -231,18 +231,13 @@ const TNameTable kOther("other event names", "an other event name",
 int32_t EventNumber(TAt path, TValue v, int32_t etype) {
   int32_t last = Event_LastStoredNumber(etype);
   switch (etype) {
-    case etCollision:
-      return GamePack_Resource(Object_List, "object", path, v, false);
-    case etStep:
-      return GamePack_Moment(path, v);
+    case etCollision: return GamePack_Resource(Object_List, "object", path, v, false);
+    case etStep: return GamePack_Moment(path, v);
     case etKeyboard:
     case etKeyPress:
-    case etKeyRelease:
-      return kKeys.Read(path, v, last);
-    case etMouse:
-      return kMouse.Read(path, v, last);
-    case etOther:
-      return kOther.Read(path, v, last);
+    case etKeyRelease: return kKeys.Read(path, v, last);
+    case etMouse: return kMouse.Read(path, v, last);
+    case etOther: return kOther.Read(path, v, last);
     case etTrigger: {
       if (last < 0) throw EDescription(path, "this event type has no numbers in this game");
       std::vector<std::pair<std::string, int32_t>> names;
@@ -252,8 +247,7 @@ int32_t EventNumber(TAt path, TValue v, int32_t etype) {
       });
       return GamePack_Named(path, v, "a trigger of the game", "triggers", names, last);
     }
-    default:
-      return GamePack_Whole(path, v, 0, last);
+    default: return GamePack_Whole(path, v, 0, last);
   }
 }
 
@@ -263,19 +257,20 @@ struct TEvent {
   TJson actions = TJson::array();
 };
 
-const TFieldTable<TEvent> kEvent(
-    "/objects/*/events/*",
-    {
-        {"type",
-         [](TAt p, TValue v, TEvent& e) { e.etype = kEventTypes.Read(p, v, Event_TypeCount - 1); }},
-        {"number",
-         [](TAt p, TValue v, TEvent& e) {
-           if (e.etype < 0) return;  // refused below
-           e.enumb = EventNumber(p, v, e.etype);
-           e.number_at = p;
-         }},
-        {"actions", [](TAt, TValue v, TEvent& e) { e.actions = v; }},
-    });
+const TFieldTable<TEvent> kEvent("/objects/*/events/*",
+                                 {
+                                     {"type",
+                                      [](TAt p, TValue v, TEvent& e) {
+                                        e.etype = kEventTypes.Read(p, v, Event_TypeCount - 1);
+                                      }},
+                                     {"number",
+                                      [](TAt p, TValue v, TEvent& e) {
+                                        if (e.etype < 0) return;  // refused below
+                                        e.enumb = EventNumber(p, v, e.etype);
+                                        e.number_at = p;
+                                      }},
+                                     {"actions", [](TAt, TValue v, TEvent& e) { e.actions = v; }},
+                                 });
 
 void ReadObjectEvent(TAt path, TValue entry, CObject& obj, const std::string& dir) {
   TEvent e;
@@ -312,10 +307,8 @@ const TFieldTable<TObject> kObject(
          [](TAt p, TValue v, TObject& e) {
            e.o.o_parent = GamePack_Resource(Object_List, "object", p, v);
          }},
-        {"mask",
-         [](TAt p, TValue v, TObject& e) {
-           e.o.o_mask = GamePack_Resource(Sprite_List, "sprite", p, v);
-         }},
+        {"mask", [](TAt p, TValue v,
+                    TObject& e) { e.o.o_mask = GamePack_Resource(Sprite_List, "sprite", p, v); }},
         {"events",
          [](TAt p, TValue v, TObject& e) {
            if (!v.is_array()) throw EDescription(p, "expected a list of events");
@@ -329,11 +322,12 @@ const TFieldTable<TObject> kObject(
 void GamePack_ClearObjects() { Object_List.Clear(); }
 
 void GamePack_ReadObjects(TAt path, TValue value, const std::string& dir) {
-  GamePack_ReadList<CObject>(
-      Object_List, "object", path, value, [](TAt at, TValue entry, CObject&, std::string& name) {
-        if (!entry.is_object()) throw EDescription(at, "expected an object");
-        if (entry.contains("name")) name = GamePack_Text(at + "/name", entry["name"]);
-      });
+  GamePack_ReadList<CObject>(Object_List, "object", path, value,
+                             [](TAt at, TValue entry, CObject&, std::string& name) {
+                               if (!entry.is_object()) throw EDescription(at, "expected an object");
+                               if (entry.contains("name"))
+                                 name = GamePack_Text(at + "/name", entry["name"]);
+                             });
   for (size_t i = 0; i < value.size(); i++)
     if (!value[i].is_null()) {
       TObject entry{*Object_List.Get(static_cast<int32_t>(i)), dir};

@@ -27,7 +27,8 @@ int GamePack_Play(const std::string& exe, const std::vector<std::string>& args) 
   std::vector<char*> argv{const_cast<char*>(exe.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  struct sigaction ignore{}, pass{}, old_int{}, old_quit{}, old_term{}, old_hup{};
+  struct sigaction ignore {
+  }, pass{}, old_int{}, old_quit{}, old_term{}, old_hup{};
   ignore.sa_handler = SIG_IGN;
   pass.sa_handler = PassOn;
   sigemptyset(&ignore.sa_mask);

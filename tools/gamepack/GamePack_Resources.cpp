@@ -5,13 +5,13 @@
 #include "code/Code_Constant.h"
 #include "platform/audio/Audio_Stream.h"
 #include "runner/resources/Background_Main.h"
-#include "runner/script/Constant_Main.h"
 #include "runner/resources/Path_Main.h"
 #include "runner/resources/Script_Main.h"
 #include "runner/resources/Sound_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
+#include "runner/script/Constant_Main.h"
 #include "tools/gamepack/GamePack_Compile.h"
 #include "tools/gamepack/GamePack_Objects.h"
 
@@ -82,8 +82,10 @@ void ReadSound(TAt at, TValue entry, CSound& sound, std::string& name, const std
     throw EDescription(at + "/file", "cannot read the file " + file);
   // A file that no decoder reads would play as silence, with no message anywhere.
   if (!s.file.empty() && !Playable(GamePack_ReadFile(at + "/file", file)))
-    throw EDescription(at + "/file", "not a sound that can be played (WAV, OGG, FLAC, MP3 or "
-                                     "MIDI): " + file);
+    throw EDescription(at + "/file",
+                       "not a sound that can be played (WAV, OGG, FLAC, MP3 or "
+                       "MIDI): " +
+                           file);
   sound.s_kind = s.kind;
   sound.s_preload = s.preload;
   sound.s_effects = s.effects;
@@ -143,16 +145,15 @@ struct TScript {
 };
 
 const TFieldTable<TScript> kScript(
-    "/scripts/*",
-    {
-        {"name", [](TAt p, TValue v, TScript& e) { e.name = Name(p, v); }},
-        {"code",
-         [](TAt p, TValue v, TScript& e) {
-           e.s.s_text = GamePack_Text(p, v);
-           e.has_code = true;
-         }},
-        {"file", [](TAt p, TValue v, TScript& e) { e.file = GamePack_Text(p, v); }},
-    });
+    "/scripts/*", {
+                      {"name", [](TAt p, TValue v, TScript& e) { e.name = Name(p, v); }},
+                      {"code",
+                       [](TAt p, TValue v, TScript& e) {
+                         e.s.s_text = GamePack_Text(p, v);
+                         e.has_code = true;
+                       }},
+                      {"file", [](TAt p, TValue v, TScript& e) { e.file = GamePack_Text(p, v); }},
+                  });
 
 void ReadScript(TAt at, TValue entry, CScript& s, std::string& name, const std::string& dir) {
   TScript e{s, name};
@@ -203,11 +204,10 @@ void Moments(TAt path, TValue v, TTimeLine& e) {
 }
 
 const TFieldTable<TTimeLine> kTimeLine(
-    "/timelines/*",
-    {
-        {"name", [](TAt p, TValue v, TTimeLine& e) { e.name = Name(p, v); }},
-        {"moments", Moments},
-    });
+    "/timelines/*", {
+                        {"name", [](TAt p, TValue v, TTimeLine& e) { e.name = Name(p, v); }},
+                        {"moments", Moments},
+                    });
 
 // ---- sprites and backgrounds
 
@@ -352,15 +352,14 @@ void GamePack_ReadConstants(TAt path, TValue value, const std::string&) {
 }
 
 void GamePack_ReadTriggers(TAt path, TValue value, const std::string&) {
-  GamePack_ReadList<CTrigger>(
-      Trigger_List, "trigger", path, value,
-      [](TAt at, TValue entry, CTrigger& t, std::string& name) {
-        t.i_name = name;
-        kTrigger.Read(at, entry, t);
-        GamePack_DeferCode(csTriggers, [at, text = t.i_condition] {
-          GamePack_CompileText(at + "/condition", "", text, false);
-        });
-      });
+  GamePack_ReadList<CTrigger>(Trigger_List, "trigger", path, value,
+                              [](TAt at, TValue entry, CTrigger& t, std::string& name) {
+                                t.i_name = name;
+                                kTrigger.Read(at, entry, t);
+                                GamePack_DeferCode(csTriggers, [at, text = t.i_condition] {
+                                  GamePack_CompileText(at + "/condition", "", text, false);
+                                });
+                              });
 }
 
 void GamePack_ReadSounds(TAt path, TValue value, const std::string& game_dir) {

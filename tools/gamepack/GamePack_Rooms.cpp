@@ -57,27 +57,26 @@ const TFieldTable<TLayer> kLayer(
         {"stretch", [](TAt p, TValue v, TLayer& l) { l.stretch = GamePack_Flag(p, v); }},
     });
 
-const TFieldTable<CView> kView(
-    "/rooms/*/view/*",
-    {
-        {"visible", FlagOf<&CView::visible, CView>},
-        {"xview", IntOf<&CView::xview, CView>},
-        {"yview", IntOf<&CView::yview, CView>},
-        {"wview", IntOf<&CView::wview, CView>},
-        {"hview", IntOf<&CView::hview, CView>},
-        {"xport", IntOf<&CView::xport, CView>},
-        {"yport", IntOf<&CView::yport, CView>},
-        {"wport", IntOf<&CView::wport, CView>},
-        {"hport", IntOf<&CView::hport, CView>},
-        {"hborder", IntOf<&CView::hborder, CView>},
-        {"vborder", IntOf<&CView::vborder, CView>},
-        {"hspeed", IntOf<&CView::hspeed, CView>},
-        {"vspeed", IntOf<&CView::vspeed, CView>},
-        {"index",
-         [](TAt p, TValue v, CView& view) {
-           view.index = GamePack_Resource(Object_List, "object", p, v);
-         }},
-    });
+const TFieldTable<CView> kView("/rooms/*/view/*", {
+                                                      {"visible", FlagOf<&CView::visible, CView>},
+                                                      {"xview", IntOf<&CView::xview, CView>},
+                                                      {"yview", IntOf<&CView::yview, CView>},
+                                                      {"wview", IntOf<&CView::wview, CView>},
+                                                      {"hview", IntOf<&CView::hview, CView>},
+                                                      {"xport", IntOf<&CView::xport, CView>},
+                                                      {"yport", IntOf<&CView::yport, CView>},
+                                                      {"wport", IntOf<&CView::wport, CView>},
+                                                      {"hport", IntOf<&CView::hport, CView>},
+                                                      {"hborder", IntOf<&CView::hborder, CView>},
+                                                      {"vborder", IntOf<&CView::vborder, CView>},
+                                                      {"hspeed", IntOf<&CView::hspeed, CView>},
+                                                      {"vspeed", IntOf<&CView::vspeed, CView>},
+                                                      {"index",
+                                                       [](TAt p, TValue v, CView& view) {
+                                                         view.index = GamePack_Resource(
+                                                             Object_List, "object", p, v);
+                                                       }},
+                                                  });
 
 struct TInstance {
   int32_t object = -1, x = 0, y = 0;

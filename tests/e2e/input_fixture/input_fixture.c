@@ -59,8 +59,7 @@ static void Replace(SDL_Event* e) {
       e->window.windowID = window;
       e->window.event = SDL_WINDOWEVENT_CLOSE;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -27,9 +27,9 @@ const char* fixture_echo(const char* s) { return s; }
 const char* fixture_null(void) { return NULL; }
 
 /* The sum of argument i times i: any argument out of place changes it. */
-double fixture_weigh16(double a1, double a2, double a3, double a4, double a5, double a6,
-                       double a7, double a8, double a9, double a10, double a11, double a12,
-                       double a13, double a14, double a15, double a16) {
+double fixture_weigh16(double a1, double a2, double a3, double a4, double a5, double a6, double a7,
+                       double a8, double a9, double a10, double a11, double a12, double a13,
+                       double a14, double a15, double a16) {
   return a1 + 2 * a2 + 3 * a3 + 4 * a4 + 5 * a5 + 6 * a6 + 7 * a7 + 8 * a8 + 9 * a9 + 10 * a10 +
          11 * a11 + 12 * a12 + 13 * a13 + 14 * a14 + 15 * a15 + 16 * a16;
 }
