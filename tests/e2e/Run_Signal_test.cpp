@@ -12,9 +12,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The runner is given this long to end after a signal (it takes about a tenth of a second): a
-// state that ignores the signal never ends by itself.
-constexpr auto kBound = std::chrono::seconds(10);
+// The runner is given this long to end after a signal (it takes about a tenth of a second, and
+// ends itself at the latest 12 s after the game's end begins): a state that ignores the signal
+// never ends by itself.
+constexpr auto kBound = std::chrono::seconds(60);
 
 const char* const kWriteRunning = "f = file_text_open_write('running.txt') file_text_close(f) ";
 const char* const kWriteAfter = " f = file_text_open_write('after.txt') file_text_close(f)";
