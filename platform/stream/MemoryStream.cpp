@@ -31,7 +31,7 @@ void TMemoryStream::SetSize(int64_t size) {
 }
 
 void TMemoryStream::Clear() {
-  std::vector<uint8_t>().swap(buffer_);
+  TStreamBuffer().swap(buffer_);
   position_ = 0;
 }
 
@@ -79,7 +79,7 @@ bool TMemoryStream::LoadFromFile(const std::string& filename) {
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
   long length = std::ftell(file.get());
   if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-  std::vector<uint8_t> data(static_cast<size_t>(length));
+  TStreamBuffer data(static_cast<size_t>(length));
   if (!data.empty() && std::fread(data.data(), 1, data.size(), file.get()) != data.size())
     return false;
   buffer_ = std::move(data);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream/StreamAllocator.h"
+
 // Raised by a read beyond the end of the data, a bad position or malformed stream data.
 class EStreamError : public std::runtime_error {
  public:
@@ -13,6 +15,8 @@ class EStreamError : public std::runtime_error {
 };
 
 enum class TSeekOrigin { Begin, Current, End };
+
+using TStreamBuffer = std::vector<uint8_t, TStreamAllocator<uint8_t>>;
 
 class TMemoryStream {
  public:
@@ -52,6 +56,6 @@ class TMemoryStream {
  protected:
   [[noreturn]] void ReadError(size_t count) const;  // count bytes wanted at the position
 
-  std::vector<uint8_t> buffer_;
+  TStreamBuffer buffer_;
   size_t position_ = 0;
 };

@@ -174,7 +174,7 @@ std::unique_ptr<CStream> CStream::ReadStreamC() {
   // Most sub-streams fit the scratch buffer whole: one inflate call, no window set-up, and one
   // copy into a result of the exact size. Larger ones go on in the result's own buffer, grown
   // from the ratio seen so far.
-  std::vector<uint8_t>& out = result->buffer_;
+  TStreamBuffer& out = result->buffer_;
   uint8_t* scratch = InflateScratch();
   zs.next_out = scratch;
   zs.avail_out = static_cast<uInt>(kInflateScratchSize);
@@ -287,7 +287,7 @@ std::unique_ptr<CStream> CStream::ReadStreamE() {
   if (n == 0) return result;
   // The substitution undone while copying: each byte needs only its own and the previous
   // scrambled byte.
-  std::vector<uint8_t>& out = result->buffer_;
+  TStreamBuffer& out = result->buffer_;
   out.resize(n);
   uint8_t* m = out.data();
   m[0] = src[0];

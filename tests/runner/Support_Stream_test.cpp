@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <set>
@@ -423,6 +425,30 @@ TEST(MemoryStream, WritesSeeksAndSizes) {
   s.Clear();
   EXPECT_EQ(s.Size(), 0);
   EXPECT_EQ(s.Position(), 0);
+}
+
+// Buffers from 2 MiB on are mappings of their own: growing across the limit, in both
+// directions, and copying keep every byte, and new bytes are still zeros.
+TEST(MemoryStream, LargeBuffersKeepTheirBytes) {
+  TMemoryStream s;
+  std::vector<uint8_t> pattern(5 << 20);
+  for (size_t i = 0; i < pattern.size(); i++) pattern[i] = static_cast<uint8_t>(i * 7 + i / 4099);
+  s.Write(pattern.data(), 1 << 20);
+  s.Write(pattern.data() + (1 << 20), pattern.size() - (1 << 20));  // grows past 2 MiB
+  ASSERT_EQ(s.Size(), int64_t(pattern.size()));
+  EXPECT_EQ(std::memcmp(s.Memory(), pattern.data(), pattern.size()), 0);
+  TMemoryStream copy = s;
+  EXPECT_EQ(std::memcmp(copy.Memory(), pattern.data(), pattern.size()), 0);
+  s.SetSize(int64_t(pattern.size()) + (3 << 20));
+  EXPECT_EQ(std::memcmp(s.Memory(), pattern.data(), pattern.size()), 0);
+  EXPECT_EQ(std::count(s.Memory() + pattern.size(), s.Memory() + s.Size(), 0), 3 << 20);
+  s.SetSize(100);
+  TMemoryStream small;
+  small.Write(s.Memory(), 100);
+  small.SetSize(3 << 20);  // from the heap to a mapping
+  EXPECT_EQ(std::memcmp(small.Memory(), pattern.data(), 100), 0);
+  s.Clear();
+  EXPECT_EQ(s.Size(), 0);
 }
 
 TEST(MemoryStream, Files) {
