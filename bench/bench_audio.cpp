@@ -39,8 +39,8 @@ void StartLoad() {
   SND_Init(nullptr, kSlots);
   for (int s = 0; s < kSlots; s++) {
     auto bytes = Sound_Wav({Sound_Noise(1.0, 0.1, static_cast<uint32_t>(s + 1))});
-    TMemoryStream stream;
-    stream.Write(bytes.data(), bytes.size());
+    auto stream = std::make_shared<TMemoryStream>();
+    stream->Write(bytes.data(), bytes.size());
     int32_t slot = SND_Sample_LoadFromStream(stream, 0);
     SND_SetEffects(slot, kAllEffects);
     for (int v = 0; v < kVoicesPerSlot; v++) SND_Play(slot, true);

@@ -208,14 +208,16 @@ int32_t SND_Sample_LoadFromFile(const std::string& fname, int32_t kind) {
   return slot;
 }
 
-int32_t SND_Sample_LoadFromStream(const TMemoryStream& stream, int32_t kind) {
+int32_t SND_Sample_LoadFromStream(std::shared_ptr<const TMemoryStream> stream, int32_t kind) {
   if (SND_Disabled) return -1;
   LazyStart();
   if (!SND_Loader || !SND_Performance) return -1;
   int32_t slot = Allocate(kind);
   RSoundSample& s = SND_Samples[slot];
   if (s.kind != 3) {
-    s.segment = SND_Loader->LoadFromMemory(stream.Memory(), static_cast<size_t>(stream.Size()));
+    const uint8_t* data = stream->Memory();
+    const auto size = static_cast<size_t>(stream->Size());
+    s.segment = SND_Loader->LoadFromMemory({std::move(stream), data, size});
     if (s.segment == 0) FallBackToPlayer(s);
   }
   if (s.kind == 3) {

@@ -53,8 +53,9 @@ void SND_SetSearchDirectory(const std::string& directory);  // lazy start
 // Lazy start. A slot, or -1. A sound the device cannot load becomes a multimedia file.
 int32_t SND_Sample_LoadFromFile(const std::string& fname, int32_t kind);
 // Lazy start. A slot, or -1 also when the sound would need the media player (the caller then
-// writes it to a file and loads that).
-int32_t SND_Sample_LoadFromStream(const TMemoryStream& stream, int32_t kind);
+// writes it to a file and loads that). The slot shares the stream's bytes instead of copying
+// them: the stream must not change while the slot lasts.
+int32_t SND_Sample_LoadFromStream(std::shared_ptr<const TMemoryStream> stream, int32_t kind);
 void SND_Sample_Free(int32_t slot);  // lazy start
 void SND_Sample_FreeAll();
 

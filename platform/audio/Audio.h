@@ -31,13 +31,25 @@
 // Our stages (Audio_Effects.h) run on each voice's samples as they are queued; a change of the
 // chain or of a parameter starts the chain afresh and is heard within a few blocks, and a single
 // play goes on for its effects' tail.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
 using TAudioSegment = int32_t;  // 0: none
 using TAudioPath = int32_t;     // 0: none
+
+// A sound file's bytes and what keeps them alive, shared by a segment and its plays: the owner
+// is never changed while it is shared.
+struct TAudioBytes {
+  std::shared_ptr<const void> owner;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+};
+// The bytes in memory of their own.
+TAudioBytes Audio_CopyBytes(const uint8_t* data, size_t size);
 
 enum class TAudioPathKind { Stereo, Sound3D };
 
@@ -104,7 +116,7 @@ class TAudioDevice {
   virtual void SetMasterTempo(float factor) = 0;
 
   // A segment from a file's bytes (WAV, OGG, FLAC, MP3 or MIDI); 0 when they are no sound.
-  virtual TAudioSegment Segment_Create(const uint8_t* data, size_t size) = 0;
+  virtual TAudioSegment Segment_Create(TAudioBytes bytes) = 0;
   virtual void Segment_Free(TAudioSegment segment) = 0;
   virtual void Segment_Play(TAudioSegment segment, TAudioPath path, bool loop, bool primary) = 0;
   virtual void Segment_Stop(TAudioSegment segment) = 0;

@@ -27,7 +27,7 @@ TAudioFormat Audio_Format(const uint8_t* data, size_t size) {
 bool Audio_Decode(const uint8_t* data, size_t size, TAudioSamples& out, int32_t rate,
                   double tempo) {
   TAudioSource source;
-  if (!Audio_Source_Create(data, size, source)) return false;
+  if (!Audio_Source_Create(Audio_CopyBytes(data, size), source)) return false;
   std::unique_ptr<TAudioStream> stream = Audio_Stream_Open(source, false, rate, tempo);
   return stream && Audio_ReadAll(*stream, out);
 }

@@ -10,7 +10,7 @@ class TAudioLoader {
   void SetSearchDirectory(const std::string& directory) { l_directory = directory; }
   // 0 when the file cannot be read or holds no sound.
   TAudioSegment LoadFromFile(const std::string& fname) const;
-  TAudioSegment LoadFromMemory(const uint8_t* data, size_t size) const;
+  TAudioSegment LoadFromMemory(TAudioBytes bytes) const;
 
  private:
   std::string l_directory;

@@ -277,9 +277,9 @@ const TAudioSource* TAudioOpenAL::FindSource(TAudioSegment segment) {
   return it == segments_.end() ? nullptr : &it->second;
 }
 
-TAudioSegment TAudioOpenAL::Segment_Create(const uint8_t* data, size_t size) {
+TAudioSegment TAudioOpenAL::Segment_Create(TAudioBytes bytes) {
   TAudioSource source;
-  if (!Audio_Source_Create(data, size, source)) return 0;
+  if (!Audio_Source_Create(std::move(bytes), source)) return 0;
   TLock lock(mutex_);
   if (!context_) return 0;
   if (source.format == TAudioFormat::Midi) PrepareMidi();

@@ -102,7 +102,7 @@ class TAudioOpenAL final : public TAudioDevice {
   void SetMasterVolume(int32_t hundredths) override;
   void SetMasterTempo(float factor) override;
 
-  TAudioSegment Segment_Create(const uint8_t* data, size_t size) override;
+  TAudioSegment Segment_Create(TAudioBytes bytes) override;
   void Segment_Free(TAudioSegment segment) override;
   void Segment_Play(TAudioSegment segment, TAudioPath path, bool loop, bool primary) override;
   void Segment_Stop(TAudioSegment segment) override;

@@ -15,10 +15,10 @@ bool TAudioOpenAL::Player_Open(const std::string& fname) {
   Player_Close();
   std::ifstream in(fname, std::ios::binary);
   if (!in) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
+  auto bytes = std::make_shared<const std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
+                                                            std::istreambuf_iterator<char>());
   TAudioSource source;
-  if (!Audio_Source_Create(bytes.data(), bytes.size(), source)) return false;
+  if (!Audio_Source_Create({bytes, bytes->data(), bytes->size()}, source)) return false;
   TLock lock(mutex_);
   if (!context_) return false;
   player_source_ = std::move(source);

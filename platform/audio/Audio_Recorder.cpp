@@ -77,7 +77,8 @@ void TAudioRecorder::SetMasterVolume(int32_t hundredths) {
 
 void TAudioRecorder::SetMasterTempo(float factor) { Log(Format("master tempo %g", factor)); }
 
-TAudioSegment TAudioRecorder::Segment_Create(const uint8_t*, size_t size) {
+TAudioSegment TAudioRecorder::Segment_Create(TAudioBytes bytes) {
+  const size_t size = bytes.size;
   if (fail_segments) {
     Log(Format("segment create %zu bytes failed", size));
     return 0;

@@ -55,10 +55,15 @@ void Audio_Deinterleave(const float* frames, size_t count, int channels, float* 
   }
 }
 
-bool Audio_Source_Create(const uint8_t* data, size_t size, TAudioSource& out) {
+TAudioBytes Audio_CopyBytes(const uint8_t* data, size_t size) {
+  auto copy = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+  return {copy, copy->data(), copy->size()};
+}
+
+bool Audio_Source_Create(TAudioBytes bytes, TAudioSource& out) {
   TAudioSource source;
-  source.format = Audio_Format(data, size);
-  source.bytes = std::make_shared<const std::vector<uint8_t>>(data, data + size);
+  source.format = Audio_Format(bytes.data, bytes.size);
+  source.bytes = std::move(bytes);
   bool ok = false;
   switch (source.format) {
     case TAudioFormat::Unknown: break;

@@ -7,20 +7,21 @@
 #include <memory>
 #include <vector>
 
+#include "platform/audio/Audio.h"
 #include "platform/audio/Audio_Decode.h"
 
 struct TAudioSource {
   TAudioFormat format = TAudioFormat::Unknown;
-  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  TAudioBytes bytes;
   std::shared_ptr<const TAudioSamples> whole;  // short sounds, decoded at once
   int32_t rate = 44100;
   int channels = 0;    // 1 or 2 (more are mixed down to two)
   double seconds = 0;  // the length of one play; MIDI: at tempo 1, without the last notes' ring
 };
 
-// Parses the bytes (a copy is kept) and checks that they can be played; false when they are no
-// sound this layer can decode. Only sampled sounds shorter than a few seconds are decoded here.
-bool Audio_Source_Create(const uint8_t* data, size_t size, TAudioSource& out);
+// Parses the bytes (which the source keeps) and checks that they can be played; false when they are
+// no sound this layer can decode. Only sampled sounds shorter than a few seconds are decoded here.
+bool Audio_Source_Create(TAudioBytes bytes, TAudioSource& out);
 
 class TAudioStream {
  public:

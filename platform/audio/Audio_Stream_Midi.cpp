@@ -104,7 +104,7 @@ class TMidiStream final : public TAudioStream {
     player_ = new_fluid_player(synth_);
     // The player keeps its own copy of the file.
     if (!player_ ||
-        fluid_player_add_mem(player_, source.bytes->data(), source.bytes->size()) != FLUID_OK ||
+        fluid_player_add_mem(player_, source.bytes.data, source.bytes.size) != FLUID_OK ||
         fluid_player_set_loop(player_, loop ? -1 : 1) != FLUID_OK ||
         fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo) != FLUID_OK ||
         fluid_player_play(player_) != FLUID_OK)
@@ -149,7 +149,7 @@ class TMidiStream final : public TAudioStream {
 bool Audio_Midi_Probe(TAudioSource& source) {
   source.rate = 0;  // the device's
   source.channels = 2;
-  return Audio_Midi_Length(source.bytes->data(), source.bytes->size(), source.seconds);
+  return Audio_Midi_Length(source.bytes.data, source.bytes.size, source.seconds);
 }
 
 std::unique_ptr<TAudioStream> Audio_Midi_Open(const TAudioSource& source, bool loop, int32_t rate,

@@ -13,22 +13,22 @@ constexpr size_t kChunk = 1152 * 2;  // frames decoded at a time
 constexpr int kIdleReads = 8;        // reads that give nothing before a stream counts as ended
 
 struct TMemoryFile {
-  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  TAudioBytes bytes;
   off_t position = 0;
 };
 
 mpg123_ssize_t MemRead(void* user, void* to, size_t count) {
   auto* f = static_cast<TMemoryFile*>(user);
-  size_t left = f->bytes->size() - static_cast<size_t>(f->position);
+  size_t left = f->bytes.size - static_cast<size_t>(f->position);
   size_t n = std::min(count, left);
-  std::memcpy(to, f->bytes->data() + f->position, n);
+  std::memcpy(to, f->bytes.data + f->position, n);
   f->position += static_cast<off_t>(n);
   return static_cast<mpg123_ssize_t>(n);
 }
 
 off_t MemSeek(void* user, off_t offset, int whence) {
   auto* f = static_cast<TMemoryFile*>(user);
-  const off_t size = static_cast<off_t>(f->bytes->size());
+  const off_t size = static_cast<off_t>(f->bytes.size);
   off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->position : size;
   if (base + offset < 0 || base + offset > size) return -1;
   f->position = base + offset;
@@ -42,7 +42,7 @@ bool Initialised() {
 
 class TMp3Stream final : public TAudioStream {
  public:
-  TMp3Stream(std::shared_ptr<const std::vector<uint8_t>> bytes, bool loop) : loop_(loop) {
+  TMp3Stream(TAudioBytes bytes, bool loop) : loop_(loop) {
     file_.bytes = std::move(bytes);
     if (!Initialised()) return;
     mh_ = mpg123_new(nullptr, nullptr);

@@ -13,9 +13,9 @@ constexpr double kWholeBytes = 1 << 20;
 constexpr size_t kChunk = 1024;  // frames read from libsndfile at a time
 
 struct TMemoryFile {
-  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  TAudioBytes bytes;
   sf_count_t position = 0;
-  sf_count_t Size() const { return static_cast<sf_count_t>(bytes->size()); }
+  sf_count_t Size() const { return static_cast<sf_count_t>(bytes.size); }
 };
 
 sf_count_t MemLength(void* user) { return static_cast<TMemoryFile*>(user)->Size(); }
@@ -28,7 +28,7 @@ sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
 sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
   auto* f = static_cast<TMemoryFile*>(user);
   sf_count_t n = std::clamp<sf_count_t>(count, 0, f->Size() - f->position);
-  std::memcpy(ptr, f->bytes->data() + f->position, static_cast<size_t>(n));
+  std::memcpy(ptr, f->bytes.data + f->position, static_cast<size_t>(n));
   f->position += n;
   return n;
 }
@@ -37,7 +37,7 @@ sf_count_t MemTell(void* user) { return static_cast<TMemoryFile*>(user)->positio
 
 class TSampledStream final : public TAudioStream {
  public:
-  TSampledStream(std::shared_ptr<const std::vector<uint8_t>> bytes, bool loop) : loop_(loop) {
+  TSampledStream(TAudioBytes bytes, bool loop) : loop_(loop) {
     file_.bytes = std::move(bytes);
     SF_VIRTUAL_IO io{MemLength, MemSeek, MemRead, MemWrite, MemTell};
     sf_ = sf_open_virtual(&io, SFM_READ, &info_, &file_);

@@ -39,7 +39,10 @@ struct RReadFields {
     return Fits(n, min);
   }
   // A sub-stream, positioned at 0.
-  void Stream(std::unique_ptr<CStream>& v) { v = s.ReadStream(); }
+  template <typename Pointer>
+  void Stream(Pointer& v) {
+    v = s.ReadStream();
+  }
   // The bytes of a sub-stream as a text.
   void Text(std::string& v) {
     std::unique_ptr<CStream> text = s.ReadStream();
@@ -77,7 +80,10 @@ struct RWriteFields {
     return true;
   }
   // An absent stream is written empty.
-  void Stream(const std::unique_ptr<CStream>& v) { s.WriteStream(v ? *v : CStream()); }
+  template <typename Pointer>
+  void Stream(const Pointer& v) {
+    s.WriteStream(v ? *v : CStream());
+  }
   void Text(const std::string& v) {
     CStream text;
     text.Write(v.data(), v.size());

@@ -111,7 +111,7 @@ void CSound::Restore() {
   if (s_soundid >= 0) return;
   if (s_kind >= 0 && s_kind <= 2) {
     if (!s_sound) return;
-    s_soundid = SND_Sample_LoadFromStream(*s_sound, s_kind);
+    s_soundid = SND_Sample_LoadFromStream(s_sound, s_kind);
     if (s_soundid == -1) s_kind = 3;
   }
   if (s_kind == 3) {

@@ -46,7 +46,9 @@ class CSound {
   int32_t s_kind;           // 0 normal, 1 background music, 2 3D, 3 media player; -1 cleared
   std::string s_extension;  // with its dot, as stored
   std::string s_origname;   // the source file's name without folder
-  std::unique_ptr<CStream> s_sound;  // the file's bytes; null without data or once in a file
+  // The file's bytes; null without data or once in a file. Shared with the engine's slot, so
+  // never changed in place: replaced whole.
+  std::shared_ptr<CStream> s_sound;
   bool s_preload;
   int32_t s_effects;
   double s_volume;      // 0..1

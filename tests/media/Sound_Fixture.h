@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,9 +37,9 @@ inline void Sound_Reset() {
   SND_Disabled = false;
 }
 
-inline TMemoryStream Sound_Stream(const std::vector<uint8_t>& bytes) {
-  TMemoryStream stream;
-  stream.Write(bytes.data(), bytes.size());
+inline std::shared_ptr<const TMemoryStream> Sound_Stream(const std::vector<uint8_t>& bytes) {
+  auto stream = std::make_shared<TMemoryStream>();
+  stream->Write(bytes.data(), bytes.size());
   return stream;
 }
 

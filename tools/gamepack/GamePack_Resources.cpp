@@ -70,7 +70,8 @@ const TFieldTable<TSound> kSound(
 
 bool Playable(const std::string& bytes) {
   TAudioSource source;
-  return Audio_Source_Create(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), source);
+  return Audio_Source_Create(
+      Audio_CopyBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), source);
 }
 
 void ReadSound(TAt at, TValue entry, CSound& sound, std::string& name, const std::string& dir) {
