@@ -68,7 +68,7 @@ bool Runner_ReadHeader(CStream& stream) {
 }
 
 bool Runner_ReadResources(CStream& stream) {
-  std::unique_ptr<CStream> r = stream.ReadStreamE();
+  std::unique_ptr<CStream> r = stream.TakeStreamE();
   int32_t n = r->ReadInteger();
   if (n < 0 || static_cast<uint64_t>(n) * 4 > r->Remaining())
     return Fail("Error: Error in resource data.");

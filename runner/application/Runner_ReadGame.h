@@ -11,13 +11,15 @@ struct TOptions;
 
 // Finds the container in stream (the whole executable), unmasks and deciphers it in place and
 // reads it. A read past the end of a chunk raises EStreamError; every other failure shows its
-// message and gives false (a failed deciphering check among them).
+// message and gives false (a failed deciphering check among them). The stream's buffer is taken
+// for the resource block: it is left empty once that block is reached.
 bool Runner_ReadGameData(CStream& stream);
 // The same for the container whose marker is at marker.
 bool Runner_ReadContainer(CStream& stream, int64_t marker);
 // From the header version to the end of the resource block.
 bool Runner_ReadHeader(CStream& stream);
-// The resource block: one scrambled block with the ids and every chunk.
+// The resource block: one scrambled block with the ids and every chunk, unscrambled in the
+// stream's own buffer, which it takes.
 bool Runner_ReadResources(CStream& stream);
 
 // Writes a file into the run's temporary directory, created exclusively. The name must be a

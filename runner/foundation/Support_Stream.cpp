@@ -77,6 +77,20 @@ size_t GrownSize(size_t now, size_t produced, size_t input, size_t input_left) {
   return std::min(std::max(now + now / 2, estimate + estimate / 8), Stream_MaxSize);
 }
 
+// Data is deflated in pieces; a whole piece whose head the fastest level cannot shrink by a
+// sixteenth (a sound or picture compressed in its own format) is stored as it is: inflating it
+// is then a copy, where coding it would have saved next to nothing.
+constexpr size_t kDeflatePiece = 64 << 10;
+constexpr size_t kDeflateProbe = 8 << 10;
+
+bool Deflate_Shrinks(const uint8_t* data, size_t size) {
+  size = std::min(size, kDeflateProbe);
+  uint8_t out[kDeflateProbe + kDeflateProbe / 8 + 64];
+  uLongf length = sizeof out;
+  return compress2(out, &length, data, static_cast<uLong>(size), 1) == Z_OK &&
+         length < size - size / 16;
+}
+
 int32_t CheckedLength(size_t size, const char* what) {
   if (size > Stream_MaxSize)
     throw EStreamError(std::string(what) + " too large for the stream format");
@@ -209,13 +223,45 @@ std::unique_ptr<CStream> CStream::ReadStreamC() {
 void CStream::WriteCompressed(const uint8_t* data, size_t size) {
   if (size > Stream_MaxSize)
     throw EStreamError("compressed sub-stream too large for the stream format");
-  uLongf length = compressBound(static_cast<uLong>(size));
-  std::vector<uint8_t> packed(length);
-  int ret =
-      compress2(packed.data(), &length, data, static_cast<uLong>(size), Z_DEFAULT_COMPRESSION);
-  if (ret != Z_OK) throw EStreamError("Stream write error: zlib could not compress");
-  WriteInteger(CheckedLength(length, "compressed sub-stream"));
-  Write(packed.data(), length);
+  z_stream zs{};
+  if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK)
+    throw EStreamError("Stream write error: zlib could not compress");
+  std::vector<uint8_t> packed(compressBound(static_cast<uLong>(size)));
+  size_t produced = 0;
+  // Every call is given room for a piece and the blocks that end before it.
+  auto room = [&] {
+    if (packed.size() - produced < kDeflatePiece + 1024)
+      packed.resize(produced + 2 * kDeflatePiece);
+    zs.next_out = packed.data() + produced;
+    zs.avail_out = static_cast<uInt>(packed.size() - produced);
+  };
+  auto took = [&] { produced = static_cast<size_t>(zs.next_out - packed.data()); };
+  int level = Z_DEFAULT_COMPRESSION, ret = Z_OK;
+  for (size_t at = 0; ret == Z_OK; at += kDeflatePiece) {
+    const size_t n = std::min(kDeflatePiece, size - at);
+    const bool store = n == kDeflatePiece && !Deflate_Shrinks(data + at, n);
+    const int wanted = store ? Z_NO_COMPRESSION : Z_DEFAULT_COMPRESSION;
+    if (wanted != level) {
+      room();
+      ret = deflateParams(&zs, wanted, Z_DEFAULT_STRATEGY);
+      took();
+      level = wanted;
+      if (ret != Z_OK) break;
+    }
+    zs.next_in = const_cast<Bytef*>(data + at);
+    zs.avail_in = static_cast<uInt>(n);
+    const int flush = at + n == size ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      room();
+      ret = deflate(&zs, flush);
+      took();
+    } while (ret == Z_OK && (zs.avail_in > 0 || (flush == Z_FINISH && zs.avail_out == 0)));
+    if (flush == Z_FINISH && ret == Z_OK) ret = Z_BUF_ERROR;  // not finished: cannot happen
+  }
+  deflateEnd(&zs);
+  if (ret != Z_STREAM_END) throw EStreamError("Stream write error: zlib could not compress");
+  WriteInteger(CheckedLength(produced, "compressed sub-stream"));
+  Write(packed.data(), produced);
 }
 
 void CStream::WriteStreamC(const TMemoryStream& str) {
@@ -269,35 +315,57 @@ void CStream::WriteStreamE(const TMemoryStream& str) {
   for (size_t i = 1; i < size; i++) m[i] = perm[uint8_t(m[i] + m[i - 1] + i)];
 }
 
-std::unique_ptr<CStream> CStream::ReadStreamE() {
+size_t CStream::ReadStreamEHeader(uint8_t perm[256]) {
   int32_t before = ReadInteger();
   int32_t after = ReadInteger();
   if (before < 0 || after < 0)
     throw EStreamError("Stream read error: negative filler count in a scrambled block");
   ReadSpan(static_cast<size_t>(before) * 4);
-  uint8_t perm[256];
   std::memcpy(perm, ReadSpan(256), 256);
   ReadSpan(static_cast<size_t>(after) * 4);
+  return ReadLength("scrambled block");
+}
+
+void CStream::Unscramble(uint8_t* m, size_t n, const uint8_t perm[256]) {
+  if (n == 0) return;
   uint8_t inverse[256] = {};
   for (int i = 0; i < 256; i++) inverse[perm[i]] = static_cast<uint8_t>(i);
-
-  size_t n = ReadLength("scrambled block");
-  const uint8_t* src = ReadSpan(n);
-  auto result = std::make_unique<CStream>();
-  if (n == 0) return result;
-  // The substitution undone while copying: each byte needs only its own and the previous
-  // scrambled byte.
-  TStreamBuffer& out = result->buffer_;
-  out.resize(n);
-  uint8_t* m = out.data();
-  m[0] = src[0];
-  for (size_t i = 1; i < n; i++) m[i] = uint8_t(inverse[src[i]] - i - src[i - 1]);
+  // The substitution undone: each byte needs only its own and the previous scrambled byte.
+  uint8_t previous = m[0];
+  for (size_t i = 1; i < n; i++) {
+    const uint8_t scrambled = m[i];
+    m[i] = uint8_t(inverse[scrambled] - i - previous);
+    previous = scrambled;
+  }
   // The swaps undone in reverse; from byte 255 on, the partner is never before the start.
   for (size_t i = n; i-- > 255;) std::swap(m[i], m[i - perm[i & 0xFF]]);
   for (size_t i = std::min<size_t>(n, 255); i-- > 0;) {
     size_t back = perm[i];
     std::swap(m[i], m[i >= back ? i - back : 0]);
   }
+}
+
+std::unique_ptr<CStream> CStream::ReadStreamE() {
+  uint8_t perm[256];
+  const size_t n = ReadStreamEHeader(perm);
+  auto result = std::make_unique<CStream>();
+  result->Write(ReadSpan(n), n);
+  result->position_ = 0;
+  Unscramble(result->buffer_.data(), n, perm);
+  return result;
+}
+
+std::unique_ptr<CStream> CStream::TakeStreamE() {
+  uint8_t perm[256];
+  const size_t n = ReadStreamEHeader(perm);
+  const size_t start = position_;
+  ReadSpan(n);
+  Unscramble(buffer_.data() + start, n, perm);
+  auto result = std::make_unique<CStream>();
+  buffer_.erase(buffer_.begin() + static_cast<ptrdiff_t>(start + n), buffer_.end());
+  buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(start));
+  result->buffer_ = std::move(buffer_);
+  Clear();
   return result;
 }
 

@@ -37,6 +37,9 @@ class CStream : public TMemoryStream {
   // The self-keyed scrambled block. str itself is not changed.
   void WriteStreamE(const TMemoryStream& str);
   std::unique_ptr<CStream> ReadStreamE();
+  // The same block unscrambled where it lies and handed over with this stream's buffer, without a
+  // copy: this stream is left empty.
+  std::unique_ptr<CStream> TakeStreamE();
 
   // Two upper-case hex digits per byte of the whole stream; the position is unchanged.
   std::string ConvertToString() const;
@@ -65,6 +68,8 @@ class CStream : public TMemoryStream {
   const uint8_t* ReadSpan(size_t count);  // checks, advances, points at the bytes
   size_t ReadLength(const char* what);    // a non-negative Integer length that fits what is left
   void WriteCompressed(const uint8_t* data, size_t size);
+  size_t ReadStreamEHeader(uint8_t perm[256]);  // the block's length, its bytes next
+  static void Unscramble(uint8_t* m, size_t n, const uint8_t perm[256]);
   enum class Substitution { Forward, Inverse, ForwardByOffset, InverseByOffset };
   void Substitute(int32_t key, int32_t pos, int32_t count, Substitution mode);
 };

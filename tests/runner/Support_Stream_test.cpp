@@ -163,6 +163,27 @@ TEST(CStream, StreamCIsOneZlibStreamAtDefaultLevel) {
   EXPECT_EQ(out, data);
 }
 
+// Noise of 240 byte values would shrink by about 1 % under Huffman coding: it is stored instead (a
+// copy to inflate), while the zeros beside it are still compressed, in one zlib stream that reads
+// back whole.
+TEST(CStream, StreamCStoresWhatDoesNotShrink) {
+  std::vector<uint8_t> noise(1 << 20);
+  uint32_t z = 1, w = 2;
+  for (auto& b : noise) b = static_cast<uint8_t>(CStream::LocalRandom(z, w) % 240);
+  std::vector<uint8_t> mixed = noise;
+  mixed.insert(mixed.end(), 1 << 20, 0);
+  for (const auto& data : {noise, mixed}) {
+    CStream s;
+    s.WriteStreamC(FromBytes(data));
+    s.SetPosition(0);
+    const int32_t n = s.ReadInteger();
+    EXPECT_LT(n, int32_t(noise.size() + noise.size() / 500));  // stored blocks: 5 bytes a 64 KiB
+    EXPECT_GT(n, int32_t(noise.size()));
+    s.SetPosition(0);
+    EXPECT_EQ(Bytes(*s.ReadStreamC()), data);
+  }
+}
+
 TEST(CStream, LenientValues) {
   CStream s = FromHex(
       "02000000"
@@ -228,6 +249,16 @@ TEST(CStream, StreamEBlockLayoutAndRoundTrip) {
     s.SetPosition(0);
     EXPECT_EQ(Bytes(*s.ReadStreamE()), data);
     EXPECT_EQ(s.Position(), s.Size());
+    // Taken in place from a stream with bytes before and after the block.
+    CStream framed;
+    framed.WriteInteger(7);
+    framed.WriteStreamE(FromBytes(data));
+    framed.WriteInteger(9);
+    framed.SetPosition(4);
+    std::unique_ptr<CStream> taken = framed.TakeStreamE();
+    EXPECT_EQ(Bytes(*taken), data);
+    EXPECT_EQ(taken->Position(), 0);
+    EXPECT_EQ(framed.Size(), 0);
   }
 }
 
