@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <utility>
 
 #include "platform/window/Window.h"
 
@@ -71,18 +72,31 @@ TAudioOpenAL::TAudioOpenAL() = default;
 TAudioOpenAL::~TAudioOpenAL() { Close(); }
 
 bool TAudioOpenAL::Open() {
-  if (context_) return true;
+  if (device_) return true;
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return false;
-  const ALCint attributes[] = {ALC_MONO_SOURCES, 255, ALC_STEREO_SOURCES, 1, 0};
+  static const ALCint attributes[] = {ALC_MONO_SOURCES, 255, ALC_STEREO_SOURCES, 1, 0};
   loopback_ = false;
-  if (!StartContext(device, attributes)) return false;
+  BeginContext(device);
+  auto rate = std::make_shared<std::promise<int32_t>>();
+  opened_rate_ = rate->get_future().share();
+  auto open = [this, device, rate] {
+    opened_ = alcCreateContext(device, attributes);
+    ALCint frequency = 44100;  // the device may take the rate of the system's output now
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
+    rate->set_value(frequency);
+  };
+  try {
+    opener_ = std::thread(open);
+  } catch (const std::system_error&) {
+    open();
+  }
   StartRefills();
   return true;
 }
 
 bool TAudioOpenAL::OpenLoopback(int32_t rate, int32_t channels) {
-  if (context_) Close();
+  if (device_) Close();
   ALCdevice* device = alcLoopbackOpenDeviceSOFT(nullptr);
   if (!device) return false;
   const ALCint layout = channels == 4 ? ALC_QUAD_SOFT : ALC_STEREO_SOFT;
@@ -98,9 +112,18 @@ bool TAudioOpenAL::OpenLoopback(int32_t rate, int32_t channels) {
                                1,
                                0};
   loopback_ = true;
+  opened_ = alcCreateContext(device, attributes);
+  std::promise<int32_t> made;
+  opened_rate_ = made.get_future().share();
+  made.set_value(rate);
+  BeginContext(device);
   // Rendered on request: each rendering tops the queues up first.
   base_target_ = target_ = kThreadTarget;
-  return StartContext(device, attributes);
+  TLock lock(mutex_);
+  if (Settle()) return true;
+  lock.unlock();
+  Close();
+  return false;
 }
 
 void TAudioOpenAL::Render(float* interleaved, int32_t frames) {
@@ -118,23 +141,29 @@ void TAudioOpenAL::Render(float* interleaved, int32_t frames) {
   }
 }
 
-bool TAudioOpenAL::StartContext(ALCdevice* device, const ALCint* attributes) {
-  ALCcontext* context = alcCreateContext(device, attributes);
-  if (!context || !alcMakeContextCurrent(context) || !alIsExtensionPresent("AL_EXT_FLOAT32")) {
-    if (context) {
-      alcMakeContextCurrent(nullptr);
-      alcDestroyContext(context);
-    }
-    alcCloseDevice(device);
-    return false;
-  }
+void TAudioOpenAL::BeginContext(ALCdevice* device) {
   device_ = device;
-  context_ = context;
-  alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate_);
-  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   master_gain_ = Audio_Gain(-kMasterHeadroom);
   tempo_ = 1;
-  if (alcIsExtensionPresent(device, "ALC_EXT_EFX")) {
+  env_attached_ = false;
+  fade_timer_ = std::make_unique<TTimer>(kFadeStepMs, false, [this] { StepFades(); });
+  player_path_ = Path_Create(TAudioPathKind::Stereo);
+}
+
+bool TAudioOpenAL::Settle() {
+  if (context_) return true;
+  if (opener_.joinable()) opener_.join();
+  ALCcontext* context = std::exchange(opened_, nullptr);
+  if (!device_ || !context) return false;
+  if (!alcMakeContextCurrent(context) || !alIsExtensionPresent("AL_EXT_FLOAT32")) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    return false;
+  }
+  context_ = context;
+  alcGetIntegerv(device_, ALC_FREQUENCY, 1, &rate_);
+  alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+  if (alcIsExtensionPresent(device_, "ALC_EXT_EFX")) {
     alGetError();
     alGenAuxiliaryEffectSlots(1, &env_slot_);
     alGenEffects(1, &env_effect_);
@@ -146,9 +175,7 @@ bool TAudioOpenAL::StartContext(ALCdevice* device, const ALCint* attributes) {
     alFilterf(half_filter_, AL_LOWPASS_GAINHF, 1.0f);
     if (alGetError() != AL_NO_ERROR) FreeEnvironment();
   }
-  env_attached_ = false;
-  fade_timer_ = std::make_unique<TTimer>(kFadeStepMs, false, [this] { StepFades(); });
-  player_path_ = Path_Create(TAudioPathKind::Stereo);
+  UpdateEnvironment();  // paths made meanwhile may end in the environmental reverb
   return true;
 }
 
@@ -218,7 +245,7 @@ void TAudioOpenAL::RanDry() {
 void TAudioOpenAL::PrepareMidi() {
   if (midi_thread_.joinable() || pump_timer_ || loopback_) return;
   try {
-    midi_thread_ = std::thread([rate = rate_] { Audio_Midi_Prepare(rate); });
+    midi_thread_ = std::thread([rate = opened_rate_] { Audio_Midi_Prepare(rate.get()); });
   } catch (const std::system_error&) {
     // Made on first use instead.
   }
@@ -232,9 +259,11 @@ void TAudioOpenAL::FreeEnvironment() {
 }
 
 void TAudioOpenAL::Close() {
-  if (!context_) return;
+  if (!device_) return;
   StopRefills();
   TLock lock(mutex_);
+  if (opener_.joinable()) opener_.join();
+  if (opened_) alcDestroyContext(std::exchange(opened_, nullptr));  // never settled
   for (auto& voice : voices_) StopVoice(*voice);
   voices_.clear();
   player_source_ = {};
@@ -244,8 +273,10 @@ void TAudioOpenAL::Close() {
   segments_.clear();
   FreeEnvironment();
   fade_timer_.reset();
-  alcMakeContextCurrent(nullptr);
-  alcDestroyContext(context_);
+  if (context_) {
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+  }
   alcCloseDevice(device_);
   context_ = nullptr;
   device_ = nullptr;
@@ -254,14 +285,14 @@ void TAudioOpenAL::Close() {
 
 void TAudioOpenAL::SetMasterVolume(int32_t hundredths) {
   TLock lock(mutex_);
-  if (!context_) return;
+  if (!device_) return;
   master_gain_ = Audio_Gain(hundredths - kMasterHeadroom);
   for (const auto& voice : voices_) ApplyGains(*voice);
 }
 
 void TAudioOpenAL::SetMasterTempo(float factor) {
   TLock lock(mutex_);
-  if (!context_ || !std::isfinite(factor) || factor <= 0) return;
+  if (!device_ || !std::isfinite(factor) || factor <= 0) return;
   tempo_ = factor;
   // MIDI voices go on at the new tempo from their next block on.
   for (const auto& voice : voices_)
@@ -281,7 +312,7 @@ TAudioSegment TAudioOpenAL::Segment_Create(TAudioBytes bytes) {
   TAudioSource source;
   if (!Audio_Source_Create(std::move(bytes), source)) return 0;
   TLock lock(mutex_);
-  if (!context_) return 0;
+  if (!device_) return 0;
   if (source.format == TAudioFormat::Midi) PrepareMidi();
   TAudioSegment id = next_handle_++;
   segments_.emplace(id, std::move(source));

@@ -7,6 +7,9 @@
 // layer's own thread tops the queues up; where no thread can be started, the message pump does,
 // with more queued ahead.
 //
+// Opening makes the context on a thread of its own (it fills the memory of every voice the
+// mixer may need): segments and paths are made meanwhile, and the first play waits for it.
+//
 // A voice on a stereo path is two mono sources placed hard left and hard right, one per channel
 // of the sound (the same samples for a mono sound), so that volume and pan set each channel's
 // gain exactly. A voice on a 3D path is one source playing the sound mixed to mono.
@@ -20,6 +23,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -140,7 +144,11 @@ class TAudioOpenAL final : public TAudioDevice {
 
  private:
   using TLock = std::unique_lock<TAudioMutex>;
-  bool StartContext(ALCdevice* device, const ALCint* attributes);
+  // The device's records, its fade timer and the media player's path; the context comes later.
+  void BeginContext(ALCdevice* device);
+  // Waits for the context and makes it current (once); false when it could not be made. Called
+  // with the lock held.
+  bool Settle();
   void StartRefills();
   void StopRefills();
   void RefillLoop();
@@ -183,9 +191,12 @@ class TAudioOpenAL final : public TAudioDevice {
   void FreeEnvironment();
   TALVoice* PlayerVoice();
 
-  TAudioMutex mutex_;  // everything below, between the main thread and the refill thread
-  ALCdevice* device_ = nullptr;
-  ALCcontext* context_ = nullptr;
+  TAudioMutex mutex_;            // everything below, between the main thread and the refill thread
+  ALCdevice* device_ = nullptr;  // open, from Open to Close
+  ALCcontext* context_ = nullptr;  // once settled
+  std::thread opener_;             // makes opened_, read once it has been joined
+  ALCcontext* opened_ = nullptr;
+  std::shared_future<int32_t> opened_rate_;  // the output's rate, once the context is made
   bool loopback_ = false;
   int32_t rate_ = 44100;
   double master_gain_ = 1;

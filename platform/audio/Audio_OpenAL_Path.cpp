@@ -26,7 +26,7 @@ TALPath* TAudioOpenAL::Find3D(TAudioPath path) {
 
 TAudioPath TAudioOpenAL::Path_Create(TAudioPathKind kind) {
   TLock lock(mutex_);
-  if (!context_) return 0;
+  if (!device_) return 0;
   TAudioPath id = next_handle_++;
   paths_[id].kind = kind;
   return id;
@@ -116,7 +116,7 @@ bool TAudioOpenAL::Path_SetEffectParams(TAudioPath path, TAudioEffect effect,
 }
 
 void TAudioOpenAL::UpdateEnvironment() {
-  if (!env_slot_) return;
+  if (!context_ || !env_slot_) return;
   bool wanted = std::any_of(paths_.begin(), paths_.end(),
                             [](const auto& entry) { return entry.second.Environment(); });
   if (wanted == env_attached_) return;

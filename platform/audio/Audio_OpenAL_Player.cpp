@@ -20,7 +20,7 @@ bool TAudioOpenAL::Player_Open(const std::string& fname) {
   TAudioSource source;
   if (!Audio_Source_Create({bytes, bytes->data(), bytes->size()}, source)) return false;
   TLock lock(mutex_);
-  if (!context_) return false;
+  if (!device_) return false;
   player_source_ = std::move(source);
   player_open_ = true;
   return true;

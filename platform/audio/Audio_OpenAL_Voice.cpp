@@ -69,7 +69,7 @@ std::unique_ptr<TAudioEffectChain> TAudioOpenAL::PathChain(const TALVoice& voice
 
 bool TAudioOpenAL::StartVoice(const TAudioSource& source, TALVoice voice) {
   TALPath* path = FindPath(voice.path);
-  if (!path) return false;
+  if (!path || !Settle()) return false;
   const bool midi = source.format == TAudioFormat::Midi && voice.segment;
   voice.stream = Audio_Stream_Open(source, voice.loop, rate_, midi ? tempo_ : 1);
   if (!voice.stream) return false;
