@@ -123,20 +123,28 @@ TEST_F(SoundOutput, AFadeLowersTheVolumeToSilenceOverItsTime) {
   EXPECT_LT(Sound_Rms(left, 0.5, 0.9), 1e-4);
 }
 
-// Measured from where the sound was when the effect was set (on the device's clock): the tone
-// goes on unbroken up to the change, the change is heard within 50 ms, and the sound ends
-// where it would have without it.
-TEST_F(SoundOutput, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
-  Start();
-  int32_t s = Load({Sound_Sine(440, 1.0)});
+// Measured from where the sound was when the effect was set, on a device rendered on request in
+// steps of a game's frame, so that no busy machine can move the change: the tone goes on
+// unbroken up to the change, the change is heard within 50 ms, and the sound ends where it would
+// have without it.
+TEST(SoundTakeover, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
+  Sound_Reset();
+  ASSERT_TRUE(Audio_Test_OpenLoopback(kRate));
+  SND_Init(nullptr, 1);
+  int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Wav({Sound_Sine(440, 1.0)})), 0);
   SND_Play(s, false);
-  ASSERT_TRUE(Sound_WaitHeard(s, 0.4));
+  std::vector<float> left;
+  auto render = [&left] {
+    constexpr int32_t kStep = kRate / 60;
+    std::vector<float> block(2 * kStep);
+    Audio_Test_Render(block.data(), kStep);
+    for (int32_t i = 0; i < kStep; i++) left.push_back(block[2 * static_cast<size_t>(i)]);
+  };
+  while (left.size() < static_cast<size_t>(0.4 * kRate)) render();
   const double at = static_cast<double>(Audio_Test_PlayedFrames(SND_Samples[s].segment)) / kRate;
   SND_SetEffects(s, 8);  // gargle, as a square wave: 25 ms of full level, then 25 ms of silence
   SND_Effect_Gargle(s, 20, 1);
-  Sound_WaitEnd(s);
-  TAudioSamples out = Recorded();
-  const auto& left = out.channels[0];
+  while (SND_IsPlaying(s) && left.size() < static_cast<size_t>(2 * kRate)) render();
   double silent = -1;  // the first silence of the gargle
   for (double t = at; t < 1 && silent < 0; t += 0.001)
     if (Sound_Rms(left, t, t + 0.005) < 0.01) silent = t;
@@ -145,6 +153,7 @@ TEST_F(SoundOutput, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
   EXPECT_LT(Sound_LongestGap(left, 0.005, silent - 0.002), 0.001);
   EXPECT_NEAR(Sound_Rms(left, 0.05, at), kToneRms, 0.03);
   EXPECT_NEAR(Sound_End(left), 1.0, 0.03);  // not started again
+  Sound_Reset();
 }
 
 // A cone aimed at the listener is heard; one aimed away leaves the sound at its outside volume
