@@ -226,8 +226,10 @@ int Runner_Entry(int argc, char** argv) {
   ParticleForm = new TParticleForm;
   ErrorForm = new TErrorForm;
   Application_SetQuitHandler(Runner_Quit);
-  // The graphics driver loads while the start timer runs, which would otherwise only wait.
+  // The graphics driver loads and the game file is read while the start timer runs, which would
+  // otherwise only wait.
   Window_PreloadOpenGL();
+  Runner_ReadAhead();
 
   try {
     Application_Run();

@@ -30,6 +30,10 @@ bool Runner_LoadAndRun();
 void Runner_Shutdown();
 // Reads the game data appended behind the executable; false after showing why not.
 bool Runner_ReadGameFile();
+// Reads and deciphers the game file and takes its header apart ahead of Runner_ReadGameFile,
+// acting on nothing: the start timer's wait is otherwise idle. Runner_ReadGameFile reports what
+// it found as if it had read the file itself.
+void Runner_ReadAhead();
 
 // Everything the modules hold until the program ends: the temporary directory, the display mode,
 // the windows. Runs once, on every way out of the program.

@@ -18,9 +18,8 @@ bool Runner_ReadGameData(CStream& stream);
 bool Runner_ReadContainer(CStream& stream, int64_t marker);
 // From the header version to the end of the resource block.
 bool Runner_ReadHeader(CStream& stream);
-// The resource block: one scrambled block with the ids and every chunk, unscrambled in the
-// stream's own buffer, which it takes.
-bool Runner_ReadResources(CStream& stream);
+// The resource block, unscrambled: the ids and every chunk.
+bool Runner_ReadResources(CStream& block);
 
 // Writes a file into the run's temporary directory, created exclusively. The name must be a
 // plain file name: a path separator or ".." is refused. Nothing is left behind on failure.

@@ -64,9 +64,13 @@ bool Fields(Options& o, Io&& io) {
 bool Option_LoadFromStream(CStream& stream) {
   Option_SetDefaults();
   TOptions o;  // filled completely before it replaces the defaults
-  if (!Fields(o, RReadFields{stream})) return false;
+  if (!Option_ReadFromStream(stream, o)) return false;
   ROptions = std::move(o);
   return true;
+}
+
+bool Option_ReadFromStream(CStream& stream, TOptions& options) {
+  return Fields(options, RReadFields{stream});
 }
 
 void Option_SaveToStream(CStream& stream, const TOptions& o) { Fields(o, RWriteFields{stream}); }

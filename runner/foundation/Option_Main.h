@@ -52,5 +52,7 @@ void Option_SetDefaults();
 // Reads the options chunk into ROptions; false on a wrong version (ROptions keeps its defaults).
 // A truncated chunk raises EStreamError.
 bool Option_LoadFromStream(CStream& stream);
+// The same into options alone, ROptions untouched.
+bool Option_ReadFromStream(CStream& stream, TOptions& options);
 // Writes options as the chunk Option_LoadFromStream reads (the game-data writer's side).
 void Option_SaveToStream(CStream& stream, const TOptions& options);
