@@ -1,7 +1,8 @@
 // A packed game plays its sound resources through the sound built-ins, recorded by OpenAL Soft's
 // wave writer: plays of a sound overlap, looping music goes on past its length, new music
 // replaces the playing music, pan and stop take effect. Without a sound device the game runs
-// silently after one message.
+// silently after one message. The game's steps come late on a busy machine while the writer
+// keeps time, so each change is looked for where the recording shows it, not at a fixed time.
 #include <algorithm>
 #include <cmath>
 
@@ -23,7 +24,7 @@ class SoundGame : public PackFixture {
   // at 1 s tune A looping, at 2 s tune B looping on the left only, at 3 s B stops, at 3.3 s the
   // report and the end.
   PackResult PackPlayer() {
-    WriteSound("hit.wav", Sound_Noise(0.5, 0.3));
+    WriteSound("hit.wav", Sound_Noise(1.5, 0.3));  // long enough to overlap on a busy machine
     WriteSound("a.wav", Sound_Sine(440, 0.5));
     WriteSound("b.wav", Sound_Sine(660, 0.5));
     return Pack(R"json({
@@ -65,6 +66,14 @@ size_t Count(const std::string& text, const std::string& part) {
 
 }  // namespace
 
+// The first time from `from` on at which the tone is heard (over 20 ms windows), or -1.
+double ToneFrom(const std::vector<float>& s, double from, double frequency) {
+  const double length = static_cast<double>(s.size()) / kRate;
+  for (double t = from; t + 0.02 <= length; t += 0.005)
+    if (Sound_Tone(s, t, t + 0.02, frequency) > 0.35) return t;
+  return -1;
+}
+
 TEST_F(SoundGame, PlaysItsSoundsAndMusicThroughTheBuiltIns) {
   PackResult pack = PackPlayer();
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
@@ -83,23 +92,33 @@ TEST_F(SoundGame, PlaysItsSoundsAndMusicThroughTheBuiltIns) {
   for (auto* ch : {&left, &right})
     ch->erase(ch->begin(), ch->begin() + static_cast<ptrdiff_t>(onset * kRate));
 
-  // Two unrelated stretches of the noise add up to about sqrt(2) times one.
+  // The second hit starts 6 steps into the first one's one and a half seconds: two unrelated
+  // stretches of the noise add up to about sqrt(2) times one somewhere in them.
   const double single = Sound_Rms(left, 0.02, 0.15);
   EXPECT_GT(single, 0.1);
-  EXPECT_GT(Sound_Rms(left, 0.3, 0.45), 1.25 * single);
-  // Tune A, half a second long, loops from 1 s to 2 s on both sides.
+  double most = 0;
+  for (double t = 0.15; t + 0.1 <= 1.5; t += 0.05)
+    most = std::max(most, Sound_Rms(left, t, t + 0.1));
+  EXPECT_GT(most, 1.25 * single);
+  // Tune A, half a second long, loops on both sides until B replaces it a second of steps later.
+  const double a = ToneFrom(left, 0, 440), b = ToneFrom(left, 0, 660);
+  ASSERT_GT(a, 0) << "tune A was not heard";
+  ASSERT_GT(b, a + 0.8) << "tune B came too soon";
   for (auto* ch : {&left, &right}) {
-    EXPECT_GT(Sound_Tone(*ch, 1.15, 1.45, 440), 0.35);
-    EXPECT_GT(Sound_Tone(*ch, 1.6, 1.9, 440), 0.35);
+    EXPECT_GT(Sound_Tone(*ch, a + 0.1, a + 0.4, 440), 0.35);
+    EXPECT_GT(Sound_Tone(*ch, a + 0.55, a + 0.75, 440), 0.35);  // past its length: looping
   }
-  // Tune B replaces it from 2 s to 3 s, on the left only (measured from 2.3 s: a loaded machine
-  // runs the game's steps late).
-  EXPECT_GT(Sound_Tone(left, 2.3, 2.85, 660), 0.35);
-  EXPECT_LT(Sound_Tone(right, 2.3, 2.85, 660), 0.02);
-  EXPECT_LT(Sound_Tone(left, 2.3, 2.85, 440), 0.02);
-  // Stopped: silence to the end.
-  EXPECT_LT(Sound_Rms(left, 3.2, 3.4), 0.005);
-  EXPECT_LT(Sound_Rms(right, 3.2, 3.4), 0.005);
+  // Tune B, from its start to its stop (a second of steps), on the left only; A is gone.
+  const double b_end = Sound_End(left);
+  ASSERT_GT(b_end, b + 0.7) << "tune B did not loop";
+  EXPECT_GT(Sound_Tone(left, b + 0.1, b_end - 0.1, 660), 0.35);
+  EXPECT_LT(Sound_Tone(right, b + 0.1, b_end - 0.1, 660), 0.02);
+  EXPECT_LT(Sound_Tone(left, b + 0.1, b_end - 0.1, 440), 0.02);
+  EXPECT_LT(Sound_Rms(right, b + 0.1, b_end), 0.005);
+  // Stopped: silence from then to the end of the recording, a fraction of a second later.
+  const double length = static_cast<double>(left.size()) / kRate;
+  ASSERT_GT(length, b_end + 0.1) << "the recording ends with the tune";
+  EXPECT_LT(Sound_Rms(left, b_end + 0.02, length), 0.005);
 }
 
 TEST_F(SoundGame, WithoutASoundDeviceTheGameRunsSilentlyAfterOneMessage) {
