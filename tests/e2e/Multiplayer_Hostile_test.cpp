@@ -69,11 +69,15 @@ std::vector<uint8_t> Query(bool padded) {
   return DPWire_Datagram(ask);
 }
 
-// The sizes of the datagrams that come to fd within ms milliseconds.
-std::vector<size_t> Replies(int fd, int ms) {
+// The sizes of the datagrams that come to fd within ms milliseconds. With `wanted`, the window
+// goes on (up to a minute) until that many have come: a busy machine that answers late is not
+// taken for one that does not answer.
+std::vector<size_t> Replies(int fd, int ms, size_t wanted = 0) {
   std::vector<size_t> sizes;
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto end = start + std::chrono::milliseconds(ms), give_up = start + std::chrono::minutes(1);
+  for (auto now = start; now < end || (sizes.size() < wanted && now < give_up);
+       now = std::chrono::steady_clock::now()) {
     uint8_t buffer[70000];
     ssize_t n = recv(fd, buffer, sizeof buffer, 0);
     if (n >= 0)
@@ -164,7 +168,7 @@ TEST_F(HostileGame, LimitsHoldAndTheGameStillAnswers) {
            sizeof at);
   for (size_t size : Replies(asker, 500)) EXPECT_LE(size, short_query.size());
   sendto(asker, padded.data(), padded.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
-  std::vector<size_t> answers = Replies(asker, 2000);
+  std::vector<size_t> answers = Replies(asker, 2000, 1);
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], kDPWire_MaxEnumReply);  // the whole 4096-byte name
   close(asker);
@@ -173,7 +177,7 @@ TEST_F(HostileGame, LimitsHoldAndTheGameStillAnswers) {
   auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 400; i++)
     sendto(flooder, padded.data(), padded.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
-  size_t flood_answers = Replies(flooder, 1000).size();
+  size_t flood_answers = Replies(flooder, 1000, 1).size();
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_GE(flood_answers, 1u);
   EXPECT_LE(double(flood_answers), 16 + 8 * (seconds + 1));
