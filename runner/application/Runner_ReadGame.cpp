@@ -112,6 +112,13 @@ bool Runner_Report(TFileOutcome outcome, TGameHeader& header) {
   return Runner_ApplyHeader(header);
 }
 
+// The header of a deciphered stream, read and acted on; the outcome's message otherwise.
+bool Runner_ReadDeciphered(TFileOutcome outcome, CStream& stream) {
+  TGameHeader header;
+  if (outcome == TFileOutcome::Read) header = Runner_ParseHeader(stream);
+  return Runner_Report(outcome, header);
+}
+
 // The game file read, deciphered and its header taken apart, without acting on any of it.
 struct TGameFile {
   std::exception_ptr error;
@@ -163,17 +170,11 @@ bool Runner_ReadGameFile() {
 }
 
 bool Runner_ReadGameData(CStream& stream) {
-  TFileOutcome outcome = Runner_FindAndDecipher(stream);
-  TGameHeader header;
-  if (outcome == TFileOutcome::Read) header = Runner_ParseHeader(stream);
-  return Runner_Report(outcome, header);
+  return Runner_ReadDeciphered(Runner_FindAndDecipher(stream), stream);
 }
 
 bool Runner_ReadContainer(CStream& stream, int64_t marker) {
-  TFileOutcome outcome = Runner_Decipher(stream, marker);
-  TGameHeader header;
-  if (outcome == TFileOutcome::Read) header = Runner_ParseHeader(stream);
-  return Runner_Report(outcome, header);
+  return Runner_ReadDeciphered(Runner_Decipher(stream, marker), stream);
 }
 
 bool Runner_ReadHeader(CStream& stream) {
