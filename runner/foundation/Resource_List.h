@@ -5,15 +5,25 @@
 //
 // T needs a plain constructor, bool LoadFromStream(CStream&), void SaveToStream(CStream&) const
 // and, for Duplicate and Assign, void Assign(const T&).
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Support_Fields.h"
+#include "runner/foundation/Support_Parallel.h"
+
+// A kind whose record reads nothing but its own bytes (no engine state, no other thread's data)
+// says `static constexpr bool kReadsApart = true;`: its slots are then read side by side.
+template <typename T>
+concept Resource_ReadsApart = T::kReadsApart;
 
 template <typename T>
 class TResourceList {
@@ -177,16 +187,77 @@ class TResourceList {
       list.Resize(count);
       list.r_count = count;
     }
-    for (size_t i = 0; i < size_t(count); i++) {
-      const bool read = io.Compressed([&](auto&& entry) {
-        bool exists = list.r_items[i] != nullptr;
-        entry(exists);
-        if (!exists) return true;
-        if (list.r_named) entry(list.r_names[i]);
-        if constexpr (Fields_Reading<Self>) list.r_items[i] = std::make_unique<T>();
-        return entry.Record(*list.r_items[i]);
-      });
-      if (!read) return false;
+    size_t i = 0;
+    if constexpr (Fields_Reading<Self> && Resource_ReadsApart<T>) {
+      if (!list.ReadSlotsApart(io.s, size_t(count), i)) return false;
+    }
+    for (; i < size_t(count); i++) {
+      if (!io.Compressed([&](auto&& entry) { return SlotFields(list, i, entry); })) return false;
+    }
+    return true;
+  }
+
+  // One slot's fields, from its compressed sub-stream.
+  template <typename Self, typename Io>
+  static bool SlotFields(Self& list, size_t i, Io&& entry) {
+    bool exists = list.r_items[i] != nullptr;
+    entry(exists);
+    if (!exists) return true;
+    if (list.r_named) entry(list.r_names[i]);
+    if constexpr (Fields_Reading<Self>) list.r_items[i] = std::make_unique<T>();
+    return entry.Record(*list.r_items[i]);
+  }
+
+  // The slots from the first on, up to the first whose length is bad, inflated and read side by
+  // side (the largest first), then looked at in order: the first that failed ends the list there
+  // with its own result or exception, as the loop above would, the slots after it are emptied
+  // again and the stream stands where the loop would leave it. next is the first slot left to the
+  // loop.
+  bool ReadSlotsApart(CStream& stream, size_t count, size_t& next) {
+    struct TSlot {
+      std::span<const uint8_t> packed;
+      int64_t end = 0;
+      bool read = false;
+      std::exception_ptr error;
+    };
+    std::vector<TSlot> slots;
+    slots.reserve(count);
+    while (slots.size() < count) {
+      const int64_t start = stream.Position();
+      std::span<const uint8_t> packed;
+      try {
+        packed = stream.SkipStreamC();
+      } catch (const EStreamError&) {
+        stream.SetPosition(start);
+        break;
+      }
+      TSlot& slot = slots.emplace_back();
+      slot.packed = packed;
+      slot.end = stream.Position();
+    }
+    std::vector<size_t> largest_first(slots.size());
+    std::iota(largest_first.begin(), largest_first.end(), size_t{0});
+    std::stable_sort(largest_first.begin(), largest_first.end(), [&slots](size_t a, size_t b) {
+      return slots[a].packed.size() > slots[b].packed.size();
+    });
+    Parallel_ForEach(slots.size(), [&](size_t k) {
+      const size_t i = largest_first[k];
+      try {
+        slots[i].read = SlotFields(*this, i, RReadFields{*CStream::Inflate(slots[i].packed)});
+      } catch (...) {
+        slots[i].error = std::current_exception();
+      }
+    });
+    for (next = 0; next < slots.size(); next++) {
+      const TSlot& slot = slots[next];
+      if (slot.read) continue;
+      for (size_t later = next + 1; later < slots.size(); later++) {
+        r_items[later].reset();
+        r_names[later].clear();
+      }
+      stream.SetPosition(slot.end);
+      if (slot.error) std::rethrow_exception(slot.error);
+      return false;
     }
     return true;
   }

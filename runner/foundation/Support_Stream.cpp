@@ -176,9 +176,16 @@ void CStream::WriteStream(const TMemoryStream& str) {
   Write(str.Memory(), size);
 }
 
-std::unique_ptr<CStream> CStream::ReadStreamC() {
+std::unique_ptr<CStream> CStream::ReadStreamC() { return Inflate(SkipStreamC()); }
+
+std::span<const uint8_t> CStream::SkipStreamC() {
   size_t n = ReadLength("compressed sub-stream");
-  const uint8_t* src = ReadSpan(n);
+  return {ReadSpan(n), n};
+}
+
+std::unique_ptr<CStream> CStream::Inflate(std::span<const uint8_t> packed) {
+  const uint8_t* src = packed.data();
+  const size_t n = packed.size();
   auto result = std::make_unique<CStream>();
   if (n == 0) return result;
 

@@ -2,6 +2,7 @@
 // The typed binary stream: every chunk, record and file of the game is read and written with it.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ class CStream : public TMemoryStream {
   // Sub-streams, positioned at 0; the caller owns them. A negative length raises EStreamError.
   std::unique_ptr<CStream> ReadStream();
   std::unique_ptr<CStream> ReadStreamC();  // a bad zlib stream raises EStreamError
+  // The bytes of the next compressed sub-stream, passed over (a bad length raises as ReadStreamC
+  // does), and the sub-stream such bytes hold: Inflate reads no stream and runs on any thread.
+  std::span<const uint8_t> SkipStreamC();
+  static std::unique_ptr<CStream> Inflate(std::span<const uint8_t> packed);
   // Write the whole content of str, whatever its position (which is left alone).
   void WriteStream(const TMemoryStream& str);
   void WriteStreamC(const TMemoryStream& str);

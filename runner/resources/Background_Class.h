@@ -14,6 +14,8 @@ inline constexpr int32_t Background_RecordVersion = 710;
 
 class CBackground {
  public:
+  // Its record reads only its own bytes: a game's list of them is read side by side.
+  static constexpr bool kReadsApart = true;
   CBackground() = default;  // empty picture, no texture
   CBackground(const CBackground&) = delete;
   CBackground& operator=(const CBackground&) = delete;

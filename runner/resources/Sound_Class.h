@@ -14,6 +14,8 @@ inline constexpr int32_t Sound_RecordVersion = 800;
 
 class CSound {
  public:
+  // Its record reads only its own bytes: a game's list of them is read side by side.
+  static constexpr bool kReadsApart = true;
   CSound() { Clear(); }
   // Clear: the engine's slot goes with the sound, so a sound that a cleared or replaced list
   // drops stops playing.

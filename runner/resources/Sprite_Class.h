@@ -19,6 +19,8 @@ inline constexpr int32_t Sprite_FileVersion = 800;
 
 class CSprite {
  public:
+  // Its record reads only its own bytes: a game's list of them is read side by side.
+  static constexpr bool kReadsApart = true;
   CSprite() = default;  // no sub-images, origin (0, 0), box (0, 0, 0, 0), no masks
   CSprite(const CSprite&) = delete;
   CSprite& operator=(const CSprite&) = delete;

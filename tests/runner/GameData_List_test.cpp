@@ -163,3 +163,95 @@ TEST(GameDataList, SteppedGrowthKeepsTheCountApart) {
   EXPECT_FALSE(fonts.Exists(5));  // inside the arrays, beyond the count
   EXPECT_EQ(fonts.Get(6), nullptr);
 }
+
+namespace {
+
+// A record of one Integer that fails on -1 and raises on -2, of a kind whose slots are read side
+// by side or one after the other.
+template <bool Apart>
+struct TRaisingEntry {
+  static constexpr bool kReadsApart = Apart;
+  int32_t value = 0;
+  bool LoadFromStream(CStream& s) {
+    value = s.ReadInteger();
+    if (value == -2) throw EStreamError("raised by the record");
+    return value != -1;
+  }
+  void SaveToStream(CStream& s) const { s.WriteInteger(value); }
+  void Assign(const TRaisingEntry& other) { value = other.value; }
+};
+using TEntryApart = TRaisingEntry<true>;
+using TEntryInTurn = TRaisingEntry<false>;
+
+// What a load left: its result or its exception, the stream's position, and every slot.
+template <typename T>
+std::string Outcome(const std::vector<uint8_t>& bytes) {
+  CStream s;
+  s.Write(bytes.data(), bytes.size());
+  s.SetPosition(0);
+  TResourceList<T> list("__newsound");
+  std::string out;
+  try {
+    out = list.LoadFromStream(s) ? "true" : "false";
+  } catch (const EStreamError& e) {
+    out = e.what();
+  }
+  out += " at " + std::to_string(s.Position()) + ":";
+  for (int32_t i = 0; i < list.Count(); i++)
+    out += list.Exists(i) ? " " + list.GetName(i) + "=" + std::to_string(list.Get(i)->value) : " -";
+  return out;
+}
+
+// Slots given as a value each; kDeleted writes an empty slot, kBadZlib a sub-stream that does not
+// inflate, kBadLength a negative sub-stream length.
+constexpr int32_t kDeleted = 1000, kBadZlib = 1001, kBadLength = 1002;
+
+std::vector<uint8_t> RawChunk(std::initializer_list<int32_t> slots, size_t cut = 0) {
+  CStream s;
+  s.WriteInteger(800);
+  s.WriteInteger(static_cast<int32_t>(slots.size()));
+  int n = 0;
+  for (int32_t value : slots) {
+    if (value == kBadLength) {
+      s.WriteInteger(-5);
+      continue;
+    }
+    if (value == kBadZlib) {
+      s.WriteInteger(4);
+      s.WriteInteger(0x12345678);
+      continue;
+    }
+    CStream sub;
+    sub.WriteBoolean(value != kDeleted);
+    if (value != kDeleted) {
+      sub.WriteString("s" + std::to_string(n));
+      sub.WriteInteger(value);
+    }
+    s.WriteStreamC(sub);
+    n++;
+  }
+  std::vector<uint8_t> bytes(s.Memory(), s.Memory() + s.Size() - cut);
+  return bytes;
+}
+
+}  // namespace
+
+// Slots read side by side end exactly as the slots read one after the other: the same result or
+// exception, the same slots kept, the stream at the same place.
+TEST(GameDataList, SlotsReadApartEndAsSlotsReadInTurn) {
+  const std::vector<std::pair<const char*, std::vector<uint8_t>>> cases = {
+      {"all read", RawChunk({1, kDeleted, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17})},
+      {"empty", RawChunk({})},
+      {"a failing record", RawChunk({1, 2, -1, 4, 5})},
+      {"a raising record before a failing one", RawChunk({1, -2, 3, -1, 5})},
+      {"a failing record before a raising one", RawChunk({1, -1, 3, -2, 5})},
+      {"bad zlib data", RawChunk({1, 2, kBadZlib, 4})},
+      {"a bad length", RawChunk({1, 2, kBadLength, 4})},
+      {"a failing record before a bad length", RawChunk({1, -1, 3, kBadLength})},
+      {"bad zlib data before a bad length", RawChunk({1, kBadZlib, kBadLength})},
+      {"the last slot cut short", RawChunk({1, 2, 3}, 3)},
+  };
+  for (const auto& [name, bytes] : cases)
+    EXPECT_EQ(Outcome<TEntryApart>(bytes), Outcome<TEntryInTurn>(bytes)) << name;
+  EXPECT_EQ(Outcome<TEntryApart>(cases[2].second), "false at 76: s0=1 s1=2 s2=-1 - -");
+}
