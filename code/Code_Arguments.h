@@ -24,19 +24,23 @@ class CArgumentStack {
   CArgumentStack(const CArgumentStack&) = delete;
   CArgumentStack& operator=(const CArgumentStack&) = delete;
 
-  // The next free frame; frames are given back in the reverse order of taking.
-  RValue* Take() {
+  // The next free frame, whose first `filled` slots the caller writes; frames are given back in
+  // the reverse order of taking.
+  RValue* Take(int32_t filled) {
     RFrame* frame = top_;
     if (!frame->next) Grow();
     top_ = frame->next;
+    frame->filled = filled;
+    frame->writes = Code_ArgumentWrites;
     return frame->slots;
   }
-  // Gives back the newest frame, cleaned; its first `filled` slots were written by the caller, and
-  // when written is true any slot may have been.
-  void Give(RValue* slots, int32_t filled, bool written) {
-    for (int32_t i = 0; i < filled; ++i) Reset(slots[i]);
-    if (written && AnyLive(slots)) CleanAll(slots);
-    top_ = top_->prev;
+  // Gives back the newest frame, cleaned: its filled slots, and any slot when Code_ArgumentWrites
+  // moved since the frame was taken.
+  void Give() {
+    RFrame* frame = top_->prev;
+    for (int32_t i = 0; i < frame->filled; ++i) Reset(frame->slots[i]);
+    if (frame->writes != Code_ArgumentWrites && AnyLive(frame->slots)) CleanAll(frame->slots);
+    top_ = frame;
   }
   // Whether slots is the newest frame taken and it is not running: filled by a caller for a call.
   bool IsFresh(const RValue* slots) const {
@@ -47,6 +51,8 @@ class CArgumentStack {
   // Frames are linked both ways and never move; the free ones stay linked for the next calls.
   struct RFrame {
     RValue slots[Code_ArgumentSlots];
+    int32_t filled = 0;
+    uint64_t writes = 0;  // Code_ArgumentWrites when the frame was taken
     RFrame* prev = nullptr;
     RFrame* next = nullptr;
   };
@@ -77,9 +83,8 @@ extern CArgumentStack Code_ArgumentStack;
 class CArgumentFrame {
  public:
   // filled: how many leading slots the caller writes.
-  explicit CArgumentFrame(int32_t filled)
-      : slots_(Code_ArgumentStack.Take()), filled_(filled), writes_(Code_ArgumentWrites) {}
-  ~CArgumentFrame() { Code_ArgumentStack.Give(slots_, filled_, writes_ != Code_ArgumentWrites); }
+  explicit CArgumentFrame(int32_t filled) : slots_(Code_ArgumentStack.Take(filled)) {}
+  ~CArgumentFrame() { Code_ArgumentStack.Give(); }
   CArgumentFrame(const CArgumentFrame&) = delete;
   CArgumentFrame& operator=(const CArgumentFrame&) = delete;
 
@@ -87,8 +92,6 @@ class CArgumentFrame {
 
  private:
   RValue* slots_;
-  int32_t filled_;
-  uint64_t writes_;  // Code_ArgumentWrites when the frame was taken
 };
 
 // The running frame while it lives: one that the caller took and filled, given back by the caller.
