@@ -178,7 +178,7 @@ XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& token) {
   switch (token.kind) {
     case nkConstant:
       node.eval = Code_Exec_Constant;
-      node.leaf = lkConst;
+      if (token.value.kind == vkReal) node.leaf = lkConst;
       node.value = token.value;
       break;
     case nkUnary:

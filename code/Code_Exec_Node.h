@@ -67,7 +67,8 @@ struct RSwitchTable {
   int32_t defaultStart = -1;    // the first default's, -1 none
 };
 
-// How an operand is read in place by the operators (lkNone: through its routine).
+// How an operand is read in place by the operators (lkNone: through its routine; lkConst: a real
+// constant).
 enum : int32_t { lkNone, lkConst, lkLocal, lkArgument, lkVariable, lkBuiltIn };
 
 struct XNode {
@@ -223,10 +224,11 @@ inline bool Code_Exec_InPlace(const RValue& v, double& out) {
   out = v.val;
   return true;
 }
-struct LConst {
+struct LConst {  // a real constant
   static constexpr bool kLeaf = true;
   static bool Real(RExecContext&, const XNode& n, double& out) {
-    return Code_Exec_InPlace(n.value, out);
+    out = n.value.val;
+    return true;
   }
 };
 struct LLocal {
