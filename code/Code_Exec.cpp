@@ -664,8 +664,8 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     if (!scripts.code(index, code)) return false;
     const bool direct = code && code->Compiled() && code->Kind() == 1 &&
                         code->Program()->root->exec == Code_Exec_Block;
-    script = {Code_Script_Epoch, code, direct ? code->Program() : nullptr,
-              code && ArgumentCountWrong(*code, argc)};
+    script = {direct ? Code_Script_Epoch : 0, code, direct ? code->Program() : nullptr,
+              scripts.execute, code && ArgumentCountWrong(*code, argc)};
   }
   return RunScript(scripts, index, script.code, ctx.self, ctx.other, argc, args, true, result);
 }
@@ -684,12 +684,11 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list))
     Code_Exec_Overwrite(ctx, result);
   const RScriptCache& script = node.script;
-  const RScriptWorld& scripts = Code_Script_World;
-  if (script.epoch != Code_Script_Epoch || !script.program || !scripts.execute ||
-      scripts.execute != Code_Function_World.scriptExecute) [[unlikely]]
+  if (script.epoch != Code_Script_Epoch || script.execute != Code_Function_World.scriptExecute)
+      [[unlikely]]
     return CallScriptInFull(ctx, node, argc, args, result);
-  return RunKnownScript(scripts, node.op - Code_Function_ScriptBase, script, ctx.self, ctx.other,
-                        argc, args, result);
+  return RunKnownScript(Code_Script_World, node.op - Code_Function_ScriptBase, script, ctx.self,
+                        ctx.other, argc, args, result);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/Variable_Class.h"
 #include "code/Variable_Main.h"
@@ -51,12 +52,15 @@ struct RSlotCache {
   int32_t near = -1;
 };
 
-// A script call: what it knows of its script while Code_Script_Epoch shows epoch.
+// A script call: what it knows of its script while Code_Script_Epoch shows epoch, which it does
+// only for a script run in place; the others are looked up at each call.
 struct RScriptCache {
   uint64_t epoch = 0;
   const CCode* code = nullptr;        // nullptr: never compiled
   const CProgram* program = nullptr;  // the code's program when its root is a block, run in place
-  bool countWrong = false;            // the call's argument count is not what the code uses
+  // the script runner that the call runs the script in place of
+  decltype(RFunctionWorld::scriptExecute) execute = nullptr;
+  bool countWrong = false;  // the call's argument count is not what the code uses
 };
 
 // A switch whose labels up to the first default are all constants: the labels' values and where
