@@ -108,13 +108,7 @@ struct DepthGuard {
   return stError;
 }
 
-// A condition: 1 true, 0 false, stError; a string gives the node's message at its position.
-inline int32_t Condition(RExecContext& ctx, const XNode& node) {
-  const RNum r = node.eval(ctx, node, ctx.scratch);
-  if (r.state == kReal) return r.v >= 0.5;
-  if (r.state == kFailed) return stError;
-  return Code_Exec_Fail(ctx, node.position, node.message);
-}
+inline int32_t Condition(RExecContext& ctx, const XNode& node) { return node.test(ctx, node); }
 
 // After a loop body: true to go on; otherwise status is what the loop returns.
 inline bool NextIteration(int32_t body, int32_t& status) {
@@ -350,7 +344,7 @@ int32_t Code_Exec_GlobalVar(RExecContext&, const XNode& node, RValue&) {
 // --- building ---
 
 const XNode* BuildCondition(RBuild& build, const RToken& token, const char* message) {
-  XNode* node = Code_Exec_BuildExpression(build, token);
+  XNode* node = Code_Exec_BuildCondition(build, token);
   node->message = message;
   return node;
 }

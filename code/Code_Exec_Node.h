@@ -43,6 +43,9 @@ constexpr int64_t kReal = 0, kOther = 1, kFailed = -1;
 using XExec = int32_t (*)(RExecContext& ctx, const XNode& node, RValue& result);
 // An expression. spill takes the value when it is not a real; it is never a variable's storage.
 using XEval = RNum (*)(RExecContext& ctx, const XNode& node, RValue& spill);
+// A condition: 1 true, 0 false, stError; a value that is not a real gives the node's message at
+// its position.
+using XTest = int32_t (*)(RExecContext& ctx, const XNode& node);
 
 // Where a variable was found last: valid while its list shows the epoch. near is its place
 // among the first variables of that list (-1 none), which lists of instances made alike share.
@@ -78,6 +81,7 @@ enum : int32_t { lkNone, lkConst, lkLocal, lkArgument, lkVariable, lkBuiltIn };
 struct XNode {
   XExec exec = nullptr;  // a statement
   XEval eval = nullptr;  // an expression
+  XTest test = nullptr;  // an expression that is a condition
   int32_t leaf = lkNone;
   int32_t position = 0;  // what errors of this node report
   int32_t op = 0;        // operator or assignment operator code, function id
@@ -129,6 +133,8 @@ struct RBuild {
 
 XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& node);
 XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& node);
+// An expression taken as a condition.
+XNode* Code_Exec_BuildCondition(RBuild& build, const RToken& node);
 // A call of a built-in, a script or an extension function; it runs as a statement and in an
 // expression.
 XNode* Code_Exec_BuildCall(RBuild& build, const RToken& node);
