@@ -87,12 +87,14 @@ uintptr_t StackBudget() {
   return budget;
 }
 
+// Nested: a run is known to be under way, whose start set the stack limit.
+template <bool Nested>
 struct DepthGuard {
   DepthGuard() {
     const char probe = 0;  // its address tells how deep the stack is, without a frame pointer
     const uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
-    if (Depth++ == 0) StackLimit = here > StackBudget() ? here - StackBudget() : 0;
-    tooDeep = Depth > Code_Exec_MaxDepth || here < StackLimit;
+    if (!Nested && Depth == 0) StackLimit = here > StackBudget() ? here - StackBudget() : 0;
+    tooDeep = ++Depth > Code_Exec_MaxDepth || here < StackLimit;
   }
   ~DepthGuard() { --Depth; }
   bool tooDeep;
@@ -538,18 +540,18 @@ namespace {
 }
 
 // The program of code run for self and other into result, once the checks of a run have passed.
-// Block: the code is a program whose root is a block.
-template <bool Block>
+// Call: a script called by a running program, whose code is a program with a block for root.
+template <bool Call>
 [[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode* code,
                                        const CProgram& program, RValue& result) {
-  DepthGuard depth;
+  DepthGuard<Call> depth;
   if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
   FrameGuard frame(program.locals);
   RExecContext ctx{self, other, nullptr, nullptr, frame.slots, code, &program, &result, {}, {}};
   ReachInstances(ctx);
   const XNode& root = *program.root;
   int32_t status;
-  if constexpr (Block) {
+  if constexpr (Call) {
     status = RunBlock(ctx, root, result);
   } else {
     status = code->Kind() == 2 ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
