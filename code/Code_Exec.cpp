@@ -604,8 +604,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
                                              int32_t argc, RValue* args, bool checkargs,
                                              RValue& result) {
   CArgumentEntry entry(args);
-  const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
-  const int32_t saved_index = std::exchange(Script_Index, index);
+  const RScriptRunning saved = std::exchange(Script_Running, {argc, index});
   Code_SetReal(result, 0);
   bool ok;
   if (!code) {
@@ -619,8 +618,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     world.argumentError(index, *code, argc);
     ok = false;
   }
-  Script_ArgumentCount = saved_count;
-  Script_Index = saved_index;
+  Script_Running = saved;
   return ok;
 }
 
@@ -631,8 +629,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
                                                   CInstance* other, int32_t argc, RValue* args,
                                                   RValue& result) {
   CArgumentEntry entry(args);
-  const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
-  const int32_t saved_index = std::exchange(Script_Index, index);
+  const RScriptRunning saved = std::exchange(Script_Running, {argc, index});
   Code_SetReal(result, 0);
   Code_ErrorPending = false;
   bool ok = Run<true>(self, other, script.code, *script.program, result);
@@ -642,8 +639,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     world.argumentError(index, *script.code, argc);
     ok = false;
   }
-  Script_ArgumentCount = saved_count;
-  Script_Index = saved_index;
+  Script_Running = saved;
   return ok;
 }
 
