@@ -668,10 +668,17 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
                                               RValue& result) {
   const int32_t argc = static_cast<int32_t>(node.items.size());
   const XNode* const* items = node.items.data();
-  CArgumentFrame frame(argc);
+  CArgumentFrame frame(argc, true);
   RValue* args = frame.Slots();
-  for (int32_t i = 0; i < argc; ++i)
-    if (!Code_Exec_Value(ctx, *items[i], args[i])) return false;
+  for (int32_t i = 0; i < argc; ++i) {
+    const RNum r = items[i]->eval(ctx, *items[i], args[i]);
+    if (r.state == kReal) {
+      Code_SetReal(args[i], r.v);
+      continue;
+    }
+    frame.WroteOther();  // a value in the slot, or what a failed evaluation left there
+    if (r.state == kFailed) return false;
+  }
   // the script may change any variable but this run's var locals
   if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list))
     Code_Exec_Overwrite(ctx, result);
