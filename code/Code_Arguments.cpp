@@ -20,6 +20,15 @@ void CArgumentStack::CleanAll(RValue* slots) {
   for (int32_t i = 0; i < Code_ArgumentSlots; ++i) Reset(slots[i]);
 }
 
+void CArgumentStack::CleanFilled(RFrame& frame) {
+  for (int32_t i = 0; i < frame.filled; ++i) Reset(frame.slots[i]);
+}
+
+void CArgumentStack::CleanWritten(RFrame& frame) {
+  CleanFilled(frame);
+  if (AnyLive(frame.slots)) CleanAll(frame.slots);
+}
+
 CArgumentStack::~CArgumentStack() {
   for (RFrame* frame = first_.next; frame;) delete std::exchange(frame, frame->next);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The argument slots of the calls under way. Each script call (and each run that gets arguments
 // of its own) has a frame of 16 slots, taken from a reused stack; argument0 ... argument15 read and
-// write the running frame, Code_Arguments. A free frame holds the real 0 in every slot, so a call
-// writes only the arguments it was given and leaves the caller's frame as it was. Beyond the slots
-// its caller fills, a frame is written only by the argument variables' setters and by engine code
-// that the running code calls (built-ins, extension functions); both count in Code_ArgumentWrites,
-// so that a frame is scanned and cleaned as a whole only when something may have written it.
+// write the running frame, Code_Arguments. A free frame holds the real 0 in every slot past those
+// its last caller filled, and reals in those (a caller that filled them with reals only leaves
+// them as they are); taking it sets the filled slots that the new caller does not fill to 0. So a
+// call writes only the arguments it was given and leaves the caller's frame as it was. Beyond the
+// slots its caller fills, a frame is written only by the argument variables' setters and by engine
+// code that the running code calls (built-ins, extension functions); both count in
+// Code_ArgumentWrites, so that a frame is scanned and cleaned as a whole only when something may
+// have written it.
 #include <bit>
 #include <cstdint>
 
@@ -24,19 +27,37 @@ class CArgumentStack {
   CArgumentStack(const CArgumentStack&) = delete;
   CArgumentStack& operator=(const CArgumentStack&) = delete;
 
-  // The next free frame; frames are given back in the reverse order of taking.
-  RValue* Take() {
+  // Frames are linked both ways and never move; the free ones stay linked for the next calls.
+  struct RFrame {
+    RValue slots[Code_ArgumentSlots];
+    int32_t filled = 0;
+    bool reals = false;   // the filled slots hold reals only, as the caller says
+    uint64_t writes = 0;  // Code_ArgumentWrites when the frame was taken
+    RFrame* prev = nullptr;
+    RFrame* next = nullptr;
+  };
+
+  // The next free frame, whose first `filled` slots the caller writes (reals only, when reals is
+  // true); frames are given back in the reverse order of taking.
+  RFrame* Take(int32_t filled, bool reals) {
     RFrame* frame = top_;
     if (!frame->next) Grow();
     top_ = frame->next;
-    return frame->slots;
+    for (int32_t i = filled; i < frame->filled; ++i) Reset(frame->slots[i]);
+    frame->filled = filled;
+    frame->reals = reals;
+    frame->writes = Code_ArgumentWrites;
+    return frame;
   }
-  // Gives back the newest frame, cleaned; its first `filled` slots were written by the caller, and
-  // when written is true any slot may have been.
-  void Give(RValue* slots, int32_t filled, bool written) {
-    for (int32_t i = 0; i < filled; ++i) Reset(slots[i]);
-    if (written && AnyLive(slots)) CleanAll(slots);
-    top_ = top_->prev;
+  // Gives back the newest frame, cleaned: its filled slots unless they hold reals only, and any
+  // slot when Code_ArgumentWrites moved since the frame was taken.
+  void Give() {
+    RFrame* frame = top_->prev;
+    if (frame->writes != Code_ArgumentWrites) [[unlikely]]
+      CleanWritten(*frame);
+    else if (!frame->reals)
+      CleanFilled(*frame);
+    top_ = frame;
   }
   // Whether slots is the newest frame taken and it is not running: filled by a caller for a call.
   bool IsFresh(const RValue* slots) const {
@@ -44,12 +65,6 @@ class CArgumentStack {
   }
 
  private:
-  // Frames are linked both ways and never move; the free ones stay linked for the next calls.
-  struct RFrame {
-    RValue slots[Code_ArgumentSlots];
-    RFrame* prev = nullptr;
-    RFrame* next = nullptr;
-  };
   static constexpr size_t kKeptText = 1024;  // bytes of text a free slot may keep
 
   // Whether a slot holds something other than the real 0 (-0 included).
@@ -66,6 +81,9 @@ class CArgumentStack {
   }
   static void Release(RValue& v);  // text beyond what a free slot keeps
   static void CleanAll(RValue* slots);
+  // The real 0 in the filled slots; in every slot for a frame that anything may have written.
+  static void CleanFilled(RFrame& frame);
+  [[gnu::noinline]] static void CleanWritten(RFrame& frame);
   [[gnu::noinline]] void Grow();  // a frame linked behind the top one
 
   RFrame first_;
@@ -76,19 +94,20 @@ extern CArgumentStack Code_ArgumentStack;
 // A frame taken for one call and given back when the call ends (run it with a CArgumentEntry).
 class CArgumentFrame {
  public:
-  // filled: how many leading slots the caller writes.
-  explicit CArgumentFrame(int32_t filled)
-      : slots_(Code_ArgumentStack.Take()), filled_(filled), writes_(Code_ArgumentWrites) {}
-  ~CArgumentFrame() { Code_ArgumentStack.Give(slots_, filled_, writes_ != Code_ArgumentWrites); }
+  // filled: how many leading slots the caller writes; reals: it writes reals only, until it says
+  // otherwise.
+  explicit CArgumentFrame(int32_t filled, bool reals = false)
+      : frame_(Code_ArgumentStack.Take(filled, reals)) {}
+  ~CArgumentFrame() { Code_ArgumentStack.Give(); }
   CArgumentFrame(const CArgumentFrame&) = delete;
   CArgumentFrame& operator=(const CArgumentFrame&) = delete;
 
-  RValue* Slots() const { return slots_; }
+  RValue* Slots() const { return frame_->slots; }
+  // The caller wrote other than a real into a filled slot.
+  void WroteOther() const { frame_->reals = false; }
 
  private:
-  RValue* slots_;
-  int32_t filled_;
-  uint64_t writes_;  // Code_ArgumentWrites when the frame was taken
+  CArgumentStack::RFrame* frame_;
 };
 
 // The running frame while it lives: one that the caller took and filled, given back by the caller.

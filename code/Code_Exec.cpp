@@ -87,12 +87,14 @@ uintptr_t StackBudget() {
   return budget;
 }
 
+// Nested: a run is known to be under way, whose start set the stack limit.
+template <bool Nested>
 struct DepthGuard {
   DepthGuard() {
     const char probe = 0;  // its address tells how deep the stack is, without a frame pointer
     const uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
-    if (Depth++ == 0) StackLimit = here > StackBudget() ? here - StackBudget() : 0;
-    tooDeep = Depth > Code_Exec_MaxDepth || here < StackLimit;
+    if (!Nested && Depth == 0) StackLimit = here > StackBudget() ? here - StackBudget() : 0;
+    tooDeep = ++Depth > Code_Exec_MaxDepth || here < StackLimit;
   }
   ~DepthGuard() { --Depth; }
   bool tooDeep;
@@ -108,13 +110,7 @@ struct DepthGuard {
   return stError;
 }
 
-// A condition: 1 true, 0 false, stError; a string gives the node's message at its position.
-inline int32_t Condition(RExecContext& ctx, const XNode& node) {
-  const RNum r = node.eval(ctx, node, ctx.scratch);
-  if (r.state == kReal) return r.v >= 0.5;
-  if (r.state == kFailed) return stError;
-  return Code_Exec_Fail(ctx, node.position, node.message);
-}
+inline int32_t Condition(RExecContext& ctx, const XNode& node) { return node.test(ctx, node); }
 
 // After a loop body: true to go on; otherwise status is what the loop returns.
 inline bool NextIteration(int32_t body, int32_t& status) {
@@ -350,7 +346,7 @@ int32_t Code_Exec_GlobalVar(RExecContext&, const XNode& node, RValue&) {
 // --- building ---
 
 const XNode* BuildCondition(RBuild& build, const RToken& token, const char* message) {
-  XNode* node = Code_Exec_BuildExpression(build, token);
+  XNode* node = Code_Exec_BuildCondition(build, token);
   node->message = message;
   return node;
 }
@@ -544,18 +540,18 @@ namespace {
 }
 
 // The program of code run for self and other into result, once the checks of a run have passed.
-// Block: the code is a program whose root is a block.
-template <bool Block>
+// Call: a script called by a running program, whose code is a program with a block for root.
+template <bool Call>
 [[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode* code,
                                        const CProgram& program, RValue& result) {
-  DepthGuard depth;
+  DepthGuard<Call> depth;
   if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
   FrameGuard frame(program.locals);
   RExecContext ctx{self, other, nullptr, nullptr, frame.slots, code, &program, &result, {}, {}};
   ReachInstances(ctx);
   const XNode& root = *program.root;
   int32_t status;
-  if constexpr (Block) {
+  if constexpr (Call) {
     status = RunBlock(ctx, root, result);
   } else {
     status = code->Kind() == 2 ? (Code_Exec_Value(ctx, root, result) ? stNormal : stError)
@@ -608,8 +604,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
                                              int32_t argc, RValue* args, bool checkargs,
                                              RValue& result) {
   CArgumentEntry entry(args);
-  const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
-  const int32_t saved_index = std::exchange(Script_Index, index);
+  const RScriptRunning saved = std::exchange(Script_Running, {argc, index});
   Code_SetReal(result, 0);
   bool ok;
   if (!code) {
@@ -623,8 +618,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     world.argumentError(index, *code, argc);
     ok = false;
   }
-  Script_ArgumentCount = saved_count;
-  Script_Index = saved_index;
+  Script_Running = saved;
   return ok;
 }
 
@@ -635,8 +629,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
                                                   CInstance* other, int32_t argc, RValue* args,
                                                   RValue& result) {
   CArgumentEntry entry(args);
-  const int32_t saved_count = std::exchange(Script_ArgumentCount, argc);
-  const int32_t saved_index = std::exchange(Script_Index, index);
+  const RScriptRunning saved = std::exchange(Script_Running, {argc, index});
   Code_SetReal(result, 0);
   Code_ErrorPending = false;
   bool ok = Run<true>(self, other, script.code, *script.program, result);
@@ -646,8 +639,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     world.argumentError(index, *script.code, argc);
     ok = false;
   }
-  Script_ArgumentCount = saved_count;
-  Script_Index = saved_index;
+  Script_Running = saved;
   return ok;
 }
 
@@ -664,8 +656,8 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     if (!scripts.code(index, code)) return false;
     const bool direct = code && code->Compiled() && code->Kind() == 1 &&
                         code->Program()->root->exec == Code_Exec_Block;
-    script = {Code_Script_Epoch, code, direct ? code->Program() : nullptr,
-              code && ArgumentCountWrong(*code, argc)};
+    script = {direct ? Code_Script_Epoch : 0, code, direct ? code->Program() : nullptr,
+              scripts.execute, code && ArgumentCountWrong(*code, argc)};
   }
   return RunScript(scripts, index, script.code, ctx.self, ctx.other, argc, args, true, result);
 }
@@ -676,20 +668,26 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
                                               RValue& result) {
   const int32_t argc = static_cast<int32_t>(node.items.size());
   const XNode* const* items = node.items.data();
-  CArgumentFrame frame(argc);
+  CArgumentFrame frame(argc, true);
   RValue* args = frame.Slots();
-  for (int32_t i = 0; i < argc; ++i)
-    if (!Code_Exec_Value(ctx, *items[i], args[i])) return false;
+  for (int32_t i = 0; i < argc; ++i) {
+    const RNum r = items[i]->eval(ctx, *items[i], args[i]);
+    if (r.state == kReal) {
+      Code_SetReal(args[i], r.v);
+      continue;
+    }
+    frame.WroteOther();  // a value in the slot, or what a failed evaluation left there
+    if (r.state == kFailed) return false;
+  }
   // the script may change any variable but this run's var locals
   if (&result == ctx.value || (ctx.pending.slot && ctx.pending.list))
     Code_Exec_Overwrite(ctx, result);
   const RScriptCache& script = node.script;
-  const RScriptWorld& scripts = Code_Script_World;
-  if (script.epoch != Code_Script_Epoch || !script.program || !scripts.execute ||
-      scripts.execute != Code_Function_World.scriptExecute) [[unlikely]]
+  if (script.epoch != Code_Script_Epoch || script.execute != Code_Function_World.scriptExecute)
+      [[unlikely]]
     return CallScriptInFull(ctx, node, argc, args, result);
-  return RunKnownScript(scripts, node.op - Code_Function_ScriptBase, script, ctx.self, ctx.other,
-                        argc, args, result);
+  return RunKnownScript(Code_Script_World, node.op - Code_Function_ScriptBase, script, ctx.self,
+                        ctx.other, argc, args, result);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ RNum Outcome(RValue& v, RValue& spill) {
 }
 
 template <int32_t Op, class L, class R>
-RNum Code_Exec_Binary(RExecContext& ctx, const XNode& node, RValue& spill) {
+[[gnu::always_inline]] inline RNum Binary(RExecContext& ctx, const XNode& node, RValue& spill) {
   double l, r, out;
   if constexpr (L::kLeaf) {
     if (!L::Real(ctx, *node.a, l)) return BinaryInFull(ctx, node, spill);
@@ -89,50 +89,114 @@ RNum Code_Exec_Binary(RExecContext& ctx, const XNode& node, RValue& spill) {
   return BinaryReals(ctx, node, l, r, spill);
 }
 
-template <int32_t Op, class L>
-XEval PickRight(int32_t right) {
+template <int32_t Op, class L, class R>
+RNum Code_Exec_Binary(RExecContext& ctx, const XNode& node, RValue& spill) {
+  return Binary<Op, L, R>(ctx, node, spill);
+}
+
+// The truth of a condition's value r, in ctx.scratch when it is not a real.
+inline int32_t Truth(RExecContext& ctx, const XNode& node, RNum r) {
+  if (r.state == kReal) return r.v >= 0.5;
+  if (r.state == kFailed) return stError;
+  return Code_Exec_Fail(ctx, node.position, node.message);
+}
+
+int32_t Code_Exec_Condition(RExecContext& ctx, const XNode& node) {
+  return Truth(ctx, node, node.eval(ctx, node, ctx.scratch));
+}
+
+template <int32_t Op, class L, class R>
+[[gnu::noinline]] int32_t CompareInFull(RExecContext& ctx, const XNode& node) {
+  return Truth(ctx, node, Binary<Op, L, R>(ctx, node, ctx.scratch));
+}
+
+// The left operand is the real l; the right one, read in place, holds no real.
+[[gnu::noinline]] int32_t CompareRightOther(RExecContext& ctx, const XNode& node, double l) {
+  return Truth(ctx, node, BinaryRightOther(ctx, node, l, {0, kUnread}, ctx.scratch));
+}
+
+// A comparison as a condition: two reals read in place compared without the real that stands for
+// the outcome, anything else as the operator's value.
+template <int32_t Op, class L, class R>
+int32_t Code_Exec_Compare(RExecContext& ctx, const XNode& node) {
+  if constexpr (L::kLeaf && R::kLeaf) {
+    double l, r;
+    if (L::Real(ctx, *node.a, l)) {
+      if (R::Real(ctx, *node.b, r)) return Code_Operator_Compare(Op, l - r);
+      return CompareRightOther(ctx, node, l);
+    }
+  }
+  return CompareInFull<Op, L, R>(ctx, node);
+}
+
+// The routines of operator Op for each way of reading the operands: F<Op, L, R>::routine.
+template <int32_t Op, class L, class R>
+struct FValue {
+  static constexpr XEval routine = Code_Exec_Binary<Op, L, R>;
+};
+template <int32_t Op, class L, class R>
+struct FCompare {
+  static constexpr XTest routine = Code_Exec_Compare<Op, L, R>;
+};
+
+template <template <int32_t, class, class> class F, int32_t Op, class L>
+auto PickRight(int32_t right) {
   switch (right) {
-    case lkConst: return Code_Exec_Binary<Op, L, LConst>;
-    case lkLocal: return Code_Exec_Binary<Op, L, LLocal>;
-    case lkArgument: return Code_Exec_Binary<Op, L, LArgument>;
-    case lkVariable: return Code_Exec_Binary<Op, L, LVariable>;
-    case lkBuiltIn: return Code_Exec_Binary<Op, L, LBuiltIn>;
-    default: return Code_Exec_Binary<Op, L, LNode>;
+    case lkConst: return F<Op, L, LConst>::routine;
+    case lkLocal: return F<Op, L, LLocal>::routine;
+    case lkArgument: return F<Op, L, LArgument>::routine;
+    case lkVariable: return F<Op, L, LVariable>::routine;
+    case lkBuiltIn: return F<Op, L, LBuiltIn>::routine;
+    default: return F<Op, L, LNode>::routine;
   }
 }
 
-template <int32_t Op>
-XEval PickLeft(int32_t left, int32_t right) {
+template <template <int32_t, class, class> class F, int32_t Op>
+auto PickLeft(int32_t left, int32_t right) {
   switch (left) {
-    case lkConst: return PickRight<Op, LConst>(right);
-    case lkLocal: return PickRight<Op, LLocal>(right);
-    case lkArgument: return PickRight<Op, LArgument>(right);
-    case lkVariable: return PickRight<Op, LVariable>(right);
-    case lkBuiltIn: return PickRight<Op, LBuiltIn>(right);
-    default: return PickRight<Op, LNode>(right);
+    case lkConst: return PickRight<F, Op, LConst>(right);
+    case lkLocal: return PickRight<F, Op, LLocal>(right);
+    case lkArgument: return PickRight<F, Op, LArgument>(right);
+    case lkVariable: return PickRight<F, Op, LVariable>(right);
+    case lkBuiltIn: return PickRight<F, Op, LBuiltIn>(right);
+    default: return PickRight<F, Op, LNode>(right);
   }
 }
 
 // The routine of a binary operator on operands read as left and right are.
 XEval PickBinary(int32_t op, int32_t left, int32_t right) {
   switch (op) {
-    case symPlus: return PickLeft<symPlus>(left, right);
-    case symMinus: return PickLeft<symMinus>(left, right);
-    case symMultiply: return PickLeft<symMultiply>(left, right);
-    case symDivide: return PickLeft<symDivide>(left, right);
-    case symDiv: return PickLeft<symDiv>(left, right);
-    case symMod: return PickLeft<symMod>(left, right);
+    case symPlus: return PickLeft<FValue, symPlus>(left, right);
+    case symMinus: return PickLeft<FValue, symMinus>(left, right);
+    case symMultiply: return PickLeft<FValue, symMultiply>(left, right);
+    case symDivide: return PickLeft<FValue, symDivide>(left, right);
+    case symDiv: return PickLeft<FValue, symDiv>(left, right);
+    case symMod: return PickLeft<FValue, symMod>(left, right);
     case symAssign:
-    case symEqual: return PickLeft<symEqual>(left, right);
-    case symNotEqual: return PickLeft<symNotEqual>(left, right);
-    case symLess: return PickLeft<symLess>(left, right);
-    case symLessEqual: return PickLeft<symLessEqual>(left, right);
-    case symGreaterEqual: return PickLeft<symGreaterEqual>(left, right);
-    case symGreater: return PickLeft<symGreater>(left, right);
-    case symAnd: return PickLeft<symAnd>(left, right);
-    case symOr: return PickLeft<symOr>(left, right);
-    case symXor: return PickLeft<symXor>(left, right);
+    case symEqual: return PickLeft<FValue, symEqual>(left, right);
+    case symNotEqual: return PickLeft<FValue, symNotEqual>(left, right);
+    case symLess: return PickLeft<FValue, symLess>(left, right);
+    case symLessEqual: return PickLeft<FValue, symLessEqual>(left, right);
+    case symGreaterEqual: return PickLeft<FValue, symGreaterEqual>(left, right);
+    case symGreater: return PickLeft<FValue, symGreater>(left, right);
+    case symAnd: return PickLeft<FValue, symAnd>(left, right);
+    case symOr: return PickLeft<FValue, symOr>(left, right);
+    case symXor: return PickLeft<FValue, symXor>(left, right);
     default: return Code_Exec_Binary<0, LNode, LNode>;  // the rest always by the full routine
+  }
+}
+
+// The condition routine of a binary operator: a comparison's own, else the value's truth.
+XTest PickCondition(int32_t op, int32_t left, int32_t right) {
+  switch (op) {
+    case symAssign:
+    case symEqual: return PickLeft<FCompare, symEqual>(left, right);
+    case symNotEqual: return PickLeft<FCompare, symNotEqual>(left, right);
+    case symLess: return PickLeft<FCompare, symLess>(left, right);
+    case symLessEqual: return PickLeft<FCompare, symLessEqual>(left, right);
+    case symGreaterEqual: return PickLeft<FCompare, symGreaterEqual>(left, right);
+    case symGreater: return PickLeft<FCompare, symGreater>(left, right);
+    default: return Code_Exec_Condition;
   }
 }
 
@@ -178,7 +242,7 @@ XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& token) {
   switch (token.kind) {
     case nkConstant:
       node.eval = Code_Exec_Constant;
-      node.leaf = lkConst;
+      if (token.value.kind == vkReal) node.leaf = lkConst;
       node.value = token.value;
       break;
     case nkUnary:
@@ -193,4 +257,11 @@ XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& token) {
     default: node.eval = Code_Exec_NoExpression; break;
   }
   return &node;
+}
+
+XNode* Code_Exec_BuildCondition(RBuild& build, const RToken& token) {
+  XNode* node = Code_Exec_BuildExpression(build, token);
+  node->test = token.kind == nkBinary ? PickCondition(token.ind, node->a->leaf, node->b->leaf)
+                                      : Code_Exec_Condition;
+  return node;
 }

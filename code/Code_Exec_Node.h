@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/Variable_Class.h"
 #include "code/Variable_Main.h"
@@ -42,6 +43,9 @@ constexpr int64_t kReal = 0, kOther = 1, kFailed = -1;
 using XExec = int32_t (*)(RExecContext& ctx, const XNode& node, RValue& result);
 // An expression. spill takes the value when it is not a real; it is never a variable's storage.
 using XEval = RNum (*)(RExecContext& ctx, const XNode& node, RValue& spill);
+// A condition: 1 true, 0 false, stError; a value that is not a real gives the node's message at
+// its position.
+using XTest = int32_t (*)(RExecContext& ctx, const XNode& node);
 
 // Where a variable was found last: valid while its list shows the epoch. near is its place
 // among the first variables of that list (-1 none), which lists of instances made alike share.
@@ -51,12 +55,15 @@ struct RSlotCache {
   int32_t near = -1;
 };
 
-// A script call: what it knows of its script while Code_Script_Epoch shows epoch.
+// A script call: what it knows of its script while Code_Script_Epoch shows epoch, which it does
+// only for a script run in place; the others are looked up at each call.
 struct RScriptCache {
   uint64_t epoch = 0;
   const CCode* code = nullptr;        // nullptr: never compiled
   const CProgram* program = nullptr;  // the code's program when its root is a block, run in place
-  bool countWrong = false;            // the call's argument count is not what the code uses
+  // the script runner that the call runs the script in place of
+  decltype(RFunctionWorld::scriptExecute) execute = nullptr;
+  bool countWrong = false;  // the call's argument count is not what the code uses
 };
 
 // A switch whose labels up to the first default are all constants: the labels' values and where
@@ -67,12 +74,14 @@ struct RSwitchTable {
   int32_t defaultStart = -1;    // the first default's, -1 none
 };
 
-// How an operand is read in place by the operators (lkNone: through its routine).
+// How an operand is read in place by the operators (lkNone: through its routine; lkConst: a real
+// constant).
 enum : int32_t { lkNone, lkConst, lkLocal, lkArgument, lkVariable, lkBuiltIn };
 
 struct XNode {
   XExec exec = nullptr;  // a statement
   XEval eval = nullptr;  // an expression
+  XTest test = nullptr;  // an expression that is a condition
   int32_t leaf = lkNone;
   int32_t position = 0;  // what errors of this node report
   int32_t op = 0;        // operator or assignment operator code, function id
@@ -124,6 +133,8 @@ struct RBuild {
 
 XNode* Code_Exec_BuildStatement(RBuild& build, const RToken& node);
 XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& node);
+// An expression taken as a condition.
+XNode* Code_Exec_BuildCondition(RBuild& build, const RToken& node);
 // A call of a built-in, a script or an extension function; it runs as a statement and in an
 // expression.
 XNode* Code_Exec_BuildCall(RBuild& build, const RToken& node);
@@ -223,10 +234,11 @@ inline bool Code_Exec_InPlace(const RValue& v, double& out) {
   out = v.val;
   return true;
 }
-struct LConst {
+struct LConst {  // a real constant
   static constexpr bool kLeaf = true;
   static bool Real(RExecContext&, const XNode& n, double& out) {
-    return Code_Exec_InPlace(n.value, out);
+    out = n.value.val;
+    return true;
   }
 };
 struct LLocal {

@@ -118,7 +118,7 @@ inline RNum IndexValue(RExecContext& ctx, const XNode& at, RValue& spill) {
   if (at.leaf == lkLocal) {
     const RValue& v = ctx.locals[at.slot].simplevalue;
     if (v.kind == vkReal) return {v.val, kReal};
-  } else if (at.leaf == lkConst && at.value.kind == vkReal) {
+  } else if (at.leaf == lkConst) {
     return {at.value.val, kReal};
   }
   return at.eval(ctx, at, spill);

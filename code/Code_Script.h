@@ -8,9 +8,15 @@
 
 class CInstance;
 
-// argument_count, and the index of the running script (-1 outside scripts).
-extern int32_t Script_ArgumentCount;
-extern int32_t Script_Index;
+// argument_count, and the index of the running script (-1 outside scripts): together, so that a
+// call saves and sets them as one.
+struct RScriptRunning {
+  int32_t argumentCount;
+  int32_t index;
+};
+extern RScriptRunning Script_Running;
+inline constexpr int32_t& Script_ArgumentCount = Script_Running.argumentCount;
+inline constexpr int32_t& Script_Index = Script_Running.index;
 
 // What the script list gives the interpreter, installed by the list when its scripts compile.
 struct RScriptWorld {

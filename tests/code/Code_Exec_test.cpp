@@ -200,6 +200,7 @@ TEST_F(Exec, OperatorsAtRunTime) {
       {"a = 0.5 return !a", "0"},
       {"a = 0.4 return !a", "1"},
       {"a = 0.0000000000001 return (a == 0) + (a != 0) * 10", "10"},  // != is exactly not ==
+      {"a = 0.00000000000001 if (a == 0) if (a <= 0) if (!(a < 0)) return 1 return 0", "1"},
       {"a = 1 return a / 0", "error@18: Division by 0."},
       {"a = 1 return a mod 0", "error@20: Modulo by 0."},
       {"a = 'a' return a + 1", "error@20: Wrong type of arguments to +."},
@@ -236,6 +237,11 @@ TEST_F(Exec, RuntimeErrors) {
       {"x = 1", "error@1: Cannot assign to the variable"},  // a read-only built-in
       {"y = q + 1", "error@5: Unknown variable q"},
       {"a = 1\r\nb = q", "error@6: Unknown variable q"},
+      // comparisons as conditions whose operands hold no real
+      {"var a; a = 'x'; if (a < 1) x = 1", "error@25: Cannot compare arguments."},
+      {"var a; a = 'x'; while (1 < a) {}", "error@28: Cannot compare arguments."},
+      {"if (q < 1) x = 1", "error@5: Unknown variable q"},
+      {"var a; a = 'x'; if (a + 'y' >= 1) x = 1", "error@32: Cannot compare arguments."},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.text), c.result) << c.text;
   // the whole text: line, shown line and caret

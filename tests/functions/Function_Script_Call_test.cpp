@@ -78,6 +78,22 @@ TEST_F(ScriptCalls, FramesComeBackCleanWhateverWroteThem) {
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
 }
 
+TEST_F(ScriptCalls, AFrameKeepsNoArgumentOfAnEarlierCall) {
+  Scripts({{"scr_three", "return string(argument0) + string(argument1) + string(argument2)"},
+           {"scr_twice", "return scr_three(argument0, argument1) + scr_three(argument2)"}});
+  // each call takes the frame that the call before it gave back, filled with fewer arguments
+  const Case cases[] = {
+      {"return scr_three(1, 2, 3) + scr_three(4)", "'123400'"},
+      {"return scr_three(5)", "'500'"},
+      {"return scr_three('a', 'b', 'c') + scr_three()", "'abc000'"},
+      {"return scr_three(1, 'b') + scr_three(2)", "'1b0200'"},
+      {"return scr_twice(1, 2, 3)", "'120300'"},
+      {"return scr_three(1, 'a' + q)", "error@27: Unknown variable q"},
+      {"return scr_three()", "'000'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+}
+
 TEST_F(ScriptCalls, ACallFollowsItsScriptWhenTheScriptsChange) {
   Scripts({{"scr_a", "return 1"}});
   CCode code("return scr_a()", false);
