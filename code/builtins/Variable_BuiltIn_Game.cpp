@@ -100,7 +100,8 @@ void Variable_RegisterGameBuiltIns() {
       "argument_relative");
   AddArgumentSlots(std::make_integer_sequence<int32_t, kArgumentCount>());
   Variable_AddBuiltIn("argument", var_get_argument, var_set_argument, true);
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&Script_ArgumentCount>>("argument_count");
+  Variable_BuiltIn_AddReadOnly<
+      Variable_BuiltIn_Member<Script_Running, &RScriptRunning::argumentCount>>("argument_count");
   Variable_AddBuiltIn("room",
                       Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_CurrentRoomIndex>>,
                       var_set_room, true);
