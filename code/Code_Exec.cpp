@@ -667,13 +667,14 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 [[gnu::always_inline]] inline bool CallScript(RExecContext& ctx, const XNode& node,
                                               RValue& result) {
   const int32_t argc = static_cast<int32_t>(node.items.size());
-  const XNode* const* items = node.items.data();
   CArgumentFrame frame(argc, true);
   RValue* args = frame.Slots();
-  for (int32_t i = 0; i < argc; ++i) {
-    const RNum r = items[i]->eval(ctx, *items[i], args[i]);
+  RValue* slot = args;
+  for (const XNode* item : node.items) {
+    RValue& arg = *slot++;
+    const RNum r = item->eval(ctx, *item, arg);
     if (r.state == kReal) {
-      Code_SetReal(args[i], r.v);
+      Code_SetReal(arg, r.v);
       continue;
     }
     frame.WroteOther();  // a value in the slot, or what a failed evaluation left there

@@ -3,6 +3,7 @@
 // each node, with the operands resolved once, when the code is compiled (var locals to slots of
 // the run's frame, argument0 ... argument15 to their slots, variables to a remembered place in
 // their list, constants in place). Internal to the interpreter's files.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -89,6 +90,7 @@ struct XNode {
   int32_t owner = 0;     // a direct variable's owner, or an indexed one's written as a constant
   bool constantOwner = false;     // an indexed variable: its owner is in owner
   int32_t slot = -1;              // frame slot of a local, number of an argument slot
+  ptrdiff_t offset = 0;           // an argument slot's byte offset in the running frame
   const char* message = nullptr;  // a condition's error when it is a string
   // children: operands, owner and indices, condition and statements, by node kind
   const XNode* a = nullptr;
@@ -247,10 +249,15 @@ struct LLocal {
     return Code_Exec_InPlace(ctx.locals[n.slot].simplevalue, out);
   }
 };
+// The argument slot that an argument node reads in the running frame, found by its offset: no
+// multiplication of the slot's number on the way.
+inline const RValue& Code_Exec_Argument(const XNode& n) {
+  return *reinterpret_cast<const RValue*>(reinterpret_cast<const char*>(Code_Arguments) + n.offset);
+}
 struct LArgument {
   static constexpr bool kLeaf = true;
   static bool Real(RExecContext&, const XNode& n, double& out) {
-    return Code_Exec_InPlace(Code_Arguments[n.slot], out);
+    return Code_Exec_InPlace(Code_Exec_Argument(n), out);
   }
 };
 struct LVariable {

@@ -42,7 +42,7 @@ RNum Code_Exec_ReadLocal(RExecContext& ctx, const XNode& node, RValue& spill) {
 }
 
 RNum Code_Exec_ReadArgument(RExecContext&, const XNode& node, RValue& spill) {
-  return Copied(Code_Arguments[node.slot], spill);
+  return Copied(Code_Exec_Argument(node), spill);
 }
 
 RNum Code_Exec_ReadVariable(RExecContext& ctx, const XNode& node, RValue& spill) {
@@ -488,6 +488,7 @@ XNode* Code_Exec_BuildVariable(RBuild& build, const RToken& token) {
     node.eval = Code_Exec_ReadArgument;
     node.leaf = lkArgument;
     node.slot = argument;
+    node.offset = static_cast<ptrdiff_t>(argument) * static_cast<ptrdiff_t>(sizeof(RValue));
   } else if (builtIn && selfOrOther && token.ind >= 0 && token.ind < Variable_BuiltInCount &&
              Variable_BuiltInTable[token.ind].b_real) {
     node.eval = Code_Exec_ReadBuiltInReal;
