@@ -37,6 +37,9 @@ class RunnerPrepare : public testing::Test {
     ROptions.showerrors = false;
     ROptions.logerrors = false;
     RunnerForm = &form;
+    // The form only hosts the game window here: its start timer, which would load a game, must
+    // not fire in the middle of a test that runs longer than its interval on a busy machine.
+    form.StartTimer.SetEnabled(false);
   }
   void TearDown() override {
     Constant_Names.clear();
@@ -192,7 +195,7 @@ TEST_F(RunnerPrepare, ADesktopOfAnotherDepthAsksToSwitch) {
     setenv("RUNNER_DIALOG_ANSWERS", c.answer, 1);
     bool ok = !c.ok;
     std::string said = Prepare(ok);
-    EXPECT_EQ(ok, c.ok) << c.answer;
+    EXPECT_EQ(ok, c.ok) << c.answer << said;
     EXPECT_NE(said.find("This application requires 16-bit or 32-bit color mode. Should I switch "
                         "to a valid color mode?"),
               std::string::npos)
