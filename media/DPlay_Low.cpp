@@ -22,9 +22,9 @@ struct TQueuePlace {
   bool taken = false;
 };
 
-std::vector<TQueuePlace> queue(kMP_QueueSize);
-int queue_used = 0;   // places in use
-int queue_first = 0;  // every place before it is taken
+std::vector<TQueuePlace> queue;  // grows to the most places used, kMP_QueueSize at most
+int queue_used = 0;              // places in use
+int queue_first = 0;             // every place before it is taken
 
 bool Matches(const TMess& m, int32_t player) {
   return player == 0 || (player > 0 && m.player == uint32_t(player));
@@ -127,7 +127,10 @@ void MP_Queue_Append(const TMess& message) {
   size_t cost = MP_Received_Cost(message.val);
   if (queue_used == kMP_QueueSize || MP_ReceivedBytes + cost > kMP_ReceivedBudget) return;
   MP_ReceivedBytes += cost;
-  queue[size_t(queue_used)] = TQueuePlace{message, false};
+  if (size_t(queue_used) == queue.size())
+    queue.push_back(TQueuePlace{message, false});
+  else
+    queue[size_t(queue_used)] = TQueuePlace{message, false};
   queue_used++;
 }
 

@@ -31,7 +31,8 @@ struct R3DState {
   int32_t GR_3D_PrimKind = 0;
   int32_t GR_3D_PrimTexture = -1;
   int32_t GR_3D_PrimCount = 0;
-  std::vector<RVertex3D> GR_3D_PrimVerts = std::vector<RVertex3D>(GR_3D_PrimVertsSize);
+  // The vertices of the primitive being built; grows to the largest primitive built so far.
+  std::vector<RVertex3D> GR_3D_PrimVerts;
 };
 
 extern R3DState GR_3D_State;

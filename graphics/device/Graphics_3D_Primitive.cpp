@@ -15,8 +15,9 @@ void Add(double x, double y, double z, double nx, double ny, double nz, double u
          uint32_t colour) {
   if (GR_3D_PrimCount >= GR_3D_PrimVertsSize) return;
   auto f = [](double d) { return static_cast<float>(d); };
-  GR_3D_PrimVerts[static_cast<size_t>(GR_3D_PrimCount++)] = {f(x),  f(y),   f(z), f(nx), f(ny),
-                                                             f(nz), colour, f(u), f(v)};
+  const size_t n = static_cast<size_t>(GR_3D_PrimCount++);
+  if (n == GR_3D_PrimVerts.size()) GR_3D_PrimVerts.emplace_back();
+  GR_3D_PrimVerts[n] = {f(x), f(y), f(z), f(nx), f(ny), f(nz), colour, f(u), f(v)};
 }
 
 // The kind when it is one of the device's 1..6, else 0.
