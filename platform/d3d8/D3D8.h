@@ -315,6 +315,9 @@ class TD3D8 : public TD3DUnknown {
 
 // The Direct3D object; nullptr when the SDK version is not 220 or there is no video.
 TD3D8* D3D8_Create(uint32_t sdk_version);
+// Makes and drops a small device on a hidden window of its own, so that the graphics driver's
+// one-time set-up is done before the first real device; nothing without video or OpenGL.
+void D3D8_WarmUp();
 
 // Waits for the start of the next vertical blank of the display, estimated from its refresh
 // rate; false (at once) when there is no display to ask.

@@ -86,6 +86,30 @@ TD3D8* D3D8_Create(uint32_t sdk_version) {
   return new GLDirect3D;
 }
 
+void D3D8_WarmUp() {
+  if (!Window_InitVideo()) return;
+  SDL_Window* sdl = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  if (!sdl) return;
+  TD3DPresentParams params{};
+  params.back_buffer_width = params.back_buffer_height = 1;
+  params.back_buffer_format = kFmt_X8R8G8B8;
+  params.back_buffer_count = 1;
+  params.swap_effect = kSwap_Copy;
+  params.windowed = params.auto_depth_stencil = true;
+  params.auto_depth_format = kFmt_D24S8;
+  const int max_samples = last_max_samples;  // what the game's devices see stays theirs
+  SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  auto* d3d = new GLDirect3D;
+  TD3DDevice* device = nullptr;
+  if (d3d->CreateDevice(0, kDevType_HAL, sdl, kCreate_HardwareVP, params, &device) == kD3D_Ok)
+    device->Release();
+  d3d->Release();
+  last_max_samples = max_samples;
+  SDL_DestroyWindow(sdl);
+  if (previous) SDL_GL_MakeCurrent(previous_window, previous);
+}
+
 bool D3D8_WaitVerticalBlank() {
   TDisplayMode mode;
   if (Window_Headless() || !Window_DisplayCurrent(mode) || mode.frequency <= 0) return false;

@@ -16,6 +16,7 @@
 #include "graphics/world/Particle_Main.h"
 #include "media/Sound_DirectX.h"
 #include "media/Support_DLL.h"
+#include "platform/d3d8/D3D8.h"
 #include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
@@ -227,9 +228,10 @@ int Runner_Entry(int argc, char** argv) {
   ErrorForm = new TErrorForm;
   Application_SetQuitHandler(Runner_Quit);
   // The graphics driver loads and the game file is read while the start timer runs, which would
-  // otherwise only wait.
+  // otherwise only wait; for a game that will be loaded the driver also sets itself up then (a
+  // first device is made and dropped).
   Window_PreloadOpenGL();
-  Runner_ReadAhead();
+  if (Runner_ReadAhead()) D3D8_WarmUp();
 
   try {
     Application_Run();

@@ -32,8 +32,8 @@ void Runner_Shutdown();
 bool Runner_ReadGameFile();
 // Reads and deciphers the game file and takes its header apart ahead of Runner_ReadGameFile,
 // acting on nothing: the start timer's wait is otherwise idle. Runner_ReadGameFile reports what
-// it found as if it had read the file itself.
-void Runner_ReadAhead();
+// it found as if it had read the file itself. True when the file and its header read cleanly.
+bool Runner_ReadAhead();
 
 // Everything the modules hold until the program ends: the temporary directory, the display mode,
 // the windows. Runs once, on every way out of the program.

@@ -155,8 +155,10 @@ std::unique_ptr<TGameFile>& Runner_AheadFile() {
 
 }  // namespace
 
-void Runner_ReadAhead() {
+bool Runner_ReadAhead() {
   if (!Runner_AheadFile()) Runner_AheadFile() = std::make_unique<TGameFile>(Runner_FetchGameFile());
+  const TGameFile& f = *Runner_AheadFile();
+  return !f.error && f.outcome == TFileOutcome::Read && f.header.failed == THeaderStep::Done;
 }
 
 bool Runner_ReadGameFile() {

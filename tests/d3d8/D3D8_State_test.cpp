@@ -1,3 +1,5 @@
+#include <SDL2/SDL.h>
+
 #include <cmath>
 
 #include "tests/d3d8/D3D8_Fixture.h"
@@ -177,3 +179,16 @@ TEST(D3DX8Test, MatricesAreLeftHandedRowVectors) {
 }
 
 }  // namespace
+
+TEST_F(D3D8Test, AWarmUpLeavesTheCurrentContextAndTheDeviceAsTheyWere) {
+  SDL_GLContext context = SDL_GL_GetCurrentContext();
+  const TD3DResult four_samples =
+      d3d->CheckDeviceMultiSampleType(0, kDevType_HAL, kFmt_X8R8G8B8, true, 4);
+  D3D8_WarmUp();
+  EXPECT_EQ(SDL_GL_GetCurrentContext(), context);
+  EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, kDevType_HAL, kFmt_X8R8G8B8, true, 4), four_samples);
+  device->Clear(0, nullptr, kClear_Target, kBlack, 1, 0);
+  Triangle(device, 0, 0, 20, 0, 0, 20, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
+  EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(Pixel(30, 30), kBlack);
+}

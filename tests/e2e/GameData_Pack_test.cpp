@@ -174,9 +174,13 @@ TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
   };
   for (const Case& c : cases) {
     {
-      std::ofstream out(dir / "game.exe", std::ios::binary | std::ios::trunc);
+      // Written beside and renamed over: the last run's image may still be held for a moment
+      // after it exited, which refuses a write in place.
+      std::ofstream out(dir / "next.exe", std::ios::binary | std::ios::trunc);
       out << c.exe;
     }
+    fs::permissions(dir / "next.exe", fs::perms::owner_all);
+    fs::rename(dir / "next.exe", dir / "game.exe");
     PackResult run = Run();
     EXPECT_EQ(run.exit_code, 1) << c.what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
