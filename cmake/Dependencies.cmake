@@ -13,6 +13,17 @@ pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
+# headers_of(NAME TARGET): NAME compiles with the include folders and flags of TARGET without
+# linking its library, which the program opens when it first needs it (platform/sharedlib).
+function(headers_of name target)
+  add_library(${name} INTERFACE)
+  foreach(property INCLUDE_DIRECTORIES SYSTEM_INCLUDE_DIRECTORIES COMPILE_OPTIONS
+          COMPILE_DEFINITIONS)
+    set_property(TARGET ${name} PROPERTY INTERFACE_${property}
+                 $<TARGET_PROPERTY:${target},INTERFACE_${property}>)
+  endforeach()
+endfunction()
+
 # The runner's own windows draw with Dear ImGui on SDL2 and OpenGL.
 add_library(imgui_sdl_gl INTERFACE)
 target_link_libraries(imgui_sdl_gl INTERFACE PkgConfig::IMGUI PkgConfig::SDL2 OpenGL::GL)
@@ -26,15 +37,18 @@ pkg_check_modules(WMF REQUIRED IMPORTED_TARGET libwmf)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 # SDL_image reads TIFF through libtiff, whose messages are silenced.
 find_package(TIFF REQUIRED)
-# The debugger's Print: the system's print service.
+# The debugger's Print: the system's print service, its library opened when first printing.
 find_package(Cups REQUIRED)
+headers_of(cups_headers Cups::Cups)
 find_package(nlohmann_json REQUIRED)
 # INI files: SimpleIni is header-only.
 find_path(SIMPLEINI_INCLUDE_DIR SimpleIni.h REQUIRED)
 # Outside-library calls: libffi builds the calls.
 pkg_check_modules(FFI REQUIRED IMPORTED_TARGET libffi)
-# Sound: OpenAL Soft (with EFX) plays; libsndfile, libmpg123 and FluidSynth decode.
+# Sound: OpenAL Soft (with EFX) plays; libsndfile, libmpg123 and FluidSynth decode, FluidSynth's
+# library opened when the first MIDI synthesiser is made.
 pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
+headers_of(fluidsynth_headers PkgConfig::FLUIDSYNTH)

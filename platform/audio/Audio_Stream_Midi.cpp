@@ -1,7 +1,8 @@
 // MIDI synthesised as it plays by FluidSynth with the General MIDI sound font: one synthesiser
 // per playing stream, taken from a pool and given back when the stream ends. A synthesiser loads
 // an instrument's samples when a song first selects it, and renders on the thread that reads the
-// stream: it starts no threads of its own.
+// stream: it starts no threads of its own. FluidSynth's library is opened when the first
+// synthesiser is made.
 #include <fluidsynth.h>
 
 #include <algorithm>
@@ -11,12 +12,37 @@
 
 #include "platform/audio/Audio_Midi_File.h"
 #include "platform/audio/Audio_Stream_Internal.h"
+#include "platform/sharedlib/SharedLib.h"
 
 namespace {
 
 constexpr double kTailSeconds = 3;  // at most, the last notes ring after the last event
 constexpr float kSilence = 1e-4f;
 constexpr size_t kSpare = 2;  // synthesisers kept for the next streams
+
+struct RFluid {
+  CSharedLib lib{"libfluidsynth.so.3"};
+  SHAREDLIB_FUNCTION(lib, delete_fluid_player);
+  SHAREDLIB_FUNCTION(lib, delete_fluid_synth);
+  SHAREDLIB_FUNCTION(lib, fluid_player_add_mem);
+  SHAREDLIB_FUNCTION(lib, fluid_player_get_status);
+  SHAREDLIB_FUNCTION(lib, fluid_player_play);
+  SHAREDLIB_FUNCTION(lib, fluid_player_set_loop);
+  SHAREDLIB_FUNCTION(lib, fluid_player_set_tempo);
+  SHAREDLIB_FUNCTION(lib, fluid_player_stop);
+  SHAREDLIB_FUNCTION(lib, fluid_set_log_function);
+  SHAREDLIB_FUNCTION(lib, fluid_settings_setint);
+  SHAREDLIB_FUNCTION(lib, fluid_settings_setnum);
+  SHAREDLIB_FUNCTION(lib, fluid_synth_sfload);
+  SHAREDLIB_FUNCTION(lib, fluid_synth_system_reset);
+  SHAREDLIB_FUNCTION(lib, fluid_synth_write_float);
+  SHAREDLIB_FUNCTION(lib, new_fluid_player);
+  SHAREDLIB_FUNCTION(lib, new_fluid_settings);
+  SHAREDLIB_FUNCTION(lib, new_fluid_synth);
+};
+
+// Only where a synthesiser exists: the library that made it.
+const RFluid& Fluid() { return *SharedLib_Load<RFluid>(); }
 
 void NoLog(int, const char*, void*) {}
 
@@ -37,13 +63,13 @@ class TSynthPool {
     return Make(rate);
   }
   void Give(fluid_synth_t* synth, int32_t rate) {
-    fluid_synth_system_reset(synth);
+    Fluid().fluid_synth_system_reset(synth);
     std::lock_guard<std::mutex> lock(mutex_);
     if (rate == rate_ && free_.size() < kSpare) {
       free_.push_back(synth);
       return;
     }
-    delete_fluid_synth(synth);
+    Fluid().delete_fluid_synth(synth);
   }
   // Makes one ready beforehand when none is.
   void Prepare(int32_t rate) {
@@ -56,29 +82,31 @@ class TSynthPool {
 
  private:
   void Drop() {
-    for (fluid_synth_t* s : free_) delete_fluid_synth(s);
+    for (fluid_synth_t* s : free_) Fluid().delete_fluid_synth(s);
     free_.clear();
   }
   fluid_synth_t* Make(int32_t rate) {
     const std::string font = Audio_SoundFont();
     if (font.empty()) return nullptr;
+    const RFluid* fluid = SharedLib_Load<RFluid>();
+    if (!fluid) return nullptr;
     fluid_settings_t* settings;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!settings_) {
         for (int level = FLUID_PANIC; level <= FLUID_DBG; level++)
-          fluid_set_log_function(level, NoLog, nullptr);
-        settings_ = new_fluid_settings();
-        fluid_settings_setnum(settings_, "synth.gain", 0.4);
-        fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
-        fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+          fluid->fluid_set_log_function(level, NoLog, nullptr);
+        settings_ = fluid->new_fluid_settings();
+        fluid->fluid_settings_setnum(settings_, "synth.gain", 0.4);
+        fluid->fluid_settings_setint(settings_, "synth.dynamic-sample-loading", 1);
+        fluid->fluid_settings_setint(settings_, "synth.cpu-cores", 1);
       }
-      fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+      fluid->fluid_settings_setnum(settings_, "synth.sample-rate", rate);
       settings = settings_;
     }
-    fluid_synth_t* synth = new_fluid_synth(settings);
-    if (synth && fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED) return synth;
-    if (synth) delete_fluid_synth(synth);
+    fluid_synth_t* synth = fluid->new_fluid_synth(settings);
+    if (synth && fluid->fluid_synth_sfload(synth, font.c_str(), 1) != FLUID_FAILED) return synth;
+    if (synth) fluid->delete_fluid_synth(synth);
     return nullptr;
   }
 
@@ -101,13 +129,14 @@ class TMidiStream final : public TAudioStream {
     s_channels = 2;
     synth_ = Pool().Take(rate);
     if (!synth_) return;
-    player_ = new_fluid_player(synth_);
+    const RFluid& fluid = Fluid();
+    player_ = fluid.new_fluid_player(synth_);
     // The player keeps its own copy of the file.
     if (!player_ ||
-        fluid_player_add_mem(player_, source.bytes.data, source.bytes.size) != FLUID_OK ||
-        fluid_player_set_loop(player_, loop ? -1 : 1) != FLUID_OK ||
-        fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo) != FLUID_OK ||
-        fluid_player_play(player_) != FLUID_OK)
+        fluid.fluid_player_add_mem(player_, source.bytes.data, source.bytes.size) != FLUID_OK ||
+        fluid.fluid_player_set_loop(player_, loop ? -1 : 1) != FLUID_OK ||
+        fluid.fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo) != FLUID_OK ||
+        fluid.fluid_player_play(player_) != FLUID_OK)
       Free();
   }
   ~TMidiStream() override { Free(); }
@@ -115,8 +144,9 @@ class TMidiStream final : public TAudioStream {
 
   size_t Read(float* const* out, size_t frames) override {
     if (!player_ || tail_ >= kTailSeconds * s_rate) return 0;
-    const bool ringing = fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING;
-    fluid_synth_write_float(synth_, static_cast<int>(frames), out[0], 0, 1, out[1], 0, 1);
+    const RFluid& fluid = Fluid();
+    const bool ringing = fluid.fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING;
+    fluid.fluid_synth_write_float(synth_, static_cast<int>(frames), out[0], 0, 1, out[1], 0, 1);
     if (!ringing) return frames;
     // The song is over: its last notes ring until they fall silent.
     float peak = 0;
@@ -126,14 +156,14 @@ class TMidiStream final : public TAudioStream {
     return peak < kSilence ? 0 : frames;
   }
   void SetTempo(double tempo) override {
-    if (player_) fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo);
+    if (player_) Fluid().fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo);
   }
 
  private:
   void Free() {
     if (player_) {
-      fluid_player_stop(player_);
-      delete_fluid_player(player_);
+      Fluid().fluid_player_stop(player_);
+      Fluid().delete_fluid_player(player_);
     }
     if (synth_) Pool().Give(synth_, s_rate);
     player_ = nullptr;

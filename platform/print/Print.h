@@ -8,7 +8,8 @@ struct RPrinter {
   bool is_default = false;
 };
 
-// The print service's printers; none when it has none or cannot be reached.
+// The print service's printers; none when it has none, cannot be reached or its library cannot be
+// loaded.
 std::vector<RPrinter> Print_Printers();
 
 // Prints text (lines ended by CR LF, LF or CR) in a fixed-width font on the printer's default
