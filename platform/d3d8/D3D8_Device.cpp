@@ -175,39 +175,23 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
   if (samples > d_max_samples) return false;
   GL_ClearErrors();
   Written();
-  auto storage = [&](GLSurface* s, GLenum format, int n) {
-    if (format == GL_RGBA8 && n == 0) {
-      // Unsized, with blue-green-red-alpha bytes: the driver keeps that byte order, which is a
-      // software rasterizer's own (a sized format is stored red first).
-      glGenTextures(1, &s->s_texture);
-      glBindTexture(GL_TEXTURE_2D, s->s_texture);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-      return;
-    }
-    GLFn.GenRenderbuffers(1, &s->s_renderbuffer);
-    GLFn.BindRenderbuffer(GL_RENDERBUFFER, s->s_renderbuffer);
-    if (n > 0)
-      GLFn.RenderbufferStorageMultisample(GL_RENDERBUFFER, n, format, w, h);
-    else
-      GLFn.RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
-    s->s_samples = n;
-  };
   // The screen has no alpha: its alpha is one from the start and never written, so destination
-  // alpha reads as one (a four-byte format renders faster than a three-byte one).
+  // alpha reads as one (a four-byte format renders faster than a three-byte one). Stored from
+  // one pixel on, grown as it is used (see Cover).
   d_back = new GLSurface(this, TSurfaceKind::BackBuffer, w, h, kFmt_X8R8G8B8);
-  storage(d_back, GL_RGBA8, samples);
+  d_back->s_samples = samples;
+  d_back->Store(1, 1);
   if (samples > 0) {
     d_resolve = new GLSurface(this, TSurfaceKind::BackBuffer, w, h, kFmt_X8R8G8B8);
-    storage(d_resolve, GL_RGBA8, 0);
+    d_resolve->Store(1, 1);
   }
   if (params.auto_depth_stencil) {
     uint32_t format = params.auto_depth_format;
     if (format == D3D8_Seams().refused_depth_format) return false;
     d_auto_depth = new GLSurface(this, TSurfaceKind::DepthStencil, w, h, format);
-    storage(d_auto_depth, format == kFmt_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8, samples);
+    d_auto_depth->s_samples = samples;
+    d_auto_depth->Store(1, 1);
   }
-  GLFn.BindRenderbuffer(GL_RENDERBUFFER, 0);
   GLFn.BindFramebuffer(GL_FRAMEBUFFER, d_back->ReadFramebuffer());
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glClearColor(0, 0, 0, 1);
@@ -753,6 +737,9 @@ void GLDevice::Flush() {
   MakeCurrent();
   if (d_target_dirty) AttachTarget();
   if (d_depth && !d_depth_attached && d_rs[kRS_ZEnable]) AttachDepth();
+  const TD3DViewport& v = d_viewport;
+  CoverFramebuffer({static_cast<int32_t>(v.x), static_cast<int32_t>(v.y),
+                    static_cast<int32_t>(v.x + v.width), static_cast<int32_t>(v.y + v.height)});
   TVertexLayout l = D3D8_VertexLayout(b_fvf);
   bool shader = UseProgram(l);
   if (!shader && d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
@@ -795,7 +782,6 @@ void GLDevice::Flush() {
   } else {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
-  const TD3DViewport& v = d_viewport;
   glScissor(v.x, v.y, v.width, v.height);
   glEnable(GL_SCISSOR_TEST);
   DrawIndexed(indices);
@@ -939,7 +925,11 @@ TD3DResult GLDevice::Clear(uint32_t count, const TD3DRect* rects, uint32_t flags
         last.rect.top == r.top && last.rect.right == r.right && last.rect.bottom == r.bottom)
       return kD3D_Ok;  // the same pixels again
     if (depth && !d_depth_attached) DeferDepthClear({r, depth, z, stencil});
-    ClearRect(r, colour | (d_depth_attached ? depth : 0));
+    const GLbitfield mask = colour | (d_depth_attached ? depth : 0);
+    // Past its storage the back buffer holds black, which a black clear of its colour keeps.
+    if (mask && (mask != GL_COLOR_BUFFER_BIT || d_target != d_back || (color & 0xFFFFFF) != 0))
+      CoverFramebuffer(r);
+    ClearRect(r, mask);
     if (count == 1)
       d_last_clear = {now.target, now.depth, r, now.mask, color, stencil, z, d_writes};
   }
@@ -987,6 +977,7 @@ void GLDevice::AttachDepth() {
   d_depth_attached = true;
   AttachTarget();
   for (const GLSurface::TPendingClear& p : d_depth->s_pending_clears) {
+    CoverFramebuffer(p.rect);
     glClearDepth(p.z);
     glClearStencil(static_cast<GLint>(p.stencil));
     ClearRect(p.rect, p.mask);
@@ -994,9 +985,74 @@ void GLDevice::AttachDepth() {
   d_depth->s_pending_clears.clear();
 }
 
+// The back buffer, its resolve copy and its depth are stored from the top left only as far as
+// they were used: past that they hold what a new back buffer holds (black, alpha one; depth as a
+// new depth buffer holds it). Once a clear, a draw or a copy reaches past it (within the
+// surfaces' size), all three get larger storage, which takes the old pixels and holds the same
+// beyond them; the framebuffers that held the old storage hold the new.
+void GLDevice::Cover(const GLSurface* s, const TD3DRect& r) {
+  if (!s || (s != d_back && s != d_auto_depth) || r.right <= r.left || r.bottom <= r.top) return;
+  // Where a present shows the frame, the storage is the surface's size halved a whole number of
+  // times, and holds a column and a row that nothing reached unless it is the whole surface: the
+  // presenting quad's texture coordinates then only scale by a power of two, and its filter,
+  // which wraps around the edges, weighs the same pixels as over the whole surface.
+  auto reach = [&](int32_t edge, uint32_t stored, uint32_t size) {
+    const auto used = static_cast<uint32_t>(std::clamp<int64_t>(edge, 0, size));
+    uint32_t fit = d_headless ? used : size;
+    while (fit % 2 == 0 && fit / 2 > used) fit /= 2;
+    return std::max(fit, stored);
+  };
+  const uint32_t w = reach(r.right, d_back->s_stored_width, d_back->s_width);
+  const uint32_t h = reach(r.bottom, d_back->s_stored_height, d_back->s_height);
+  if (w == d_back->s_stored_width && h == d_back->s_stored_height) return;
+  for (GLSurface* g : {d_back, d_resolve, d_auto_depth}) {
+    if (!g) continue;
+    GLuint from = 0, to = 0;  // framebuffers of the old storage alone and of the new
+    GLFn.GenFramebuffers(1, &from);
+    GLFn.GenFramebuffers(1, &to);
+    const bool colour = g->s_kind == TSurfaceKind::BackBuffer;
+    const GLbitfield mask = colour                    ? GL_COLOR_BUFFER_BIT
+                            : g->s_format == kFmt_D16 ? GL_DEPTH_BUFFER_BIT
+                                                      : GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    auto attach = [&](GLuint framebuffer) {
+      GLFn.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+      if (colour) return g->AttachColour();
+      GLFn.FramebufferRenderbuffer(
+          GL_FRAMEBUFFER,
+          mask & GL_STENCIL_BUFFER_BIT ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+          GL_RENDERBUFFER, g->s_renderbuffer);
+    };
+    attach(from);
+    const GLuint old_texture = g->s_texture, old_renderbuffer = g->s_renderbuffer;
+    const GLint old_w = g->s_stored_width, old_h = g->s_stored_height;
+    g->s_texture = g->s_renderbuffer = 0;
+    g->Store(w, h);
+    attach(to);
+    if (colour) {
+      const GLfloat black[4] = {0, 0, 0, 1};
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      GLFn.ClearBufferfv(GL_COLOR, 0, black);
+    }
+    GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    GLFn.BlitFramebuffer(0, 0, old_w, old_h, 0, 0, old_w, old_h, mask, GL_NEAREST);
+    if (old_texture) glDeleteTextures(1, &old_texture);
+    if (old_renderbuffer) GLFn.DeleteRenderbuffers(1, &old_renderbuffer);
+    GLFn.DeleteFramebuffers(1, &from);
+    GLFn.DeleteFramebuffers(1, &to);
+    if (g->s_fbo) attach(g->s_fbo);
+  }
+  AttachTarget();
+}
+
+// The framebuffer drawn into reaches only as far as the storage of each surface it holds.
+void GLDevice::CoverFramebuffer(const TD3DRect& r) {
+  Cover(d_target, r);
+  if (d_depth_attached) Cover(d_depth, r);
+}
+
 GLuint GLDevice::ReadableBackBuffer() {
   if (!d_resolve) return d_back->ReadFramebuffer();
-  GLuint w = d_back->s_width, h = d_back->s_height;
+  GLuint w = d_back->s_stored_width, h = d_back->s_stored_height;
   GLuint from = d_back->ReadFramebuffer(), to = d_resolve->ReadFramebuffer();
   GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, from);
   GLFn.BindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
@@ -1020,6 +1076,7 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
     LimitFramesInFlight();
     return kD3D_Ok;
   }
+  Cover(d_back, s);
   GLSurface* shown = d_back;
   if (d_resolve) {
     ReadableBackBuffer();
@@ -1057,7 +1114,8 @@ TD3DResult GLDevice::Present(const TD3DRect* src, const TD3DRect* dest, void*, c
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-  float bw = static_cast<float>(shown->s_width), bh = static_cast<float>(shown->s_height);
+  float bw = static_cast<float>(shown->s_stored_width),
+        bh = static_cast<float>(shown->s_stored_height);
   const float quad[16] = {float(d.left),  float(d.top),    s.left / bw,  s.top / bh,
                           float(d.right), float(d.top),    s.right / bw, s.top / bh,
                           float(d.right), float(d.bottom), s.right / bw, s.bottom / bh,

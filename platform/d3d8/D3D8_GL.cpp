@@ -32,7 +32,7 @@ bool GL_LoadEntryPoints() {
       get(GLFn.UseProgram, "glUseProgram") &&
       get(GLFn.GetUniformLocation, "glGetUniformLocation") && get(GLFn.Uniform1i, "glUniform1i") &&
       get(GLFn.Uniform2f, "glUniform2f") && get(GLFn.Uniform2fv, "glUniform2fv") &&
-      get(GLFn.Uniform4fv, "glUniform4fv");
+      get(GLFn.Uniform4fv, "glUniform4fv") && get(GLFn.ClearBufferfv, "glClearBufferfv");
   get(GLFn.ProvokingVertex, "glProvokingVertex");
   if (!SDL_GL_ExtensionSupported("GL_ARB_sync") ||
       !(get(GLFn.FenceSync, "glFenceSync") && get(GLFn.ClientWaitSync, "glClientWaitSync") &&

@@ -18,6 +18,7 @@ struct TGLEntryPoints {
   PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage = nullptr;
   PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC RenderbufferStorageMultisample = nullptr;
   PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
+  PFNGLCLEARBUFFERFVPROC ClearBufferfv = nullptr;
   PFNGLPROVOKINGVERTEXPROC ProvokingVertex = nullptr;  // optional
   // Fences that keep the frames in flight few (optional: without them a frame is finished).
   PFNGLFENCESYNCPROC FenceSync = nullptr;

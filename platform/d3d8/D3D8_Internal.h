@@ -46,10 +46,16 @@ class GLSurface : public TRefCounted<TD3DSurface> {
   GLuint ReadFramebuffer();
   // Attaches this colour surface to the bound framebuffer.
   void AttachColour();
+  // Gives a back buffer, its resolve copy or a depth surface new OpenGL storage of w x h pixels
+  // (the old one is left to the caller).
+  void Store(uint32_t w, uint32_t h);
 
   GLDevice* s_device;
   TSurfaceKind s_kind;
   uint32_t s_width, s_height, s_format;
+  // The pixels that OpenGL stores: the back buffer's, its resolve copy's and its depth's grow
+  // with use from the top left (see GLDevice::Cover); the others' are the whole surface.
+  uint32_t s_stored_width = 0, s_stored_height = 0;
   uint32_t s_samples = 0;
   GLuint s_renderbuffer = 0;      // depth surfaces and a multisampled back buffer
   GLuint s_texture = 0;           // a single-sample back buffer
@@ -235,6 +241,8 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void DeferDepthClear(const GLSurface::TPendingClear& clear);
   void ClearRect(const TD3DRect& r, GLbitfield mask);
   GLuint ReadableBackBuffer();
+  void Cover(const GLSurface* s, const TD3DRect& r);
+  void CoverFramebuffer(const TD3DRect& r);
   void ReleaseBackBuffer();
   void LimitFramesInFlight();
   bool MakeBackBuffer(const TD3DPresentParams& params);

@@ -7,7 +7,13 @@
 // ---- surfaces ----
 
 GLSurface::GLSurface(GLDevice* device, TSurfaceKind kind, uint32_t w, uint32_t h, uint32_t format)
-    : s_device(device), s_kind(kind), s_width(w), s_height(h), s_format(format) {
+    : s_device(device),
+      s_kind(kind),
+      s_width(w),
+      s_height(h),
+      s_format(format),
+      s_stored_width(w),
+      s_stored_height(h) {
   if (kind == TSurfaceKind::Image) s_memory.assign(size_t{w} * h * 4, 0);
 }
 
@@ -69,6 +75,30 @@ void GLSurface::AttachColour() {
                                texture ? 0 : s_renderbuffer);
   if (texture || !s_renderbuffer)
     GLFn.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+void GLSurface::Store(uint32_t w, uint32_t h) {
+  s_stored_width = w;
+  s_stored_height = h;
+  if (s_kind == TSurfaceKind::BackBuffer && s_samples == 0) {
+    // Unsized, with blue-green-red-alpha bytes: the driver keeps that byte order, which is a
+    // software rasterizer's own (a sized format is stored red first).
+    glGenTextures(1, &s_texture);
+    glBindTexture(GL_TEXTURE_2D, s_texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    return;
+  }
+  GLenum format = s_kind == TSurfaceKind::BackBuffer ? GL_RGBA8
+                  : s_format == kFmt_D16             ? GL_DEPTH_COMPONENT16
+                                                     : GL_DEPTH24_STENCIL8;
+  GLFn.GenRenderbuffers(1, &s_renderbuffer);
+  GLFn.BindRenderbuffer(GL_RENDERBUFFER, s_renderbuffer);
+  if (s_samples > 0)
+    GLFn.RenderbufferStorageMultisample(GL_RENDERBUFFER, s_samples, format, w, h);
+  else
+    GLFn.RenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+  GLFn.BindRenderbuffer(GL_RENDERBUFFER, 0);
 }
 
 // ---- textures ----
@@ -210,16 +240,8 @@ TD3DResult GLDevice::CreateDepthStencilSurface(uint32_t width, uint32_t height, 
   auto* s = new GLSurface(this, TSurfaceKind::DepthStencil, width, height, format);
   s->s_holds_device = true;
   AddRef();
-  GLFn.GenRenderbuffers(1, &s->s_renderbuffer);
-  GLFn.BindRenderbuffer(GL_RENDERBUFFER, s->s_renderbuffer);
-  GLenum gl_format = format == kFmt_D16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH24_STENCIL8;
-  if (multisample >= 2) {
-    GLFn.RenderbufferStorageMultisample(GL_RENDERBUFFER, multisample, gl_format, width, height);
-    s->s_samples = multisample;
-  } else {
-    GLFn.RenderbufferStorage(GL_RENDERBUFFER, gl_format, width, height);
-  }
-  GLFn.BindRenderbuffer(GL_RENDERBUFFER, 0);
+  if (multisample >= 2) s->s_samples = multisample;
+  s->Store(width, height);
   if (glGetError() != GL_NO_ERROR) {
     s->Release();
     return kD3D_OutOfVideoMemory;
@@ -274,6 +296,8 @@ TD3DResult GLDevice::CopyRects(TD3DSurface* source, const TD3DRect* rects, uint3
     if (r.left < 0 || r.top < 0 || p.x < 0 || p.y < 0) return kD3D_InvalidCall;
     int w = r.right - r.left, h = r.bottom - r.top;
     if (w <= 0 || h <= 0) continue;
+    Cover(src, r);
+    Cover(dst, {p.x, p.y, p.x + w, p.y + h});
     if (src_image && dst_image) {
       for (int y = 0; y < h; y++)
         std::memcpy(&dst->s_memory[(size_t(p.y + y) * dst->s_width + p.x) * 4],

@@ -126,4 +126,52 @@ TEST_F(D3D8Test, ALargeBatchDrawsEveryQuad) {
   EXPECT_EQ(ReadBack(0, 0, 20, 20), expected);
 }
 
+// The back buffer drawn first in a small viewport, then in a larger one: what was drawn stays,
+// and every pixel never drawn reads as black, whether a copy reads it into memory or into a
+// texture, with one sample a pixel and with several.
+TEST_F(D3D8Test, DrawingFurtherIntoTheBackBufferKeepsWhatWasDrawn) {
+  constexpr uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, black = 0xFF000000;
+  for (uint32_t samples : {0u, 4u}) {
+    SCOPED_TRACE(samples);
+    params.multisample = samples;
+    ASSERT_EQ(device->Reset(params), kD3D_Ok);
+    device->SetRenderState(kRS_Lighting, 0);
+    device->SetRenderState(kRS_CullMode, kCull_None);
+    device->SetRenderState(kRS_ZEnable, 0);
+    device->SetViewport({0, 0, 64, 48, 0.0f, 1.0f});
+    Project(0, 0, 64, 48);
+    device->Clear(0, nullptr, kClear_Target, red, 1.0f, 0);
+    Quad(10, 10, 20, 20, green);
+
+    TD3DTexture* target = nullptr;
+    ASSERT_EQ(
+        device->CreateTexture(8, 8, 1, kUsage_RenderTarget, kFmt_A8R8G8B8, kPool_Default, &target),
+        kD3D_Ok);
+    TD3DSurface* level = nullptr;
+    target->GetSurfaceLevel(0, &level);
+    TD3DSurface* back = nullptr;
+    device->GetBackBuffer(0, 0, &back);
+    TD3DRect across{60, 44, 68, 52};
+    TD3DPoint origin{0, 0};
+    ASSERT_EQ(device->CopyRects(back, &across, 1, level, &origin), kD3D_Ok);
+    std::vector<uint32_t> copied(64, black);
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 4; x++) copied[y * 8 + x] = red;
+    EXPECT_EQ(Read(level, 0, 0, 8, 8), copied);
+
+    device->SetViewport({0, 0, 200, 150, 0.0f, 1.0f});
+    Project(0, 0, 200, 150);
+    Quad(100, 100, 110, 110, blue);
+    const struct {
+      int x, y;
+      uint32_t colour;
+    } pixels[] = {{15, 15, green}, {63, 47, red},    {64, 47, black},   {63, 48, black},
+                  {67, 51, black}, {105, 105, blue}, {199, 149, black}, {319, 239, black}};
+    for (const auto& p : pixels) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
+    back->Release();
+    level->Release();
+    target->Release();
+  }
+}
+
 }  // namespace

@@ -97,6 +97,24 @@ TEST_F(D3D8Test, DepthClearsBeforeTheFirstDepthTestHoldInOrder) {
   EXPECT_EQ(Pixel(10, 10), 0xFF00FF00u);
 }
 
+// Depth drawn in a small viewport still hides what lies behind it once a larger viewport has
+// made the back buffer's depth reach further.
+TEST_F(D3D8Test, DepthHoldsAsTheViewportGrows) {
+  device->SetRenderState(kRS_ZEnable, 1);
+  device->SetViewport({0, 0, 64, 48, 0.0f, 1.0f});
+  Project(0, 0, 64, 48);
+  device->Clear(0, nullptr, kClear_Target | kClear_ZBuffer, kBlack, 1, 0);
+  Triangle(device, -1, -1, 200, -1, -1, 200, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00);  // near
+  device->SetViewport({0, 0, 128, 96, 0.0f, 1.0f});
+  Project(0, 0, 128, 96);
+  const TD3DRect beyond[] = {{64, 0, 128, 96}, {0, 48, 64, 96}};
+  device->Clear(2, beyond, kClear_ZBuffer, kBlack, 1, 0);
+  Triangle(device, -1, -1, 400, -1, -1, 400, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 100);  // far
+  EXPECT_EQ(Pixel(63, 47), 0xFF00FF00u);
+  EXPECT_EQ(Pixel(64, 47), 0xFFFF0000u);
+  EXPECT_EQ(Pixel(10, 90), 0xFFFF0000u);
+}
+
 TEST_F(D3D8Test, ImageSurfacesUploadIntoTextures) {
   TD3DSurface* image = nullptr;
   ASSERT_EQ(device->CreateImageSurface(2, 2, kFmt_A8R8G8B8, &image), kD3D_Ok);
