@@ -173,6 +173,9 @@ bool GLDevice::MakeBackBuffer(const TD3DPresentParams& params) {
   uint32_t w = std::max(1u, params.back_buffer_width), h = std::max(1u, params.back_buffer_height);
   int samples = params.multisample >= 2 ? static_cast<int>(params.multisample) : 0;
   if (samples > d_max_samples) return false;
+  // Stored small at first, the surfaces must still be able to grow to their whole size.
+  const auto max = static_cast<uint32_t>(d_max_texture);
+  if (w > max || h > max) return false;
   GL_ClearErrors();
   Written();
   // The screen has no alpha: its alpha is one from the start and never written, so destination

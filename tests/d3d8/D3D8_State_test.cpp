@@ -210,3 +210,14 @@ TEST_F(D3D8Test, AWarmUpLeavesTheCurrentContextAndTheDeviceAsTheyWere) {
   EXPECT_EQ(Pixel(3, 3), 0xFFFFFFFFu);
   EXPECT_EQ(Pixel(30, 30), kBlack);
 }
+
+TEST_F(D3D8Test, ABackBufferLargerThanTheDriverTakesMakesNoDevice) {
+  TD3DCaps caps{};
+  ASSERT_EQ(device->GetDeviceCaps(caps), kD3D_Ok);
+  TD3DPresentParams large = params;
+  large.back_buffer_width = caps.max_texture_width + 1;
+  TD3DDevice* other = nullptr;
+  EXPECT_NE(d3d->CreateDevice(0, kDevType_HAL, window.NativeHandle(), 0x42, large, &other),
+            kD3D_Ok);
+  EXPECT_EQ(other, nullptr);
+}
