@@ -113,9 +113,10 @@ class alignas(64) CInstance {
   double i_pathxstart = 0, i_pathystart = 0;  // where the path's first point is mapped
 
  public:
-  // Instances are made in blocks of slots side by side, a freed slot first, so that instances
-  // made one after another lie together and the walks over them stream through memory. Under
-  // AddressSanitizer each comes from the heap, so that a freed instance's use is caught.
+  // Instances are made in blocks of slots side by side, each block a huge page where the system
+  // grants one, a freed slot first, so that instances made one after another lie together and the
+  // walks over them stream through memory. Under AddressSanitizer each comes from the heap, so
+  // that a freed instance's use is caught.
 #ifndef __SANITIZE_ADDRESS__
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size);
