@@ -176,6 +176,12 @@ class alignas(64) CInstance {
     __builtin_prefetch(&i_x);
     __builtin_prefetch(&i_hspeed);
   }
+  // The same for a walk that performs an event for each instance: the first line and the line of
+  // the first variables, which the event's code reads first.
+  void PrefetchForEvent() const {
+    __builtin_prefetch(&i_x);
+    __builtin_prefetch(&i_vars);
+  }
 
   int32_t GetAlarm(int32_t i) const;  // -1 outside 0..11
   void SetAlarm(int32_t i, int32_t value);
