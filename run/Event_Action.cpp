@@ -158,25 +158,45 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
   if (self) Event_PerformObject(self, other, self->objectindex(), etype, enumb);
 }
 
+void CEventPerformer::Refresh() {
+  if (p_version == Object_EventListsVersion && p_objects == Object_List.Generation() &&
+      !p_found.empty())
+    return;
+  p_found.assign(static_cast<size_t>(std::max(Object_List.Count(), 0)), RFound{});
+  p_version = Object_EventListsVersion;
+  p_objects = Object_List.Generation();
+  p_scanned = false;
+}
+
+const CEventPerformer::RFound& CEventPerformer::Found(size_t objind) {
+  RFound& found = p_found[objind];
+  if (!found.known) {
+    found.event = Event_Find(static_cast<int32_t>(objind), p_etype, p_enumb, found.defobj);
+    found.known = true;
+  }
+  return found;
+}
+
 void CEventPerformer::Perform(CInstance* inst) {
   if (Pending()) return;
   const int32_t objind = inst->objectindex();
-  if (p_version != Object_EventListsVersion || p_objects != Object_List.Generation() ||
-      p_found.empty()) {
-    p_found.assign(static_cast<size_t>(std::max(Object_List.Count(), 0)), RFound{});
-    p_version = Object_EventListsVersion;
-    p_objects = Object_List.Generation();
-  }
+  Refresh();
   if (objind < 0 || static_cast<size_t>(objind) >= p_found.size()) {
     Event_Perform(inst, inst, p_etype, p_enumb);  // no such object: nothing is found
     return;
   }
-  RFound& found = p_found[static_cast<size_t>(objind)];
-  if (!found.known) {
-    found.event = Event_Find(objind, p_etype, p_enumb, found.defobj);
-    found.known = true;
-  }
+  const RFound& found = Found(static_cast<size_t>(objind));
   if (found.event) RunList(inst, inst, *found.event, found.defobj, p_etype, p_enumb);
+}
+
+bool CEventPerformer::Any() {
+  Refresh();
+  if (!p_scanned) {
+    p_any = false;
+    for (size_t k = 0; k < p_found.size(); k++) p_any = Found(k).event || p_any;
+    p_scanned = true;
+  }
+  return p_any;
 }
 
 void Event_PerformAll(int32_t etype, int32_t enumb) {

@@ -4,6 +4,7 @@
 // set and restored around each run. The flat list gets its structure while it runs: blocks,
 // else, repeat, exit and questions. Everything here does nothing, or stops at once, while a room
 // change is pending.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,9 @@ class CEventPerformer {
  public:
   CEventPerformer(int32_t etype, int32_t enumb) : p_etype(etype), p_enumb(enumb) {}
   void Perform(CInstance* inst);
+  // False when no object finds the event, so that Perform does nothing for any instance; looks
+  // the event up for every object.
+  bool Any();
 
  private:
   struct RFound {
@@ -34,9 +38,13 @@ class CEventPerformer {
     int32_t defobj = -1;
     bool known = false;
   };
+  void Refresh();  // forgets what was found once the lists were rebuilt or the objects changed
+  const RFound& Found(size_t objind);
   int32_t p_etype, p_enumb;
   uint64_t p_version = 0, p_objects = 0;
   std::vector<RFound> p_found;  // by object index, made on the first instance
+  bool p_scanned = false;       // every object's entry known, and p_any told
+  bool p_any = false;
 };
 // Every non-marked active instance of the current room, each as its own other, in array order;
 // instances added meanwhile are not visited.

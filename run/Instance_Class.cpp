@@ -5,6 +5,7 @@
 #include <new>
 #include <numbers>
 
+#include "platform/stream/StreamAllocator.h"
 #include "run/Collision_Watch.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
@@ -100,7 +101,8 @@ struct RInstanceSlots {
   char* next = nullptr;
   char* end = nullptr;
 };
-constexpr size_t kSlotsPerBlock = 256;
+// A block is one huge page, so that a walk over thousands of instances needs few page entries.
+constexpr size_t kSlotsPerBlock = Stream_LargeBuffer / sizeof(CInstance);
 constexpr std::align_val_t kSlotAlign{alignof(CInstance)};
 
 RInstanceSlots& Slots() {
@@ -121,7 +123,8 @@ void* CInstance::operator new(std::size_t size) {
     return slot;
   }
   if (s.next == s.end) {
-    s.next = static_cast<char*>(::operator new(kSlotsPerBlock * sizeof(CInstance), kSlotAlign));
+    s.next = static_cast<char*>(Stream_AllocateLarge(Stream_LargeBuffer));
+    if (!s.next) throw std::bad_alloc();
     s.end = s.next + kSlotsPerBlock * sizeof(CInstance);
   }
   void* p = s.next;

@@ -32,38 +32,91 @@ constexpr int32_t Instance_NoBox =
     -100000;  // every side of the box of an instance without a mask sprite
 
 class alignas(64) CInstance {
-  // The fields that the walks of every step over all instances read (the positions kept, time
-  // lines, the step's code, motion, the depth sort, drawing, animation) come first, in two cache
-  // lines, and the first variables follow them, so such a walk touches few lines of each.
+  // The fields by cache line, those that the walks of every step over all instances read first.
+  // The first line serves keeping the positions, the step events, removal, the depth sort and
+  // drawing; the second motion and animation; the third moving instances' boxes; the fourth
+  // alarms. The variables follow, the first one's value in the line of the list's head. The
+  // fields after them are seldom read.
  private:
-  double i_x = 0, i_y = 0;            // the sprite origin in room pixels, y downward
-  double i_hspeed = 0, i_vspeed = 0;  // vspeed positive downward
+  double i_x = 0, i_y = 0;  // the sprite origin in room pixels, y downward
 
  public:
   double i_xprevious = 0, i_yprevious = 0;  // position at the start of the step
-  double i_depth = 0;                       // larger is drawn first
-  double i_imageindex = 0;                  // its floor selects the sub-image
-  double i_imagespeed = 1;
-  double i_friction = 0;
-  double i_gravity = 0;
 
  private:
   double i_pathposition = 0;  // fraction 0..1 of the length
   double i_pathpositionprevious = 0;
-  int32_t i_objectindex = 0;
-  int32_t i_spriteindex = 0;  // -1 none
 
  public:
-  int32_t i_timelineindex = -1;  // negative: none
-  int32_t i_pathindex = -1;      // negative: no path
+  double i_depth = 0;  // larger is drawn first
+
+ private:
+  int32_t i_objectindex = 0;
+
+ public:
   bool i_visible = false;
   bool i_marked = false;       // destroyed this step; the room removes it after the end step
   bool i_deactivated = false;  // the room moves it to its deactivated array
-  CVariableList i_vars;
 
-  // Instances are made in blocks of slots side by side, a freed slot first, so that instances
-  // made one after another lie together and the walks over them stream through memory. Under
-  // AddressSanitizer each comes from the heap, so that a freed instance's use is caught.
+ private:
+  alignas(64) double i_hspeed = 0;
+  double i_vspeed = 0;  // positive downward
+
+ public:
+  double i_friction = 0;
+  double i_gravity = 0;
+  double i_imageindex = 0;  // its floor selects the sub-image
+  double i_imagespeed = 1;
+
+ private:
+  int32_t i_spriteindex = 0;  // -1 none
+
+ public:
+  int32_t i_pathindex = -1;      // negative: no path
+  int32_t i_timelineindex = -1;  // negative: none
+  int32_t i_id = 0;
+
+ private:
+  alignas(64) double i_imagescalex = 1;
+  double i_imagescaley = 1;
+  double i_imageangle = 0;  // degrees, counter-clockwise
+  double i_direction = 0;   // degrees, 0 right, 90 up, in [0, 360)
+  double i_speed = 0;       // along the direction; may be negative
+  TRect i_bbox;             // Right and Bottom inclusive
+  int32_t i_maskindex = 0;  // negative: the mask of the sprite
+
+  alignas(64) std::array<int32_t, Instance_AlarmCount> i_timer;
+
+ public:
+  double i_gravitydir = 270;
+
+ private:
+  double i_pathspeed = 0;  // pixels per step, negative backward
+
+ public:
+  alignas(64) CVariableList i_vars;
+
+  // The other fields read and written plainly.
+  double i_xstart = 0, i_ystart = 0;
+  double i_imagealpha = 1;
+  uint32_t i_imageblend = 0xFFFFFF;
+  bool i_solid = false, i_persistent = false;
+  bool i_timelinerunning = false, i_timelineloop = false;
+  double i_timelineposition = 0;
+  double i_timelinespeed = 1;
+  int32_t i_pathend = 0;  // 0 stop, 1 restart, 2 continue from the end point, 3 reverse
+  double i_pathscale = 1;
+  double i_pathorientation = 0;  // degrees
+  std::string i_initcode;        // creation code from the room definition
+
+ private:
+  double i_pathxstart = 0, i_pathystart = 0;  // where the path's first point is mapped
+
+ public:
+  // Instances are made in blocks of slots side by side, each block a huge page where the system
+  // grants one, a freed slot first, so that instances made one after another lie together and the
+  // walks over them stream through memory. Under AddressSanitizer each comes from the heap, so
+  // that a freed instance's use is caught.
 #ifndef __SANITIZE_ADDRESS__
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size);
@@ -79,21 +132,6 @@ class alignas(64) CInstance {
   // directly, the box included; false for a damaged record.
   void SaveToStream(CStream& str) const;
   bool LoadFromStream(CStream& str);
-
-  // The other fields read and written plainly.
-  int32_t i_id = 0;
-  double i_imagealpha = 1;
-  uint32_t i_imageblend = 0xFFFFFF;
-  double i_xstart = 0, i_ystart = 0;
-  bool i_solid = false, i_persistent = false;
-  double i_timelineposition = 0;
-  double i_timelinespeed = 1;
-  bool i_timelinerunning = false, i_timelineloop = false;
-  std::string i_initcode;  // creation code from the room definition
-  double i_gravitydir = 270;
-  int32_t i_pathend = 0;  // 0 stop, 1 restart, 2 continue from the end point, 3 reverse
-  double i_pathscale = 1;
-  double i_pathorientation = 0;  // degrees
 
   // Read-only fields and those with writers.
   double x() const { return i_x; }
@@ -136,7 +174,13 @@ class alignas(64) CInstance {
   // Asks the processor for the fields that the walks over all instances read, ahead of their use.
   void Prefetch() const {
     __builtin_prefetch(&i_x);
-    __builtin_prefetch(&i_pathposition);
+    __builtin_prefetch(&i_hspeed);
+  }
+  // The same for a walk that performs an event for each instance: the first line and the line of
+  // the first variables, which the event's code reads first.
+  void PrefetchForEvent() const {
+    __builtin_prefetch(&i_x);
+    __builtin_prefetch(&i_vars);
   }
 
   int32_t GetAlarm(int32_t i) const;  // -1 outside 0..11
@@ -164,14 +208,4 @@ class alignas(64) CInstance {
   int32_t MaskSprite() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }
   // The mask sprite for a precise test, with the mask of the current sub-image.
   bool PreciseSprite(RInstanceSprite& spr) const;
-
-  int32_t i_maskindex = 0;  // negative: the mask of the sprite
-  double i_imagescalex = 1, i_imagescaley = 1;
-  double i_imageangle = 0;                    // degrees, counter-clockwise
-  double i_direction = 0;                     // degrees, 0 right, 90 up, in [0, 360)
-  double i_speed = 0;                         // along the direction; may be negative
-  TRect i_bbox;                               // Right and Bottom inclusive
-  double i_pathspeed = 0;                     // pixels per step, negative backward
-  double i_pathxstart = 0, i_pathystart = 0;  // where the path's first point is mapped
-  std::array<int32_t, Instance_AlarmCount> i_timer;
 };

@@ -158,11 +158,13 @@ void Run_HandleOtherEvents() {
 void Run_HandleAnimation() {
   // The event each object finds is kept from step to step while the objects and their events stay.
   static CEventPerformer animationEnd(etOther, kAnimationEnd);
-  ForEachActive(false, [](CInstance* inst) {
+  // Without the event no code runs in the walk, which then leaves the instances' objects unread.
+  const bool ends = animationEnd.Any();
+  ForEachActive(false, [ends](CInstance* inst) {
     inst->i_imageindex += inst->i_imagespeed;
     const int32_t count = inst->imagenumber();
     if (inst->i_imageindex < count) return;  // the same as floor(imageindex) < count, count whole
     inst->i_imageindex -= count;
-    animationEnd.Perform(inst);
+    if (ends) animationEnd.Perform(inst);
   });
 }

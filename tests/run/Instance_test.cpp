@@ -126,7 +126,7 @@ TEST_F(InstanceTest, CreateTakesTheObjectAndTheDefaults) {
 // no two live instances overlap, across blocks too.
 TEST_F(InstanceTest, FreedSlotsServeNewInstancesAfresh) {
   std::vector<std::unique_ptr<CInstance>> live;
-  for (int32_t i = 0; i < 600; ++i)
+  for (int32_t i = 0; i < 3000; ++i)
     live.push_back(std::make_unique<CInstance>(i, 0, 100000 + i, 0));
   for (size_t i = 0; i < live.size(); i += 2) {
     live[i]->i_vars.SetVar(100001, 3, Code_Real(9));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/device/Graphics_Window.h"
+#include "run/Event_Action.h"
 #include "run/Event_Retire.h"
 #include "run/Run_Dispatch.h"
 #include "run/Run_Handle_Interaction.h"
@@ -406,6 +407,26 @@ TEST_F(RunStepTest, AnimationEndWhenTheImagePassesTheLastSubImage) {
   EXPECT_EQ(World_Log, "N" + std::to_string(b->i_id) + " N" + std::to_string(a->i_id) + " N" +
                            std::to_string(b->i_id) + " ");
   EXPECT_EQ(a->i_imageindex, 0);
+}
+
+// While no object has the event the images still advance; once a parent gains it and the lists
+// are rebuilt, its children's instances get it.
+TEST_F(RunStepTest, AnimationEndComesOnceAnAncestorGainsIt) {
+  const int32_t parent = AddSpriteObject(false), child = AddSpriteObject(false);
+  Object_BuildEventLists();
+  CInstance* inst = room->AddInstance(0, 0, child);
+  CEventPerformer ends(etOther, 7);
+  EXPECT_FALSE(ends.Any());
+  Run_HandleAnimation();
+  EXPECT_EQ(World_Log, "");
+  EXPECT_EQ(inst->i_imageindex, 1);
+  AddActions(parent, etOther, 7, MarkAction("N"));
+  Object_List.Get(child)->o_parent = parent;
+  Object_BuildEventLists();
+  EXPECT_TRUE(ends.Any());
+  Run_HandleAnimation();
+  EXPECT_EQ(World_Log, "N" + std::to_string(inst->i_id) + " ");
+  EXPECT_EQ(inst->i_imageindex, 2);
 }
 
 // Without a sprite the image number is 0: the event comes when floor(imageindex) >= 0, also for
