@@ -100,8 +100,11 @@ struct RInstanceSlots {
   RFreeSlot* free = nullptr;
   char* next = nullptr;
   char* end = nullptr;
+  bool first = true;  // no block made yet
 };
-// A block is one huge page, so that a walk over thousands of instances needs few page entries.
+// The first block is small, which is all most games use; every later one is a huge page, so that
+// a walk over thousands of instances needs few page entries.
+constexpr size_t kSlotsInFirstBlock = 256;
 constexpr size_t kSlotsPerBlock = Stream_LargeBuffer / sizeof(CInstance);
 constexpr std::align_val_t kSlotAlign{alignof(CInstance)};
 
@@ -123,9 +126,12 @@ void* CInstance::operator new(std::size_t size) {
     return slot;
   }
   if (s.next == s.end) {
-    s.next = static_cast<char*>(Stream_AllocateLarge(Stream_LargeBuffer));
+    const size_t slots = s.first ? kSlotsInFirstBlock : kSlotsPerBlock;
+    s.next = static_cast<char*>(s.first ? ::operator new(slots * sizeof(CInstance), kSlotAlign)
+                                        : Stream_AllocateLarge(Stream_LargeBuffer));
     if (!s.next) throw std::bad_alloc();
-    s.end = s.next + kSlotsPerBlock * sizeof(CInstance);
+    s.end = s.next + slots * sizeof(CInstance);
+    s.first = false;
   }
   void* p = s.next;
   s.next += sizeof(CInstance);
