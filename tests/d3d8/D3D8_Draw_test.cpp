@@ -24,14 +24,8 @@ TEST_F(D3D8Test, ARepeatedClearClearsWhatWasWrittenSince) {
   device->Clear(0, nullptr, kClear_Target, grey, 1.0f, 0);
   EXPECT_EQ(Pixel(5, 5), grey);
 
-  TD3DTexture* target = nullptr;
-  ASSERT_EQ(
-      device->CreateTexture(16, 16, 1, kUsage_RenderTarget, kFmt_A8R8G8B8, kPool_Default, &target),
-      kD3D_Ok);
-  TD3DSurface* level = nullptr;
-  target->GetSurfaceLevel(0, &level);
-  TD3DSurface* back = nullptr;
-  device->GetBackBuffer(0, 0, &back);
+  auto [target, level, back] = MakeTarget(16);
+  ASSERT_NE(level, nullptr);
   device->SetRenderTarget(level, nullptr);
   device->Clear(0, nullptr, kClear_Target, 0xFF00FF00, 1.0f, 0);
   TD3DRect r{0, 0, 4, 4};
@@ -143,14 +137,8 @@ TEST_F(D3D8Test, DrawingFurtherIntoTheBackBufferKeepsWhatWasDrawn) {
     device->Clear(0, nullptr, kClear_Target, red, 1.0f, 0);
     Quad(10, 10, 20, 20, green);
 
-    TD3DTexture* target = nullptr;
-    ASSERT_EQ(
-        device->CreateTexture(8, 8, 1, kUsage_RenderTarget, kFmt_A8R8G8B8, kPool_Default, &target),
-        kD3D_Ok);
-    TD3DSurface* level = nullptr;
-    target->GetSurfaceLevel(0, &level);
-    TD3DSurface* back = nullptr;
-    device->GetBackBuffer(0, 0, &back);
+    auto [target, level, back] = MakeTarget(8);
+    ASSERT_NE(level, nullptr);
     TD3DRect across{60, 44, 68, 52};
     TD3DPoint origin{0, 0};
     ASSERT_EQ(device->CopyRects(back, &across, 1, level, &origin), kD3D_Ok);

@@ -109,6 +109,23 @@ class D3D8Test : public ::testing::Test {
     return t;
   }
 
+  // A square render-target texture, its level and the back buffer: one reference each for the
+  // caller to release.
+  struct RTarget {
+    TD3DTexture* texture = nullptr;
+    TD3DSurface* level = nullptr;
+    TD3DSurface* back = nullptr;
+  };
+  RTarget MakeTarget(uint32_t size) {
+    RTarget t;
+    EXPECT_EQ(device->CreateTexture(size, size, 1, kUsage_RenderTarget, kFmt_A8R8G8B8,
+                                    kPool_Default, &t.texture),
+              kD3D_Ok);
+    if (t.texture) t.texture->GetSurfaceLevel(0, &t.level);
+    device->GetBackBuffer(0, 0, &t.back);
+    return t;
+  }
+
   // An axis-aligned textured quad as a fan, corners at pixel edges (centres are integers).
   void Quad(float x1, float y1, float x2, float y2, uint32_t color = 0xFFFFFFFF, float u2 = 1,
             float v2 = 1) {
