@@ -72,14 +72,15 @@ template <int32_t Op, class L, class R>
 [[gnu::always_inline]] inline RNum Binary(RExecContext& ctx, const XNode& node, RValue& spill) {
   double l, r, out;
   if constexpr (L::kLeaf) {
-    if (!L::Real(ctx, *node.a, l)) return BinaryInFull(ctx, node, spill);
+    if (!L::Real(ctx, *node.a, node.inA, l)) return BinaryInFull(ctx, node, spill);
   } else {
     const RNum x = node.a->eval(ctx, *node.a, spill);  // no short circuit: both operands always run
     if (x.state != kReal) return BinaryLeftOther(ctx, node, x, spill);
     l = x.v;
   }
   if constexpr (R::kLeaf) {
-    if (!R::Real(ctx, *node.b, r)) return BinaryRightOther(ctx, node, l, {0, kUnread}, spill);
+    if (!R::Real(ctx, *node.b, node.inB, r))
+      return BinaryRightOther(ctx, node, l, {0, kUnread}, spill);
   } else {
     const RNum y = node.b->eval(ctx, *node.b, spill);
     if (y.state != kReal) return BinaryRightOther(ctx, node, l, y, spill);
@@ -121,8 +122,8 @@ template <int32_t Op, class L, class R>
 int32_t Code_Exec_Compare(RExecContext& ctx, const XNode& node) {
   if constexpr (L::kLeaf && R::kLeaf) {
     double l, r;
-    if (L::Real(ctx, *node.a, l)) {
-      if (R::Real(ctx, *node.b, r)) return Code_Operator_Compare(Op, l - r);
+    if (L::Real(ctx, *node.a, node.inA, l)) {
+      if (R::Real(ctx, *node.b, node.inB, r)) return Code_Operator_Compare(Op, l - r);
       return CompareRightOther(ctx, node, l);
     }
   }
@@ -230,6 +231,16 @@ XEval PickUnary(int32_t op) {
 
 }  // namespace
 
+RInPlace Code_Exec_InPlaceOf(const XNode& operand) {
+  switch (operand.leaf) {
+    case lkConst: return {operand.value.val, 0};
+    case lkLocal:
+      return {0, static_cast<ptrdiff_t>(operand.slot) * static_cast<ptrdiff_t>(sizeof(RVariable))};
+    case lkArgument: return {0, operand.offset};
+    default: return {};
+  }
+}
+
 XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& token) {
   switch (token.kind) {
     case nkFunction: return Code_Exec_BuildCall(build, token);
@@ -252,6 +263,8 @@ XNode* Code_Exec_BuildExpression(RBuild& build, const RToken& token) {
     case nkBinary:
       node.a = Code_Exec_BuildExpression(build, token.items[0]);
       node.b = Code_Exec_BuildExpression(build, token.items[1]);
+      node.inA = Code_Exec_InPlaceOf(*node.a);
+      node.inB = Code_Exec_InPlaceOf(*node.b);
       node.eval = PickBinary(token.ind, node.a->leaf, node.b->leaf);
       break;
     default: node.eval = Code_Exec_NoExpression; break;

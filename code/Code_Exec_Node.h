@@ -79,6 +79,13 @@ struct RSwitchTable {
 // constant).
 enum : int32_t { lkNone, lkConst, lkLocal, lkArgument, lkVariable, lkBuiltIn };
 
+// What an operator keeps of an operand that it reads in place, so that the read goes through no
+// operand node: a real constant's value, a var local's or an argument slot's byte offset.
+struct RInPlace {
+  double real = 0;
+  ptrdiff_t offset = 0;
+};
+
 struct XNode {
   XExec exec = nullptr;  // a statement
   XEval eval = nullptr;  // an expression
@@ -97,6 +104,7 @@ struct XNode {
   const XNode* b = nullptr;
   const XNode* c = nullptr;
   const XNode* d = nullptr;
+  RInPlace inA, inB;                // operands a and b, when they read in place
   std::vector<const XNode*> items;  // a block's statements, a call's arguments, a switch's body
   RValue value;                     // a constant
   std::unique_ptr<RSwitchTable> table;
@@ -226,6 +234,9 @@ inline RVariable& Code_Exec_Obtain(const XNode& node, CVariableList* list) {
   return v;
 }
 
+// What an operator reading operand in place keeps of it.
+RInPlace Code_Exec_InPlaceOf(const XNode& operand);
+
 // A read that failed: real 0 when uninitialised reads give 0, else the unknown-variable error.
 RNum Code_Exec_Unknown(RExecContext& ctx, int32_t id, int32_t index, int32_t position);
 
@@ -238,31 +249,32 @@ inline bool Code_Exec_InPlace(const RValue& v, double& out) {
 }
 struct LConst {  // a real constant
   static constexpr bool kLeaf = true;
-  static bool Real(RExecContext&, const XNode& n, double& out) {
-    out = n.value.val;
+  static bool Real(RExecContext&, const XNode&, const RInPlace& p, double& out) {
+    out = p.real;
     return true;
   }
 };
 struct LLocal {
   static constexpr bool kLeaf = true;
-  static bool Real(RExecContext& ctx, const XNode& n, double& out) {
-    return Code_Exec_InPlace(ctx.locals[n.slot].simplevalue, out);
+  static bool Real(RExecContext& ctx, const XNode&, const RInPlace& p, double& out) {
+    const char* slot = reinterpret_cast<const char*>(ctx.locals) + p.offset;
+    return Code_Exec_InPlace(reinterpret_cast<const RVariable*>(slot)->simplevalue, out);
   }
 };
-// The argument slot that an argument node reads in the running frame, found by its offset: no
-// multiplication of the slot's number on the way.
-inline const RValue& Code_Exec_Argument(const XNode& n) {
-  return *reinterpret_cast<const RValue*>(reinterpret_cast<const char*>(Code_Arguments) + n.offset);
+// The argument slot at a byte offset in the running frame: no multiplication of the slot's number
+// on the way.
+inline const RValue& Code_Exec_Argument(ptrdiff_t offset) {
+  return *reinterpret_cast<const RValue*>(reinterpret_cast<const char*>(Code_Arguments) + offset);
 }
 struct LArgument {
   static constexpr bool kLeaf = true;
-  static bool Real(RExecContext&, const XNode& n, double& out) {
-    return Code_Exec_InPlace(Code_Exec_Argument(n), out);
+  static bool Real(RExecContext&, const XNode&, const RInPlace& p, double& out) {
+    return Code_Exec_InPlace(Code_Exec_Argument(p.offset), out);
   }
 };
 struct LVariable {
   static constexpr bool kLeaf = true;
-  static bool Real(RExecContext& ctx, const XNode& n, double& out) {
+  static bool Real(RExecContext& ctx, const XNode& n, const RInPlace&, double& out) {
     CVariableList* list = Code_Exec_PlainList(ctx, n.owner, n.id);
     const RVariable* v = list ? Code_Exec_Locate(n, list) : nullptr;
     return v && Code_Exec_InPlace(v->simplevalue, out);
@@ -274,7 +286,7 @@ inline double Code_Exec_BuiltInReal(RExecContext& ctx, const XNode& n) {
 }
 struct LBuiltIn {
   static constexpr bool kLeaf = true;
-  static bool Real(RExecContext& ctx, const XNode& n, double& out) {
+  static bool Real(RExecContext& ctx, const XNode& n, const RInPlace&, double& out) {
     out = Code_Exec_BuiltInReal(ctx, n);
     return true;
   }

@@ -42,7 +42,7 @@ RNum Code_Exec_ReadLocal(RExecContext& ctx, const XNode& node, RValue& spill) {
 }
 
 RNum Code_Exec_ReadArgument(RExecContext&, const XNode& node, RValue& spill) {
-  return Copied(Code_Exec_Argument(node), spill);
+  return Copied(Code_Exec_Argument(node.offset), spill);
 }
 
 RNum Code_Exec_ReadVariable(RExecContext& ctx, const XNode& node, RValue& spill) {
@@ -308,9 +308,10 @@ int32_t Code_Exec_AssignSet(RExecContext& ctx, const XNode& node, RValue& result
 
 // The right side of a compound assignment: read in place when it is a leaf that holds a real.
 template <class R>
-inline RNum RightSide(RExecContext& ctx, const XNode& b, RValue& right) {
+inline RNum RightSide(RExecContext& ctx, const XNode& node, RValue& right) {
+  const XNode& b = *node.b;
   if constexpr (R::kLeaf) {
-    if (double v; R::Real(ctx, b, v)) return {v, kReal};
+    if (double v; R::Real(ctx, b, node.inB, v)) return {v, kReal};
   }
   return b.eval(ctx, b, right);
 }
@@ -327,7 +328,8 @@ int32_t Code_Exec_AssignCombine(RExecContext& ctx, const XNode& node, RValue& re
     const XNode& target = *node.a;
     const bool replaces = &result == ctx.value;
     double r, out;
-    if ((replaces || !ctx.pending.slot || ctx.pending.id != target.id) && R::Real(ctx, *node.b, r))
+    if ((replaces || !ctx.pending.slot || ctx.pending.id != target.id) &&
+        R::Real(ctx, *node.b, node.inB, r))
       if (RVariable* v = T::Find(ctx, target); v && v->simplevalue.kind == vkReal)
         if (Code_Operator_Real<Op>(v->simplevalue.val, r, out)) {
           if (replaces) ctx.pending.slot = nullptr;
@@ -345,7 +347,7 @@ template <class T, int32_t Op, class R>
   const XNode& target = *node.a;
   BeforeAssign(ctx, target.id, result);
   RValue& right = ctx.scratch;
-  const RNum r = RightSide<R>(ctx, *node.b, right);
+  const RNum r = RightSide<R>(ctx, node, right);
   if (r.state == kFailed) return stError;
   RVariable* v = T::Find(ctx, target);
   if (v && r.state == kReal) {
@@ -511,6 +513,7 @@ XNode* Code_Exec_BuildAssign(RBuild& build, const RToken& token) {
   const XNode* a = Code_Exec_BuildVariable(build, target);
   node.a = a;
   node.b = Code_Exec_BuildExpression(build, token.items[1]);
+  node.inB = Code_Exec_InPlaceOf(*node.b);
   if (a->leaf == lkLocal || a->leaf == lkVariable) {
     if (const RToken* piece = AppendOperand(token))
       node.c = Code_Exec_BuildExpression(build, *piece);
