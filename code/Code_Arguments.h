@@ -49,10 +49,9 @@ class CArgumentStack {
     frame->writes = Code_ArgumentWrites;
     return frame;
   }
-  // Gives back the newest frame, cleaned: its filled slots unless they hold reals only, and any
-  // slot when Code_ArgumentWrites moved since the frame was taken.
-  void Give() {
-    RFrame* frame = top_->prev;
+  // Gives back frame, the newest one taken, cleaned: its filled slots unless they hold reals only,
+  // and any slot when Code_ArgumentWrites moved since the frame was taken.
+  void Give(RFrame* frame) {
     if (frame->writes != Code_ArgumentWrites) [[unlikely]]
       CleanWritten(*frame);
     else if (!frame->reals)
@@ -98,7 +97,7 @@ class CArgumentFrame {
   // otherwise.
   explicit CArgumentFrame(int32_t filled, bool reals = false)
       : frame_(Code_ArgumentStack.Take(filled, reals)) {}
-  ~CArgumentFrame() { Code_ArgumentStack.Give(); }
+  ~CArgumentFrame() { Code_ArgumentStack.Give(frame_); }
   CArgumentFrame(const CArgumentFrame&) = delete;
   CArgumentFrame& operator=(const CArgumentFrame&) = delete;
 
