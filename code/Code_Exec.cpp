@@ -77,15 +77,14 @@ struct FrameGuard {
 
 // Bytes of stack that nested runs may use.
 uintptr_t StackBudget() {
-  static const uintptr_t budget = [] {
-    constexpr rlim_t cap = rlim_t(64) << 20;
-    rlimit limit{};
-    rlim_t size = getrlimit(RLIMIT_STACK, &limit) == 0 ? limit.rlim_cur : rlim_t(8) << 20;
-    if (size == RLIM_INFINITY || size > cap) size = cap;
-    return static_cast<uintptr_t>(size / 4 * 3);
-  }();
-  return budget;
+  constexpr rlim_t cap = rlim_t(64) << 20;
+  rlimit limit{};
+  rlim_t size = getrlimit(RLIMIT_STACK, &limit) == 0 ? limit.rlim_cur : rlim_t(8) << 20;
+  if (size == RLIM_INFINITY || size > cap) size = cap;
+  return static_cast<uintptr_t>(size / 4 * 3);
 }
+// Worked out before any code runs, so that starting a run reads it without a check.
+const uintptr_t Budget = StackBudget();
 
 // Nested: a run is known to be under way, whose start set the stack limit.
 template <bool Nested>
@@ -93,7 +92,7 @@ struct DepthGuard {
   DepthGuard() {
     const char probe = 0;  // its address tells how deep the stack is, without a frame pointer
     const uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
-    if (!Nested && Depth == 0) StackLimit = here > StackBudget() ? here - StackBudget() : 0;
+    if (!Nested && Depth == 0) StackLimit = here > Budget ? here - Budget : 0;
     tooDeep = ++Depth > Code_Exec_MaxDepth || here < StackLimit;
   }
   ~DepthGuard() { --Depth; }
@@ -232,7 +231,7 @@ int32_t Code_Exec_IfReturn(RExecContext& ctx, const XNode& node, RValue& result)
 [[gnu::always_inline]] inline void ReachInstances(RExecContext& ctx) {
   if (!ctx.program->instanceVars) return;
   ctx.selfVars = Variable_World.vars(ctx.self);
-  ctx.otherVars = Variable_World.vars(ctx.other);
+  ctx.otherVars = ctx.other == ctx.self ? ctx.selfVars : Variable_World.vars(ctx.other);
 }
 
 // The body with inst as self and the previous self as other.
