@@ -129,6 +129,15 @@ int32_t Code_Exec_Wrong(RExecContext& ctx, const XNode& node, RValue&) {
   return Code_Exec_Fail(ctx, node.position, node.message);
 }
 
+inline int32_t Return(RExecContext& ctx, const XNode& node, RValue& result) {
+  Code_Exec_Overwrite(ctx, result);
+  return Code_Exec_Value(ctx, *node.a, result) ? stExit : stError;
+}
+
+int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) {
+  return Return(ctx, node, result);
+}
+
 [[gnu::always_inline]] inline int32_t RunBlock(RExecContext& ctx, const XNode& node,
                                                RValue& result) {
   const XNode* const* statement = node.items.data();
@@ -138,7 +147,8 @@ int32_t Code_Exec_Wrong(RExecContext& ctx, const XNode& node, RValue&) {
     if (Signal_Stopping()) [[unlikely]]
       return Stopped();
     const XNode& s = **statement;
-    if (++statement == end) return s.exec(ctx, s, result);  // the last one in the block's place
+    if (++statement == end)  // the last one in the block's place, a return's value in place
+      return s.exec == Code_Exec_Return ? Return(ctx, s, result) : s.exec(ctx, s, result);
     if (int32_t status = s.exec(ctx, s, result); status != stNormal) return status;
   }
 }
@@ -210,15 +220,6 @@ int32_t Code_Exec_Repeat(RExecContext& ctx, const XNode& node, RValue& result) {
 int32_t Code_Exec_Exit(RExecContext&, const XNode&, RValue&) { return stExit; }
 int32_t Code_Exec_Break(RExecContext&, const XNode&, RValue&) { return stBreak; }
 int32_t Code_Exec_Continue(RExecContext&, const XNode&, RValue&) { return stContinue; }
-
-inline int32_t Return(RExecContext& ctx, const XNode& node, RValue& result) {
-  Code_Exec_Overwrite(ctx, result);
-  return Code_Exec_Value(ctx, *node.a, result) ? stExit : stError;
-}
-
-int32_t Code_Exec_Return(RExecContext& ctx, const XNode& node, RValue& result) {
-  return Return(ctx, node, result);
-}
 
 // if (c) return e; without else, the return run in place.
 int32_t Code_Exec_IfReturn(RExecContext& ctx, const XNode& node, RValue& result) {
