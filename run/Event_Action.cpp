@@ -158,10 +158,14 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
   if (self) Event_PerformObject(self, other, self->objectindex(), etype, enumb);
 }
 
-void CEventPerformer::Refresh() {
-  if (p_version == Object_EventListsVersion && p_objects == Object_List.Generation() &&
-      !p_found.empty())
-    return;
+// In every instance's way: the check in place, the refresh itself out of it.
+[[gnu::always_inline]] inline void CEventPerformer::Refresh() {
+  if (p_version != Object_EventListsVersion || p_objects != Object_List.Generation() ||
+      p_found.empty())
+    Forget();
+}
+
+void CEventPerformer::Forget() {
   p_found.assign(static_cast<size_t>(std::max(Object_List.Count(), 0)), RFound{});
   p_version = Object_EventListsVersion;
   p_objects = Object_List.Generation();

@@ -39,6 +39,7 @@ class CEventPerformer {
     bool known = false;
   };
   void Refresh();  // forgets what was found once the lists were rebuilt or the objects changed
+  [[gnu::noinline]] void Forget();
   const RFound& Found(size_t objind);
   int32_t p_etype, p_enumb;
   uint64_t p_version = 0, p_objects = 0;

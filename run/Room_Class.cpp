@@ -106,16 +106,6 @@ void CRoom::TObjLists::Add(int32_t objind, CInstance* inst) {
   list[static_cast<size_t>(count - 1)] = inst;
 }
 
-int32_t CRoom::TObjLists::Number(int32_t objind) const {
-  if (objind < 0 || static_cast<size_t>(objind) >= number.size()) return 0;
-  return number[static_cast<size_t>(objind)];
-}
-
-CInstance* CRoom::TObjLists::Get(int32_t objind, int32_t numb) const {
-  if (numb < 0 || numb >= Number(objind)) return nullptr;
-  return instance[static_cast<size_t>(objind)][static_cast<size_t>(numb)];
-}
-
 void CRoom::Clear_ObjLists() { r_obj.Clear(); }
 void CRoom::Clear_ObjLists_Recursive() { r_obj_recursive.Clear(); }
 
@@ -440,15 +430,6 @@ void CRoom::ClearInstances() {
   r_numb = 0;
   Clear_ObjLists();
   Clear_ObjLists_Recursive();
-}
-
-int32_t CRoom::Obj_Number(int32_t objind) const { return r_obj.Number(objind); }
-CInstance* CRoom::Obj_Instance(int32_t objind, int32_t numb) const {
-  return r_obj.Get(objind, numb);
-}
-int32_t CRoom::Obj_Number_Recursive(int32_t objind) const { return r_obj_recursive.Number(objind); }
-CInstance* CRoom::Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
-  return r_obj_recursive.Get(objind, numb);
 }
 
 void CRoom::SortInstances() {

@@ -99,10 +99,12 @@ class CRoom {
   CInstance* AddInstance(double x, double y, int32_t objectind);
   // Frees the active instances (the deactivated ones stay).
   void ClearInstances();
-  int32_t Obj_Number(int32_t objind) const;
-  CInstance* Obj_Instance(int32_t objind, int32_t numb) const;
-  int32_t Obj_Number_Recursive(int32_t objind) const;
-  CInstance* Obj_Instance_Recursive(int32_t objind, int32_t numb) const;
+  int32_t Obj_Number(int32_t objind) const { return r_obj.Number(objind); }
+  CInstance* Obj_Instance(int32_t objind, int32_t numb) const { return r_obj.Get(objind, numb); }
+  int32_t Obj_Number_Recursive(int32_t objind) const { return r_obj_recursive.Number(objind); }
+  CInstance* Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
+    return r_obj_recursive.Get(objind, numb);
+  }
   // Stable: larger depth first, equal depths keep their order.
   void SortInstances();
   // Frees the marked active instances; the lists are rebuilt when one went.
@@ -156,8 +158,14 @@ class CRoom {
     void Resize();  // one entry per object, content kept
     void Clear();
     void Add(int32_t objind, CInstance* inst);
-    int32_t Number(int32_t objind) const;
-    CInstance* Get(int32_t objind, int32_t numb) const;
+    int32_t Number(int32_t objind) const {
+      if (objind < 0 || static_cast<size_t>(objind) >= number.size()) return 0;
+      return number[static_cast<size_t>(objind)];
+    }
+    CInstance* Get(int32_t objind, int32_t numb) const {
+      if (numb < 0 || numb >= Number(objind)) return nullptr;
+      return instance[static_cast<size_t>(objind)][static_cast<size_t>(numb)];
+    }
   };
 
   void Build_ObjLists();
