@@ -38,7 +38,8 @@ class CEventPerformer {
     int32_t defobj = -1;
     bool known = false;
   };
-  void Refresh();  // forgets what was found once the lists were rebuilt or the objects changed
+  // Forgets what was found once the lists were rebuilt or the objects changed.
+  inline void Refresh();
   [[gnu::noinline]] void Forget();
   const RFound& Found(size_t objind);
   int32_t p_etype, p_enumb;
