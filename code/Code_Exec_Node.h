@@ -234,7 +234,7 @@ inline RVariable& Code_Exec_Obtain(const XNode& node, CVariableList* list) {
   return v;
 }
 
-// What an operator reading operand in place keeps of it.
+// What an operator that reads operand in place keeps of it.
 RInPlace Code_Exec_InPlaceOf(const XNode& operand);
 
 // A read that failed: real 0 when uninitialised reads give 0, else the unknown-variable error.

@@ -167,6 +167,7 @@ void CInstance::Assign(const CInstance& inst) {
 // ---- properties
 
 int32_t CInstance::imagenumber() const {
+  if (i_spriteindex < 0) return 0;  // no sprite, and no call to find none
   RInstanceSprite spr;
   return Instance_World.sprite(i_spriteindex, 0, spr) ? spr.count : 0;
 }
