@@ -73,7 +73,8 @@ void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, i
 // A code action's run with the arguments in the argument slots, which get their values back
 // afterwards, like Action_Relative; false when the action has no code to run. Most code actions
 // take no arguments: they save and evaluate nothing.
-bool RunCode(CInstance* self, CInstance* other, const CAction& a, RValue& result) {
+[[gnu::always_inline]] inline bool RunCode(CInstance* self, CInstance* other, const CAction& a,
+                                           RValue& result) {
   if (a.act_exetype != aeCode || !a.act_codecode) return false;
   const int32_t argc = ArgumentCount(a);
   const bool relative = Action_Relative;
