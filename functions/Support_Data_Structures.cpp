@@ -246,7 +246,39 @@ int32_t CDS_List::Find(const RValue& val) const {
   return -1;
 }
 
+namespace {
+
+// Whether two reals are equal by DS_Compare without being the same value. Such a pair makes
+// equality something other than an equivalence (values each within the tolerance of the next
+// may lie apart), and then only the insertion sort itself says where each value ends. Among
+// sorted reals such a pair, if any, has one side by side.
+bool Near_Reals(const std::vector<RDS_Value>& values) {
+  std::vector<double> reals;
+  for (const RDS_Value& v : values)
+    if (v.kind == vkReal && !std::isnan(v.val)) reals.push_back(v.val);
+  std::sort(reals.begin(), reals.end());
+  for (size_t k = 1; k < reals.size(); ++k)
+    if (reals[k] != reals[k - 1] && DS_Compare(Code_Real(reals[k - 1]), Code_Real(reals[k])) == 0)
+      return true;
+  return false;
+}
+
+// Each element in turn is swapped down while the test holds: the one before it compares above
+// it (ascending), or not above it (descending).
+void Insertion_Sort(std::vector<RDS_Value>& values, bool ascend) {
+  for (size_t i = 1; i < values.size(); ++i)
+    for (size_t j = i; j >= 1; --j) {
+      const int c = DS_Compare(values[j - 1], values[j]);
+      if (ascend ? c <= 0 : c > 0) break;
+      std::swap(values[j - 1], values[j]);
+    }
+}
+
+}  // namespace
+
+// Where equality is an equivalence, a stable sort puts every value where the insertion sort does.
 void CDS_List::Sort(bool ascend) {
+  if (Near_Reals(i_val)) return Insertion_Sort(i_val, ascend);
   const auto first = i_val.begin(), last = i_val.end();
   if (ascend) {
     std::stable_sort(first, last,

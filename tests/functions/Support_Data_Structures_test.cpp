@@ -303,6 +303,27 @@ TEST_F(DataStructures, SortIsStableAscendingAndReversesEqualsDescending) {
   EXPECT_EQ(ListText(equal), "1.000000002 1 1.000000001 0 -1");
 }
 
+// Values each within the tolerance of the next, the ends apart: equality is no equivalence, and
+// the values end where the insertion sort's swaps of neighbours leave them.
+TEST_F(DataStructures, SortOfAChainOfNearValuesIsTheInsertionSorts) {
+  DS_Set_Precision(0.5);
+  struct Case {
+    std::vector<double> values;
+    bool ascend;
+    const char* sorted;
+  } cases[] = {
+      {{0.8, 0.4, 0}, true, "0.8 0.4 0"},           {{0.8, 0.4, 0}, false, "0.4 0.8 0"},
+      {{1.2, 0.8, 0.4, 0}, false, "0.8 1.2 0 0.4"}, {{0, 1.2, 0.4, 0.8}, true, "0 0.4 1.2 0.8"},
+      {{0.8, 0, 0.4}, true, "0 0.8 0.4"},
+  };
+  for (const Case& c : cases) {
+    CDS_List list;
+    for (double v : c.values) list.Add(R(v));
+    list.Sort(c.ascend);
+    EXPECT_EQ(ListText(list), c.sorted) << c.sorted;
+  }
+}
+
 // The shared generator, step by step: the list's and grid's draws in their order.
 struct Generator {
   uint32_t seed;
