@@ -176,7 +176,7 @@ CAction ReadAction(TAt path, TValue entry, const std::string& dir, TActionForm& 
     int32_t id = -1;
     if (!Code_Function_Find(a.act_functionname, id))
       throw EDescription(at, "unknown function " + a.act_functionname +
-                                 GamePack_Suggest(a.act_functionname, GamePack_FunctionNames()));
+                                 GamePack_SuggestFunction(a.act_functionname));
     int32_t wanted = Code_Function_ArgCount(id);
     if (wanted >= 0 && wanted != a.act_argumentcount)
       throw EDescription(path + "/" + e.args_at,
