@@ -125,3 +125,29 @@ TEST_F(GamePackRun, HelpNamesTheReferenceWhoseMinimalGamePlays) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
   EXPECT_EQ(err.find('['), std::string::npos) << err;  // no box was shown
 }
+
+// A run-time error in code that came from a file names the file and the line below the message;
+// error_last keeps the message alone, and code written in game.json names no file.
+TEST_F(GamePackRun, ARunTimeErrorInCodeFromAFileNamesTheFileAndItsLine) {
+  fs::create_directories(dir / "game" / "code");
+  std::ofstream(dir / "game" / "code" / "step.gml") << "x = 1\ny = never_set\n";
+  std::ofstream(dir / "game" / "game.json") << R"j({"objects": [{"name": "obj_a", "events": [
+      {"type": "create", "actions": [{"code": "a = not_set_either"}, {"file": "code/step.gml"},
+        {"code": "f = file_text_open_write('last.txt') file_text_write_string(f, error_last) file_text_close(f) game_end()"}]}]}],
+      "rooms": [{"instances": [{"object": "obj_a"}]}]})j";
+  PackResult played =
+      Shell("cd '" + dir.string() +
+            "' && env SDL_VIDEODRIVER=offscreen RUNNER_DIALOG_ANSWERS=Ignore,Ignore "
+            "TMPDIR='" +
+            (dir / "tmp").string() + "' '" + Gamepack() + "' --run game");
+  EXPECT_EQ(played.exit_code, 0) << played.err;
+  EXPECT_NE(played.err.find("Unknown variable not_set_either\n[Error Messages] -> Ignore"),
+            std::string::npos)
+      << played.err;
+  EXPECT_NE(played.err.find("Unknown variable never_set\nin code/step.gml, line 2\n[Error "
+                            "Messages] -> Ignore"),
+            std::string::npos)
+      << played.err;
+  std::string last = Read(dir / "last.txt");
+  EXPECT_EQ(last.substr(last.size() - 26), "Unknown variable never_set") << last;
+}

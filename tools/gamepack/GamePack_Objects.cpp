@@ -82,6 +82,7 @@ const TFieldTable<TAction> kAction(
            std::string file = e.dir + "/" + GamePack_Text(p, v);
            Code(e, p, GamePack_ReadFile(p, file), "file");
            e.file = file;
+           e.a.act_codestring = GamePack_Text(p, v);  // named by the runner's run-time errors
          }},
         {"function",
          [](TAt p, TValue v, TAction& e) {
