@@ -6,6 +6,7 @@
 #include "platform/signal/Signal.h"
 #include "runner/foundation/Option_Main.h"
 
+std::string Code_ErrorSource;
 std::string Code_ErrorLast;
 bool Code_ErrorOccurred = false;
 bool Code_Aborting = false;
@@ -58,6 +59,9 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
     }
   }
 
+  Code_ErrorSource =
+      code && !code->File().empty() ? code->File() + ", line " + std::to_string(line) : "";
+
   if (program) {
     // The shown line lies between carriage returns only: a line feed is part of it.
     const size_t before =
@@ -76,7 +80,7 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
   }
 }
 
-void Code_Error_Runtime(const std::string& message, bool fatal) {
+void Code_Error_Runtime(const std::string& message, bool fatal, const std::string& source) {
   const RErrorEvent running = Code_Error_World.running();
   std::string text = "ERROR in\r\naction number " +
                      std::to_string(static_cast<int64_t>(running.action) + 1) + "\r\n";
@@ -87,13 +91,13 @@ void Code_Error_Runtime(const std::string& message, bool fatal) {
   }
   text += ":\r\n\r\n" + message;
   if (fatal) text = "FATAL " + text;
-  Code_Error_Report(text, fatal);
+  Code_Error_Report(text, fatal, source);
 }
 
-void Code_Error_Report(const std::string& message, bool fatal) {
+void Code_Error_Report(const std::string& message, bool fatal, const std::string& source) {
   // After a fatal report, and while a signal stops the code (whose runs then fail), nothing more.
   if (Code_Aborting || Signal_Stopping()) return;
-  fatal = Code_Error_World.show(message, fatal);
+  fatal = Code_Error_World.show(source.empty() ? message : message + "\r\nin " + source, fatal);
   Code_Error_World.clearInput();
   if (ROptions.logerrors) Code_Error_Log(message);
   Code_ErrorLast = message;

@@ -61,7 +61,9 @@ cmake -S "$root" -B "$build" -G Ninja \
 targets=()
 for t in ${TARGETS:-}; do targets+=(--target "$t"); done
 jobs=${JOBS:-$(nproc)}
-echo "setup: building ${TARGETS:-everything} with $jobs jobs (the first build of everything takes" \
-  "about 2 minutes on 8 free cores, 20 on 3 busy ones)"
+echo "setup: building ${TARGETS:-everything} with $jobs jobs$(case "${TARGETS:-}" in
+  "") echo " (the first build of everything takes about 2 minutes on 8 free cores, 20 on 3 busy ones)" ;;
+  "runner gamepack" | "gamepack runner") echo " (their first build takes about 1 minute on 8 free" \
+    "cores, 4 on 3 busy ones)" ;; esac)"
 cmake --build "$build" -j "$jobs" "${targets[@]}"
 echo "setup: built into $build (runner and gamepack in $build/bin)"

@@ -213,7 +213,9 @@ TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
       "show_debug_message(power(10, 20)); show_debug_message(2.5); show_debug_message(-1 / 3)";
   testing::internal::CaptureStderr();
   RunReport(code);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no debugger, nowhere to show them";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "text\n12\n0\n100000000000000000000\n2.50\n-0.33\n")
+      << "no debugger: standard error (a file here) shows them";
 
   Runner_DebugMode = true;
   DebugForm = new TDebugForm;
