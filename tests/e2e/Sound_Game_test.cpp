@@ -129,3 +129,45 @@ TEST_F(SoundGame, WithoutASoundDeviceTheGameRunsSilentlyAfterOneMessage) {
   EXPECT_EQ(Count(run.err, "No sound device detected. Sounds might not play."), 1u) << run.err;
   EXPECT_EQ(Read(dir / "report.txt"), "00000|1");
 }
+
+// The 22 bytes of a song whose one track holds only its end, looped: the game goes on stepping,
+// the song plays as silence, and the first termination signal ends the game.
+TEST_F(SoundGame, AnEmptySongLoopedPlaysAsSilenceAndTheGameEndsOnTheFirstSignal) {
+  const std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
+                                     96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  std::ofstream(dir / "m.mid", std::ios::binary)
+      .write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
+  ASSERT_EQ(Pack(R"json({"settings": {"showerrors": false},
+      "objects": [{"name": "obj", "events": [
+        {"type": "create", "actions": [{"code":
+          "s = sound_add('m.mid', 1, true) sound_loop(s) alarm[0] = 30"}]},
+        {"type": "alarm", "number": 0, "actions": [{"code":
+          "f = file_text_open_write('running.txt') file_text_write_string(f, string(sound_isplaying(s))) file_text_close(f)"}]}]}],
+      "rooms": [{"name": "rm", "speed": 30, "instances": [{"object": "obj"}]}]})json")
+                .exit_code,
+            0)
+      << Read(dir / "err.txt");
+  std::ofstream(dir / "alsoft.conf")
+      << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
+  setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+  const std::string drivers = std::getenv("ALSOFT_DRIVERS") ? std::getenv("ALSOFT_DRIVERS") : "";
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  pid_t pid = Start();
+  unsetenv("ALSOFT_CONF");
+  setenv("ALSOFT_DRIVERS", drivers.c_str(), 1);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 2400 && !fs::exists(dir / "running.txt"); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_TRUE(fs::exists(dir / "running.txt")) << "the game stopped stepping";
+  const int status = Stop(pid, SIGTERM);
+  ASSERT_NE(status, -1) << "the game outlived the signal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Read(dir / "running.txt"), "1") << "the loop ended";
+  TAudioSamples out;
+  ASSERT_TRUE(Audio_DecodeFile((dir / "out.wav").string(), out));
+  EXPECT_GT(out.Frames(), static_cast<size_t>(kRate / 2));
+  float peak = 0;
+  for (const auto& ch : out.channels)
+    for (float v : ch) peak = std::max(peak, std::fabs(v));
+  EXPECT_LT(peak, 1e-4f);
+}
