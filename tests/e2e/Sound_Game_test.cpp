@@ -171,3 +171,23 @@ TEST_F(SoundGame, AnEmptySongLoopedPlaysAsSilenceAndTheGameEndsOnTheFirstSignal)
     for (float v : ch) peak = std::max(peak, std::fabs(v));
   EXPECT_LT(peak, 1e-4f);
 }
+
+// A sparse gigabyte added as a sound under a 2.6 GB address-space cap: refused as a file that
+// cannot be loaded, unread, and the game goes on.
+TEST_F(SoundGame, AGigabyteFileIsRefusedAsASoundUnread) {
+  ASSERT_EQ(Pack(R"json({"settings": {"showerrors": false},
+      "objects": [{"name": "obj", "events": [{"type": "create", "actions": [{"code":
+        "s = sound_add('big.wav', 0, true) f = file_text_open_write('report.txt') file_text_write_string(f, string(s) + ',' + string(sound_exists(0))) file_text_close(f) game_end()"}]}]}],
+      "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json")
+                .exit_code,
+            0)
+      << Read(dir / "err.txt");
+  std::ofstream(dir / "big.wav").close();
+  fs::resize_file(dir / "big.wav", uintmax_t{1} << 30);
+  PackResult run =
+      Shell("cd '" + dir.string() + "' && ulimit -v 2662400 && env ALSOFT_DRIVERS=null " +
+            "SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' ./game.exe");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read(dir / "report.txt"), "-1,0");
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
