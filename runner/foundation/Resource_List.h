@@ -99,7 +99,7 @@ class TResourceList {
     int32_t index = AddEmpty();
     if (load(*r_items[index])) return index;
     r_items[index].reset();
-    r_names[index].clear();
+    DropName(index);
     Renamed(index);
     r_count--;
     if (r_grow == 1) Resize(r_count);
@@ -131,7 +131,7 @@ class TResourceList {
     if (!Exists(index)) return false;
     r_generation++;
     r_items[index].reset();
-    if (r_named) r_names[index].clear();
+    DropName(index);
     Renamed(index);
     return true;
   }
@@ -253,7 +253,7 @@ class TResourceList {
       if (slot.read) continue;
       for (size_t later = next + 1; later < slots.size(); later++) {
         r_items[later].reset();
-        r_names[later].clear();
+        DropName(static_cast<int32_t>(later));
       }
       stream.SetPosition(slot.end);
       if (slot.error) std::rethrow_exception(slot.error);
@@ -263,6 +263,8 @@ class TResourceList {
   }
 
   bool InRange(int32_t index) const { return index >= 0 && index < r_count; }
+  // Empties the name and gives its storage back: an emptied slot stays for the whole run.
+  void DropName(int32_t index) { std::string().swap(r_names[static_cast<size_t>(index)]); }
   void Resize(int32_t length) {
     r_items.resize(static_cast<size_t>(length));
     r_names.resize(static_cast<size_t>(length));
