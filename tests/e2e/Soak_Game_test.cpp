@@ -80,9 +80,10 @@ TEST_F(SoakGame, MemoryAndDescriptorsStayFlatAfterTheWarmUp) {
   const std::vector<uint8_t> beep = Sound_Wav({Sound_Sine(440, 0.05)});
   std::ofstream(dir / "beep.wav", std::ios::binary)
       .write(reinterpret_cast<const char*>(beep.data()), std::streamsize(beep.size()));
-  const std::string create = "global.step = 1 global.sum = 0 global.steps = real(parameter_string(1)) "
-                             "global.every = max(1, global.steps div " +
-                             std::to_string(kSamples) + ") room_speed = real(parameter_string(2))";
+  const std::string create =
+      "global.step = 1 global.sum = 0 global.steps = real(parameter_string(1)) "
+      "global.every = max(1, global.steps div " +
+      std::to_string(kSamples) + ") room_speed = real(parameter_string(2))";
   PackResult pack = Pack(R"json({"settings": {"showerrors": false},
       "sprites": [{"name": "spr_a", "images": ["a.png"]}],
       "objects": [{"name": "obj_tmp", "sprite": "spr_a"},
@@ -112,8 +113,8 @@ TEST_F(SoakGame, MemoryAndDescriptorsStayFlatAfterTheWarmUp) {
   const RSample& base = samples[kWarmUpSamples];
   double most = 0;
   for (size_t i = kWarmUpSamples; i < samples.size(); i++) {
-    std::printf("step %d: %.0f KiB resident, %d descriptors\n", samples[i].step,
-                samples[i].rss_kib, samples[i].fds);
+    std::printf("step %d: %.0f KiB resident, %d descriptors\n", samples[i].step, samples[i].rss_kib,
+                samples[i].fds);
     most = std::max(most, samples[i].rss_kib - base.rss_kib);
     EXPECT_LE(samples[i].fds, base.fds) << "step " << samples[i].step;
   }

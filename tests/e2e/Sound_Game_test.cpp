@@ -184,8 +184,13 @@ TEST_F(SoundGame, AGigabyteFileIsRefusedAsASoundUnread) {
       << Read(dir / "err.txt");
   std::ofstream(dir / "big.wav").close();
   fs::resize_file(dir / "big.wav", uintmax_t{1} << 30);
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string cap;  // the sanitizer's shadow memory needs more address space than that
+#else
+  const std::string cap = "ulimit -v 2662400 && ";
+#endif
   PackResult run =
-      Shell("cd '" + dir.string() + "' && ulimit -v 2662400 && env ALSOFT_DRIVERS=null " +
+      Shell("cd '" + dir.string() + "' && " + cap + "env ALSOFT_DRIVERS=null " +
             "SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' ./game.exe");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(Read(dir / "report.txt"), "-1,0");
