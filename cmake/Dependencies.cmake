@@ -12,7 +12,8 @@ endif()
 # Glyphs for font atlases and typefaces by family name.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+# GLX for the driver's vertical-blank wait.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
