@@ -15,6 +15,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev libgif-dev libsdl2-image-dev libtiff-dev libwmf-dev
   fonts-urw-base35
   libsdl2-dev libx11-dev
+  libxtst-dev libxrandr-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libopenal-dev
@@ -29,6 +30,7 @@ packages=(
   liblua5.4-dev
   pngcheck xvfb jwm libsdl2-image-tests
   iproute2
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 # The libFuzzer targets (-DRUNNER_FUZZ=ON) are built by clang with its runtimes.
 case " $* " in
