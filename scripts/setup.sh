@@ -20,6 +20,7 @@ packages=(
   libopenal-dev
   libsndfile1-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libffi-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libcups2-dev cups-daemon cups-client
   libimgui-dev
   libsimpleini-dev
@@ -28,6 +29,7 @@ packages=(
   love
   liblua5.4-dev
   pngcheck xvfb jwm libsdl2-image-tests
+  ffmpeg libxtst-dev
   iproute2
 )
 # The libFuzzer targets (-DRUNNER_FUZZ=ON) are built by clang with its runtimes.

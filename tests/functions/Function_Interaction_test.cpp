@@ -147,8 +147,10 @@ TEST_F(InteractionFunctions, VideosAndWebPagesGoToTheDesktopsOpenerAsOneArgument
                         << (folder / "opened.txt").string() << "'\n";
   fs::permissions(opener, fs::perms::owner_all);
   Shell_SetOpener(opener.string());
+  // Videos play in the splash window: one that cannot be played fails, and no opener sees it.
   std::ofstream("my clip; rm -rf x.mpg") << "not really";
-  EXPECT_EQ(RunReport("return splash_show_video('my clip; rm -rf x.mpg', 1)"), "0");
+  EXPECT_EQ(RunReport("return splash_show_video('my clip; rm -rf x.mpg', 1)"),
+            "0 !Video file not found (or name too long).");
   std::ofstream(std::string(127, 'v')) << "a name too long";
   EXPECT_EQ(RunReport("return splash_show_video('" + std::string(127, 'v') + "', 0)"),
             "0 !Video file not found (or name too long).");
@@ -159,7 +161,7 @@ TEST_F(InteractionFunctions, VideosAndWebPagesGoToTheDesktopsOpenerAsOneArgument
   for (int i = 0; i < 100 && Read(folder / "opened.txt").find("example") == std::string::npos; i++)
     usleep(20000);
   EXPECT_EQ(Read(folder / "opened.txt"),
-            "1|my clip; rm -rf x.mpg\n1|https://example.org/a b?c=$(d)\n");
+            "1|https://example.org/a b?c=$(d)\n");
 }
 
 TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
