@@ -1,6 +1,9 @@
 #include "platform/video/Video.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "platform/video/Video_Library.h"
 #include "platform/video/Video_Sound.h"
@@ -16,8 +19,6 @@ TVideo::~TVideo() { Close(); }
 
 bool TVideo::Open(const std::string& file) {
   Close();
-  const RAv* av = Video_Av();
-  if (!av) return false;
   auto picture = std::make_unique<TAvInput>();
   if (picture->Open(file, AVMEDIA_TYPE_VIDEO)) {
     const int64_t w = picture->codec->width, h = picture->codec->height;
@@ -30,29 +31,40 @@ bool TVideo::Open(const std::string& file) {
     if (rate.num > 0 && rate.den > 0) v_rate = double(rate.num) / rate.den;
     v_length = picture->LengthMs();
     v_picture = std::move(picture);
-    v_next = av->util->av_frame_alloc();
-    v_due = av->util->av_frame_alloc();
+    v_next = v_picture->av->util->av_frame_alloc();
+    v_due = v_picture->av->util->av_frame_alloc();
   }
+  v_open = OpenSound(file) || v_picture;
+  return v_open;
+}
+
+bool TVideo::OpenSound(const std::string& file) {
   TAudioSource sound;
-  const bool has_sound = Video_Sound_Source(file, sound);
-  v_open = v_picture || has_sound;
-  if (!v_open) return false;
-  if (has_sound) {
-    v_length = std::max(v_length, int64_t(sound.seconds * 1000));
-    v_segment = Audio_Device().Segment_CreateSource(sound);
-    if (v_segment) v_path = Audio_Device().Path_Create(TAudioPathKind::Stereo);
+  TAudioDevice& device = Audio_Device();
+  if (Video_Sound_Source(file, sound)) {
+    v_segment = device.Segment_CreateSource(sound);
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    auto bytes = std::make_shared<const std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
+                                                              std::istreambuf_iterator<char>());
+    const TAudioBytes shared{bytes, bytes->data(), bytes->size()};
+    if (!in.is_open() || !Audio_Source_Create(shared, sound)) return false;
+    v_segment = device.Segment_Create(shared);
   }
+  v_length = std::max(v_length, int64_t(sound.seconds * 1000));
+  v_sample_rate = sound.format == TAudioFormat::Midi ? 0 : sound.rate;
+  if (v_segment) v_path = device.Path_Create(TAudioPathKind::Stereo);
   return true;
 }
 
 void TVideo::Close() {
-  if (!v_open) return;  // never opened: the libraries may not be loaded
-  const RAv* av = Video_Av();
+  if (!v_open) return;
   StopSound();
   if (v_segment) Audio_Device().Segment_Free(v_segment);
   if (v_path) Audio_Device().Path_Free(v_path);
   v_segment = v_path = 0;
-  if (av) {
+  if (v_picture) {  // else the libraries may not even be loaded
+    const RAv* av = v_picture->av;
     av->util->av_frame_free(&v_next);
     av->util->av_frame_free(&v_due);
     av->scale->sws_freeContext(v_scaler);
@@ -63,14 +75,14 @@ void TVideo::Close() {
   v_width = v_height = 0;
   v_length = v_from = v_to = v_position = 0;
   v_rate = 25;
+  v_sample_rate = 0;
   v_shown.reset();
   v_shown_ms = -1;
 }
 
 void TVideo::StartSound() {
   if (!v_segment || !v_path) return;
-  Audio_Device().Segment_PlayRange(v_segment, v_path, v_loop, v_from,
-                                   v_to < v_length ? v_to : 0);
+  Audio_Device().Segment_PlayRange(v_segment, v_path, v_loop, v_from, v_to < v_length ? v_to : 0);
 }
 
 void TVideo::StopSound() {
@@ -144,10 +156,9 @@ std::shared_ptr<const TPicture> TVideo::Picture() {
     v_has_next = false;
   }
   if (!due) return v_shown;
-  v_scaler = av.scale->sws_getCachedContext(v_scaler, v_due->width, v_due->height,
-                                            AVPixelFormat(v_due->format), v_width, v_height,
-                                            AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                            nullptr);
+  v_scaler = av.scale->sws_getCachedContext(
+      v_scaler, v_due->width, v_due->height, AVPixelFormat(v_due->format), v_width, v_height,
+      AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!v_scaler) return v_shown;
   auto picture = std::make_shared<TPicture>();
   picture->width = v_width;

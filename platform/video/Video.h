@@ -1,8 +1,9 @@
 #pragma once
-// Video files played as they are shown: pictures decoded up to the moment being shown, sound
+// Media files played as they are shown: pictures decoded up to the moment being shown, sound
 // through the sound output (platform/audio, while its device is open). Any container and codec
-// that FFmpeg's libraries read; a file of sound alone plays as well. Times are milliseconds.
-// Everything but the sound runs on the thread that calls it.
+// that FFmpeg's libraries read, and the sound files of the sound output (MIDI among them): a
+// file of sound alone plays as well. Times are milliseconds. Everything but the sound runs on the
+// thread that calls it.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ class TVideo {
   int64_t LengthMs() const { return v_length; }
   // Pictures per second (25 when the file does not say).
   double FrameRate() const { return v_rate; }
+  // Samples per second of its sound (0 without sound, and for MIDI).
+  int32_t SampleRate() const { return v_sample_rate; }
 
   // Plays from the position up to to_ms (to the end when to_ms is not past the position), back
   // from the position to there again and again when looping.
@@ -47,6 +50,8 @@ class TVideo {
 
  private:
   using TClock = std::chrono::steady_clock;
+  // The file's sound as FFmpeg's libraries or the sound output read it; false when it has none.
+  bool OpenSound(const std::string& file);
   void StartSound();
   void StopSound();
   // Where the play has got to; ends it at its end.
@@ -57,6 +62,7 @@ class TVideo {
   int v_width = 0, v_height = 0;
   int64_t v_length = 0;
   double v_rate = 25;
+  int32_t v_sample_rate = 0;
   // Playing: from v_from at v_started, up to v_to; held at v_position.
   bool v_playing = false, v_loop = false;
   int64_t v_from = 0, v_to = 0, v_position = 0;

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 const RAv* Video_Av() {
-  static const RAv* av = [] () -> const RAv* {
+  static const RAv* av = []() -> const RAv* {
     static RAv all{SharedLib_Load<RAvFormat>(), SharedLib_Load<RAvCodec>(),
                    SharedLib_Load<RAvUtil>(), SharedLib_Load<RSwScale>(),
                    SharedLib_Load<RSwResample>()};
@@ -83,7 +83,6 @@ int64_t TAvInput::FrameMs(const AVFrame* frame) const {
 
 int64_t TAvInput::LengthMs() const {
   if (format->duration > 0) return format->duration / (AV_TIME_BASE / 1000);
-  if (stream->duration > 0)
-    return av->util->av_rescale_q(stream->duration, stream->time_base, kMs);
+  if (stream->duration > 0) return av->util->av_rescale_q(stream->duration, stream->time_base, kMs);
   return 0;
 }

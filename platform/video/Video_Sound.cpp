@@ -18,8 +18,9 @@ class TVideoSound final : public TAudioStream {
     s_rate = c->sample_rate;
     s_channels = c->ch_layout.nb_channels == 1 ? 1 : 2;
     AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO, stereo = AV_CHANNEL_LAYOUT_STEREO;
-    if (av.resample->swr_alloc_set_opts2(&swr_, s_channels == 1 ? &mono : &stereo, AV_SAMPLE_FMT_FLTP, s_rate, &c->ch_layout,
-                                         c->sample_fmt, c->sample_rate, 0, nullptr) < 0 ||
+    if (av.resample->swr_alloc_set_opts2(&swr_, s_channels == 1 ? &mono : &stereo,
+                                         AV_SAMPLE_FMT_FLTP, s_rate, &c->ch_layout, c->sample_fmt,
+                                         c->sample_rate, 0, nullptr) < 0 ||
         av.resample->swr_init(swr_) < 0)
       return;
     frame_ = av.util->av_frame_alloc();
@@ -81,11 +82,11 @@ class TVideoSound final : public TAudioStream {
     start_ms_ = in_.FrameMs(frame_);
     const int room = frame_->nb_samples + 64;
     for (int c = 0; c < s_channels; c++) pending_[c].resize(static_cast<size_t>(room));
-    uint8_t* planes[2] = {reinterpret_cast<uint8_t*>(pending_[0].data()),
-                          s_channels > 1 ? reinterpret_cast<uint8_t*>(pending_[1].data()) : nullptr};
-    const int n = av.resample->swr_convert(swr_, planes, room,
-                                           const_cast<const uint8_t**>(frame_->extended_data),
-                                           frame_->nb_samples);
+    uint8_t* planes[2] = {
+        reinterpret_cast<uint8_t*>(pending_[0].data()),
+        s_channels > 1 ? reinterpret_cast<uint8_t*>(pending_[1].data()) : nullptr};
+    const int n = av.resample->swr_convert(
+        swr_, planes, room, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
     for (int c = 0; c < s_channels; c++) pending_[c].resize(static_cast<size_t>(std::max(n, 0)));
     offset_ = 0;
     return true;

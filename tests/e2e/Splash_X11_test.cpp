@@ -25,7 +25,9 @@ std::string Report(const std::string& text) {
 
 class Splash : public X11Fixture {
  protected:
-  static bool Tools() { return Installed(true) && std::system("command -v ffmpeg >/dev/null") == 0; }
+  static bool Tools() {
+    return Installed(true) && std::system("command -v ffmpeg >/dev/null") == 0;
+  }
 
   // Red for 1.2 s, then blue for 1.2 s, 160 x 120, over a tone.
   void MakeVideo() {
@@ -43,7 +45,8 @@ class Splash : public X11Fixture {
   // A game whose first step runs code in a window of kWidth x kHeight.
   void PackGame(const std::string& code) {
     PackResult pack = Pack(R"({"game_id": 84, "objects": [{"name": "obj", "events": [
-        {"type": "create", "actions": [{"code": )" + Pack_Quoted(code) + R"(}]}]}],
+        {"type": "create", "actions": [{"code": )" +
+                           Pack_Quoted(code) + R"(}]}]}],
         "rooms": [{"name": "rm", "width": 320, "height": 240,
                    "instances": [{"object": "obj", "x": 0, "y": 0}]}]})");
     ASSERT_EQ(pack.exit_code, 0) << pack.err;
@@ -92,13 +95,13 @@ TEST_F(Splash, AVideoPlaysInTheGameWindowToItsEnd) {
   ASSERT_TRUE(StartDisplay(true));
   MakeVideo();
   PackGame("r = show_video('CLIP.AVI', 0, 0) " + Report("'done ' + string(r)") + "game_end()");
-  std::ofstream(dir / "alsoft.conf") << "drivers=wave\n[wave]\nfile=" << (dir / "out.wav").string()
-                                     << "\n";
+  std::ofstream(dir / "alsoft.conf")
+      << "drivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
   StartGame({{"ALSOFT_CONF", (dir / "alsoft.conf").string()}, {"ALSOFT_DRIVERS", "wave"}});
   int left = 0, top = 0;
   ASSERT_TRUE(WaitFor([&] { return FindGameWindow(left, top); })) << Read(dir / "err.txt");
-  const std::vector<uint32_t> seen =
-      Watch(left, top, [&](const std::vector<uint32_t>&) { return fs::exists(dir / "report.txt"); });
+  const std::vector<uint32_t> seen = Watch(
+      left, top, [&](const std::vector<uint32_t>&) { return fs::exists(dir / "report.txt"); });
   EXPECT_EQ(seen, (std::vector<uint32_t>{kRed, kBlue}));
   ASSERT_TRUE(WaitForFile("report.txt")) << Read(dir / "err.txt");
   EXPECT_EQ(Read(dir / "report.txt"), "done 0");

@@ -160,8 +160,7 @@ TEST_F(InteractionFunctions, VideosAndWebPagesGoToTheDesktopsOpenerAsOneArgument
             "0 !In secure mode you cannot open webpages.");
   for (int i = 0; i < 100 && Read(folder / "opened.txt").find("example") == std::string::npos; i++)
     usleep(20000);
-  EXPECT_EQ(Read(folder / "opened.txt"),
-            "1|https://example.org/a b?c=$(d)\n");
+  EXPECT_EQ(Read(folder / "opened.txt"), "1|https://example.org/a b?c=$(d)\n");
 }
 
 TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
