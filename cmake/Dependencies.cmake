@@ -56,3 +56,6 @@ headers_of(fluidsynth_headers PkgConfig::FLUIDSYNTH)
 pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale
                   libswresample)
 headers_of(libav_headers PkgConfig::LIBAV)
+# Web pages in the splash window: WebKitGTK, opened when the first page is shown.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+headers_of(webkit_headers PkgConfig::WEBKIT)

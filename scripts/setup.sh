@@ -21,6 +21,7 @@ packages=(
   libsndfile1-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libffi-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libwebkit2gtk-4.1-dev
   libcups2-dev cups-daemon cups-client
   libimgui-dev
   libsimpleini-dev

@@ -14,7 +14,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Display.h"
-#include "runner/foundation/Support_File.h"
+#include "platform/window/Window.h"
 #include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Round.h"
 
@@ -26,6 +26,8 @@ namespace {
 
 bool splash_embedded = false;
 bool splash_loop = false;  // the video plays again at its end
+// A web page that neither shows nor fails within this long is shown as it comes.
+constexpr auto kPageWait = std::chrono::seconds(30);
 uint32_t saved_window_color = 0;
 
 TSplashForm& Form() {
@@ -78,6 +80,21 @@ void Rewind() {
   if (!splash_loop) return f.CloseForm();
   f.MoviePlayer.Seek(0);
   f.MoviePlayer.Play();
+}
+
+// Loads the page into the panel, waiting (messages pumped) until it begins to show or fails, or
+// for at most kPageWait; false when it failed.
+bool OpenPage(const std::string& address) {
+  TSplashForm& f = Form();
+  if (!f.SplashWeb.Navigate(address, f.PanelWidth, f.PanelHeight)) return false;
+  const auto until = std::chrono::steady_clock::now() + kPageWait;
+  while (f.SplashWeb.State() == TWebView::TState::Loading && !Application_Terminated() &&
+         std::chrono::steady_clock::now() < until) {
+    Support_PumpMessages();
+    f.SplashWeb.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return f.SplashWeb.State() != TWebView::TState::Failed;
 }
 
 void StartCloseTimer(int32_t delay) {
@@ -143,6 +160,7 @@ void Splash_Finish() {
   }
   if (!SplashForm) return;
   SplashForm->MoviePlayer.Close();
+  SplashForm->SplashWeb.Close();
   SplashForm->CloseTimer.SetEnabled(false);
   SplashForm->RewindTimer.SetEnabled(false);
 }
@@ -217,10 +235,17 @@ bool Splash_ShowText(const std::string& file, int32_t delay) {
   return true;
 }
 
-// The runner's windows show no web pages: the desktop's browser does (a delay is for splashes
-// that close by themselves; the browser's window is the user's to close).
-bool Splash_ShowWeb(const std::string& address, int32_t) {
-  if (File_ShellOpen(address, "", "") || File_ShellOpen(address, "", "")) return true;
-  UI_ShowMessage("Failed to display the webpage");
+bool Splash_ShowWeb(const std::string& address, int32_t delay) {
+  Splash_Prepare();
+  TSplashForm& f = Form();
+  f.Description = address;
+  if (!Window_Headless() && !OpenPage(address) && !OpenPage(address)) {
+    Splash_Finish();
+    UI_ShowMessage("Failed to display the webpage");
+    return true;
+  }
+  f.Content = TSplashForm::TContent::Web;
+  StartCloseTimer(delay);
+  Show();
   return true;
 }

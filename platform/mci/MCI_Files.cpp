@@ -85,7 +85,7 @@ bool TMciFiles::Open(const std::vector<std::string>& words, std::string& reply) 
   }
   if (type.empty()) {
     const std::string ext = MCI_Lower(std::filesystem::path(element).extension().string());
-    type = ext == ".wav" ? "waveaudio"
+    type = ext == ".wav"                                      ? "waveaudio"
            : ext == ".mid" || ext == ".midi" || ext == ".rmi" ? "sequencer"
                                                               : "mpegvideo";
   }
@@ -146,7 +146,9 @@ bool TMciFiles::Status(RDevice& d, const std::vector<std::string>& words, std::s
   else if (item == "ready" || item == "media present")
     reply = "true";
   else if (item == "time format")
-    reply = d.format == TFormat::Ms ? "milliseconds" : d.format == TFormat::Frames ? "frames" : "samples";
+    reply = d.format == TFormat::Ms       ? "milliseconds"
+            : d.format == TFormat::Frames ? "frames"
+                                          : "samples";
   else
     return false;
   return true;
@@ -188,7 +190,8 @@ bool TMciFiles::Seek(RDevice& d, const std::vector<std::string>& words) {
 std::string TMciFiles::Format(const RDevice& d, int64_t ms) const {
   switch (d.format) {
     case TFormat::Ms: break;
-    case TFormat::Frames: return std::to_string(std::llround(double(ms) * d.media.FrameRate() / 1000));
+    case TFormat::Frames:
+      return std::to_string(std::llround(double(ms) * d.media.FrameRate() / 1000));
     case TFormat::Samples: return std::to_string(ms * d.media.SampleRate() / 1000);
   }
   return std::to_string(ms);

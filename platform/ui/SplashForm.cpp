@@ -100,6 +100,7 @@ void TSplashForm::CloseForm() {
   Close();
   SplashImage.Release();
   s_movie.Release();
+  s_page.Release();
   SDL_ShowCursor(SDL_ENABLE);
   if (OnClose) OnClose();
 }
@@ -125,6 +126,12 @@ void TSplashForm::Draw() {
                         IM_COL32(0, 0, 0, 255));
     s_movie.Set(MoviePlayer.Picture());
     UI_DrawImage(s_movie, float(MovieLeft), float(MovieTop), float(MovieWidth), float(MovieHeight));
+  }
+  if (Content == TContent::Web) {
+    SplashWeb.Pump();
+    s_page.Set(SplashWeb.Picture());
+    if (!s_page.Empty())
+      UI_DrawImage(s_page, 0, 0, float(s_page.picture->width), float(s_page.picture->height));
   }
   if (Content == TContent::Text)
     UI_RichView("##splashtext", SplashText, 0xE1FFFF, 0, 0, float(PanelWidth), float(PanelHeight),

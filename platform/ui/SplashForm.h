@@ -1,7 +1,7 @@
 #pragma once
-// The splash window "TSplashForm": a picture, a rich text or a video on a coloured panel with a
-// close button, in a window of its own or drawn inside the game window; closed by its close
-// button, its timer, a click or Escape, as allowed. Where no one can see it, showing prints
+// The splash window "TSplashForm": a picture, a rich text, a video or a web page on a coloured
+// panel with a close button, in a window of its own or drawn inside the game window; closed by its
+// close button, its timer, a click or Escape, as allowed. Where no one can see it, showing prints
 // "[caption] what is shown" and the splash ends at once.
 #include <cstdint>
 #include <functional>
@@ -11,10 +11,11 @@
 #include "platform/ui/UI_Picture.h"
 #include "platform/ui/UI_Window.h"
 #include "platform/video/Video.h"
+#include "platform/webview/WebView.h"
 
 class TSplashForm : public TUIWindow {
  public:
-  enum class TContent { None, Image, Text, Video };
+  enum class TContent { None, Image, Text, Video, Web };
   TSplashForm();
 
   // Modal: returns when it closes. Modeless: returns at once and the pump draws it.
@@ -36,7 +37,8 @@ class TSplashForm : public TUIWindow {
   TRichText SplashText;
   TVideo MoviePlayer;  // drawn over the movie panel, black where it shows no picture
   int MovieLeft = 0, MovieTop = 0, MovieWidth = 0, MovieHeight = 0;  // in the panel
-  uint32_t Color = 0;                                                // 0x00BBGGRR
+  TWebView SplashWeb;  // fills the panel; its engine runs as the splash is drawn
+  uint32_t Color = 0;  // 0x00BBGGRR
   int PanelWidth = 632, PanelHeight = 453;
   bool CloseButton = true, StopKey = true, StopMouse = true, ShowCursor = true;
   bool Border = true, StayOnTop = true;
@@ -52,6 +54,7 @@ class TSplashForm : public TUIWindow {
   void PrintHeadless() const;
   void CloseIfAsked();
   TUIImage s_movie;  // the player's picture being shown
+  TUIImage s_page;   // the web page's
   TTimer s_paint;
   bool s_showing = false;
   bool s_close_asked = false;  // a click while drawing a frame

@@ -1,7 +1,8 @@
 // Splash screens on an X display (Xvfb with jwm): a video made by ffmpeg plays inside the game
 // window, its pictures read back from the screen, to its end or again and again until a click
-// (made through XTest) closes it, its sound recorded by OpenAL's wave output. Needs Xvfb, jwm
-// and ffmpeg; skipped without them.
+// (made through XTest) closes it, its sound recorded by OpenAL's wave output; a web page of the
+// test's shows in the splash area until its delay closes it. Needs Xvfb, jwm and ffmpeg; skipped
+// without them.
 #include "tests/e2e/X11_Fixture.h"
 // After the fixture: XTest's header needs Xlib's.
 #include <X11/extensions/XTest.h>
@@ -9,7 +10,7 @@
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF;
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00C000;
 
 bool Near(uint32_t a, uint32_t b) {
   for (int shift : {0, 8, 16})
@@ -73,7 +74,7 @@ class Splash : public X11Fixture {
     for (int i = 0; i < 1500 && !done(seen); i++) {
       const std::vector<uint32_t> p = Screen(left + kWidth / 2, top + kHeight / 2, 1, 1);
       if (p.empty()) break;
-      for (uint32_t colour : {kRed, kBlue})
+      for (uint32_t colour : {kRed, kBlue, kGreen})
         if (Near(p[0], colour) && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
       Sleep(20);
     }
@@ -136,4 +137,21 @@ TEST_F(Splash, ALoopingVideoPlaysAgainUntilAClick) {
   Click(left + kWidth / 2, top + kHeight / 2);
   ASSERT_TRUE(WaitForFile("report.txt")) << Read(dir / "err.txt");
   EXPECT_EQ(Read(dir / "report.txt"), "closed");
+}
+
+TEST_F(Splash, AWebPageShowsInTheSplashAreaUntilItsDelay) {
+  if (!Tools()) GTEST_SKIP() << "Xvfb, jwm or ffmpeg is not installed";
+  ASSERT_TRUE(StartDisplay(true));
+  std::ofstream(dir / "page.html")
+      << "<html><body style='background: #00c000; margin: 0'><p>Hello</p></body></html>\n";
+  PackGame("splash_set_color(c_red) r = splash_show_web('Page.html', 1500) " +
+           Report("'closed ' + string(r)") + "game_end()");
+  StartGame({{"ALSOFT_DRIVERS", "null"}});
+  int left = 0, top = 0;
+  ASSERT_TRUE(WaitFor([&] { return FindGameWindow(left, top); })) << Read(dir / "err.txt");
+  const std::vector<uint32_t> seen = Watch(
+      left, top, [&](const std::vector<uint32_t>&) { return fs::exists(dir / "report.txt"); });
+  EXPECT_NE(std::find(seen.begin(), seen.end(), kGreen), seen.end()) << Read(dir / "err.txt");
+  ASSERT_TRUE(WaitForFile("report.txt")) << Read(dir / "err.txt");
+  EXPECT_EQ(Read(dir / "report.txt"), "closed 0");
 }

@@ -22,7 +22,7 @@ class FunctionMci : public FunctionTest {
     fs::create_directories(folder);
     previous = fs::current_path();
     fs::current_path(folder);
-    Write("tone.wav", Sound_Wav({Sound_Sine(440, 10)}));         // 10 s
+    Write("tone.wav", Sound_Wav({Sound_Sine(440, 10)}));          // 10 s
     Write("song.mid", Sound_Midi({60, 62, 64, 65}, 480, 0, 96));  // 4 notes of 2.5 s
   }
   void TearDown() override {
@@ -83,7 +83,7 @@ TEST_F(FunctionMci, AWaveFileOpensPlaysAndAnswers) {
       {"status snd mode", "playing"},
       {"status snd volume", ""},  // not a status item here
       {"close snd", ""},
-      {"status snd mode", ""},  // closed
+      {"status snd mode", ""},     // closed
       {"open \"TONE.WAV\"", "1"},  // the game's file names, any case; named by the file; 1 is free
       {"status tone.wav length", "10000"},
   });
