@@ -22,6 +22,14 @@ bool KnownType(const std::string& type) {
   return type == "waveaudio" || type == "sequencer" || type == "mpegvideo" || type == "avivideo";
 }
 
+// The words after the device's name that say something.
+std::vector<std::string> Arguments(const std::vector<std::string>& words) {
+  std::vector<std::string> rest;
+  for (size_t i = 2; i < words.size(); i++)
+    if (!Ignored(words[i])) rest.push_back(words[i]);
+  return rest;
+}
+
 bool Number(const std::string& text, int64_t& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -135,8 +143,7 @@ bool TMciFiles::Play(RDevice& d, const std::vector<std::string>& words) {
 
 bool TMciFiles::Status(RDevice& d, const std::vector<std::string>& words, std::string& reply) {
   std::string item;
-  for (size_t i = 2; i < words.size(); i++)
-    if (!Ignored(words[i])) item += (item.empty() ? "" : " ") + words[i];
+  for (const std::string& word : Arguments(words)) item += (item.empty() ? "" : " ") + word;
   if (item == "mode")
     reply = d.paused ? "paused" : d.media.Playing() ? "playing" : "stopped";
   else if (item == "length")
@@ -155,9 +162,7 @@ bool TMciFiles::Status(RDevice& d, const std::vector<std::string>& words, std::s
 }
 
 bool TMciFiles::Set(RDevice& d, const std::vector<std::string>& words) {
-  std::vector<std::string> rest;
-  for (size_t i = 2; i < words.size(); i++)
-    if (!Ignored(words[i])) rest.push_back(words[i]);
+  const std::vector<std::string> rest = Arguments(words);
   if (rest.size() != 3 || rest[0] != "time" || rest[1] != "format") return false;
   if (rest[2] == "milliseconds" || rest[2] == "ms")
     d.format = TFormat::Ms;
@@ -171,9 +176,7 @@ bool TMciFiles::Set(RDevice& d, const std::vector<std::string>& words) {
 }
 
 bool TMciFiles::Seek(RDevice& d, const std::vector<std::string>& words) {
-  std::vector<std::string> rest;
-  for (size_t i = 2; i < words.size(); i++)
-    if (!Ignored(words[i])) rest.push_back(words[i]);
+  const std::vector<std::string> rest = Arguments(words);
   int64_t ms = 0;
   if (rest.size() != 2 || rest[0] != "to") return false;
   if (rest[1] == "start")

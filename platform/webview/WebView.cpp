@@ -52,24 +52,23 @@ struct RCairo {
   SHAREDLIB_FUNCTION(lib, cairo_image_surface_get_format);
 };
 
-struct RWeb {
-  const RGLib* glib;
-  const RGObject* gobject;
-  const RGtk* gtk;
-  const RWebKit* webkit;
-  const RCairo* cairo;
-};
+// Only once Web() said so: the libraries, loaded.
+const RGLib& GLib() { return *SharedLib_Load<RGLib>(); }
+const RGObject& Signals() { return *SharedLib_Load<RGObject>(); }
+const RGtk& Gtk() { return *SharedLib_Load<RGtk>(); }
+const RWebKit& WebKit() { return *SharedLib_Load<RWebKit>(); }
+const RCairo& Cairo() { return *SharedLib_Load<RCairo>(); }
 
-// The libraries with GTK started; nullptr when one is missing or GTK has no display.
-const RWeb* Web() {
-  static const RWeb* web = []() -> const RWeb* {
-    static RWeb all{SharedLib_Load<RGLib>(), SharedLib_Load<RGObject>(), SharedLib_Load<RGtk>(),
-                    SharedLib_Load<RWebKit>(), SharedLib_Load<RCairo>()};
-    if (!all.glib || !all.gobject || !all.gtk || !all.webkit || !all.cairo) return nullptr;
-    all.gtk->gtk_disable_setlocale();  // numbers keep the runner's own locale
-    return all.gtk->gtk_init_check(nullptr, nullptr) ? &all : nullptr;
+// The libraries are there and GTK has started (it needs a display).
+bool Web() {
+  static const bool ready = [] {
+    if (!SharedLib_Load<RGLib>() || !SharedLib_Load<RGObject>() || !SharedLib_Load<RGtk>() ||
+        !SharedLib_Load<RWebKit>() || !SharedLib_Load<RCairo>())
+      return false;
+    Gtk().gtk_disable_setlocale();  // numbers keep the runner's own locale
+    return Gtk().gtk_init_check(nullptr, nullptr) != FALSE;
   }();
-  return web;
+  return ready;
 }
 
 constexpr auto kSnapshotEvery = std::chrono::milliseconds(100);
@@ -78,7 +77,6 @@ constexpr auto kSnapshotEvery = std::chrono::milliseconds(100);
 
 // What the engine's callbacks reach: kept while a picture is asked for, even after Close.
 struct RWebViewState {
-  const RWeb* web = nullptr;
   GtkWidget* window = nullptr;
   GtkWidget* view = nullptr;
   TWebView::TState state = TWebView::TState::None;
@@ -105,19 +103,19 @@ gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent event, gchar*, GError*, gp
 
 void OnSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
   auto* s = static_cast<RWebViewState*>(data);
-  const RWeb& w = *s->web;
+  const RCairo& cairo = Cairo();
   GError* error = nullptr;
-  cairo_surface_t* surface = w.webkit->webkit_web_view_get_snapshot_finish(
+  cairo_surface_t* surface = WebKit().webkit_web_view_get_snapshot_finish(
       reinterpret_cast<WebKitWebView*>(view), result, &error);
-  if (error) w.glib->g_error_free(error);
+  if (error) GLib().g_error_free(error);
   if (surface && !s->closed &&
-      w.cairo->cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
-    w.cairo->cairo_surface_flush(surface);
+      cairo.cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32) {
+    cairo.cairo_surface_flush(surface);
     auto picture = std::make_shared<TPicture>();
-    picture->width = w.cairo->cairo_image_surface_get_width(surface);
-    picture->height = w.cairo->cairo_image_surface_get_height(surface);
-    const int stride = w.cairo->cairo_image_surface_get_stride(surface);
-    const unsigned char* data_bytes = w.cairo->cairo_image_surface_get_data(surface);
+    picture->width = cairo.cairo_image_surface_get_width(surface);
+    picture->height = cairo.cairo_image_surface_get_height(surface);
+    const int stride = cairo.cairo_image_surface_get_stride(surface);
+    const unsigned char* data_bytes = cairo.cairo_image_surface_get_data(surface);
     picture->pixels.resize(size_t(picture->width) * size_t(picture->height));
     for (int y = 0; y < picture->height; y++) {
       const auto* row = reinterpret_cast<const uint32_t*>(data_bytes + size_t(y) * size_t(stride));
@@ -125,7 +123,7 @@ void OnSnapshot(GObject* view, GAsyncResult* result, gpointer data) {
     }
     s->picture = std::move(picture);
   }
-  if (surface) w.cairo->cairo_surface_destroy(surface);
+  if (surface) cairo.cairo_surface_destroy(surface);
   s->asking = false;
   if (s->closed) delete s;
 }
@@ -157,39 +155,36 @@ TWebView::~TWebView() { Close(); }
 
 bool TWebView::Navigate(const std::string& address, int width, int height) {
   Close();
-  const RWeb* web = Web();
-  if (!web) return false;
+  if (!Web()) return false;
   const std::string uri = WebView_Uri(address);
   w_state = new RWebViewState;
   RWebViewState& s = *w_state;
-  s.web = web;
-  s.window = web->gtk->gtk_offscreen_window_new();
-  s.view = web->webkit->webkit_web_view_new();
-  web->gtk->gtk_widget_set_size_request(s.view, width, height);
-  web->gtk->gtk_container_add(reinterpret_cast<GtkContainer*>(s.window), s.view);
-  web->gtk->gtk_widget_show_all(s.window);
-  web->gobject->g_signal_connect_data(s.view, "load-changed", G_CALLBACK(OnLoadChanged), &s,
-                                      nullptr, GConnectFlags(0));
-  web->gobject->g_signal_connect_data(s.view, "load-failed", G_CALLBACK(OnLoadFailed), &s, nullptr,
-                                      GConnectFlags(0));
+  s.window = Gtk().gtk_offscreen_window_new();
+  s.view = WebKit().webkit_web_view_new();
+  Gtk().gtk_widget_set_size_request(s.view, width, height);
+  Gtk().gtk_container_add(reinterpret_cast<GtkContainer*>(s.window), s.view);
+  Gtk().gtk_widget_show_all(s.window);
+  Signals().g_signal_connect_data(s.view, "load-changed", G_CALLBACK(OnLoadChanged), &s, nullptr,
+                                  GConnectFlags(0));
+  Signals().g_signal_connect_data(s.view, "load-failed", G_CALLBACK(OnLoadFailed), &s, nullptr,
+                                  GConnectFlags(0));
   s.state = TState::Loading;
-  web->webkit->webkit_web_view_load_uri(reinterpret_cast<WebKitWebView*>(s.view), uri.c_str());
+  WebKit().webkit_web_view_load_uri(reinterpret_cast<WebKitWebView*>(s.view), uri.c_str());
   return true;
 }
 
 void TWebView::Pump() {
-  const RWeb* web = Web();
-  if (!web) return;
-  for (int i = 0; i < 64 && web->glib->g_main_context_iteration(nullptr, FALSE); i++) {
+  if (!Web()) return;
+  for (int i = 0; i < 64 && GLib().g_main_context_iteration(nullptr, FALSE); i++) {
   }
   if (!w_state || w_state->state != TState::Shown || w_state->asking) return;
   const auto now = std::chrono::steady_clock::now();
   if (now - w_state->asked < kSnapshotEvery) return;
   w_state->asking = true;
   w_state->asked = now;
-  web->webkit->webkit_web_view_get_snapshot(
-      reinterpret_cast<WebKitWebView*>(w_state->view), WEBKIT_SNAPSHOT_REGION_VISIBLE,
-      WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, OnSnapshot, w_state);
+  WebKit().webkit_web_view_get_snapshot(reinterpret_cast<WebKitWebView*>(w_state->view),
+                                        WEBKIT_SNAPSHOT_REGION_VISIBLE,
+                                        WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr, OnSnapshot, w_state);
 }
 
 TWebView::TState TWebView::State() const { return w_state ? w_state->state : TState::None; }
@@ -202,11 +197,10 @@ void TWebView::Close() {
   if (!w_state) return;
   RWebViewState* s = w_state;
   w_state = nullptr;
-  const RWeb& web = *s->web;
-  web.gobject->g_signal_handlers_disconnect_matched(s->view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
-                                                    nullptr, s);
-  web.webkit->webkit_web_view_stop_loading(reinterpret_cast<WebKitWebView*>(s->view));
-  web.gtk->gtk_widget_destroy(s->window);
+  Signals().g_signal_handlers_disconnect_matched(s->view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                                 nullptr, s);
+  WebKit().webkit_web_view_stop_loading(reinterpret_cast<WebKitWebView*>(s->view));
+  Gtk().gtk_widget_destroy(s->window);
   s->closed = true;
   if (!s->asking) delete s;  // else the picture's answer does
 }

@@ -16,7 +16,8 @@ TEST_F(SplashGame, AGameWithoutVideosOrPagesLoadsNoneOfTheirLibraries) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   PackResult run = Shell("cd '" + dir.string() +
                          "' && env LD_DEBUG=libs SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "
-                         "TMPDIR='" + (dir / "tmp").string() + "' ./game.exe");
+                         "TMPDIR='" +
+                         (dir / "tmp").string() + "' ./game.exe");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   ASSERT_NE(run.err.find("libSDL2"), std::string::npos);  // the log is there
   for (const char* library : {"libavformat", "libavcodec", "libwebkit2gtk", "libgtk-3"})

@@ -53,18 +53,7 @@ class Splash : public X11Fixture {
     ASSERT_EQ(pack.exit_code, 0) << pack.err;
   }
 
-  // Where the game window's client area stands on the screen.
-  bool FindGameWindow(int& left, int& top) {
-    for (Window w : GameWindows()) {
-      XWindowAttributes a;
-      Window child = 0;
-      if (XGetWindowAttributes(x, w, &a) && a.width == kWidth && a.height == kHeight &&
-          a.map_state == IsViewable &&
-          XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &left, &top, &child))
-        return true;
-    }
-    return false;
-  }
+  bool FindGameWindow(int& left, int& top) { return FindWindowOfSize(kWidth, kHeight, left, top); }
 
   // The colours seen in the middle of the window, each change once, until done() says so or
   // 30 s passed.

@@ -2,6 +2,7 @@
 // A packed game on an X display of the test's own: Xvfb (800 x 600) on a display number it finds,
 // with or without the window manager jwm on a desktop of one colour, and what the display
 // shows read back through Xlib: windows, their properties and the screen's pixels.
+#include "tests/Xvfb.h"
 #include "tests/e2e/Pack_Fixture.h"
 // After the test headers: Xlib's macros would clash with their names.
 #include <X11/Xatom.h>
@@ -28,25 +29,8 @@ class X11Fixture : public PackFixture {
   // Starts Xvfb on a display number it finds free, and jwm when asked (once it has taken the
   // display); false when they do not come up.
   bool StartDisplay(bool window_manager) {
-    int number[2];
-    if (pipe(number) != 0) return false;
-    server = fork();
-    if (server == 0) {
-      close(number[0]);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(number[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-             "tcp", nullptr);
-      _exit(127);
-    }
-    close(number[1]);
-    std::string digits;
-    char c;
-    while (read(number[0], &c, 1) == 1 && c != '\n') digits += c;  // written once it listens
-    close(number[0]);
-    if (digits.empty()) return false;
-    display = ":" + digits;
+    server = Test_StartXvfb("800x600x24", display);
+    if (display.empty()) return false;
     if (!(x = XOpenDisplay(display.c_str()))) return false;
     if (!window_manager) return true;
     std::ofstream(dir / "jwmrc")
@@ -114,6 +98,19 @@ class X11Fixture : public PackFixture {
       for (long pid : Property(Window(w), "_NET_WM_PID"))
         if (pid == game) found.push_back(Window(w));
     return found;
+  }
+
+  // Where the game's mapped window of width x height has its client area on the screen.
+  bool FindWindowOfSize(int width, int height, int& left, int& top) {
+    for (Window w : GameWindows()) {
+      XWindowAttributes a;
+      Window child = 0;
+      if (XGetWindowAttributes(x, w, &a) && a.width == width && a.height == height &&
+          a.map_state == IsViewable &&
+          XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &left, &top, &child))
+        return true;
+    }
+    return false;
   }
 
   // A property's values of 32 bits (atoms, windows, cardinals) or none.

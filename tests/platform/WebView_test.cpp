@@ -1,6 +1,5 @@
 // Web pages in the browser engine: addresses as the engine takes them, and, on an X display of
 // the test's own (Xvfb), a page of the test's that shows its colour and one that cannot load.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,6 +12,7 @@
 #include <thread>
 
 #include "platform/webview/WebView.h"
+#include "tests/Xvfb.h"
 
 namespace fs = std::filesystem;
 
@@ -35,25 +35,10 @@ class WebView : public testing::Test {
   static bool StartDisplay() {
     if (server > 0) return true;
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) return false;
-    int number[2];
-    if (pipe(number) != 0) return false;
-    server = fork();
-    if (server == 0) {
-      close(number[0]);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(number[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-             "tcp", nullptr);
-      _exit(127);
-    }
-    close(number[1]);
-    std::string digits;
-    char c;
-    while (read(number[0], &c, 1) == 1 && c != '\n') digits += c;
-    close(number[0]);
-    if (digits.empty()) return false;
-    setenv("DISPLAY", (":" + digits).c_str(), 1);
+    std::string display;
+    server = Test_StartXvfb("640x480x24", display);
+    if (display.empty()) return false;
+    setenv("DISPLAY", display.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     return true;
   }
