@@ -57,3 +57,10 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 headers_of(fluidsynth_headers PkgConfig::FLUIDSYNTH)
+# Videos: FFmpeg's libraries decode them, opened when the first video is.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale
+                  libswresample)
+headers_of(libav_headers PkgConfig::LIBAV)
+# Web pages in the splash window: WebKitGTK, opened when the first page is shown.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+headers_of(webkit_headers PkgConfig::WEBKIT)

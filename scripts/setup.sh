@@ -21,6 +21,8 @@ packages=(
   libopenal-dev
   libsndfile1-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libffi-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libwebkit2gtk-4.1-dev
   libcups2-dev cups-daemon cups-client
   libimgui-dev
   libsimpleini-dev
@@ -29,6 +31,7 @@ packages=(
   love
   liblua5.4-dev
   pngcheck xvfb jwm libsdl2-image-tests
+  ffmpeg libxtst-dev
   iproute2
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
