@@ -1,5 +1,7 @@
 // Writes small pictures of every decoded format as seed inputs, with SDL_image's own sample
-// pictures of the formats written nowhere here when they are installed: fuzz_picture_seed OUT_DIR.
+// pictures of the formats written nowhere here when they are installed, and copies the files of
+// REGRESSIONS (inputs that once decoded past a bound or broke a decoder), each of which must
+// give a false result: fuzz_picture_seed OUT_DIR [REGRESSIONS].
 #include <gif_lib.h>
 #include <png.h>
 
@@ -184,8 +186,8 @@ Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_picture_seed OUT_DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_picture_seed OUT_DIR [REGRESSIONS]\n");
     return 2;
   }
   TPicture p = Sample();
@@ -232,6 +234,20 @@ int main(int argc, char** argv) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return 1;
     std::fclose(f);
+  }
+  if (argc == 3) {
+    for (const auto& entry : std::filesystem::directory_iterator(argv[2])) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      std::vector<TPicture> frames;
+      if (Picture_Decode(bytes.data(), bytes.size(), frames)) {
+        std::fprintf(stderr, "fuzz_picture_seed: %s decodes\n", entry.path().c_str());
+        return 1;
+      }
+      std::filesystem::copy_file(entry.path(),
+                                 std::filesystem::path(argv[1]) / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
   }
   const std::filesystem::path samples = "/usr/libexec/installed-tests/SDL2_image";
   for (const char* name : {"sample.webp"}) {

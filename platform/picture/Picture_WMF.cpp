@@ -50,7 +50,7 @@ bool Recognise(const uint8_t* d, size_t n, RFrame& frame) {
   return n >= kHeader && MetaHeader(d, n);
 }
 
-bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
+bool Play(wmfAPI* api, const RFrame& frame, TPicture& out, RPictureBudget& budget) {
   wmfD_Rect page;
   if (wmf_scan(api, 0, &page) != wmf_E_None) return false;
   double w = 0, h = 0;
@@ -67,8 +67,8 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
   }
   if (!(w >= 0.5 && h >= 0.5 && w < 1e9 && h < 1e9)) return false;
   const int64_t pw = static_cast<int64_t>(w + 0.5), ph = static_cast<int64_t>(h + 0.5);
-  if (!Picture_SizeAllowed(pw, ph) || static_cast<uint64_t>(pw * ph) > kPictureMaxDrawnPixels)
-    return false;
+  // The device's page, then the picture read back from it.
+  if (static_cast<uint64_t>(pw * ph) > kPictureMaxDrawnPixels || !budget.Take(pw, ph)) return false;
   std::vector<uint8_t> png;
   wmf_gd_t* device = WMF_GD_GetData(api);
   device->type = wmf_gd_png;
@@ -80,7 +80,7 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
   device->height = static_cast<unsigned int>(ph);
   if (wmf_play(api, 0, &page) != wmf_E_None) return false;
   TPicture decoded;
-  if (!Picture_DecodePNG(png.data(), png.size(), decoded) || decoded.width != pw ||
+  if (!Picture_DecodePNG(png.data(), png.size(), decoded, budget) || decoded.width != pw ||
       decoded.height != ph)
     return false;
   for (uint32_t& v : decoded.pixels) v |= 0xFF000000u;
@@ -90,7 +90,8 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
 
 }  // namespace
 
-bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture) {
+bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture,
+                       RPictureBudget& budget) {
   RFrame frame;
   if (size > 0x7FFFFFFF || !Recognise(data, size, frame)) return false;
   wmfAPI* api = nullptr;
@@ -105,7 +106,7 @@ bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture) {
   TPicture out;
   bool ok = false;
   if (wmf_mem_open(api, const_cast<unsigned char*>(data), static_cast<long>(size)) == wmf_E_None) {
-    ok = Play(api, frame, out);
+    ok = Play(api, frame, out, budget);
     wmf_mem_close(api);
   }
   wmf_api_destroy(api);
