@@ -181,6 +181,15 @@ picture_write::Metafile Metafile() {
   return m;
 }
 
+// An enhanced metafile of two rectangles, in a wide pen and a thin one, on a reference device of
+// twice the pixels.
+Bytes EnhancedMetafile() {
+  picture_write::EnhancedMetafile m(2);
+  m.Pen(0x00FF00, 4).Brush(0xFF0000).Rectangle(8, 8, 40, 40);
+  m.Pen(0x0000FF, 0).Brush(0x0000FF).Rectangle(48, 8, 88, 40);
+  return m.File(48, 24);
+}
+
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 }  // namespace
@@ -223,6 +232,10 @@ int main(int argc, char** argv) {
                                         {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
       {"sample.xv",
        Text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 2 255\n\x01\x02\x03\x04")},
+      {"sample.emf", EnhancedMetafile()},
+      {"sample.xpm", Text("/* XPM */\nstatic char *s[] = {\n\"3 2 3 1\",\n\"  c None\",\n"
+                          "\"r c #FF0000\",\n\"g c sky blue\",\n\" rg\",\n\"grr\"};\n")},
+      {"plain.xpm", Text("! XPM2\n2 2 2 2\naa c #102030 m black\nbb g gray\naabb\nbbaa\n")},
   };
   for (const auto& [name, bytes] : seeds) {
     std::vector<TPicture> frames;

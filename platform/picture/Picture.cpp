@@ -11,14 +11,16 @@
 namespace {
 
 // The formats recognised further into their data, in the order they are tried, each on a budget
-// of its own: metafiles draw opaque pictures, and the formats of the picture packs may have lost
-// their transparency.
+// of its own: metafiles draw opaque pictures, an X pixmap's transparency is its own, and the
+// formats of the picture packs may have lost theirs.
 struct ROtherFormat {
   bool (*decode)(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
   bool alpha;
 };
 constexpr ROtherFormat kOtherFormats[] = {
     {Picture_DecodeWMF, false},
+    {Picture_DecodeEMF, false},
+    {Picture_DecodeXPM, true},
     {Picture_DecodePack, false},
 };
 

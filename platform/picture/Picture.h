@@ -12,12 +12,13 @@ struct TPicture {
   std::vector<uint32_t> pixels;
 };
 
-// Decodes BMP, ICO, JPEG, PNG, GIF, Windows metafiles (WMF) and the picture packs' formats
-// (Targa, TIFF, PCX, PBM/PGM/PPM, IFF, QOI, WebP, xv thumbnails, SVG), recognised by
-// content. A GIF yields every frame composed in order; other formats yield one picture. False
-// when the data is not a picture we can decode. Alpha is the file's own (PNG alpha or
-// transparent colour, GIF transparency, icon masks); a BMP without an alpha bit field, or a
-// picture-pack file, whose alpha bytes are all 0 had none and is made opaque.
+// Decodes BMP, ICO, JPEG, PNG, GIF, Windows and enhanced metafiles (WMF, EMF), X pixmaps and the
+// picture packs' formats (Targa, TIFF, PCX, PBM/PGM/PPM, IFF, QOI, WebP, xv thumbnails, SVG),
+// recognised by content. A GIF yields every frame composed in order; other formats yield one
+// picture. False when the data is not a picture we can decode. Alpha is the file's own (PNG alpha
+// or transparent colour, GIF transparency, icon masks, an X pixmap's colour "None"); a BMP
+// without an alpha bit field, or a picture-pack file, whose alpha bytes are all 0 had none and is
+// made opaque.
 bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& frames);
 bool Picture_LoadFile(const std::string& filename, std::vector<TPicture>& frames);
 

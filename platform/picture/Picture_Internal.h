@@ -68,6 +68,8 @@ bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& 
                        RPictureBudget& budget);
 bool Picture_DecodeICO(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
 bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
+bool Picture_DecodeEMF(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
+bool Picture_DecodeXPM(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
 // The formats read through SDL_image (Picture_Pack.cpp).
 bool Picture_DecodePack(const uint8_t* data, size_t size, TPicture& picture,
                         RPictureBudget& budget);

@@ -137,6 +137,19 @@ Bytes Jpeg(uint16_t w, uint16_t h) {
   return f;
 }
 
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// An X pixmap claiming w x h.
+Bytes Xpm(int64_t w, int64_t h) {
+  return Text("/* XPM */\nstatic char *x[] = {\n\"" + std::to_string(w) + " " + std::to_string(h) +
+              " 1 1\",\n\"a c #FF0000\",\n\"a\"};\n");
+}
+
+// An enhanced metafile whose frame is w x h pixels.
+Bytes Emf(int64_t w, int64_t h) {
+  return pw::EnhancedMetafile().Brush(0xFF0000).Rectangle(0, 0, 4, 4).File(w, h);
+}
+
 struct RChildRun {
   bool decoded = true;
   long grown_kb = -1;  // how far the peak memory rose over what the child held at its start
@@ -224,6 +237,9 @@ TEST(PictureBound, FilesPastABoundAreRefusedBeforeTheirPixelsAreMade) {
       {"webp side", Webp(65536, 65536)},
       {"jpeg side", Jpeg(65535, 65535)},
       {"jpeg budget", Jpeg(16384, 16384)},
+      {"xpm side", Xpm(65536, 65536)},
+      {"xpm budget", Xpm(16384, 16384)},
+      {"emf side", Emf(65536, 65536)},
   };
   for (const auto& c : cases) {
     const RChildRun run = InChild([&] { return Decodes(c.file); });
