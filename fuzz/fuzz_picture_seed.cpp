@@ -6,9 +6,6 @@
 #include <png.h>
 
 #include <cstdio>
-// libjpeg's header needs FILE and size_t declared first.
-#include <jpeglib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,34 +49,6 @@ Bytes Png(const TPicture& p, uint32_t format) {
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, p.pixels.data(), 0, nullptr))
     return {};
   out.resize(size);
-  return out;
-}
-
-Bytes Jpeg(const TPicture& p, bool gray, bool progressive) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &mem, &size);
-  info.image_width = JDIMENSION(p.width);
-  info.image_height = JDIMENSION(p.height);
-  info.input_components = 4;
-  info.in_color_space = JCS_EXT_BGRA;
-  jpeg_set_defaults(&info);
-  if (gray) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    auto* row = reinterpret_cast<JSAMPROW>(
-        const_cast<uint32_t*>(p.pixels.data() + size_t(info.next_scanline) * p.width));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(mem, mem + size);
-  jpeg_destroy_compress(&info);
-  std::free(mem);
   return out;
 }
 
@@ -204,8 +173,8 @@ int main(int argc, char** argv) {
       {"sample.bmp", Picture_EncodeBMP(p)},
       {"rgba.png", Png(p, PNG_FORMAT_BGRA)},
       {"gray.png", Png(p, PNG_FORMAT_GRAY)},
-      {"colour.jpg", Jpeg(p, false, false)},
-      {"gray_progressive.jpg", Jpeg(p, true, true)},
+      {"colour.jpg", picture_write::Jpeg(p)},
+      {"gray_progressive.jpg", picture_write::Jpeg(p, 75, true, true)},
       {"frames.gif", Gif()},
       {"two.ico", Icon(p)},
       {"rle8.bmp", RunLength(8)},

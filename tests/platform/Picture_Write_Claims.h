@@ -5,12 +5,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
-// libjpeg's header needs FILE and size_t declared first.
-#include <jpeglib.h>
 
 #include "platform/picture/Picture.h"
 #include "tests/platform/Picture_Write.h"
@@ -90,24 +86,7 @@ inline Bytes WebpClaiming(uint32_t w, uint32_t h) {
 
 // An 8 x 8 JPEG whose frame header claims w x h.
 inline Bytes JpegClaiming(uint16_t w, uint16_t h) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &mem, &size);
-  info.image_width = info.image_height = 8;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(8 * 3, 128);
-  for (JSAMPROW line = row.data(); info.next_scanline < 8;) jpeg_write_scanlines(&info, &line, 1);
-  jpeg_finish_compress(&info);
-  Bytes f(mem, mem + size);
-  jpeg_destroy_compress(&info);
-  std::free(mem);
+  Bytes f = Jpeg(TPicture{8, 8, std::vector<uint32_t>(64, 0xFF808080u)});
   for (size_t i = 2; i + 9 < f.size(); i++)
     if (f[i] == 0xFF && f[i + 1] == 0xC0) {
       const uint8_t sizes[] = {uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w)};
