@@ -1,8 +1,8 @@
-// X pixmaps (the C form, and the plain form of version 2) through libXpm's reader, which refuses
-// a pixel naming no colour of the table. The sizes the first line gives are held to the bounds,
-// and to what a file of this length can hold, before libXpm sees them. Colours are the table's
-// visual ones ("c", else the grey and mono ones) as X names them, looked up in Pango's table of
-// the X colour names; "None" is transparent, and a name that no table knows is black.
+// X pixmaps (the C form, and the plain form of version 2) through libXpm's reader. Before libXpm
+// sees a file, the sizes of its first string are held to the bounds and to what a file of its
+// length can hold, and every pixel is checked to name a colour of the table. Colours are the
+// table's visual ones ("c", else the grey and mono ones) as X names them, looked up in Pango's
+// table of the X colour names; "None" is transparent, and a name that no table knows is black.
 #include <X11/xpm.h>
 #include <pango/pango.h>
 
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 
 #include "platform/picture/Picture_Internal.h"
 
@@ -21,8 +22,9 @@ struct RXpmHeader {
   int64_t width = 0, height = 0, colours = 0, chars = 0;
 };
 
-// The four numbers at pos: blanks between them, at most 2^40 each.
-bool Numbers(std::string_view text, size_t pos, RXpmHeader& h) {
+// The four numbers of the first string: blanks between them, at most 2^40 each.
+bool Numbers(std::string_view text, RXpmHeader& h) {
+  size_t pos = 0;
   for (int64_t* value : {&h.width, &h.height, &h.colours, &h.chars}) {
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) pos++;
     if (pos >= text.size() || !std::isdigit(static_cast<unsigned char>(text[pos]))) return false;
@@ -34,27 +36,65 @@ bool Numbers(std::string_view text, size_t pos, RXpmHeader& h) {
   return true;
 }
 
-// The first line of values: in the C form the first string after the marker, comments passed
-// over; in the plain form the line after its marker.
-bool ReadHeader(std::string_view text, RXpmHeader& h) {
-  size_t pos = text.find_first_not_of(" \t\r\n");
-  if (pos == std::string_view::npos) return false;
-  text.remove_prefix(pos);
-  if (text.starts_with("! XPM2")) {
-    const size_t line = text.find('\n');
-    return line != std::string_view::npos && Numbers(text, line + 1, h);
+// The strings of a pixmap as libXpm reads them, one after the other: in the C form the contents
+// of each quoted string after the marker, comments between them passed over; in the plain form
+// each line, lines that begin with "!" (the marker's among them) passed over. False at the end,
+// or where a string or comment is not closed.
+class RXpmStrings {
+ public:
+  explicit RXpmStrings(std::string_view text) : m_text(text) {
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos) return;
+    m_pos = start;
+    m_plain = text.substr(start).starts_with("! XPM2");
+    m_known = m_plain || text.substr(start).starts_with("/* XPM */");
   }
-  if (!text.starts_with("/* XPM */")) return false;
-  for (pos = 9; pos < text.size(); pos++) {
-    if (text.compare(pos, 2, "/*") == 0) {
-      pos = text.find("*/", pos + 2);
-      if (pos == std::string_view::npos) return false;
-      pos++;
-    } else if (text[pos] == '"') {
-      return Numbers(text, pos + 1, h);
+  bool Known() const { return m_known; }
+  bool Next(std::string_view& string) {
+    if (!m_known) return false;
+    const char close = m_plain ? '\n' : '"';
+    while (m_pos < m_text.size()) {
+      if (m_plain ? m_text[m_pos] == '!' : m_text.compare(m_pos, 2, "/*") == 0) {
+        const size_t end = m_text.find(m_plain ? "\n" : "*/", m_pos + 1);
+        if (end == std::string_view::npos) return false;
+        m_pos = end + (m_plain ? 1 : 2);
+      } else if (m_plain || m_text[m_pos] == '"') {
+        const size_t start = m_pos + (m_plain ? 0 : 1);
+        const size_t end = m_text.find(close, start);
+        if (end == std::string_view::npos) return false;
+        string = m_text.substr(start, end - start);
+        m_pos = end + 1;
+        return true;
+      } else {
+        m_pos++;
+      }
     }
+    return false;
   }
-  return false;
+
+ private:
+  std::string_view m_text;
+  size_t m_pos = 0;
+  bool m_plain = false, m_known = false;
+};
+
+// Whether every pixel of the rows names a colour of the table, each row long enough: libXpm
+// refuses a pixmap that does not, and at two characters a pixel it loses memory doing so.
+bool PixelsNameColours(RXpmStrings& strings, const RXpmHeader& h) {
+  const size_t chars = static_cast<size_t>(h.chars);
+  std::unordered_set<std::string_view> keys;
+  std::string_view line;
+  for (int64_t i = 0; i < h.colours; i++) {
+    if (!strings.Next(line) || line.size() < chars) return false;
+    keys.insert(line.substr(0, chars));
+  }
+  const size_t row = static_cast<size_t>(h.width) * chars;
+  for (int64_t y = 0; y < h.height; y++) {
+    if (!strings.Next(line) || line.size() < row) return false;
+    for (size_t x = 0; x < row; x += chars)
+      if (!keys.contains(line.substr(x, chars))) return false;
+  }
+  return true;
 }
 
 // Pango's table gives these names as the web's colours; X, whose names a pixmap takes, has them
@@ -86,15 +126,23 @@ uint32_t Colour(const XpmColor& entry) {
 
 bool Picture_DecodeXPM(const uint8_t* data, size_t size, TPicture& picture,
                        RPictureBudget& budget) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+  // libXpm reads up to the first zero byte.
+  const std::string text(reinterpret_cast<const char*>(data),
+                         strnlen(reinterpret_cast<const char*>(data), size));
+  RXpmStrings strings(text);
+  std::string_view values;
   RXpmHeader h;
-  if (!ReadHeader(text, h) || h.chars <= 0 || h.colours <= 0) return false;
+  if (!strings.Known() || !strings.Next(values) || !Numbers(values, h) || h.chars <= 0 ||
+      h.colours <= 0)
+    return false;
   // Each pixel takes its characters in the file, and each colour its characters, a key and a
-  // value; libXpm holds the pixels' colour numbers beside the picture, and its table of colours.
+  // value; libXpm holds the pixels' colour numbers beside the picture, and its table of colours
+  // (as this check holds their keys).
   const uint64_t pixels = uint64_t(h.width) * uint64_t(h.height);
-  if (!budget.Take(h.width, h.height, 2) || pixels > size / uint64_t(h.chars) ||
-      uint64_t(h.colours) > size / uint64_t(h.chars + 4) ||
-      !budget.TakePixels(uint64_t(h.colours) * sizeof(XpmColor) / 4))
+  if (!budget.Take(h.width, h.height, 2) || pixels > text.size() / uint64_t(h.chars) ||
+      uint64_t(h.colours) > text.size() / uint64_t(h.chars + 4) ||
+      !budget.TakePixels(uint64_t(h.colours) * sizeof(XpmColor) / 2) ||
+      !PixelsNameColours(strings, h))
     return false;
   XpmImage image{};
   if (XpmCreateXpmImageFromBuffer(const_cast<char*>(text.c_str()), &image, nullptr) != XpmSuccess)

@@ -72,6 +72,10 @@ TEST(PicturePixmap, PlainFormTwoCharactersAndOtherKeys) {
   const std::vector<uint32_t> expected = {0xFF102030u, 0xFFBEBEBEu, 0xFFFFFFFFu,
                                           0xFF000000u, 0xFFFFFFFFu, 0xFF102030u};
   EXPECT_EQ(p.pixels, expected);
+  // A pixel of two characters naming no colour.
+  std::string bad = plain;
+  bad.replace(bad.find("ddccaa"), 6, "ddzzaa");
+  EXPECT_FALSE(Decode(bad, p));
 }
 
 TEST(PicturePixmap, DamagedPixmapsGiveNoPicture) {
