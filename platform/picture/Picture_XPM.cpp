@@ -1,15 +1,18 @@
 // X pixmaps (the C form, and the plain form of version 2) through libXpm's reader. Before libXpm
 // sees a file, the sizes of its first string are held to the bounds and to what a file of its
-// length can hold, and every pixel is checked to name a colour of the table. Colours are the
-// table's visual ones ("c", else the grey and mono ones) as X names them, looked up in Pango's
-// table of the X colour names; "None" is transparent, and a name that no table knows is black.
+// length can hold, its colour lines are checked to be ones libXpm reads without harm, and every
+// pixel is checked to name a colour of the table. Colours are the table's visual ones ("c", else
+// the grey and mono ones) as X names them, looked up in Pango's table of the X colour names;
+// "None" is transparent, and a name that no table knows is black.
 #include <X11/xpm.h>
 #include <pango/pango.h>
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -78,14 +81,42 @@ class RXpmStrings {
   bool m_plain = false, m_known = false;
 };
 
-// Whether every pixel of the rows names a colour of the table, each row long enough: libXpm
-// refuses a pixmap that does not, and at two characters a pixel it loses memory doing so.
-bool PixelsNameColours(RXpmStrings& strings, const RXpmHeader& h) {
+// Whether a colour's line is one that libXpm reads without harm: shorter than the buffer it
+// gathers a value in, and no key given twice (libXpm loses the first value). A word is a key
+// when it is one of the keys and the word before it is not.
+bool ColourLineFits(std::string_view line, size_t chars) {
+  constexpr size_t kValueBuffer = 8192;
+  if (line.size() < chars || line.size() >= kValueBuffer) return false;
+  static constexpr std::string_view kKeys[] = {"s", "m", "g4", "g", "c"};
+  bool given[std::size(kKeys)] = {}, after_key = false;
+  const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  for (size_t pos = chars; pos < line.size();) {
+    while (pos < line.size() && blank(line[pos])) pos++;
+    const size_t start = pos;
+    while (pos < line.size() && !blank(line[pos])) pos++;
+    if (pos == start) break;
+    const std::string_view word = line.substr(start, pos - start);
+    const auto key = std::find(std::begin(kKeys), std::end(kKeys), word);
+    if (after_key || key == std::end(kKeys)) {
+      after_key = false;
+      continue;
+    }
+    bool& seen = given[key - std::begin(kKeys)];
+    if (seen) return false;
+    seen = after_key = true;
+  }
+  return true;
+}
+
+// Whether libXpm may be given the pixmap: every colour's line fits, and every pixel of the rows
+// names a colour of the table, each row long enough (libXpm refuses a pixmap that does not, and
+// at two characters a pixel loses memory doing so).
+bool ReadableByLibrary(RXpmStrings& strings, const RXpmHeader& h) {
   const size_t chars = static_cast<size_t>(h.chars);
   std::unordered_set<std::string_view> keys;
   std::string_view line;
   for (int64_t i = 0; i < h.colours; i++) {
-    if (!strings.Next(line) || line.size() < chars) return false;
+    if (!strings.Next(line) || !ColourLineFits(line, chars)) return false;
     keys.insert(line.substr(0, chars));
   }
   const size_t row = static_cast<size_t>(h.width) * chars;
@@ -142,7 +173,7 @@ bool Picture_DecodeXPM(const uint8_t* data, size_t size, TPicture& picture,
   if (!budget.Take(h.width, h.height, 2) || pixels > text.size() / uint64_t(h.chars) ||
       uint64_t(h.colours) > text.size() / uint64_t(h.chars + 4) ||
       !budget.TakePixels(uint64_t(h.colours) * sizeof(XpmColor) / 2) ||
-      !PixelsNameColours(strings, h))
+      !ReadableByLibrary(strings, h))
     return false;
   XpmImage image{};
   if (XpmCreateXpmImageFromBuffer(const_cast<char*>(text.c_str()), &image, nullptr) != XpmSuccess)

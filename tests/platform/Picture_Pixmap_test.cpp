@@ -90,6 +90,9 @@ TEST(PicturePixmap, DamagedPixmapsGiveNoPicture) {
       {"no width", "\"4 3 5 1\"", "\"0 3 5 1\""},
       {"a row cut short", "\"bgr \"", "\"bg\""},
       {"no values", "\"4 3 5 1\"", "\"four\""},
+      {"a key given twice", "\"r c #FF0000\"", "\"r c #FF0000 c red\""},
+      {"a colour's line longer than libXpm's buffer", "\"r c #FF0000\"",
+       "\"r c " + std::string(8200, 'x') + "\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
