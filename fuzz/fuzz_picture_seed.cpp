@@ -159,6 +159,21 @@ Bytes EnhancedMetafile() {
   return m.File(48, 24);
 }
 
+// Two 16-bit coordinates in one word of a record.
+int64_t Point16(int x, int y) { return (x & 0xFFFF) | int64_t(y & 0xFFFF) << 16; }
+
+// An enhanced metafile of an ellipse, a polygon of 16-bit points and a text of two characters
+// drawn with their advances.
+Bytes EnhancedShapesAndText() {
+  picture_write::EnhancedMetafile m;
+  m.Pen(0x000000, 1).Brush(0x00FF00).Record(42, {2, 2, 20, 14});                       // ellipse
+  m.Record(86, {24, 2, 46, 22, 3, Point16(24, 22), Point16(35, 2), Point16(46, 22)});  // polygon
+  // The text: bounds, graphics mode, scales, its reference point, two characters at 76 into the
+  // record, no options or rectangle, their advances at 80.
+  m.Record(84, {0, 0, 48, 24, 1, 0, 0, 4, 20, 2, 76, 0, 0, 0, 0, 0, 80, 0x00690048, 8, 8});
+  return m.File(48, 24);
+}
+
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 }  // namespace
@@ -202,6 +217,7 @@ int main(int argc, char** argv) {
       {"sample.xv",
        Text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 2 255\n\x01\x02\x03\x04")},
       {"sample.emf", EnhancedMetafile()},
+      {"shapes_text.emf", EnhancedShapesAndText()},
       {"sample.xpm", Text("/* XPM */\nstatic char *s[] = {\n\"3 2 3 1\",\n\"  c None\",\n"
                           "\"r c #FF0000\",\n\"g c sky blue\",\n\" rg\",\n\"grr\"};\n")},
       {"plain.xpm", Text("! XPM2\n2 2 2 2\naa c #102030 m black\nbb g gray\naabb\nbbaa\n")},

@@ -86,6 +86,15 @@ bool DecodeRunLength(const uint8_t* p, const uint8_t* end, uint32_t bpp,
 
 }  // namespace
 
+bool Picture_DibSize(const uint8_t* header, size_t size, int64_t& width, int64_t& height) {
+  if (header == nullptr || size < 16 || Le32(header) < 12) return false;
+  const bool core = Le32(header) == 12;
+  width = core ? Le16(header + 4) : static_cast<int32_t>(Le32(header + 4));
+  height = core ? static_cast<int16_t>(Le16(header + 6)) : static_cast<int32_t>(Le32(header + 8));
+  height = height < 0 ? -height : height;
+  return width > 0 && height > 0;
+}
+
 bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture) {
   bool alpha;
   RPictureBudget budget;

@@ -56,6 +56,10 @@ struct RGifLayout {
 bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout,
                        RPictureBudget& budget);
 
+// The width and height (made positive) that the header of a bitmap without its file header
+// gives; false when the size bytes hold none, or one of no pixels.
+bool Picture_DibSize(const uint8_t* header, size_t size, int64_t& width, int64_t& height);
+
 // The decoders, each taking what it makes from the load's budget. The BMP decoder's alpha tells
 // whether the file carries transparency of its own (an alpha bit field, or the pixels that
 // run-length data leaves out) rather than a fourth byte that may be unused.

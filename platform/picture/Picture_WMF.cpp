@@ -3,7 +3,7 @@
 // The device hands its page over as a PNG file (the picture it would hand over directly it never
 // frees), read back by the PNG decoder. The page is opaque: a metafile has no transparency of its
 // own.
-#include "platform/picture/Picture_Internal.h"
+#include "platform/picture/Picture_WMF_Work.h"
 
 #include <cstdlib>
 #include <vector>
@@ -50,7 +50,8 @@ bool Recognise(const uint8_t* d, size_t n, RFrame& frame) {
   return n >= kHeader && MetaHeader(d, n);
 }
 
-bool Play(wmfAPI* api, const RFrame& frame, TPicture& out, RPictureBudget& budget) {
+bool Play(wmfAPI* api, const RFrame& frame, TPicture& out, RMetafileWork& work) {
+  RPictureBudget& budget = *work.budget;
   wmfD_Rect page;
   if (wmf_scan(api, 0, &page) != wmf_E_None) return false;
   double w = 0, h = 0;
@@ -78,7 +79,10 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out, RPictureBudget& budge
   device->bbox = page;
   device->width = static_cast<unsigned int>(pw);
   device->height = static_cast<unsigned int>(ph);
-  if (wmf_play(api, 0, &page) != wmf_E_None) return false;
+  work.scale_x = pw / (page.BR.x - page.TL.x);
+  work.scale_y = ph / (page.BR.y - page.TL.y);
+  work.page = static_cast<uint64_t>(pw * ph);
+  if (wmf_play(api, 0, &page) != wmf_E_None || work.over) return false;
   TPicture decoded;
   if (!Picture_DecodePNG(png.data(), png.size(), decoded, budget) || decoded.width != pw ||
       decoded.height != ph)
@@ -103,10 +107,13 @@ bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture,
     if (api) wmf_api_destroy(api);
     return false;
   }
+  RMetafileWork work;
+  work.budget = &budget;
+  Picture_CountMetafileWork(api, work);
   TPicture out;
   bool ok = false;
   if (wmf_mem_open(api, const_cast<unsigned char*>(data), static_cast<long>(size)) == wmf_E_None) {
-    ok = Play(api, frame, out, budget);
+    ok = Play(api, frame, out, work);
     wmf_mem_close(api);
   }
   wmf_api_destroy(api);

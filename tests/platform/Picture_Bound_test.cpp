@@ -117,6 +117,10 @@ TEST(PictureBound, FilesPastABoundAreRefusedBeforeTheirPixelsAreMade) {
       {"xpm side", pw::XpmClaiming(65536, 65536)},
       {"xpm budget", pw::XpmClaiming(16384, 16384)},
       {"emf side", pw::EmfClaiming(65536, 65536)},
+      {"wmf bitmap side", pw::WmfBitmapClaiming(65536, 65536)},
+      {"wmf bitmap budget", pw::WmfBitmapClaiming(16384, 16384)},
+      // The device makes a pen's stamp before it draws with it.
+      {"wmf pen", pw::WmfPenClaiming(16384)},
   };
   for (const auto& c : cases) {
     const RChildRun run = InChild([&] { return Decodes(c.file); });

@@ -108,6 +108,32 @@ TEST(PictureMetafile, ALongestRecordBeyondTheFileIsRefused) {
   EXPECT_FALSE(Decode(file, p));
 }
 
+TEST(PictureMetafile, DrawingPastWhatItsPagesTakeIsRefused) {
+  // On a page of 1,024 x 1,024 pixels, a unit to a pixel: a pen of four pages' width (which the
+  // device would stamp at every pixel of the outline), a font higher than the page, and more
+  // rectangles filling the page than eight pages of 4,096 x 4,096 hold; with less of each, the
+  // same drawing.
+  const auto page = [](int pen, int font, int rectangles) {
+    pw::Metafile m;
+    m.Window(0, 0, 1024, 1024).Pen(0x00FF00, pen).Brush(0xFF0000);
+    for (int i = 0; i < rectangles; i++) m.Rectangle(0, 0, 1024, 1024);
+    m.Font(font).Text(30, 4, "Hi");
+    return m.Placeable(0, 0, 1024, 1024, 96);
+  };
+  const struct {
+    int pen, font, rectangles;
+    bool drawn;
+  } cases[] = {
+      {4096, 16, 1, false}, {1, 16384, 1, false}, {1, 16, 200, false},
+      {64, 16, 1, true},    {1, 512, 1, true},    {1, 16, 100, true},
+  };
+  for (const auto& c : cases) {
+    TPicture p;
+    EXPECT_EQ(Decode(page(c.pen, c.font, c.rectangles), p), c.drawn)
+        << c.pen << " " << c.font << " " << c.rectangles;
+  }
+}
+
 TEST(PictureMetafile, MetafilesCutShortGiveNoPictureOrAWholeOne) {
   const pw::Bytes file = Drawing().Placeable(100, 50, 300, 150, 96);
   for (size_t n = 0; n < file.size(); n++) {

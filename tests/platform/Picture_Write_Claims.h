@@ -109,4 +109,24 @@ inline Bytes EmfClaiming(int64_t w, int64_t h) {
   return EnhancedMetafile().Brush(0xFF0000).Rectangle(0, 0, 4, 4).File(w, h);
 }
 
+// A placeable metafile of 64 x 64 pixels that draws a bitmap of run-length data claiming w x h.
+inline Bytes WmfBitmapClaiming(int32_t w, int32_t h) {
+  Bytes dib = BmpClaiming(w, h, true);
+  dib.erase(dib.begin(), dib.begin() + 14);  // the file's header
+  if (dib.size() % 2) dib.push_back(0);
+  // Copied as it is, from its whole to the whole page.
+  std::vector<int> params = {0x0020, 0x00CC, 0, std::min(h, 32767), std::min(w, 32767), 0, 0, 64,
+                             64,     0,      0};
+  for (size_t i = 0; i < dib.size(); i += 2) params.push_back(dib[i] | dib[i + 1] << 8);
+  return Metafile().Window(0, 0, 64, 64).Record(0x0F43, params).Placeable(0, 0, 64, 64, 96);
+}
+
+// A placeable metafile of 64 x 64 pixels that outlines a square with a pen of the width in
+// pixels.
+inline Bytes WmfPenClaiming(int width) {
+  Metafile m;
+  m.Window(0, 0, 64, 64).Pen(0x00FF00, width).Rectangle(8, 8, 24, 24);
+  return m.Placeable(0, 0, 64, 64, 96);
+}
+
 }  // namespace picture_write

@@ -201,11 +201,11 @@ inline uint32_t ColourRef(uint32_t rgb) {
 // 16-bit words; the end record is added when it is written.
 class Metafile {
  public:
-  Metafile& Record(uint16_t function, std::initializer_list<int> params) {
+  Metafile& Record(uint16_t function, const std::vector<int>& params) {
     Le(m_records, static_cast<uint32_t>(3 + params.size()), 4);
     Le(m_records, function, 2);
     for (int p : params) Le(m_records, static_cast<uint32_t>(p) & 0xFFFF, 2);
-    m_objects += function == 0x02FC || function == 0x02FA;
+    m_objects += function == 0x02FC || function == 0x02FA || function == 0x02FB;
     m_longest = std::max<uint32_t>(m_longest, static_cast<uint32_t>(3 + params.size()));
     return *this;
   }
@@ -222,6 +222,27 @@ class Metafile {
   Metafile& NoPen() {
     const int index = m_objects;
     return Record(0x02FA, {5, 0, 0, 0, 0}).Record(0x012D, {index});
+  }
+  // A solid pen of the width in logical units.
+  Metafile& Pen(uint32_t rgb, int width) {
+    const uint32_t c = ColourRef(rgb);
+    const int index = m_objects;
+    return Record(0x02FA, {0, width, 0, int(c & 0xFFFF), int(c >> 16)}).Record(0x012D, {index});
+  }
+  // A font of the height in logical units, of the face Times (the URW fonts' look-alike of it).
+  Metafile& Font(int height) {
+    std::vector<int> params = {height,         0,  0, 0, 400, 0, 0, 0, 0, 'T' | 'i' << 8,
+                               'm' | 'e' << 8, 's'};
+    params.resize(9 + 16, 0);  // the face's 32 bytes
+    const int index = m_objects;
+    return Record(0x02FB, params).Record(0x012D, {index});
+  }
+  // Text of an even number of characters at (x, y).
+  Metafile& Text(int x, int y, const std::string& text) {
+    std::vector<int> params = {static_cast<int>(text.size())};
+    for (size_t i = 0; i + 1 < text.size(); i += 2) params.push_back(text[i] | text[i + 1] << 8);
+    params.insert(params.end(), {y, x});
+    return Record(0x0521, params);
   }
   Metafile& Rectangle(int left, int top, int right, int bottom) {
     return Record(0x041B, {bottom, right, top, left});
