@@ -17,6 +17,10 @@
 #include "tests/platform/Picture_Write.h"
 #include "tests/platform/Picture_Write_Pack.h"
 
+// The seeds are checked in the build, without the leak suppressions of the fuzzing runs: a
+// metafile's text is drawn through fontconfig, whose caches live until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;

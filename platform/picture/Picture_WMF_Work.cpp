@@ -135,7 +135,8 @@ void BmpFree(wmfAPI* api, wmfBMP* bmp) {
 void BmpRead(wmfAPI* api, wmfBMP_Read_t* read) {
   const RMetafileWork& work = Work(api);
   int64_t width = 0, height = 0;
-  if (read->length < 0 || !Picture_DibSize(read->buffer, static_cast<size_t>(read->length), width, height))
+  if (read->length < 0 ||
+      !Picture_DibSize(read->buffer, static_cast<size_t>(read->length), width, height))
     return;
   RPictureBudget held = *work.budget;
   if (!held.Take(width, height)) {
@@ -165,8 +166,7 @@ void RegionFrame(wmfAPI* api, wmfPolyRectangle_t* region) {
 }
 void RegionPaint(wmfAPI* api, wmfPolyRectangle_t* region) {
   double pixels = 0;
-  for (size_t i = 0; i < region->count; i++)
-    pixels += Box(Work(api), region->TL[i], region->BR[i]);
+  for (size_t i = 0; i < region->count; i++) pixels += Box(Work(api), region->TL[i], region->BR[i]);
   if (Allow(api, pixels)) Work(api).device.region_paint(api, region);
 }
 
