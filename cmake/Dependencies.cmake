@@ -42,6 +42,15 @@ pkg_check_modules(WMF REQUIRED IMPORTED_TARGET libwmf)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 # SDL_image reads TIFF through libtiff, whose messages are silenced.
 find_package(TIFF REQUIRED)
+# Enhanced metafiles: libemf2svg makes a drawing of their records, librsvg draws it on cairo.
+find_path(EMF2SVG_INCLUDE_DIR emf2svg.h REQUIRED)
+find_library(EMF2SVG_LIBRARY emf2svg REQUIRED)
+add_library(emf2svg INTERFACE)
+target_include_directories(emf2svg SYSTEM INTERFACE ${EMF2SVG_INCLUDE_DIR})
+target_link_libraries(emf2svg INTERFACE ${EMF2SVG_LIBRARY})
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
+# X pixmaps: libXpm reads them; the names of their colours are looked up in Pango's table.
+pkg_check_modules(XPM REQUIRED IMPORTED_TARGET xpm pango)
 # The debugger's Print: the system's print service, its library opened when first printing.
 find_package(Cups REQUIRED)
 headers_of(cups_headers Cups::Cups)

@@ -14,6 +14,7 @@ packages=(
   zlib1g-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libsdl2-image-dev libtiff-dev libwmf-dev
   fonts-urw-base35
+  libemf2svg-dev librsvg2-dev libxpm-dev libpango1.0-dev
   libsdl2-dev libx11-dev
   libxtst-dev libxrandr-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
