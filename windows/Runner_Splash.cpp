@@ -35,9 +35,12 @@ TSplashForm& Form() {
   return *SplashForm;
 }
 
-bool Exists(const std::string& file) {
+// The game's file of that name, found as the game's files are (File_GamePath); "" when there is
+// none.
+std::string GameFile(const std::string& name) {
+  const std::string path = File_GamePath(name);
   std::error_code error;
-  return std::filesystem::is_regular_file(file, error);
+  return std::filesystem::is_regular_file(path, error) ? path : "";
 }
 
 // The embedded splash holds the game until it ends; the own window waits when modal.
@@ -173,8 +176,8 @@ void Splash_HandleKey(int32_t key) {
 }
 
 bool Splash_ShowVideo(const std::string& file, bool loop) {
-  const std::string path = File_GamePath(file);
-  if (!Exists(path) || file.size() >= 127) return false;
+  const std::string path = GameFile(file);
+  if (path.empty() || file.size() >= 127) return false;
   SND_LazyStart();  // the video's sound plays through the sound engine's output
   TSplashForm& f = Form();
   if (!f.MoviePlayer.Open(path)) return false;
@@ -201,10 +204,11 @@ bool Splash_ShowVideo(const std::string& file, bool loop) {
 
 bool Splash_ShowImage(const std::string& file, int32_t delay) {
   std::vector<TPicture> frames;
-  if (!Exists(file)) return false;
+  const std::string path = GameFile(file);
+  if (path.empty()) return false;
   Splash_Prepare();
   TSplashForm& f = Form();
-  if (Picture_LoadFile(file, frames) && !frames.empty()) {
+  if (Picture_LoadFile(path, frames) && !frames.empty()) {
     const TPicture& p = frames.front();
     const RSplashRect r = Place(p.width, p.height);
     f.ImageLeft = r.left;
@@ -221,10 +225,11 @@ bool Splash_ShowImage(const std::string& file, int32_t delay) {
 }
 
 bool Splash_ShowText(const std::string& file, int32_t delay) {
-  if (!Exists(file)) return false;
+  const std::string path = GameFile(file);
+  if (path.empty()) return false;
   Splash_Prepare();
   TSplashForm& f = Form();
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   f.SplashText = RichText_Read(text.str(), TRichStyle{});

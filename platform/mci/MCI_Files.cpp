@@ -64,17 +64,23 @@ bool TMciFiles::Send(const std::string& command, std::string& reply) {
   if (verb == "set") return Set(d, words);
   if (verb == "seek") return Seek(d, words);
   if (verb == "stop" || verb == "pause") {
-    const bool was = d.media.Playing();
-    d.media.Stop();
-    d.paused = verb == "pause" && (was || d.paused);
+    Halt(d, verb == "pause");
     return true;
   }
   if (verb == "resume") {
     if (d.paused) d.media.Play(d.to, d.repeat);
     d.paused = false;
+    d.Refresh();
     return true;
   }
   return false;
+}
+
+void TMciFiles::Halt(RDevice& d, bool pause) {
+  const bool was = d.media.Playing();
+  d.media.Stop();
+  d.paused = pause && (was || d.paused);
+  d.Refresh();
 }
 
 bool TMciFiles::Open(const std::vector<std::string>& words, std::string& reply) {
@@ -103,13 +109,20 @@ bool TMciFiles::Open(const std::vector<std::string>& words, std::string& reply) 
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) return false;
   auto device = std::make_unique<RDevice>();
-  if (!device->media.Open(path)) return false;
-  device->id = 1;  // the lowest number no open device has
-  for (bool taken = true; taken; device->id += taken) {
-    taken = false;
-    for (const auto& [other, open] : f_devices) taken = taken || open->id == device->id;
+  RDevice& d = *device;
+  if (!d.media.Open(path)) return false;
+  if (d.media.HasPicture() && (type == "mpegvideo" || type == "avivideo")) {
+    d.window =
+        std::make_unique<TMciVideoWindow>(d.media, [&d] { return d.paused || d.media.Playing(); });
+    d.window->SetCaption(element);
+    d.window->OnClose = [&d] { Halt(d, false); };
   }
-  reply = std::to_string(device->id);
+  d.id = 1;  // the lowest number no open device has
+  for (bool taken = true; taken; d.id += taken) {
+    taken = false;
+    for (const auto& [other, open] : f_devices) taken = taken || open->id == d.id;
+  }
+  reply = std::to_string(d.id);
   f_devices[name] = std::move(device);
   return true;
 }
@@ -134,10 +147,13 @@ bool TMciFiles::Play(RDevice& d, const std::vector<std::string>& words) {
   d.paused = false;
   d.to = to;
   d.repeat = repeat;
-  while (wait && !repeat && d.media.Playing() && !Application_Terminated()) {
+  d.Refresh();
+  if (!wait || repeat) return true;
+  while (d.media.Playing() && !Application_Terminated()) {
     Window_PumpMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  d.Refresh();  // the pictures go with the play's end
   return true;
 }
 
@@ -187,6 +203,7 @@ bool TMciFiles::Seek(RDevice& d, const std::vector<std::string>& words) {
     return false;
   d.media.Seek(ms);
   d.paused = false;
+  d.Refresh();
   return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The file devices of the command strings: media files opened by name, played through the video
-// layer (sound through the sound output, platform/video):
+// layer (sound through the sound output, platform/video); a video device (mpegvideo, avivideo)
+// shows its pictures in a window of its own while it plays or is paused (MCI_VideoWindow.h,
+// whose close button stops it), and a closed device's window goes with it:
 //   open <file> [type waveaudio | sequencer | mpegvideo | avivideo] [alias <name>],
 //   open <type>!<file> [alias <name>]  (without a type, by the name's extension: .wav waveaudio,
 //     .mid .midi .rmi sequencer, others mpegvideo; the reply is the device's number, the lowest
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/mci/MCI.h"
+#include "platform/mci/MCI_VideoWindow.h"
 #include "platform/video/Video.h"
 
 class TMciFiles : public TMciBackend {
@@ -33,12 +36,18 @@ class TMciFiles : public TMciBackend {
   struct RDevice {
     int32_t id = 0;
     TVideo media;
+    std::unique_ptr<TMciVideoWindow> window;  // of a video; goes before the media it shows
     TFormat format = TFormat::Ms;
     bool paused = false;
     int64_t to = 0;  // of the paused play
     bool repeat = false;
+    void Refresh() {
+      if (window) window->Refresh();
+    }
   };
   bool Open(const std::vector<std::string>& words, std::string& reply);
+  // Stops the play, held for a resume when pausing.
+  static void Halt(RDevice& d, bool pause);
   bool Play(RDevice& d, const std::vector<std::string>& words);
   bool Status(RDevice& d, const std::vector<std::string>& words, std::string& reply);
   bool Set(RDevice& d, const std::vector<std::string>& words);

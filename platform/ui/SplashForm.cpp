@@ -7,6 +7,7 @@
 
 #include "platform/ui/RichView.h"
 #include "platform/ui/UI_Font.h"
+#include "platform/ui/UI_Video.h"
 #include "platform/window/Window_Frame.h"
 
 TSplashForm* SplashForm = nullptr;
@@ -120,13 +121,9 @@ void TSplashForm::Draw() {
   if (Content == TContent::Image)
     UI_DrawImage(SplashImage, float(ImageLeft), float(ImageTop), float(ImageWidth),
                  float(ImageHeight));
-  if (Content == TContent::Video) {
-    list->AddRectFilled(ImVec2(o.x + MovieLeft, o.y + MovieTop),
-                        ImVec2(o.x + MovieLeft + MovieWidth, o.y + MovieTop + MovieHeight),
-                        IM_COL32(0, 0, 0, 255));
-    s_movie.Set(MoviePlayer.Picture());
-    UI_DrawImage(s_movie, float(MovieLeft), float(MovieTop), float(MovieWidth), float(MovieHeight));
-  }
+  if (Content == TContent::Video)
+    UI_DrawVideo(s_movie, MoviePlayer, float(MovieLeft), float(MovieTop), float(MovieWidth),
+                 float(MovieHeight));
   if (Content == TContent::Web) {
     SplashWeb.Pump();
     s_page.Set(SplashWeb.Picture());

@@ -3,20 +3,11 @@
 // (made through XTest) closes it, its sound recorded by OpenAL's wave output; a web page of the
 // test's shows in the splash area until its delay closes it. Needs Xvfb, jwm and ffmpeg; skipped
 // without them.
-#include "tests/e2e/X11_Fixture.h"
-// After the fixture: XTest's header needs Xlib's.
-#include <X11/extensions/XTest.h>
+#include "tests/e2e/Video_X11_Fixture.h"
 
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
-constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00C000;
-
-bool Near(uint32_t a, uint32_t b) {
-  for (int shift : {0, 8, 16})
-    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 32) return false;
-  return true;
-}
 
 // Code of the game: writes text to report.txt.
 std::string Report(const std::string& text) {
@@ -24,25 +15,8 @@ std::string Report(const std::string& text) {
          ") file_text_close(f) ";
 }
 
-class Splash : public X11Fixture {
+class Splash : public VideoX11Fixture {
  protected:
-  static bool Tools() {
-    return Installed(true) && std::system("command -v ffmpeg >/dev/null") == 0;
-  }
-
-  // Red for 1.2 s, then blue for 1.2 s, 160 x 120, over a tone.
-  void MakeVideo() {
-    ASSERT_EQ(std::system(("cd '" + dir.string() +
-                           "' && ffmpeg -loglevel error -y "
-                           "-f lavfi -i color=c=red:s=160x120:d=1.2:r=25 "
-                           "-f lavfi -i color=c=blue:s=160x120:d=1.2:r=25 "
-                           "-f lavfi -i sine=f=440:d=2.4 "
-                           "-filter_complex '[0][1]concat=n=2:v=1:a=0[v]' -map '[v]' -map 2 "
-                           "-c:v mpeg4 -q:v 2 -c:a pcm_s16le clip.avi")
-                              .c_str()),
-              0);
-  }
-
   // A game whose first step runs code in a window of kWidth x kHeight.
   void PackGame(const std::string& code) {
     PackResult pack = Pack(R"({"game_id": 84, "objects": [{"name": "obj", "events": [
@@ -55,26 +29,10 @@ class Splash : public X11Fixture {
 
   bool FindGameWindow(int& left, int& top) { return FindWindowOfSize(kWidth, kHeight, left, top); }
 
-  // The colours seen in the middle of the window, each change once, until done() says so or
-  // 30 s passed.
+  // The colours seen in the middle of the game window, as Watch.
   template <typename F>
-  std::vector<uint32_t> Watch(int left, int top, F done) {
-    std::vector<uint32_t> seen;
-    for (int i = 0; i < 1500 && !done(seen); i++) {
-      const std::vector<uint32_t> p = Screen(left + kWidth / 2, top + kHeight / 2, 1, 1);
-      if (p.empty()) break;
-      for (uint32_t colour : {kRed, kBlue, kGreen})
-        if (Near(p[0], colour) && (seen.empty() || seen.back() != colour)) seen.push_back(colour);
-      Sleep(20);
-    }
-    return seen;
-  }
-
-  void Click(int at_x, int at_y) {
-    XTestFakeMotionEvent(x, -1, at_x, at_y, CurrentTime);
-    XTestFakeButtonEvent(x, 1, True, CurrentTime);
-    XTestFakeButtonEvent(x, 1, False, CurrentTime);
-    XFlush(x);
+  std::vector<uint32_t> WatchGame(int left, int top, F done) {
+    return Watch(left + kWidth / 2, top + kHeight / 2, done);
   }
 };
 
@@ -83,14 +41,14 @@ class Splash : public X11Fixture {
 TEST_F(Splash, AVideoPlaysInTheGameWindowToItsEnd) {
   if (!Tools()) GTEST_SKIP() << "Xvfb, jwm or ffmpeg is not installed";
   ASSERT_TRUE(StartDisplay(true));
-  MakeVideo();
+  MakeClip("clip.avi");
   PackGame("r = show_video('CLIP.AVI', 0, 0) " + Report("'done ' + string(r)") + "game_end()");
   std::ofstream(dir / "alsoft.conf")
       << "drivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
   StartGame({{"ALSOFT_CONF", (dir / "alsoft.conf").string()}, {"ALSOFT_DRIVERS", "wave"}});
   int left = 0, top = 0;
   ASSERT_TRUE(WaitFor([&] { return FindGameWindow(left, top); })) << Read(dir / "err.txt");
-  const std::vector<uint32_t> seen = Watch(
+  const std::vector<uint32_t> seen = WatchGame(
       left, top, [&](const std::vector<uint32_t>&) { return fs::exists(dir / "report.txt"); });
   EXPECT_EQ(seen, (std::vector<uint32_t>{kRed, kBlue}));
   ASSERT_TRUE(WaitForFile("report.txt")) << Read(dir / "err.txt");
@@ -111,14 +69,14 @@ TEST_F(Splash, AVideoPlaysInTheGameWindowToItsEnd) {
 TEST_F(Splash, ALoopingVideoPlaysAgainUntilAClick) {
   if (!Tools()) GTEST_SKIP() << "Xvfb, jwm or ffmpeg is not installed";
   ASSERT_TRUE(StartDisplay(true));
-  MakeVideo();
+  MakeClip("clip.avi");
   PackGame("splash_set_main(1) r = splash_show_video('clip.avi', 1) " + Report("'closed'") +
            "game_end()");
   StartGame({{"ALSOFT_DRIVERS", "null"}});
   int left = 0, top = 0;
   ASSERT_TRUE(WaitFor([&] { return FindGameWindow(left, top); })) << Read(dir / "err.txt");
   const std::vector<uint32_t> seen =
-      Watch(left, top, [](const std::vector<uint32_t>& s) { return s.size() >= 4; });
+      WatchGame(left, top, [](const std::vector<uint32_t>& s) { return s.size() >= 4; });
   ASSERT_GE(seen.size(), 4u);
   EXPECT_EQ(std::vector<uint32_t>(seen.end() - 3, seen.end()),
             (std::vector<uint32_t>{kBlue, kRed, kBlue}));
@@ -138,7 +96,7 @@ TEST_F(Splash, AWebPageShowsInTheSplashAreaUntilItsDelay) {
   StartGame({{"ALSOFT_DRIVERS", "null"}});
   int left = 0, top = 0;
   ASSERT_TRUE(WaitFor([&] { return FindGameWindow(left, top); })) << Read(dir / "err.txt");
-  const std::vector<uint32_t> seen = Watch(
+  const std::vector<uint32_t> seen = WatchGame(
       left, top, [&](const std::vector<uint32_t>&) { return fs::exists(dir / "report.txt"); });
   EXPECT_NE(std::find(seen.begin(), seen.end(), kGreen), seen.end()) << Read(dir / "err.txt");
   ASSERT_TRUE(WaitForFile("report.txt")) << Read(dir / "err.txt");

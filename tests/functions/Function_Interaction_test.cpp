@@ -12,6 +12,7 @@
 
 #include "platform/shell/Shell.h"
 #include "run/IO_Main.h"
+#include "runner/foundation/BM32_PNG.h"
 #include "tests/functions/Function_Test.h"
 #include "windows/Help_Main.h"
 #include "windows/Run_Score.h"
@@ -139,6 +140,37 @@ TEST_F(InteractionFunctions, SplashesPrintOrReportTheirFailures) {
   EXPECT_TRUE(Splash_Fullscreen);
   EXPECT_FALSE(Splash_Main);
   EXPECT_EQ(Splash_Color, 255u);
+}
+
+// Names as games for Windows write them: backslashes between folders, letters in another case.
+TEST_F(InteractionFunctions, SplashesFindTheGamesFilesAsItWritesTheirNames) {
+  fs::create_directory("Media");
+  std::ofstream("Media/Intro.TXT") << "Once upon a time";
+  const TColor32 pixels[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0};
+  ASSERT_TRUE(BM32_PNG_SaveToFile("Media/Title.Png", pixels, 3, 2));
+  const Case shown[] = {
+      {"splash_set_caption('Text') return splash_show_text('media\\INTRO.txt', 0)",
+       "[Text] Once upon a time"},
+      {"splash_set_caption('Show') return show_text('MEDIA\\intro.txt', 0, 0, 0)",
+       "[Show] Once upon a time"},
+      {"splash_set_caption('Image') return splash_show_image('media\\title.png', 0)",
+       "[Image] media\\title.png"},
+      {"splash_set_caption('Full') return show_image('MEDIA\\TITLE.PNG', 1, 0)",
+       "[Full] MEDIA\\TITLE.PNG"},
+      {"splash_set_caption('Action') return action_splash_text('Media\\intro.txt')",
+       "[Action] Once upon a time"},
+      {"splash_set_caption('Picture') return action_splash_image('media\\Title.png')",
+       "[Picture] media\\Title.png"}};
+  for (const Case& c : shown) {
+    Splash_Settings_Reset();
+    std::string printed;
+    EXPECT_EQ(RunPrinted(c.text, printed), "0") << c.text;
+    EXPECT_NE(printed.find(c.result), std::string::npos) << c.text << " printed\n" << printed;
+  }
+  // The picture itself was read, at its size.
+  ASSERT_NE(SplashForm, nullptr);
+  EXPECT_EQ(SplashForm->Content, TSplashForm::TContent::Image);
+  EXPECT_EQ(SplashForm->SplashImage.picture->width, 3);
 }
 
 TEST_F(InteractionFunctions, VideosAndWebPagesNeverReachTheDesktopsOpener) {
