@@ -129,7 +129,7 @@ void TRunnerForm::EndTimerTimer() {
 }
 
 void Runner_Quit() {
-  if (Run_Running && Run_PendingRoomChange != Run_RoomChangeFatal) Game_RequestEnd();
+  if (Run_Running) Game_RequestEnd();
   Application_Terminate();
 }
 
