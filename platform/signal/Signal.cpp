@@ -21,6 +21,8 @@ constexpr int kMaxPaths = 256;
 constexpr int kMaxDepth = 16;
 constexpr unsigned kEndSeconds = 2;        // what the game's end is given after a signal
 constexpr unsigned kShutDownSeconds = 10;  // what the shut-down after it is given
+// An interrupt, a termination, the terminal closed (hang-up) and quit from the keyboard.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 struct RAbortPath {
   char path[PATH_MAX];
@@ -120,9 +122,10 @@ void Signal_Install() {
   if (wake[0] < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGALRM}) sigaddset(&action.sa_mask, sig);
+  for (int sig : kEndingSignals) sigaddset(&action.sa_mask, sig);
+  sigaddset(&action.sa_mask, SIGALRM);
   action.sa_handler = Handle;
-  for (int sig : {SIGINT, SIGTERM}) sigaction(sig, &action, nullptr);
+  for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
   action.sa_handler = Deadline;
   sigaction(SIGALRM, &action, nullptr);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Interrupt and termination signals. What the first one does depends on the application's phase:
+// The signals that end a program: interrupt, termination, hang-up (the terminal closed) and quit.
+// They all act alike; what the first one does depends on the application's phase:
 // - Starting (loading, preparing: no game code has run): it ends the process at once;
 // - Running: it stops the running game code at its next statement, loop turn or wait, and asks
 //   the application to quit, which ends the game through its game-end events;

@@ -90,7 +90,7 @@ class RunSignal : public PackFixture {
 
 TEST_F(RunSignal, AnIdleGameEndsThroughItsGameEndEvent) {
   ASSERT_EQ(PackGame(kWriteRunning).exit_code, 0) << Read(dir / "err.txt");
-  for (int sig : {SIGINT, SIGTERM}) ExpectCleanEnd("idle", sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ExpectCleanEnd("idle", sig);
 }
 
 // Code that never ends by itself stops at its next loop turn or statement: the rest of the code

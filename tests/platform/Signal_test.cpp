@@ -90,7 +90,7 @@ class SignalTest : public testing::Test {
 };
 
 TEST_F(SignalTest, WhileStartingTheFirstAborts) {
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     pid_t pid = Child([sig] { raise(sig); });
     ExpectAbortedAndRemoved(Wait(pid), sig);
     SetUp();
