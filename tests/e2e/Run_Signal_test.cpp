@@ -93,6 +93,33 @@ TEST_F(RunSignal, AnIdleGameEndsThroughItsGameEndEvent) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ExpectCleanEnd("idle", sig);
 }
 
+// A run killed outright leaves its temporary folder; the next run removes it at its start, but
+// not the folder of a run that still goes on.
+TEST_F(RunSignal, AStartUpRemovesTheFolderOfAKilledRunButNotOfARunningOne) {
+  ASSERT_EQ(PackGame(kWriteRunning).exit_code, 0) << Read(dir / "err.txt");
+  auto folders = [this] {
+    return std::distance(fs::directory_iterator(dir / "tmp"), fs::directory_iterator());
+  };
+  auto start = [this] {
+    fs::remove(dir / "running.txt");
+    pid_t pid = Start();
+    EXPECT_TRUE(WaitFor(dir / "running.txt")) << Read(dir / "err.txt");
+    return pid;
+  };
+  pid_t killed = start();
+  Clock::duration elapsed{};
+  ASSERT_NE(Signal(killed, SIGKILL, elapsed), -1);
+  ASSERT_EQ(folders(), 1);
+  pid_t running = start();
+  EXPECT_EQ(folders(), 1);  // the killed run's is gone, the running one's is there
+  pid_t next = start();
+  EXPECT_EQ(folders(), 2);
+  ASSERT_NE(Signal(next, SIGTERM, elapsed), -1);
+  EXPECT_EQ(folders(), 1);
+  ASSERT_NE(Signal(running, SIGTERM, elapsed), -1);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}
+
 // Code that never ends by itself stops at its next loop turn or statement: the rest of the code
 // runs no further (its file stays unwritten) and nothing is reported.
 TEST_F(RunSignal, RunningCodeStopsAtItsNextLoopTurnOrStatement) {
