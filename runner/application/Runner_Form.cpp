@@ -18,6 +18,7 @@
 #include "media/Support_DLL.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/process/Memory.h"
+#include "platform/registry/Registry.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
@@ -61,6 +62,7 @@ const char* const kBannerStars =
 void Runner_InitModules() {
   Timing_Init();
   File_InitTempDir();
+  Registry_RemoveLeftTemporaries();
   Random_Randomize();
   Code_Constant_Init();
   Variable_BuiltIn_Init();
