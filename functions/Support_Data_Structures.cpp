@@ -5,10 +5,12 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
 #include "functions/Function_String.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 
@@ -264,17 +266,27 @@ int32_t CDS_List::Find(const RValue& val) const {
 }
 
 void CDS_List::Sort(bool ascend) {
-  const auto first = i_val.begin(), last = i_val.end();
-  if (ascend) {
-    std::stable_sort(first, last,
-                     [](const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; });
-  } else {
-    // Equal values end in the reverse of their order, as an insertion sort that passes over
-    // equal neighbours leaves them.
-    std::reverse(first, last);
-    std::stable_sort(first, last,
-                     [](const RValue& a, const RValue& b) { return DS_Compare(a, b) > 0; });
+  // The places are sorted, and the values then moved to theirs: a sort that a signal stops (a
+  // long list of long texts takes a while) leaves the list as it was.
+  struct EStopped {};
+  std::vector<size_t> order(i_val.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  // Equal values end in the reverse of their order when descending, as an insertion sort that
+  // passes over equal neighbours leaves them.
+  if (!ascend) std::reverse(order.begin(), order.end());
+  try {
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      if (Signal_Stopping()) throw EStopped{};
+      const int compared = DS_Compare(i_val[a], i_val[b]);
+      return ascend ? compared < 0 : compared > 0;
+    });
+  } catch (const EStopped&) {
+    return;
   }
+  std::vector<RValue> sorted;
+  sorted.reserve(i_val.size());
+  for (size_t k : order) sorted.push_back(std::move(i_val[k]));
+  i_val.swap(sorted);
 }
 
 void CDS_List::Shuffle() {

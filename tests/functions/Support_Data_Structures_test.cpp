@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "functions/Support_Data_Structures.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 #include "tests/code/Code_TestHelp.h"
@@ -816,3 +817,20 @@ TEST_F(DataStructures, AnotherClassesTextIsRefusedQuietly) {
 }
 
 }  // namespace
+
+// A sort that a signal stops leaves the list as it was.
+TEST_F(DataStructures, AStoppedSortLeavesTheListAsItWas) {
+  CDS_List list;
+  for (double v : {3.0, 1.0, 2.0}) list.Add(Code_Real(v));
+  auto values = [&] {
+    return std::vector<double>{list.GetValue(0).val, list.GetValue(1).val, list.GetValue(2).val};
+  };
+  Signal_StopFlag = true;
+  list.Sort(true);
+  Signal_StopFlag = false;
+  EXPECT_EQ(values(), (std::vector<double>{3, 1, 2}));
+  list.Sort(true);
+  EXPECT_EQ(values(), (std::vector<double>{1, 2, 3}));
+  list.Sort(false);
+  EXPECT_EQ(values(), (std::vector<double>{3, 2, 1}));
+}
