@@ -38,8 +38,8 @@ TUIWindow::TUIWindow() { SetOpenGL(true); }
 TUIWindow::~TUIWindow() { Close(); }
 
 bool TUIWindow::Open() {
+  if (Window_Headless()) return false;  // a display lost meanwhile too
   if (u_imgui) return true;
-  if (Window_Headless()) return false;
   auto* sdl = static_cast<SDL_Window*>(Target().NativeHandle());
   if (!sdl) return false;
   ContextScope keep;
@@ -145,8 +145,9 @@ void TUIWindow::Centre() {
 
 void UI_RunModal(TUIWindow& window, const std::function<void()>& draw,
                  const std::function<bool()>& done) {
-  // A signal that stops the game closes the window as no one could (with its default answer).
-  auto over = [&] { return done() || Signal_Stopping(); };
+  // A signal that stops the game, or a display lost, closes the window as no one could (with its
+  // default answer).
+  auto over = [&] { return done() || Signal_Stopping() || Window_DisplayLost(); };
   while (!over()) {
     Window_PumpMessages();
     if (over()) break;

@@ -69,9 +69,9 @@ void Window_DisplayRestore() { session_mode.reset(); }
 
 void Window_GetMouse(int& x, int& y) {
   x = y = 0;
-  if (Window_InitVideo()) SDL_GetGlobalMouseState(&x, &y);
+  if (Window_InitVideo() && !Window_DisplayLost()) SDL_GetGlobalMouseState(&x, &y);
 }
 
 void Window_SetMouse(int x, int y) {
-  if (Window_InitVideo()) SDL_WarpMouseGlobal(x, y);
+  if (Window_InitVideo() && !Window_DisplayLost()) SDL_WarpMouseGlobal(x, y);
 }

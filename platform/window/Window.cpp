@@ -9,6 +9,7 @@
 
 #include "platform/signal/Signal.h"
 #include "platform/window/Window_Keys.h"
+#include "platform/window/Window_X11_Errors.h"
 
 namespace {
 
@@ -190,13 +191,14 @@ void TTimer::SetInterval(int interval_ms) {
 TWindow::TWindow() = default;
 
 TWindow::~TWindow() {
-  if (w_handle) {
-    Windows().erase(w_id);
-    SDL_DestroyWindow(static_cast<SDL_Window*>(w_handle));
-  }
+  if (!w_handle) return;
+  Windows().erase(w_id);
+  // Without a display SDL would wait for ever for the window to go.
+  if (!Window_DisplayLost()) SDL_DestroyWindow(static_cast<SDL_Window*>(w_handle));
 }
 
 void* TWindow::NativeHandle() {
+  if (Window_DisplayLost()) return nullptr;
   if (w_handle || !Window_InitVideo()) return w_handle;
   uint32_t flags = SDL_WINDOW_HIDDEN;
   if (w_borderless) flags |= SDL_WINDOW_BORDERLESS;
@@ -208,6 +210,7 @@ void* TWindow::NativeHandle() {
                : nullptr;
   if (!sdl) sdl = SDL_CreateWindow(w_caption.c_str(), w_left, w_top, width, height, flags);
   if (!sdl) return nullptr;
+  Window_X11_Follow(sdl);
   w_handle = sdl;
   w_id = SDL_GetWindowID(sdl);
   Windows()[w_id] = this;
@@ -215,7 +218,7 @@ void* TWindow::NativeHandle() {
 }
 
 void TWindow::Apply() {
-  if (!w_handle) return;
+  if (!w_handle || Window_DisplayLost()) return;
   SDL_Window* sdl = static_cast<SDL_Window*>(w_handle);
   // The size first: resizing a shaped window takes it back to where SDL made it.
   SDL_SetWindowSize(sdl, std::max(1, w_width), std::max(1, w_height));
@@ -235,7 +238,8 @@ void TWindow::SetClientSize(int width, int height) { SetBounds(w_left, w_top, wi
 void TWindow::SetCaption(const std::string& caption) {
   if (caption == w_caption) return;  // the window shows it already: it is made with its caption
   w_caption = caption;
-  if (w_handle) SDL_SetWindowTitle(static_cast<SDL_Window*>(w_handle), caption.c_str());
+  if (w_handle && !Window_DisplayLost())
+    SDL_SetWindowTitle(static_cast<SDL_Window*>(w_handle), caption.c_str());
 }
 
 void TWindow::Show() {
@@ -247,7 +251,7 @@ void TWindow::Show() {
 
 void TWindow::Hide() {
   w_visible = false;
-  if (w_handle) SDL_HideWindow(static_cast<SDL_Window*>(w_handle));
+  if (w_handle && !Window_DisplayLost()) SDL_HideWindow(static_cast<SDL_Window*>(w_handle));
   if (Window_Headless()) w_active = false;
 }
 
@@ -268,11 +272,14 @@ bool Window_Init() {
 
 bool Window_InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  return Window_Init() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!Window_Init() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::strcmp(driver, "x11") == 0) Window_X11_InstallErrorHandlers();
+  return true;
 }
 
 bool Window_Headless() {
-  if (!Window_InitVideo()) return true;
+  if (!Window_InitVideo() || Window_DisplayLost()) return true;
   const char* driver = SDL_GetCurrentVideoDriver();
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
