@@ -201,6 +201,7 @@ void Runner_Finalize() {
 int Runner_Entry(int argc, char** argv) {
   Signal_Install();
   Memory_LimitToMachine();
+  Memory_FitArenasToAddressSpace();
   Runner_InitModules();
   StackTrace_Start();
   exception_handler = new ExceptionHandler;

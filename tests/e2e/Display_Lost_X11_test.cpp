@@ -22,7 +22,7 @@ class DisplayLost : public X11Fixture {
     EXPECT_EQ(pack.exit_code, 0) << pack.err;
     StartGame();
     EXPECT_TRUE(WaitForFile("running.txt")) << Read(dir / "err.txt");
-    Sleep(300);  // in its loop of steps
+    Sleep(300);        // in its loop of steps
     XCloseDisplay(x);  // the test's own connection: Xlib would end the test with the server
     x = nullptr;
     const auto killed = Clock::now();
@@ -50,9 +50,9 @@ class DisplayLost : public X11Fixture {
     EXPECT_LT(ms, 2000);
     EXPECT_TRUE(fs::exists(dir / "ended.txt")) << err;
     EXPECT_TRUE(fs::is_empty(dir / "tmp"));
-    EXPECT_NE(err.find("runner: the connection to the display " + display +
-                       " was lost: the game ends\n"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("runner: the connection to the display " + display + " was lost: the game ends\n"),
+        std::string::npos)
         << err;
     EXPECT_EQ(err.find("Xlib"), std::string::npos) << err;
     EXPECT_EQ(err.find("X connection"), std::string::npos) << err;
@@ -75,6 +75,8 @@ TEST_F(DisplayLost, AnInterruptAfterTheServerWentChangesNothing) {
   ASSERT_TRUE(StartDisplay(false));
   long ms = -1;
   const int status = LoseDisplay(SIGINT, ms);
-  std::printf("the display lost, then an interrupt: the game ended %ld ms after the server was killed\n", ms);
+  std::printf(
+      "the display lost, then an interrupt: the game ended %ld ms after the server was killed\n",
+      ms);
   ExpectCleanEnd(status, ms);
 }
