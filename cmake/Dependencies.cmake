@@ -3,12 +3,17 @@ find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-# Whether a window manager is there to take a window to full screen.
+# On X: whether a window manager is there to take a window to full screen, keys sent through
+# XTest and the server's key state, the desktop's display configuration through RandR.
 find_package(X11 REQUIRED)
+if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xrandr)
+  message(FATAL_ERROR "libxtst-dev and libxrandr-dev are needed (scripts/setup.sh installs them)")
+endif()
 # Glyphs for font atlases and typefaces by family name.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+# GLX for the driver's vertical-blank wait.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)

@@ -3,12 +3,15 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/signal/Signal.h"
 #include "platform/window/Window_Keys.h"
+#include "platform/window/Window_X11.h"
 #include "platform/window/Window_X11_Errors.h"
 
 namespace {
@@ -210,7 +213,9 @@ void* TWindow::NativeHandle() {
                : nullptr;
   if (!sdl) sdl = SDL_CreateWindow(w_caption.c_str(), w_left, w_top, width, height, flags);
   if (!sdl) return nullptr;
-  Window_X11_Follow(sdl);
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (Window_X11Of(sdl, display, xwindow)) Window_X11_Follow(display);
   w_handle = sdl;
   w_id = SDL_GetWindowID(sdl);
   Windows()[w_id] = this;
@@ -267,14 +272,42 @@ bool Window_Init() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Signals are platform/signal's: the pump hands its requests to quit to the quit handler.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A window that holds the display in a mode of the game's keeps it when it loses the focus.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   return SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
 }
 
+namespace {
+
+// Whether a Wayland display can be reached at all: its socket lies in XDG_RUNTIME_DIR unless
+// WAYLAND_DISPLAY names one by its full path or WAYLAND_SOCKET hands one over. Trying without
+// one makes the Wayland library print an error of its own.
+bool WaylandReachable() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return (runtime && runtime[0] == '/') || (display && display[0] == '/') ||
+         std::getenv("WAYLAND_SOCKET");
+}
+
+// Unless a driver is named, every driver SDL has except Wayland when Wayland cannot be reached.
+void SkipUnreachableWayland() {
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((named && *named) || WaylandReachable()) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); i++)
+    if (std::strcmp(SDL_GetVideoDriver(i), "wayland") != 0)
+      drivers += (drivers.empty() ? "" : ",") + std::string(SDL_GetVideoDriver(i));
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+}  // namespace
+
 bool Window_InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  if (!Window_Init() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && std::strcmp(driver, "x11") == 0) Window_X11_InstallErrorHandlers();
+  if (!Window_Init()) return false;
+  SkipUnreachableWayland();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (Window_X11Driver()) Window_X11_InstallErrorHandlers();
   return true;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/window/Window_X11_Errors.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 
@@ -14,7 +12,7 @@
 namespace {
 
 std::atomic<bool> display_lost{false};
-Display* followed = nullptr;
+Display* followed = nullptr;  // the first connection followed: whether the server is there
 
 int RequestFailed(Display* display, XErrorEvent* error) {
   char text[256] = "";
@@ -51,14 +49,10 @@ void Window_X11_InstallErrorHandlers() {
   XSetIOErrorHandler(ConnectionLost);
 }
 
-void Window_X11_Follow(void* sdl_window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdl_window), &info) ||
-      info.subsystem != SDL_SYSWM_X11 || info.info.x11.display == followed)
-    return;
-  followed = info.info.x11.display;
-  XSetIOErrorExitHandler(followed, ReturnIntoXlib, nullptr);
+void Window_X11_Follow(Display* display) {
+  if (!display) return;
+  if (!followed) followed = display;
+  XSetIOErrorExitHandler(display, ReturnIntoXlib, nullptr);
 }
 
 bool Window_DisplayLost() {

@@ -189,6 +189,25 @@ TEST_F(InteractionGame, AbortEndsTheGameAtOnceWhateverCameBefore) {
   EXPECT_EQ(Read(dir / "report.txt"), "601|0");
 }
 
+// Keys sent headless type into keyboard_string as typed keys do, and count as held until they are
+// sent up; Num Lock follows its key.
+TEST_F(InteractionGame, SentKeysTypeTheirCharacters) {
+  PackResult pack = PackGame(
+      Create("keyboard_key_press(vk_shift) keyboard_key_press(ord('H')) "
+             "keyboard_key_release(ord('H')) keyboard_key_release(vk_shift) "
+             "keyboard_key_press(ord('I')) d = keyboard_check_direct(ord('I')) "
+             "keyboard_key_release(ord('I')) u = keyboard_check_direct(ord('I')) "
+             "keyboard_key_press(vk_backspace) keyboard_key_release(vk_backspace) "
+             "keyboard_key_press(ord('J')) keyboard_key_release(ord('J')) "
+             "keyboard_set_numlock(true) alarm[0] = 2") +
+      R"J(, {"type": "alarm", "number": 0, "actions": [{"code": "r = keyboard_string + '|' + string(d) + string(u) + '|' + string(keyboard_get_numlock()) )J" +
+      kReport + R"J( game_end()"}]})J");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = RunWith("");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read(dir / "report.txt"), "Hj|10|1");
+}
+
 TEST_F(InteractionGame, WaitsEndOnSynthesizedInput) {
   PackResult pack =
       PackGame(Create("keyboard_key_press(vk_space) keyboard_wait() k = keyboard_lastkey "
