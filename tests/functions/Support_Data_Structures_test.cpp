@@ -925,4 +925,11 @@ TEST_F(DataStructures, AStoppedSortLeavesTheListAsItWas) {
   EXPECT_EQ(values(), (std::vector<double>{1, 2, 3}));
   list.Sort(false);
   EXPECT_EQ(values(), (std::vector<double>{3, 2, 1}));
+  DS_Set_Precision(0.5);  // a chain of near values, which the insertion sort sorts
+  CDS_List near;
+  for (double v : {0.8, 0.0, 0.4}) near.Add(R(v));
+  Signal_StopFlag = true;
+  near.Sort(true);
+  Signal_StopFlag = false;
+  EXPECT_EQ(ListText(near), "0.8 0 0.4");
 }
