@@ -1,7 +1,7 @@
 #pragma once
-// Splash screens: a picture or a text file shown inside the game window (the game stands still
-// until it ends) or in a window of its own (platform/ui's TSplashForm), modal or not; videos and
-// web pages, which these windows cannot show, go to the desktop's opener.
+// Splash screens: a video, a picture, a text file or a web page shown inside the game window (the
+// game stands still until it ends) or in a window of its own (platform/ui's TSplashForm), modal
+// or not.
 #include <cstdint>
 #include <string>
 

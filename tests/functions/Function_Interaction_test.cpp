@@ -1,6 +1,6 @@
 // The interaction built-ins without a visible window: boxes print and take
-// scripted answers, splashes print or report their failures, the desktop's
-// opener gets videos and web pages, and the keyboard, mouse and joystick
+// scripted answers, splashes print or report their failures (videos and web
+// pages never reach the desktop's opener), and the keyboard, mouse and joystick
 // queries answer from the input state (no joystick attached).
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -141,25 +141,29 @@ TEST_F(InteractionFunctions, SplashesPrintOrReportTheirFailures) {
   EXPECT_EQ(Splash_Color, 255u);
 }
 
-TEST_F(InteractionFunctions, VideosAndWebPagesGoToTheDesktopsOpenerAsOneArgument) {
+TEST_F(InteractionFunctions, VideosAndWebPagesNeverReachTheDesktopsOpener) {
   const fs::path opener = folder / "opener.sh";
   std::ofstream(opener) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '"
                         << (folder / "opened.txt").string() << "'\n";
   fs::permissions(opener, fs::perms::owner_all);
   Shell_SetOpener(opener.string());
+  // Videos play in the splash window: one that cannot be played fails, and no opener sees it.
   std::ofstream("my clip; rm -rf x.mpg") << "not really";
-  EXPECT_EQ(RunReport("return splash_show_video('my clip; rm -rf x.mpg', 1)"), "0");
+  EXPECT_EQ(RunReport("return splash_show_video('my clip; rm -rf x.mpg', 1)"),
+            "0 !Video file not found (or name too long).");
   std::ofstream(std::string(127, 'v')) << "a name too long";
   EXPECT_EQ(RunReport("return splash_show_video('" + std::string(127, 'v') + "', 0)"),
             "0 !Video file not found (or name too long).");
+  // A web page shows in the splash window, which prints its address where no one sees it.
+  testing::internal::CaptureStderr();
   EXPECT_EQ(RunReport("return splash_show_web('https://example.org/a b?c=$(d)', 0)"), "0");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("] https://example.org/a b?c=$(d)"),
+            std::string::npos);
   Run_SecureMode = true;
   EXPECT_EQ(RunReport("return splash_show_web('https://example.org/secure', 0)"),
             "0 !In secure mode you cannot open webpages.");
-  for (int i = 0; i < 100 && Read(folder / "opened.txt").find("example") == std::string::npos; i++)
-    usleep(20000);
-  EXPECT_EQ(Read(folder / "opened.txt"),
-            "1|my clip; rm -rf x.mpg\n1|https://example.org/a b?c=$(d)\n");
+  usleep(200000);  // what an opener started by mistake would have written by now
+  EXPECT_FALSE(fs::exists(folder / "opened.txt"));
 }
 
 TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
