@@ -4,11 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "code/Code_Constant.h"
 #include "code/Code_Error.h"
-#include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_File.h"
-#include "functions/Function_Main.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
 #include "graphics/world/Graphics_Text.h"
@@ -18,7 +15,6 @@
 #include "media/Support_DLL.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/process/Memory.h"
-#include "platform/registry/Registry.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
@@ -27,26 +23,23 @@
 #include "platform/window/Window.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
-#include "run/Run_Hooks.h"
 #include "run/Run_Main.h"
 #include "runner/application/Runner_Error.h"
 #include "runner/application/Runner_Load.h"
+#include "runner/application/Runner_Modules.h"
 #include "runner/application/Runner_Prepare.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
-#include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/DataNew_Main.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "windows/Debug_Hooks.h"
 #include "windows/Debug_Main.h"
 #include "windows/Help_Main.h"
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
 #include "windows/Support_Message.h"
-#include "windows/Windows_Hooks.h"
 
 TRunnerForm* RunnerForm = nullptr;
 
@@ -57,22 +50,6 @@ int exit_code = 0;
 
 const char* const kBannerStars =
     "**************************************************************************************";
-
-// What the modules set up before the main block runs.
-void Runner_InitModules() {
-  Timing_Init();
-  File_InitTempDir();
-  Registry_RemoveLeftTemporaries();
-  Random_Randomize();
-  Code_Constant_Init();
-  Variable_BuiltIn_Init();
-  Function_RegisterAll();
-  Run_InstallHooks();
-  Runner_InstallErrorHooks();
-  Debug_InstallHooks();
-  Windows_InstallHooks();
-  std::atexit(Runner_Finalize);
-}
 
 template <typename T>
 void Destroy(T*& form) {
@@ -202,7 +179,7 @@ int Runner_Entry(int argc, char** argv) {
   Signal_Install();
   Memory_LimitToMachine();
   Memory_FitArenasToAddressSpace();
-  Runner_InitModules();
+  Runner_InitModules(TModulesFor::Runner);
   StackTrace_Start();
   exception_handler = new ExceptionHandler;
   Application_SetExceptionHandler(
