@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Sync.h"
 #include "graphics/device/Graphics_Window.h"
@@ -74,10 +75,12 @@ void Graphics_DisplayTest(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 // The reset itself waits for the main loop, after the frame is presented.
 void Graphics_DisplayReset(CInstance*, CInstance*, int32_t argc, Args a, RValue&) {
-  GR_D3D_SwapEffect = kSwap_Copy;
+  RDevice& d = Device();
+  d.GR_D3D_SwapEffect = kSwap_Copy;
   double wanted = argc > 0 ? std::floor(Arg_Real(a[0])) : 0.0;
-  GR_D3D_MultiSample = wanted == 2 || wanted == 4 || wanted == 8 ? static_cast<int32_t>(wanted) : 0;
-  if (GR_D3D_MultiSample != 0) GR_D3D_SwapEffect = kSwap_Discard;
+  d.GR_D3D_MultiSample =
+      wanted == 2 || wanted == 4 || wanted == 8 ? static_cast<int32_t>(wanted) : 0;
+  if (d.GR_D3D_MultiSample != 0) d.GR_D3D_SwapEffect = kSwap_Discard;
   Display_ResetPending = true;
 }
 

@@ -10,6 +10,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "graphics/world/Graphics_Text.h"
 #include "platform/picture/Picture.h"
@@ -391,13 +392,13 @@ void KeyboardGetNumlock(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Bool(r, Keyboard_NumLock());
 }
 void KeyboardSetNumlock(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (Keyboard_NumLock() != Arg_Bool(a[0])) Keyboard_ToggleNumLock(GR_Window_Form);
+  if (Keyboard_NumLock() != Arg_Bool(a[0])) Keyboard_ToggleNumLock(Device().GR_Window_Form);
 }
 void KeyboardKeyPress(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Keyboard_SendKey(GR_Window_Form, Arg_Int(a[0]), true);
+  Keyboard_SendKey(Device().GR_Window_Form, Arg_Int(a[0]), true);
 }
 void KeyboardKeyRelease(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Keyboard_SendKey(GR_Window_Form, Arg_Int(a[0]), false);
+  Keyboard_SendKey(Device().GR_Window_Form, Arg_Int(a[0]), false);
 }
 void KeyboardSetMap(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   IO_SetKeyMap(Arg_Int(a[0]), Arg_Int(a[1]));

@@ -1,5 +1,6 @@
 #include "run/Run_Step.h"
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Room_Draw.h"
@@ -21,7 +22,7 @@ namespace {
 bool Pending() { return Run_PendingRoomChange != Run_RoomChangeNone; }
 
 // Without a game window there is no focus to lose.
-bool GameWindowActive() { return !GR_Window_Form || GR_Window_Form->Active(); }
+bool GameWindowActive() { return !Device().GR_Window_Form || Device().GR_Window_Form->Active(); }
 
 void RememberPositions(CRoom& room) {
   for (int32_t i = 0; i < room.Number(); i++) {

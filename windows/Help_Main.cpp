@@ -8,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Display.h"
 #include "runner/foundation/GameData_Format.h"
@@ -106,7 +107,7 @@ bool Help_LoadFromFile(const std::string& file) {
 void Help_Show() {
   THelpForm& f = Form();
   Apply();
-  TWindow* game = GR_Window_Form;
+  TWindow* game = Device().GR_Window_Form;
   if (Help_Settings.embedded && game && game->Visible()) {
     if (!f.Embed(*game)) return;  // no one could see it: printed instead
     help_embedded_now = true;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "media/Sound_DirectX.h"
 #include "platform/filename/GamePath.h"
@@ -47,7 +48,7 @@ std::string GameFile(const std::string& name) {
 void Show() {
   TSplashForm& f = Form();
   if (splash_embedded) {
-    if (!f.Embed(*GR_Window_Form)) return Splash_Finish();  // printed instead
+    if (!f.Embed(*Device().GR_Window_Form)) return Splash_Finish();  // printed instead
     while (splash_embedded && f.Showing() && !Application_Terminated()) {
       Support_PumpMessages();
       if (splash_embedded && f.Showing()) f.PaintEmbedded();
@@ -119,18 +120,19 @@ RSplashRect Splash_Fit(int32_t w, int32_t h, int32_t panel_width, int32_t panel_
 }
 
 void Splash_Prepare() {
+  RDevice& d = Device();
   TSplashForm& f = Form();
   f.OnClose = Splash_Finish;
   f.OnRewind = Rewind;
   f.ShowCursor = Splash_ShowCursor;
-  splash_embedded = Splash_Main && GR_Window_Form && GR_Window_Form->Visible();
+  splash_embedded = Splash_Main && d.GR_Window_Form && d.GR_Window_Form->Visible();
   f.Content = TSplashForm::TContent::None;
   f.Border = Splash_Border && !Splash_Fullscreen;
   f.StayOnTop = Splash_StayOnTop;
   f.SetCaption(Splash_Caption);
   if (splash_embedded) {
-    f.PanelWidth = GR_Window_Form->Width();
-    f.PanelHeight = GR_Window_Form->Height();
+    f.PanelWidth = d.GR_Window_Form->Width();
+    f.PanelHeight = d.GR_Window_Form->Height();
   } else if (Splash_Fullscreen) {
     TDisplayMode screen;
     Window_DisplayCurrent(screen);

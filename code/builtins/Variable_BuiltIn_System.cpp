@@ -6,6 +6,7 @@
 #include "code/Code_Error.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "code/builtins/Variable_BuiltIn_Rows.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Window.h"
 #include "run/IO_Main.h"
@@ -113,6 +114,6 @@ void Variable_RegisterSystemBuiltIns() {
   for (const char* name :
        {"os_browser", "os_version", "browser_width", "browser_height", "async_load"})
     Variable_AddBuiltIn(name, var_get_constant<-1>, nullptr, false);
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<GR_D3D_State, &RD3DState::GR_D3D_AALevels>>(
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<Device_Context, &RDevice::GR_D3D_AALevels>>(
       "display_aa");
 }

@@ -11,6 +11,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "graphics/device/Device_Context.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Option_Main.h"
@@ -225,6 +226,7 @@ TEST_F(GraphicsFunctions, DisplayModesTheDisplayCannotTakeAnswer0AndChangeNothin
 }
 
 TEST_F(GraphicsFunctions, DisplayResetAsksTheMainLoopForMultisampling) {
+  RDevice& d = Device();
   struct Case {
     std::vector<RValue> args;
     int samples, swap;
@@ -238,23 +240,24 @@ TEST_F(GraphicsFunctions, DisplayResetAsksTheMainLoopForMultisampling) {
   };
   for (const Case& c : cases) {
     Display_ResetPending = false;
-    GR_D3D_SwapEffect = -1;
+    d.GR_D3D_SwapEffect = -1;
     Call("display_reset", c.args);
-    EXPECT_EQ(GR_D3D_MultiSample, c.samples) << c.args.size();
-    EXPECT_EQ(GR_D3D_SwapEffect, c.swap) << c.args.size();
+    EXPECT_EQ(d.GR_D3D_MultiSample, c.samples) << c.args.size();
+    EXPECT_EQ(d.GR_D3D_SwapEffect, c.swap) << c.args.size();
     EXPECT_TRUE(Display_ResetPending);
   }
   Display_ResetPending = false;
-  GR_D3D_MultiSample = 0;
-  GR_D3D_SwapEffect = kSwap_Copy;
+  d.GR_D3D_MultiSample = 0;
+  d.GR_D3D_SwapEffect = kSwap_Copy;
 }
 
 TEST_F(GraphicsFunctions, WindowSettingsRoundTrip) {
+  RDevice& d = Device();
   Call("window_set_region_scale", {Code_Real(-1), Code_Real(0)});
   EXPECT_EQ(Real("window_get_region_scale"), -1);
   Call("window_set_region_size", {Code_Real(200), Code_Real(0), Code_Real(0)});
   EXPECT_EQ(Real("window_get_region_width"), 200);
-  EXPECT_EQ(Real("window_get_region_height"), GR_Window_RegionHeight);
+  EXPECT_EQ(Real("window_get_region_height"), d.GR_Window_RegionHeight);
   Call("window_set_visible", {Code_Real(0.5)});
   Window_PumpMessages();
   EXPECT_EQ(Real("window_get_visible"), 1);
@@ -296,7 +299,7 @@ TEST_F(GraphicsFunctions, WindowSettingsRoundTrip) {
   Call("set_automatic_draw", {Code_Real(0.5)});
   EXPECT_TRUE(Run_AutomaticDraw);
   Call("set_synchronization", {Code_Real(1)});
-  EXPECT_TRUE(GR_D3D_Sync);
+  EXPECT_TRUE(d.GR_D3D_Sync);
   Call("set_synchronization", {Code_Real(0)});
 
   Call("window_set_visible", {Code_Real(0.49)});

@@ -1,5 +1,6 @@
 // Particles drawn on the device: shape, size, scale, colour and alpha, the drawing order, additive
 // blending, the fall-back from a missing sprite, and systems merged by depth into a room view.
+#include "graphics/device/Device_Context.h"
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
@@ -75,7 +76,7 @@ TEST_F(ParticleDrawTest, AdditiveParticlesAddUpAndLeaveTheSettingsAsTheyWere) {
   Particle_System_Draw(ps);
   EXPECT_EQ(Red(Pixel(50, 50)), 200u);
   EXPECT_EQ(Red(Pixel(100, 50)), 100u);
-  EXPECT_EQ(GR_D3D_BlendDest, uint32_t{kBlend_InvSrcAlpha});
+  EXPECT_EQ(Device().GR_D3D_BlendDest, uint32_t{kBlend_InvSrcAlpha});
   EXPECT_FALSE(GR_D3D_Get_Texture_Interpolation());
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 #include "run/Run_Global.h"
@@ -29,7 +30,7 @@ class StepInputTest : public StepWorldTest {
   void TearDown() override {
     Run_AutomaticDraw = drew;
     ROptions.freezeonfocus = false;
-    GR_Window_State_Reset();
+    Device_Reset();
     StepWorldTest::TearDown();
   }
   static std::string Step() {
@@ -66,7 +67,7 @@ TEST_F(StepInputTest, AnInactiveWindowClearsInputOrFreezesTheGame) {
   TWindow form;
   form.SetClientSize(64, 64);
   form.Show();
-  GR_Window_Form = &form;
+  Device().GR_Window_Form = &form;
   auto focus = [&](bool gained) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;

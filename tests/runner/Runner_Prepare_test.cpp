@@ -9,6 +9,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Texture.h"
 #include "graphics/device/Graphics_Window.h"
@@ -50,10 +51,7 @@ class RunnerPrepare : public testing::Test {
     Object_List.Clear();
     Background_List.Clear();
     Extension_Clear();
-    GR_Texture_Init();
-    GR_D3D_Free();
-    GR_D3D_State_Reset();
-    GR_Window_State_Reset();
+    Device_Reset();
     RunnerForm = nullptr;
     Display_RestoreMode();
     unsetenv("RUNNER_DIALOG_ANSWERS");
@@ -139,7 +137,7 @@ TEST_F(RunnerPrepare, TheFirstFailingStepShowsItsTextAndNothingLaterRuns) {
     if (c.not_reached) {
       EXPECT_EQ(said.find(c.not_reached), std::string::npos) << c.what;
     }
-    EXPECT_EQ(GR_D3D_Device, nullptr) << c.what << ": graphics started after a failure";
+    EXPECT_EQ(Device().GR_D3D_Device, nullptr) << c.what << ": graphics started after a failure";
   }
 }
 
@@ -155,6 +153,7 @@ TEST_F(RunnerPrepare, CompileErrorIsReportedBeforeTheFailureText) {
 }
 
 TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
+  RDevice& d = Device();
   AddConstant("LIMIT", "3 + 4");
   AddConstant("RUN", "abs(-LIMIT)");  // known only by running it
   Code_Function_Clear();
@@ -168,8 +167,8 @@ TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
   bool ok = false;
   std::string said = Prepare(ok);
   ASSERT_TRUE(ok) << said;
-  EXPECT_NE(GR_D3D_Device, nullptr);
-  EXPECT_EQ(GR_Window_Form, &form);
+  EXPECT_NE(d.GR_D3D_Device, nullptr);
+  EXPECT_EQ(d.GR_Window_Form, &form);
   EXPECT_TRUE(GR_D3D_Get_Texture_Interpolation());
   EXPECT_TRUE(GR_Texture_Exists(back.GetTexture()));
   EXPECT_NE(IO_Callback, nullptr);
@@ -203,7 +202,7 @@ TEST_F(RunnerPrepare, ADesktopOfAnotherDepthAsksToSwitch) {
     EXPECT_EQ(Display_GetColorDepth(), c.depth_after) << c.answer;
     EXPECT_EQ(Display_GetWidth(), width);
     EXPECT_EQ(Display_GetFrequency(), frequency);
-    EXPECT_EQ(GR_D3D_Device != nullptr, c.ok) << c.answer;
+    EXPECT_EQ(Device().GR_D3D_Device != nullptr, c.ok) << c.answer;
   }
 }
 
