@@ -40,6 +40,7 @@
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
 #include "windows/Support_Message.h"
+#include "windows/Windows_Context.h"
 
 TRunnerForm* RunnerForm = nullptr;
 
@@ -113,6 +114,7 @@ void Runner_Quit() {
 }
 
 bool Runner_LoadAndRun() {
+  RWindows& w = Windows();
   bool loaded = false;
   try {
     loaded = Runner_ReadGameFile();
@@ -126,9 +128,9 @@ bool Runner_LoadAndRun() {
     if (!Runner_PrepareGame()) return false;
     if (Application_Terminated()) return true;  // asked to quit while loading: no game starts
     if (Runner_DebugMode) {
-      DebugForm->Show();
+      w.DebugForm->Show();
     } else {
-      Destroy(DebugForm);
+      Destroy(w.DebugForm);
     }
     Run_Start();
     return true;
@@ -169,7 +171,7 @@ void Runner_Finalize() {
   Destroy(LoadForm);
   Destroy(SplashForm);
   Destroy(ScoreForm);
-  Destroy(DebugForm);
+  Destroy(Windows().DebugForm);
   Destroy(HelpForm);
   Destroy(RunnerForm);
   Window_UnloadOpenGL();
@@ -199,7 +201,7 @@ int Runner_Entry(int argc, char** argv) {
   RunnerForm = new TRunnerForm;
   UI_SetOwner(RunnerForm);
   HelpForm = new THelpForm;
-  DebugForm = new TDebugForm;
+  Windows().DebugForm = new TDebugForm;
   ScoreForm = new TScoreForm;
   SplashForm = new TSplashForm;
   LoadForm = new TLoadForm;

@@ -12,6 +12,7 @@
 #include "tests/functions/Function_Test.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
 #include "windows/Debug_Main.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -208,6 +209,7 @@ TEST_F(MiscFunctions, FunctionAddressOfBuiltInsOnly) {
 }
 
 TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
+  RWindows& w = Windows();
   const char* code =
       "show_debug_message('text'); show_debug_message(12); show_debug_message(-0); "
       "show_debug_message(power(10, 20)); show_debug_message(2.5); show_debug_message(-1 / 3)";
@@ -218,19 +220,19 @@ TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
       << "no debugger: standard error (a file here) shows them";
 
   Runner_DebugMode = true;
-  DebugForm = new TDebugForm;
+  w.DebugForm = new TDebugForm;
   testing::internal::CaptureStderr();
   RunReport(code);
   const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(DebugForm->MessageInfoForm);
-  EXPECT_EQ(DebugForm->MessageInfoForm->ui_text,
+  ASSERT_TRUE(w.DebugForm->MessageInfoForm);
+  EXPECT_EQ(w.DebugForm->MessageInfoForm->ui_text,
             "text\r\n12\r\n0\r\n100000000000000000000\r\n2.50\r\n-0.33\r\n");
   EXPECT_EQ(err,
             "[Messages] text\n[Messages] 12\n[Messages] 0\n[Messages] 100000000000000000000\n"
             "[Messages] 2.50\n[Messages] -0.33\n")
       << "headless, each line is printed too";
-  delete DebugForm;
-  DebugForm = nullptr;
+  delete w.DebugForm;
+  w.DebugForm = nullptr;
   Runner_DebugMode = false;
 }
 

@@ -41,6 +41,7 @@
 #include "runner/resources/Trigger_Main.h"
 #include "runner/script/Constant_Main.h"
 #include "windows/Help_Main.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -276,6 +277,7 @@ TEST_F(GameDataGolden, StoredGameDataLoadsAndSavesAgainByteForByte) {
 }
 
 TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
+  RWindows& w = Windows();
   LoadAndSave(ReadFile(kGolden / "rich.body"));
 
   EXPECT_EQ(ROptions.scale, -1);
@@ -416,12 +418,12 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(Room_Order, (std::vector<int32_t>{Room_List.FindByName("rm_second"),
                                               Room_List.FindByName("rm_first")}));
 
-  EXPECT_EQ(Help_Settings.caption, "About");
-  EXPECT_EQ(Help_Settings.color, 65280u);
-  EXPECT_TRUE(Help_Settings.embedded);
-  EXPECT_EQ(Help_Settings.width, 300);
-  EXPECT_FALSE(Help_Settings.modal);
-  EXPECT_EQ(Help_Settings.text, "{\\rtf1 Rich game}");
+  EXPECT_EQ(w.Help_Settings.caption, "About");
+  EXPECT_EQ(w.Help_Settings.color, 65280u);
+  EXPECT_TRUE(w.Help_Settings.embedded);
+  EXPECT_EQ(w.Help_Settings.width, 300);
+  EXPECT_FALSE(w.Help_Settings.modal);
+  EXPECT_EQ(w.Help_Settings.text, "{\\rtf1 Rich game}");
   EXPECT_EQ(Action_LibraryInitCode, (std::vector<std::string>{"global.lib = 2", ""}));
 }
 
