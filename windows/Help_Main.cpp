@@ -10,6 +10,7 @@
 
 #include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/window/Display.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Support_Fields.h"
@@ -19,8 +20,9 @@
 namespace {
 
 THelpForm& Form() {
-  if (!HelpForm) HelpForm = new THelpForm;
-  return *HelpForm;
+  RUI& u = UI();
+  if (!u.HelpForm) u.HelpForm = new THelpForm;
+  return *u.HelpForm;
 }
 
 // The chunk: the list version, then the settings in a compressed sub-stream.
@@ -129,6 +131,7 @@ void Help_Show() {
 bool Help_IsEmbedded() { return Windows().help_embedded_now; }
 
 void Help_Unembed() {
+  RUI& u = UI();
   Windows().help_embedded_now = false;
-  if (HelpForm) HelpForm->Unembed();
+  if (u.HelpForm) u.HelpForm->Unembed();
 }

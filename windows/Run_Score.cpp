@@ -5,6 +5,7 @@
 
 #include "platform/picture/Picture.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/ui/UI_Text.h"
 #include "run/Run_Global.h"
 #include "runner/resources/Background_Main.h"
@@ -32,8 +33,9 @@ std::vector<uint8_t> NameBytes(const std::string& name) {
 }
 
 TScoreForm& Form() {
-  if (!ScoreForm) ScoreForm = new TScoreForm;
-  return *ScoreForm;
+  RUI& u = UI();
+  if (!u.ScoreForm) u.ScoreForm = new TScoreForm;
+  return *u.ScoreForm;
 }
 
 // The first rank whose score is lower than score, or 0.

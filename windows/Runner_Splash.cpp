@@ -14,6 +14,7 @@
 #include "platform/filename/GamePath.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "runner/foundation/Support_Menu.h"
@@ -26,8 +27,9 @@ namespace {
 constexpr auto kPageWait = std::chrono::seconds(30);
 
 TSplashForm& Form() {
-  if (!SplashForm) SplashForm = new TSplashForm;
-  return *SplashForm;
+  RUI& u = UI();
+  if (!u.SplashForm) u.SplashForm = new TSplashForm;
+  return *u.SplashForm;
 }
 
 // The game's file of that name, found as the game's files are (File_GamePath); "" when there is
@@ -156,24 +158,26 @@ void Splash_Prepare() {
 }
 
 void Splash_Finish() {
+  RUI& u = UI();
   RWindows& w = Windows();
   if (w.splash_embedded) {
     GR_Window_Set_Color(w.saved_window_color);
     w.splash_embedded = false;
   }
-  if (!SplashForm) return;
-  SplashForm->MoviePlayer.Close();
-  SplashForm->SplashWeb.Close();
-  SplashForm->CloseTimer.SetEnabled(false);
-  SplashForm->RewindTimer.SetEnabled(false);
+  if (!u.SplashForm) return;
+  u.SplashForm->MoviePlayer.Close();
+  u.SplashForm->SplashWeb.Close();
+  u.SplashForm->CloseTimer.SetEnabled(false);
+  u.SplashForm->RewindTimer.SetEnabled(false);
 }
 
 bool Splash_IsEmbedded() { return Windows().splash_embedded; }
 
 void Splash_HandleKey(int32_t key) {
+  RUI& u = UI();
   RWindows& w = Windows();
-  if (!w.splash_embedded || !SplashForm) return;
-  if (key == 0 || (key == 27 && w.Splash_StopKey)) SplashForm->CloseForm();
+  if (!w.splash_embedded || !u.SplashForm) return;
+  if (key == 0 || (key == 27 && w.Splash_StopKey)) u.SplashForm->CloseForm();
 }
 
 bool Splash_ShowVideo(const std::string& file, bool loop) {

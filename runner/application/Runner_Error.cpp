@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "platform/ui/ErrorForm.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/window/Window.h"
 #include "runner/foundation/Option_Main.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 // Shows the error window; true unless the player chose Ignore.
 bool ShowWindow(const std::string& message, bool allowIgnore) {
-  if (!ErrorForm) ErrorForm = new TErrorForm;
-  std::vector<std::string>& memo = ErrorForm->ErrorMemo;
+  RUI& u = UI();
+  if (!u.ErrorForm) u.ErrorForm = new TErrorForm;
+  std::vector<std::string>& memo = u.ErrorForm->ErrorMemo;
   memo.emplace_back();
   memo.emplace_back(43, '_');
   std::string shown, line;  // shown: the new lines as a headless run prints them
@@ -29,10 +31,10 @@ bool ShowWindow(const std::string& message, bool allowIgnore) {
       line += c;
   }
   endLine();
-  bool outerIgnore = ErrorForm->IgnoreBtnVisible;  // of a report already showing, if any
-  ErrorForm->IgnoreBtnVisible = allowIgnore;
-  bool abort = ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
-  ErrorForm->IgnoreBtnVisible = outerIgnore;
+  bool outerIgnore = u.ErrorForm->IgnoreBtnVisible;  // of a report already showing, if any
+  u.ErrorForm->IgnoreBtnVisible = allowIgnore;
+  bool abort = u.ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
+  u.ErrorForm->IgnoreBtnVisible = outerIgnore;
   return abort;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/ui/UI_Window.h"
 #include "platform/window/Window.h"
 #include "run/Run_Command.h"
@@ -149,6 +150,7 @@ void Runner_Shutdown() {
 }
 
 void Runner_Finalize() {
+  RUI& u = UI();
   static bool done = false;
   if (done) return;
   done = true;
@@ -165,19 +167,20 @@ void Runner_Finalize() {
   File_RemoveTempDir();
   Display_RestoreMode();
   DLL_Finalize();
-  Destroy(ErrorForm);
+  Destroy(u.ErrorForm);
   Destroy(ParticleForm);
-  Destroy(MessageForm);
+  Destroy(u.MessageForm);
   Destroy(LoadForm);
-  Destroy(SplashForm);
-  Destroy(ScoreForm);
+  Destroy(u.SplashForm);
+  Destroy(u.ScoreForm);
   Destroy(Windows().DebugForm);
-  Destroy(HelpForm);
+  Destroy(u.HelpForm);
   Destroy(RunnerForm);
   Window_UnloadOpenGL();
 }
 
 int Runner_Entry(int argc, char** argv) {
+  RUI& u = UI();
   Signal_Install();
   Memory_LimitToMachine();
   Memory_FitArenasToAddressSpace();
@@ -200,14 +203,14 @@ int Runner_Entry(int argc, char** argv) {
   Window_Init();
   RunnerForm = new TRunnerForm;
   UI_SetOwner(RunnerForm);
-  HelpForm = new THelpForm;
+  u.HelpForm = new THelpForm;
   Windows().DebugForm = new TDebugForm;
-  ScoreForm = new TScoreForm;
-  SplashForm = new TSplashForm;
+  u.ScoreForm = new TScoreForm;
+  u.SplashForm = new TSplashForm;
   LoadForm = new TLoadForm;
-  MessageForm = new TMessageForm;
+  u.MessageForm = new TMessageForm;
   ParticleForm = new TParticleForm;
-  ErrorForm = new TErrorForm;
+  u.ErrorForm = new TErrorForm;
   Application_SetQuitHandler(Runner_Quit);
   // The graphics driver loads and the game file is read while the start timer runs, which would
   // otherwise only wait; for a game that will be loaded the driver also sets itself up then (a

@@ -12,6 +12,7 @@
 
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
 #include "run/Run_Global.h"
@@ -48,6 +49,7 @@ void ClearLists() {
 class ErrorReport : public CodeTest {
  protected:
   void SetUp() override {
+    RUI& u = UI();
     CodeTest::SetUp();
     FillLists();
     Code_ErrorLast.clear();
@@ -58,8 +60,8 @@ class ErrorReport : public CodeTest {
     ROptions.showerrors = false;
     ROptions.logerrors = false;
     ROptions.aborterrors = false;
-    if (!ErrorForm) ErrorForm = new TErrorForm;
-    ErrorForm->ClearBtnClick();
+    if (!u.ErrorForm) u.ErrorForm = new TErrorForm;
+    u.ErrorForm->ClearBtnClick();
     Answers("");
   }
   void TearDown() override {
@@ -158,11 +160,12 @@ TEST_F(ErrorReport, UnshownNonFatalErrorOnlyRecords) {
   EXPECT_TRUE(Code_ErrorOccurred);
   EXPECT_FALSE(Code_Aborting);
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
-  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+  EXPECT_TRUE(UI().ErrorForm->ErrorMemo.empty());
 }
 
 // Headless the window prints the message and its answer and takes the scripted one.
 TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
+  RUI& u = UI();
   ROptions.showerrors = true;
   struct Case {
     const char* answers;
@@ -194,9 +197,9 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   EXPECT_TRUE(Application_Terminated());
   // the memo keeps every message: a blank line, the separator, then its lines without line feeds
   std::vector<std::string> one{"", kSeparator, "line one", "line two"};
-  ASSERT_EQ(ErrorForm->ErrorMemo.size(), 4 * std::size(cases));
+  ASSERT_EQ(u.ErrorForm->ErrorMemo.size(), 4 * std::size(cases));
   EXPECT_EQ(
-      std::vector<std::string>(ErrorForm->ErrorMemo.begin(), ErrorForm->ErrorMemo.begin() + 4),
+      std::vector<std::string>(u.ErrorForm->ErrorMemo.begin(), u.ErrorForm->ErrorMemo.begin() + 4),
       one);
 }
 
@@ -226,12 +229,13 @@ TEST_F(ErrorReport, TheApplicationsHookDecidesWhatEnds) {
 }
 
 TEST_F(ErrorReport, NothingIsReportedAfterAFatalError) {
+  RUI& u = UI();
   ROptions.showerrors = true;
   Code_Error_Report("fatal", true);
-  ErrorForm->ClearBtnClick();
+  u.ErrorForm->ClearBtnClick();
   Code_Error_Report("later", false);
   EXPECT_EQ(Code_ErrorLast, "fatal");
-  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+  EXPECT_TRUE(u.ErrorForm->ErrorMemo.empty());
 }
 
 TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
@@ -261,20 +265,21 @@ TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
 }
 
 TEST_F(ErrorReport, CopyAndClear) {
+  RUI& u = UI();
   ROptions.showerrors = true;
   Answers("Ignore,Ignore");
   testing::internal::CaptureStderr();
   Code_Error_Report("a\rb", false);
   Code_Error_Report("c", false);
   testing::internal::GetCapturedStderr();
-  ErrorForm->CopyBtnClick();
+  u.ErrorForm->CopyBtnClick();
   if (Window_InitVideo()) {
     char* text = SDL_GetClipboardText();
     EXPECT_EQ(std::string(text), "\n" + kSeparator + "\na\nb\n\n" + kSeparator + "\nc");
     SDL_free(text);
   }
-  ErrorForm->ClearBtnClick();
-  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+  u.ErrorForm->ClearBtnClick();
+  EXPECT_TRUE(u.ErrorForm->ErrorMemo.empty());
 }
 
 // A failed run of action code: the interpreter's text inside the action's context.

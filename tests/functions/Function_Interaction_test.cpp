@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "platform/shell/Shell.h"
+#include "platform/ui/UI_Context.h"
 #include "run/IO_Main.h"
 #include "runner/foundation/BM32_PNG.h"
 #include "tests/functions/Function_Test.h"
@@ -145,6 +146,7 @@ TEST_F(InteractionFunctions, SplashesPrintOrReportTheirFailures) {
 
 // Names as games for Windows write them: backslashes between folders, letters in another case.
 TEST_F(InteractionFunctions, SplashesFindTheGamesFilesAsItWritesTheirNames) {
+  RUI& u = UI();
   fs::create_directory("Media");
   std::ofstream("Media/Intro.TXT") << "Once upon a time";
   const TColor32 pixels[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0};
@@ -169,9 +171,9 @@ TEST_F(InteractionFunctions, SplashesFindTheGamesFilesAsItWritesTheirNames) {
     EXPECT_NE(printed.find(c.result), std::string::npos) << c.text << " printed\n" << printed;
   }
   // The picture itself was read, at its size.
-  ASSERT_NE(SplashForm, nullptr);
-  EXPECT_EQ(SplashForm->Content, TSplashForm::TContent::Image);
-  EXPECT_EQ(SplashForm->SplashImage.picture->width, 3);
+  ASSERT_NE(u.SplashForm, nullptr);
+  EXPECT_EQ(u.SplashForm->Content, TSplashForm::TContent::Image);
+  EXPECT_EQ(u.SplashForm->SplashImage.picture->width, 3);
 }
 
 TEST_F(InteractionFunctions, VideosAndWebPagesNeverReachTheDesktopsOpener) {

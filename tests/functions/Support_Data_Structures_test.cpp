@@ -917,9 +917,9 @@ TEST_F(DataStructures, AStoppedSortLeavesTheListAsItWas) {
   auto values = [&] {
     return std::vector<double>{list.GetValue(0).val, list.GetValue(1).val, list.GetValue(2).val};
   };
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   list.Sort(true);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_EQ(values(), (std::vector<double>{3, 1, 2}));
   list.Sort(true);
   EXPECT_EQ(values(), (std::vector<double>{1, 2, 3}));
@@ -928,8 +928,8 @@ TEST_F(DataStructures, AStoppedSortLeavesTheListAsItWas) {
   DS_Set_Precision(0.5);  // a chain of near values, which the insertion sort sorts
   CDS_List near;
   for (double v : {0.8, 0.0, 0.4}) near.Add(R(v));
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   near.Sort(true);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_EQ(ListText(near), "0.8 0 0.4");
 }

@@ -145,9 +145,9 @@ TEST_F(GraphicsTest, TilingAHugeAreaStartsInsideItAndEndsAtAStop) {
   GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 2e9, 2e9, 3, 2, 0xFFFFFF, 1);
   ASSERT_EQ(recorder.quads.size(), 12u);            // 4 x 3: from the tile before the area on
   EXPECT_NEAR(recorder.quads[0].Left(), 2e9, 256);  // as near as the device's floats come
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 1e5, 1e5, 0xFFFFFF, 1);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_EQ(recorder.quads.size(), 12u);
 }
 

@@ -353,8 +353,8 @@ TEST_F(ParticleTest, DepthsStepDownWithoutVisitingASystemTwice) {
 // Any number of particles may be asked for: a signal that stops the game ends the making.
 TEST_F(ParticleTest, ASignalThatStopsTheGameEndsTheMaking) {
   const int32_t ps = Particle_System_Create(), t = NewType(3);
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   Particle_System_Create_Particles(ps, t, 2147483647, 0, 0);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_EQ(Particle_System_Particle_Count(ps), 0);
 }
