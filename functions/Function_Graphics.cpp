@@ -20,6 +20,7 @@
 #include "run/Run_Screenshot.h"
 #include "run/Run_Secure.h"
 #include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 
@@ -95,7 +96,7 @@ void Graphics_WindowGetCaption(CInstance*, CInstance*, int32_t, Args, RValue& r)
 void Graphics_WindowCursor(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   int cursor = Arg_Int(a[0]);
   GR_Window_Set_Cursor(cursor);
-  ROptions.showcursor = cursor != -1;
+  Foundation().ROptions.showcursor = cursor != -1;
 }
 void Graphics_WindowColor(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   GR_Window_Set_Color(static_cast<uint32_t>(Arg_Int(a[0])));

@@ -15,6 +15,7 @@
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Main.h"
 #include "run/Run_Windows.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 namespace {
@@ -58,7 +59,7 @@ bool RunEventPhases() {
 void Run_Step() {
   if (Run_WindowEmbedded()) return;
   const bool active = GameWindowActive();
-  if (ROptions.freezeonfocus && !active) return;
+  if (Foundation().ROptions.freezeonfocus && !active) return;
   Run_HandleFunctionKeys();
   if (!active) IO_Clear();  // what was typed elsewhere does not reach the game
   CRoom* room = Run_CurrentRoom;

@@ -7,6 +7,7 @@
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/UI_Context.h"
 #include "platform/window/Window.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 namespace {
@@ -39,9 +40,10 @@ bool ShowWindow(const std::string& message, bool allowIgnore) {
 }
 
 bool Show(const std::string& message, bool fatal) {
-  if (ROptions.aborterrors) fatal = true;
+  RFoundation& f = Foundation();
+  if (f.ROptions.aborterrors) fatal = true;
   // Abort and the close icon make an error fatal; only Ignore lets the game go on.
-  if (ROptions.showerrors && ShowWindow(message, !fatal)) fatal = true;
+  if (f.ROptions.showerrors && ShowWindow(message, !fatal)) fatal = true;
   return fatal;
 }
 

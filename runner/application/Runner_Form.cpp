@@ -29,6 +29,7 @@
 #include "runner/application/Runner_Load.h"
 #include "runner/application/Runner_Modules.h"
 #include "runner/application/Runner_Prepare.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Various.h"
@@ -68,7 +69,8 @@ TRunnerForm::TRunnerForm() {
 
 void TRunnerForm::FilterSysCommand(TMessage& message) {
   constexpr uint32_t kMonitorPower = 0xF170, kScreenSave = 0xF140;
-  if (ROptions.noscreensaver && (message.param == kMonitorPower || message.param == kScreenSave)) {
+  if (Foundation().ROptions.noscreensaver &&
+      (message.param == kMonitorPower || message.param == kScreenSave)) {
     message.result = -1;
     message.handled = true;
     return;
@@ -180,6 +182,7 @@ void Runner_Finalize() {
 }
 
 int Runner_Entry(int argc, char** argv) {
+  RFoundation& f = Foundation();
   RUI& u = UI();
   Signal_Install();
   Memory_LimitToMachine();
@@ -191,9 +194,9 @@ int Runner_Entry(int argc, char** argv) {
       [](const std::exception& e) { exception_handler->PLExceptionHandler(nullptr, e); });
 
   const char* trace = std::getenv("PLLOG_TRACE");
-  Trace_Enabled = trace && std::strcmp(trace, "1") == 0;
+  f.Trace_Enabled = trace && std::strcmp(trace, "1") == 0;
   for (int i = 1; i < argc; i++)
-    if (std::strcmp(argv[i], "--PLTrace") == 0) Trace_Enabled = true;
+    if (std::strcmp(argv[i], "--PLTrace") == 0) f.Trace_Enabled = true;
 
   Trace_Log(kBannerStars);
   Trace_Log(std::string("               Corvane Runner v8.1.") + std::to_string(113) + "." +

@@ -12,6 +12,7 @@
 #include "runner/application/Runner_Container.h"
 #include "runner/application/Runner_Form.h"
 #include "runner/application/Runner_Load.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Option_Main.h"
@@ -77,7 +78,7 @@ bool Runner_ApplyHeader(TGameHeader& h) {
   Runner_DebugMode = h.debug;
   Option_SetDefaults();
   if (failed_at(THeaderStep::Options)) return Fail("Error: Error in resource data.");
-  ROptions = std::move(h.options);
+  Foundation().ROptions = std::move(h.options);
   LoadScreen_SetProgress(1, "Reading data");
   LoadScreen_Show(Runner_DebugMode);
   failed_at(THeaderStep::Content);  // fails only by raising

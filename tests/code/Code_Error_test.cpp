@@ -16,6 +16,7 @@
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/TimeLine_Main.h"
@@ -49,6 +50,7 @@ void ClearLists() {
 class ErrorReport : public CodeTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     RUI& u = UI();
     CodeTest::SetUp();
     FillLists();
@@ -57,9 +59,9 @@ class ErrorReport : public CodeTest {
     Code_Aborting = false;
     Code_ErrorLogFirst = true;
     Run_Global_Reset();
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
-    ROptions.aborterrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
+    f.ROptions.aborterrors = false;
     if (!u.ErrorForm) u.ErrorForm = new TErrorForm;
     u.ErrorForm->ClearBtnClick();
     Answers("");
@@ -165,8 +167,9 @@ TEST_F(ErrorReport, UnshownNonFatalErrorOnlyRecords) {
 
 // Headless the window prints the message and its answer and takes the scripted one.
 TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
+  RFoundation& f = Foundation();
   RUI& u = UI();
-  ROptions.showerrors = true;
+  f.ROptions.showerrors = true;
   struct Case {
     const char* answers;
     bool fatal, aborterrors;
@@ -181,7 +184,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   for (const Case& c : cases) {
     Code_Aborting = false;
     Run_PendingRoomChange = Run_RoomChangeNone;
-    ROptions.aborterrors = c.aborterrors;
+    f.ROptions.aborterrors = c.aborterrors;
     Answers(c.answers);
     testing::internal::CaptureStderr();
     Code_Error_Report("line one\r\nline two", c.fatal);
@@ -230,7 +233,7 @@ TEST_F(ErrorReport, TheApplicationsHookDecidesWhatEnds) {
 
 TEST_F(ErrorReport, NothingIsReportedAfterAFatalError) {
   RUI& u = UI();
-  ROptions.showerrors = true;
+  Foundation().ROptions.showerrors = true;
   Code_Error_Report("fatal", true);
   u.ErrorForm->ClearBtnClick();
   Code_Error_Report("later", false);
@@ -248,7 +251,7 @@ TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
     std::ifstream f("game_errors.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
-  ROptions.logerrors = true;
+  Foundation().ROptions.logerrors = true;
   Code_Error_Report("one\r\ntwo", false);
   Code_Error_Report("three", false);
   EXPECT_EQ(read(), "one\r\ntwo\r\n\r\n\r\nthree\r\n\r\n\r\n");
@@ -266,7 +269,7 @@ TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
 
 TEST_F(ErrorReport, CopyAndClear) {
   RUI& u = UI();
-  ROptions.showerrors = true;
+  Foundation().ROptions.showerrors = true;
   Answers("Ignore,Ignore");
   testing::internal::CaptureStderr();
   Code_Error_Report("a\rb", false);
@@ -286,9 +289,10 @@ TEST_F(ErrorReport, CopyAndClear) {
 class RuntimeReport : public WorldTest {};
 
 TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
-  ROptions.showerrors = false;
-  ROptions.logerrors = false;
-  ROptions.aborterrors = false;
+  RFoundation& f = Foundation();
+  f.ROptions.showerrors = false;
+  f.ROptions.logerrors = false;
+  f.ROptions.aborterrors = false;
   Code_Aborting = false;
   FillLists();
   Run_EventObject = 0;
@@ -306,14 +310,15 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   ClearLists();
   EXPECT_FALSE(Code_ErrorPending);
   EXPECT_FALSE(Code_Aborting);
-  ROptions.showerrors = true;
+  f.ROptions.showerrors = true;
 }
 
 // The shown line runs between the carriage returns around the error: a line feed alone ends a
 // line for the line number and the column but not for the shown text, and the feed of a CR LF
 // pair is the shown line's first column.
 TEST_F(RuntimeReport, TheShownLineLiesBetweenCarriageReturns) {
-  ROptions.showerrors = ROptions.logerrors = ROptions.aborterrors = false;
+  RFoundation& f = Foundation();
+  f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.aborterrors = false;
   struct Case {
     const char* code;
     const char* text;
@@ -341,7 +346,7 @@ TEST_F(RuntimeReport, TheShownLineLiesBetweenCarriageReturns) {
     EXPECT_EQ(Code_ErrorText, c.text) << c.code;
     Code_ErrorPending = false;
   }
-  ROptions.showerrors = true;
+  f.ROptions.showerrors = true;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
 
@@ -178,7 +179,8 @@ TEST_F(RandomProgram, EndsEveryProgramWithoutACrashAHangOrASanitizerReport) {
   Code_Constant_Init();
   Code_Function_Clear();
   Function_RegisterAll();
-  ROptions.showerrors = ROptions.logerrors = ROptions.aborterrors = false;
+  Foundation().ROptions.showerrors = Foundation().ROptions.logerrors =
+      Foundation().ROptions.aborterrors = false;
   TProgramMaker maker(seed);
   std::vector<std::string> programs;
   std::string scripts, calls;

@@ -14,6 +14,7 @@
 #include "graphics/world/Particle_Effect.h"
 #include "graphics/world/Particle_Main.h"
 #include "platform/shell/Shell.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/code/Function_Table_Check.h"
 #include "tests/functions/Function_Test.h"
@@ -361,12 +362,13 @@ TEST_F(ActionFunctions, CdActionsAnswerAsAMachineWithoutADrive) {
 }
 
 TEST_F(ActionFunctions, TheCursorActionStoresTheSpriteAndTheSetting) {
+  RFoundation& f = Foundation();
   Run("action_set_cursor(3, 0)");
   EXPECT_EQ(Run_CursorSprite, 3);
-  EXPECT_FALSE(ROptions.showcursor);
+  EXPECT_FALSE(f.ROptions.showcursor);
   Run("action_set_cursor(-1, 0.5)");
   EXPECT_EQ(Run_CursorSprite, -1);
-  EXPECT_TRUE(ROptions.showcursor);
+  EXPECT_TRUE(f.ROptions.showcursor);
 }
 
 TEST_F(ActionFunctions, AWebPageGoesToTheDesktopsOpenerAsOneArgumentOutsideSecureMode) {

@@ -14,6 +14,7 @@
 #include "graphics/device/Device_Context.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -27,12 +28,13 @@ namespace fs = std::filesystem;
 class GraphicsFunctions : public GraphicsTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     GraphicsTest::SetUp();
     Code_Function_Clear();
     Function_Graphics_Register();
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
-    ROptions.aborterrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
+    f.ROptions.aborterrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
     dir = fs::temp_directory_path() / ("function_graphics_" + std::to_string(::getpid()));
@@ -252,6 +254,7 @@ TEST_F(GraphicsFunctions, DisplayResetAsksTheMainLoopForMultisampling) {
 }
 
 TEST_F(GraphicsFunctions, WindowSettingsRoundTrip) {
+  RFoundation& f = Foundation();
   RDevice& d = Device();
   Call("window_set_region_scale", {Code_Real(-1), Code_Real(0)});
   EXPECT_EQ(Real("window_get_region_scale"), -1);
@@ -289,9 +292,9 @@ TEST_F(GraphicsFunctions, WindowSettingsRoundTrip) {
 
   Call("window_set_cursor", {Code_Real(-1)});
   EXPECT_EQ(Real("window_get_cursor"), -1);
-  EXPECT_FALSE(ROptions.showcursor);
+  EXPECT_FALSE(f.ROptions.showcursor);
   Call("window_set_cursor", {Code_Real(3)});
-  EXPECT_TRUE(ROptions.showcursor);
+  EXPECT_TRUE(f.ROptions.showcursor);
   Call("window_set_cursor", {Code_Real(0)});
 
   Call("set_automatic_draw", {Code_Real(0.4)});

@@ -9,6 +9,7 @@
 
 #include "code/Code_Function.h"
 #include "media/Support_DLL.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
 #include "windows/Debug_Main.h"
@@ -109,7 +110,7 @@ TEST_F(MiscFunctions, VariablesByName) {
       {"return variable_local_get('never') + variable_local_array_get('never', 3)", "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
-  ROptions.uninitzero = true;
+  Foundation().ROptions.uninitzero = true;
   EXPECT_EQ(RunReport("return variable_global_exists('never') + variable_local_exists('never')"),
             "2");
 }

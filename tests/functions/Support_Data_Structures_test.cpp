@@ -8,6 +8,7 @@
 
 #include "functions/Support_Data_Structures.h"
 #include "platform/signal/Signal.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 #include "tests/code/Code_TestHelp.h"
@@ -335,20 +336,21 @@ struct Generator {
 };
 
 TEST_F(DataStructures, ShufflesDrawFromTheSharedGenerator) {
+  RFoundation& f = Foundation();
   CDS_List list;
   std::vector<int> expected;
   for (int k = 0; k < 10; ++k) {
     list.Add(R(k));
     expected.push_back(k);
   }
-  Random_Seed = 5;
+  f.Random_Seed = 5;
   list.Shuffle();
   Generator g{5};
   for (int k = 0; k < 80; ++k) {
     const uint32_t a = g.Below(10), b = g.Below(10);
     std::swap(expected[a], expected[b]);
   }
-  EXPECT_EQ(Random_Seed, g.seed);
+  EXPECT_EQ(f.Random_Seed, g.seed);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(list.GetValue(k).val, expected[k]);
 
   CDS_Grid grid;
@@ -356,7 +358,7 @@ TEST_F(DataStructures, ShufflesDrawFromTheSharedGenerator) {
   std::vector<std::vector<int>> cells(3, std::vector<int>(2));
   for (int x = 0; x < 3; ++x)
     for (int y = 0; y < 2; ++y) grid.Cell_Operation(1, x, y, R(cells[x][y] = x * 10 + y));
-  Random_Seed = 77;
+  f.Random_Seed = 77;
   grid.Shuffle();
   g.seed = 77;
   for (int k = 0; k < 48; ++k) {
@@ -742,7 +744,7 @@ TEST_F(DataStructures, GridCellsKeepTheFieldOfTheirOtherKind) {
   const std::set<std::string> orders = {GridText(2, 1, {{0, 1, "a"}, {0, 2, "b"}}),
                                         GridText(2, 1, {{0, 2, "b"}, {0, 1, "a"}})};
   std::set<std::string> seen;
-  Random_Seed = 9;
+  Foundation().Random_Seed = 9;
   for (int k = 0; k < 8; ++k) {
     pair.Shuffle();
     seen.insert(pair.WriteToString());

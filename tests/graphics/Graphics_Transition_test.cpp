@@ -13,6 +13,7 @@
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/graphics/Draw_Recorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -32,10 +33,11 @@ struct Quad {
 class TransitionTest : public GraphicsTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     GraphicsTest::SetUp();
     GR_Window_Set_Region_Size(320, 240, true);
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
     room.r_width = 320;
     room.r_height = 240;
     room.r_showcolor = true;

@@ -5,6 +5,7 @@
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
@@ -18,7 +19,7 @@ class ParticleDrawTest : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     Particle_Global_Reset();
-    Random_Seed = 1;
+    Foundation().Random_Seed = 1;
     GR_Draw_Clear(0);
     ps = Particle_System_Create();
   }

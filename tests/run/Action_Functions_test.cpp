@@ -12,6 +12,7 @@
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
 #include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Sprite_Main.h"
@@ -290,7 +291,7 @@ TEST_F(ActionFunctions, MoveChoosesOneOfTheMarkedDirectionsFromTheSharedGenerato
   CInstance* self = room->AddInstance(0, 0, block);
   auto directions = [&](const std::string& mask) {
     std::vector<double> seen;
-    Random_Seed = 1234;
+    Foundation().Random_Seed = 1234;
     for (int i = 0; i < 40; i++) {
       Call("action_move", self, {S(mask), R(4)});
       seen.push_back(self->direction());
@@ -413,7 +414,7 @@ TEST_F(ActionFunctions, QuestionsCompareCountVariablesAndThrowDice) {
   EXPECT_EQ(Call("action_if", self, {S("text")}).str, "text");
 
   // A die of 4 sides comes up about a quarter of the time.
-  Random_Seed = 99;
+  Foundation().Random_Seed = 99;
   int hits = 0;
   for (int i = 0; i < 4000; i++) hits += Real("action_if_dice", self, {R(4)}) == 1;
   EXPECT_NEAR(hits, 1000, 120);

@@ -8,6 +8,7 @@
 #include "platform/window/Window.h"
 #include "run/Run_Global.h"
 #include "run/Run_Step.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/run/Run_Step_World.h"
 
@@ -29,7 +30,7 @@ class StepInputTest : public StepWorldTest {
   }
   void TearDown() override {
     Run_AutomaticDraw = drew;
-    ROptions.freezeonfocus = false;
+    Foundation().ROptions.freezeonfocus = false;
     Device_Reset();
     StepWorldTest::TearDown();
   }
@@ -84,7 +85,7 @@ TEST_F(StepInputTest, AnInactiveWindowClearsInputOrFreezesTheGame) {
   EXPECT_FALSE(IO_CheckKey(65));
   EXPECT_EQ(Run_StepCount, 2);
 
-  ROptions.freezeonfocus = true;
+  Foundation().ROptions.freezeonfocus = true;
   input.FormKeyDown(65, false);
   EXPECT_EQ(Step(), "");
   EXPECT_EQ(Run_StepCount, 2);  // frozen: nothing ran, the key waits

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/application/Runner_Load.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 
@@ -18,13 +19,13 @@ std::unique_ptr<TPicture> Picture(int w, int h, uint32_t color) {
 class GameDataLoadForm : public testing::Test {
  protected:
   void SetUp() override {
-    Option_SetDefaults();
+    Foundation_Reset();
     LoadForm = new TLoadForm;
   }
   void TearDown() override {
     delete LoadForm;
     LoadForm = nullptr;
-    Option_SetDefaults();
+    Foundation_Reset();
   }
 };
 
@@ -49,7 +50,7 @@ TEST_F(GameDataLoadForm, LabelShowsOnlyInDebugModeWithTheBar) {
   } cases[] = {
       {false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
   for (const Case& c : cases) {
-    ROptions.showprogress = c.progress;
+    Foundation().ROptions.showprogress = c.progress;
     LoadScreen_Show(c.debug);
     EXPECT_EQ(LoadForm->LoadLabel.visible, c.label) << c.debug << c.progress;
     EXPECT_EQ(LoadForm->LoadEmptyShape.visible, c.progress);
@@ -61,16 +62,17 @@ TEST_F(GameDataLoadForm, LabelShowsOnlyInDebugModeWithTheBar) {
 }
 
 TEST_F(GameDataLoadForm, ShowTakesThePicturesAndLaysOutTheWindow) {
-  ROptions.loadimage = Picture(200, 60, 0xFF102030);
-  ROptions.loadimage->pixels[size_t(59) * 200] = 0xFFABCDEF;  // bottom-left
-  ROptions.backimage = Picture(10, 4, 0xFF00FF00);
-  ROptions.frontimage = Picture(10, 4, 0xFFFF0000);
-  ROptions.loadtransparent = true;
-  ROptions.loadalpha = 128;
-  ROptions.scaleprogress = false;
+  Foundation().ROptions.loadimage = Picture(200, 60, 0xFF102030);
+  Foundation().ROptions.loadimage->pixels[size_t(59) * 200] = 0xFFABCDEF;  // bottom-left
+  Foundation().ROptions.backimage = Picture(10, 4, 0xFF00FF00);
+  Foundation().ROptions.frontimage = Picture(10, 4, 0xFFFF0000);
+  Foundation().ROptions.loadtransparent = true;
+  Foundation().ROptions.loadalpha = 128;
+  Foundation().ROptions.scaleprogress = false;
   LoadScreen_Show(false);
   TLoadForm& f = *LoadForm;
-  EXPECT_FALSE(ROptions.loadimage || ROptions.backimage || ROptions.frontimage);
+  EXPECT_FALSE(Foundation().ROptions.loadimage || Foundation().ROptions.backimage ||
+               Foundation().ROptions.frontimage);
   ASSERT_TRUE(f.LoadImage.picture && f.LoadEmptyShape.picture && f.LoadFullShape.picture);
   EXPECT_EQ(f.ClientWidth, 200);
   EXPECT_EQ(f.ClientHeight, 60);
@@ -101,10 +103,11 @@ TEST_F(GameDataLoadForm, ShowTakesThePicturesAndLaysOutTheWindow) {
 }
 
 TEST_F(GameDataLoadForm, BarImagesAreDroppedWithoutTheBar) {
-  ROptions.showprogress = false;
-  ROptions.backimage = Picture(4, 4, 0xFF000000);
+  RFoundation& f = Foundation();
+  f.ROptions.showprogress = false;
+  f.ROptions.backimage = Picture(4, 4, 0xFF000000);
   LoadScreen_Show(true);
-  EXPECT_FALSE(ROptions.backimage);
+  EXPECT_FALSE(f.ROptions.backimage);
   EXPECT_FALSE(LoadForm->LoadEmptyShape.picture);
   // Without a load image the design size stays.
   EXPECT_EQ(LoadForm->ClientWidth, 332);

@@ -11,6 +11,7 @@
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/application/Runner_ReadGame.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Option_Main.h"
@@ -128,6 +129,7 @@ class GameDataLoader : public testing::Test {
 }  // namespace
 
 TEST_F(GameDataLoader, ReadsAWholeGame) {
+  RFoundation& f = Foundation();
   TGameDataDesc d = Game();
   TOptions o;
   o.scale = 75;
@@ -140,8 +142,8 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
   EXPECT_TRUE(Runner_DebugMode);
   EXPECT_EQ(Runner_GameId, 4711);
   EXPECT_EQ(Runner_GameGuid, d.guid);
-  EXPECT_EQ(ROptions.scale, 75);
-  EXPECT_FALSE(ROptions.noscreensaver);
+  EXPECT_EQ(f.ROptions.scale, 75);
+  EXPECT_FALSE(f.ROptions.noscreensaver);
   EXPECT_EQ(Room_Order, (std::vector<int32_t>{0, 2}));
   std::ifstream dll(File_GetTempDir() + "/D3DX8.dll", std::ios::binary);
   std::stringstream content;

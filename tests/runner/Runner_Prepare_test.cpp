@@ -18,6 +18,7 @@
 #include "run/IO_Main.h"
 #include "run/Run_Global.h"
 #include "runner/application/Runner_Form.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
@@ -35,8 +36,9 @@ namespace {
 class RunnerPrepare : public testing::Test {
  protected:
   void SetUp() override {
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
+    RFoundation& f = Foundation();
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
     RunnerForm = &form;
     // The form only hosts the game window here: its start timer, which would load a game, must
     // not fire in the middle of a test that runs longer than its interval on a busy machine.
@@ -57,7 +59,7 @@ class RunnerPrepare : public testing::Test {
     unsetenv("RUNNER_DIALOG_ANSWERS");
     Code_Aborting = false;
     Run_PendingRoomChange = Run_RoomChangeNone;
-    Option_SetDefaults();
+    Foundation_Reset();
   }
 
   // Runs the preparation; what the message boxes said.
@@ -142,7 +144,7 @@ TEST_F(RunnerPrepare, TheFirstFailingStepShowsItsTextAndNothingLaterRuns) {
 }
 
 TEST_F(RunnerPrepare, CompileErrorIsReportedBeforeTheFailureText) {
-  ROptions.showerrors = true;
+  Foundation().ROptions.showerrors = true;
   AddObject("y = ;");
   bool ok = true;
   std::string said = Prepare(ok);
@@ -163,7 +165,7 @@ TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
   CBackground& back = *Background_List.Get(Background_List.AddEmpty());
   back.CreateColor(4, 4, 0x0000FF);
   EXPECT_EQ(back.GetTexture(), -1);  // no device yet
-  ROptions.interpolate = true;
+  Foundation().ROptions.interpolate = true;
   bool ok = false;
   std::string said = Prepare(ok);
   ASSERT_TRUE(ok) << said;
