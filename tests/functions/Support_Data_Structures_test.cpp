@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "functions/Builtins_Context.h"
 #include "functions/Support_Data_Structures.h"
 #include "platform/signal/Signal.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -23,8 +24,8 @@ std::string Show(const RValue& v) { return v.kind == vkReal ? Num(v.val) : "'" +
 
 class DataStructures : public testing::Test {
  protected:
-  void SetUp() override { DS_Set_Precision(0.00000001); }
-  void TearDown() override { DS_Set_Precision(0.00000001); }
+  void SetUp() override { Builtins_Reset(); }
+  void TearDown() override { Builtins_Reset(); }
 };
 
 // Value records in the string form: kind, val, str.
@@ -55,7 +56,7 @@ TEST_F(DataStructures, CompareWithinThePrecisionAndByKind) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_LT(DS_Compare(R(-inf), R(inf)), 0);
   DS_Set_Precision(-0.5);  // the absolute value
-  EXPECT_EQ(DS_Precision, 0.5);
+  EXPECT_EQ(Builtins().DS_Precision, 0.5);
   EXPECT_EQ(DS_Compare(R(1), R(1.4)), 0);
 }
 
