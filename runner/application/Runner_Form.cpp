@@ -25,6 +25,7 @@
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
 #include "run/Run_Main.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Error.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/application/Runner_Modules.h"
@@ -44,12 +45,7 @@
 #include "windows/Support_Message.h"
 #include "windows/Windows_Context.h"
 
-TRunnerForm* RunnerForm = nullptr;
-
 namespace {
-
-ExceptionHandler* exception_handler = nullptr;
-int exit_code = 0;
 
 const char* const kBannerStars =
     "**************************************************************************************";
@@ -98,7 +94,8 @@ void TRunnerForm::StartTimerTimer() {
     Runner_Shutdown();
     Hide();
   }
-  if (!ok || Code_Aborting) exit_code = 1;  // a game stopped by a fatal error failed too
+  if (!ok || Code_Aborting)
+    Application().exit_code = 1;  // a game stopped by a fatal error failed too
   Application_Terminate();
 }
 
@@ -107,7 +104,7 @@ void TRunnerForm::EndTimerTimer() {
   EndTimer.SetEnabled(false);
   Runner_Shutdown();
   Hide();
-  if (Code_Aborting) exit_code = 1;
+  if (Code_Aborting) Application().exit_code = 1;
   Application_Terminate();
 }
 
@@ -117,6 +114,7 @@ void Runner_Quit() {
 }
 
 bool Runner_LoadAndRun() {
+  RApplication& a = Application();
   RWindows& w = Windows();
   bool loaded = false;
   try {
@@ -126,7 +124,7 @@ bool Runner_LoadAndRun() {
     return false;
   }
   if (!loaded) return false;
-  Window_ApplyScreenSaverPolicy(*RunnerForm);
+  Window_ApplyScreenSaverPolicy(*a.RunnerForm);
   try {
     if (!Runner_PrepareGame()) return false;
     if (Application_Terminated()) return true;  // asked to quit while loading: no game starts
@@ -138,7 +136,7 @@ bool Runner_LoadAndRun() {
     Run_Start();
     return true;
   } catch (const std::exception& e) {
-    exception_handler->PLExceptionHandler(nullptr, e);
+    a.exception_handler->PLExceptionHandler(nullptr, e);
     UI_ShowMessage("Unexpected error occured when running the game.");
     return false;
   }
@@ -152,8 +150,9 @@ void Runner_Shutdown() {
 }
 
 void Runner_Finalize() {
+  RApplication& a = Application();
   RUI& u = UI();
-  static bool done = false;
+  static bool done = false;  // the routine's own: it runs once, however the program ends
   if (done) return;
   done = true;
   // The textures go while the device and its window still exist.
@@ -172,16 +171,17 @@ void Runner_Finalize() {
   Destroy(u.ErrorForm);
   Destroy(ParticleForm);
   Destroy(u.MessageForm);
-  Destroy(LoadForm);
+  Destroy(a.LoadForm);
   Destroy(u.SplashForm);
   Destroy(u.ScoreForm);
   Destroy(Windows().DebugForm);
   Destroy(u.HelpForm);
-  Destroy(RunnerForm);
+  Destroy(a.RunnerForm);
   Window_UnloadOpenGL();
 }
 
 int Runner_Entry(int argc, char** argv) {
+  RApplication& a = Application();
   RFoundation& f = Foundation();
   RUI& u = UI();
   Signal_Install();
@@ -189,9 +189,10 @@ int Runner_Entry(int argc, char** argv) {
   Memory_FitArenasToAddressSpace();
   Runner_InitModules(TModulesFor::Runner);
   StackTrace_Start();
-  exception_handler = new ExceptionHandler;
-  Application_SetExceptionHandler(
-      [](const std::exception& e) { exception_handler->PLExceptionHandler(nullptr, e); });
+  a.exception_handler = new ExceptionHandler;
+  Application_SetExceptionHandler([](const std::exception& e) {
+    Application().exception_handler->PLExceptionHandler(nullptr, e);
+  });
 
   const char* trace = std::getenv("PLLOG_TRACE");
   f.Trace_Enabled = trace && std::strcmp(trace, "1") == 0;
@@ -204,13 +205,13 @@ int Runner_Entry(int argc, char** argv) {
   Trace_Log(kBannerStars);
 
   Window_Init();
-  RunnerForm = new TRunnerForm;
-  UI_SetOwner(RunnerForm);
+  a.RunnerForm = new TRunnerForm;
+  UI_SetOwner(a.RunnerForm);
   u.HelpForm = new THelpForm;
   Windows().DebugForm = new TDebugForm;
   u.ScoreForm = new TScoreForm;
   u.SplashForm = new TSplashForm;
-  LoadForm = new TLoadForm;
+  a.LoadForm = new TLoadForm;
   u.MessageForm = new TMessageForm;
   ParticleForm = new TParticleForm;
   u.ErrorForm = new TErrorForm;
@@ -225,15 +226,15 @@ int Runner_Entry(int argc, char** argv) {
     Application_Run();
     // A debug-mode game that the player or a signal ended before the end timer came round (or
     // while the debugger held it paused) still gets its game end and the shut-down.
-    if (RunnerForm->EndTimer.Enabled()) {
-      RunnerForm->EndTimer.SetEnabled(false);
+    if (a.RunnerForm->EndTimer.Enabled()) {
+      a.RunnerForm->EndTimer.SetEnabled(false);
       if (Run_Running && Run_Paused) Run_Stop();
       Runner_Shutdown();
     }
   } catch (const std::exception& e) {
-    exception_handler->PLExceptionHandler(nullptr, e);
+    a.exception_handler->PLExceptionHandler(nullptr, e);
   }
   StackTrace_Stop();
   Runner_Finalize();
-  return exit_code;
+  return a.exit_code;
 }

@@ -2,27 +2,28 @@
 
 #include <cmath>
 
+#include "runner/application/Application_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Various.h"
 
-TLoadForm* LoadForm = nullptr;
-
 void LoadScreen_SetProgress(int percent, const std::string& text) {
+  RApplication& a = Application();
   Trace_Log(text);
-  if (LoadForm) {
-    double width = double(percent) * LoadForm->LoadEmptyShape.width / 100.0;
-    LoadForm->LoadFullShape.width = static_cast<int>(std::nearbyint(width));
-    LoadForm->LoadLabel.text = text;
+  if (a.LoadForm) {
+    double width = double(percent) * a.LoadForm->LoadEmptyShape.width / 100.0;
+    a.LoadForm->LoadFullShape.width = static_cast<int>(std::nearbyint(width));
+    a.LoadForm->LoadLabel.text = text;
   }
   Support_PumpMessages();
-  if (LoadForm) LoadForm->Paint();
+  if (a.LoadForm) a.LoadForm->Paint();
 }
 
 void LoadScreen_Show(bool debug) {
-  if (!LoadForm) return;
-  TLoadForm& f = *LoadForm;
+  RApplication& a = Application();
+  if (!a.LoadForm) return;
+  TLoadForm& f = *a.LoadForm;
   if (Foundation().ROptions.loadimage) {
     f.LoadImage.picture = std::move(Foundation().ROptions.loadimage);
     f.LoadImage.width = f.LoadImage.picture->width;
@@ -62,10 +63,11 @@ void LoadScreen_Show(bool debug) {
 }
 
 void LoadScreen_Hide() {
-  if (!LoadForm) return;
-  LoadForm->SetShowing(false);
+  RApplication& a = Application();
+  if (!a.LoadForm) return;
+  a.LoadForm->SetShowing(false);
   for (TLoadForm::TShape* shape :
-       {&LoadForm->LoadImage, &LoadForm->LoadEmptyShape, &LoadForm->LoadFullShape}) {
+       {&a.LoadForm->LoadImage, &a.LoadForm->LoadEmptyShape, &a.LoadForm->LoadFullShape}) {
     shape->picture.reset();  // the textures go with the window's drawing context
     shape->texture_stale = true;
   }

@@ -10,6 +10,7 @@
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Form.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -37,7 +38,7 @@ struct TPrepareStep {
 
 // The sound engine for the game window, started when the game has sounds, then the sounds.
 bool Runner_PrepareSounds() {
-  SND_Init(RunnerForm, Sound_CountExisting());
+  SND_Init(Application().RunnerForm, Sound_CountExisting());
   return Sound_PrepareAll();
 }
 
@@ -115,7 +116,7 @@ bool Init_DisplayMode() {
 
 void Init_GameWindow() {
   RFoundation& f = Foundation();
-  GR_Window_Init(RunnerForm);
+  GR_Window_Init(Application().RunnerForm);
   GR_Window_Set_Region_Size(8, 8, true);
   GR_Window_Set_Region_Scale(true, f.ROptions.scale / 100.0);
   GR_Window_Set_Sizeable(f.ROptions.sizeable);
@@ -163,7 +164,7 @@ bool Runner_PrepareGame() {
       return false;
     }
   }
-  IO_Init(RunnerForm);
+  IO_Init(Application().RunnerForm);
   LoadScreen_SetProgress(100, "Ready");
   LoadScreen_Hide();
   return true;

@@ -149,6 +149,8 @@ TGameFile Runner_FetchGameFile() {
   return f;
 }
 
+// The game file read ahead, this file's own: Runner_ReadAhead reads it while the start timer
+// waits and Runner_ReadGameFile takes it.
 std::unique_ptr<TGameFile>& Runner_AheadFile() {
   static std::unique_ptr<TGameFile> file;
   return file;

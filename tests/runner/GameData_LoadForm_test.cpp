@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
@@ -20,11 +21,12 @@ class GameDataLoadForm : public testing::Test {
  protected:
   void SetUp() override {
     Foundation_Reset();
-    LoadForm = new TLoadForm;
+    Application().LoadForm = new TLoadForm;
   }
   void TearDown() override {
-    delete LoadForm;
-    LoadForm = nullptr;
+    RApplication& a = Application();
+    delete a.LoadForm;
+    a.LoadForm = nullptr;
     Foundation_Reset();
   }
 };
@@ -32,19 +34,21 @@ class GameDataLoadForm : public testing::Test {
 }  // namespace
 
 TEST_F(GameDataLoadForm, BarWidthIsRoundedShareOfTheEmptyBar) {
+  RApplication& a = Application();
   struct Case {
     int percent, empty, full;
   } cases[] = {{49, 289, 142}, {0, 289, 0}, {100, 289, 289}, {50, 289, 144},
                {50, 3, 2},     {50, 5, 2},  {150, 100, 150}};
   for (const Case& c : cases) {
-    LoadForm->LoadEmptyShape.width = c.empty;
+    a.LoadForm->LoadEmptyShape.width = c.empty;
     LoadScreen_SetProgress(c.percent, "Loading sprites");
-    EXPECT_EQ(LoadForm->LoadFullShape.width, c.full) << c.percent << " of " << c.empty;
-    EXPECT_EQ(LoadForm->LoadLabel.text, "Loading sprites");
+    EXPECT_EQ(a.LoadForm->LoadFullShape.width, c.full) << c.percent << " of " << c.empty;
+    EXPECT_EQ(a.LoadForm->LoadLabel.text, "Loading sprites");
   }
 }
 
 TEST_F(GameDataLoadForm, LabelShowsOnlyInDebugModeWithTheBar) {
+  RApplication& a = Application();
   struct Case {
     bool debug, progress, label;
   } cases[] = {
@@ -52,12 +56,12 @@ TEST_F(GameDataLoadForm, LabelShowsOnlyInDebugModeWithTheBar) {
   for (const Case& c : cases) {
     Foundation().ROptions.showprogress = c.progress;
     LoadScreen_Show(c.debug);
-    EXPECT_EQ(LoadForm->LoadLabel.visible, c.label) << c.debug << c.progress;
-    EXPECT_EQ(LoadForm->LoadEmptyShape.visible, c.progress);
-    EXPECT_EQ(LoadForm->LoadFullShape.visible, c.progress);
-    EXPECT_TRUE(LoadForm->Visible());
-    EXPECT_EQ(LoadForm->LoadLabel.text, "Loading");
-    EXPECT_EQ(LoadForm->LoadFullShape.width, 0);
+    EXPECT_EQ(a.LoadForm->LoadLabel.visible, c.label) << c.debug << c.progress;
+    EXPECT_EQ(a.LoadForm->LoadEmptyShape.visible, c.progress);
+    EXPECT_EQ(a.LoadForm->LoadFullShape.visible, c.progress);
+    EXPECT_TRUE(a.LoadForm->Visible());
+    EXPECT_EQ(a.LoadForm->LoadLabel.text, "Loading");
+    EXPECT_EQ(a.LoadForm->LoadFullShape.width, 0);
   }
 }
 
@@ -70,7 +74,7 @@ TEST_F(GameDataLoadForm, ShowTakesThePicturesAndLaysOutTheWindow) {
   Foundation().ROptions.loadalpha = 128;
   Foundation().ROptions.scaleprogress = false;
   LoadScreen_Show(false);
-  TLoadForm& f = *LoadForm;
+  TLoadForm& f = *Application().LoadForm;
   EXPECT_FALSE(Foundation().ROptions.loadimage || Foundation().ROptions.backimage ||
                Foundation().ROptions.frontimage);
   ASSERT_TRUE(f.LoadImage.picture && f.LoadEmptyShape.picture && f.LoadFullShape.picture);
@@ -108,9 +112,9 @@ TEST_F(GameDataLoadForm, BarImagesAreDroppedWithoutTheBar) {
   f.ROptions.backimage = Picture(4, 4, 0xFF000000);
   LoadScreen_Show(true);
   EXPECT_FALSE(f.ROptions.backimage);
-  EXPECT_FALSE(LoadForm->LoadEmptyShape.picture);
+  EXPECT_FALSE(Application().LoadForm->LoadEmptyShape.picture);
   // Without a load image the design size stays.
-  EXPECT_EQ(LoadForm->ClientWidth, 332);
-  EXPECT_EQ(LoadForm->LoadEmptyShape.width, 284);
-  EXPECT_FALSE(LoadForm->TransparentColor);
+  EXPECT_EQ(Application().LoadForm->ClientWidth, 332);
+  EXPECT_EQ(Application().LoadForm->LoadEmptyShape.width, 284);
+  EXPECT_FALSE(Application().LoadForm->TransparentColor);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "run/Run_Global.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/application/Runner_ReadGame.h"
@@ -98,11 +99,12 @@ class GameDataLoader : public testing::Test {
     base = fs::temp_directory_path() / ("gamedata_loader_" + std::to_string(getpid()));
     fs::create_directories(base);
     ASSERT_TRUE(File_MakeTempDirIn(base.string()));
-    LoadForm = new TLoadForm;
+    Application().LoadForm = new TLoadForm;
   }
   void TearDown() override {
-    delete LoadForm;
-    LoadForm = nullptr;
+    RApplication& a = Application();
+    delete a.LoadForm;
+    a.LoadForm = nullptr;
     File_RemoveTempDir();
     fs::remove_all(base);
   }
@@ -129,6 +131,7 @@ class GameDataLoader : public testing::Test {
 }  // namespace
 
 TEST_F(GameDataLoader, ReadsAWholeGame) {
+  RApplication& a = Application();
   RFoundation& f = Foundation();
   TGameDataDesc d = Game();
   TOptions o;
@@ -153,9 +156,9 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
   ASSERT_EQ(stat((File_GetTempDir() + "/D3DX8.dll").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // The window shows the last chunk; the label shows in debug mode.
-  EXPECT_TRUE(LoadForm->Visible());
-  EXPECT_EQ(LoadForm->LoadLabel.text, "Loading room order");
-  EXPECT_TRUE(LoadForm->LoadLabel.visible);
+  EXPECT_TRUE(a.LoadForm->Visible());
+  EXPECT_EQ(a.LoadForm->LoadLabel.text, "Loading room order");
+  EXPECT_TRUE(a.LoadForm->LoadLabel.visible);
 }
 
 TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
@@ -264,7 +267,7 @@ TEST_F(GameDataLoader, EveryChunkVersionIsChecked) {
     });
     std::string err = Failure(Container(Body(d, TOptions{}, r)));
     EXPECT_NE(err.find(kResourceData), std::string::npos) << GameData_Chunks[row].text;
-    EXPECT_EQ(LoadForm->LoadLabel.text, GameData_Chunks[row].text);
+    EXPECT_EQ(Application().LoadForm->LoadLabel.text, GameData_Chunks[row].text);
   }
   // The options chunk's version.
   CStream body = Body(d, TOptions{}, Resources(d));

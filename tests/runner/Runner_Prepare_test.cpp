@@ -17,6 +17,7 @@
 #include "platform/audio/Audio_Testing.h"
 #include "run/IO_Main.h"
 #include "run/Run_Global.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Form.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
@@ -39,7 +40,7 @@ class RunnerPrepare : public testing::Test {
     RFoundation& f = Foundation();
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
-    RunnerForm = &form;
+    Application().RunnerForm = &form;
     // The form only hosts the game window here: its start timer, which would load a game, must
     // not fire in the middle of a test that runs longer than its interval on a busy machine.
     form.StartTimer.SetEnabled(false);
@@ -54,7 +55,7 @@ class RunnerPrepare : public testing::Test {
     Background_List.Clear();
     Extension_Clear();
     Device_Reset();
-    RunnerForm = nullptr;
+    Application_Reset();
     Display_RestoreMode();
     unsetenv("RUNNER_DIALOG_ANSWERS");
     Code_Aborting = false;
