@@ -107,9 +107,10 @@ class HostileGame : public MultiplayerGame {
     ASSERT_TRUE(Appears("hosting.txt")) << Read(dir / "host.err");
   }
 
-  // The well-formed peer: joined with a player, it knows the host's player.
+  // The well-formed peer (from an address of its own): joined with a player, it knows the host's
+  // player.
   void JoinWellFormed() {
-    peer = std::make_unique<DPTestRawClient>(port);
+    peer = std::make_unique<DPTestRawClient>(port, 0, "127.0.0.5");
     me = peer->JoinWithPlayer(TDPGuid{}, "Wéll");
     ASSERT_NE(me, 0u);
     ASSERT_FALSE(peer->added.empty());
@@ -159,10 +160,10 @@ TEST_F(HostileGame, LimitsHoldAndTheGameStillAnswers) {
   at.sin_port = htons(port);
   at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
-  // A 25-byte query gets no answer longer than itself; one padded to the longest answer gets it.
+  // A 27-byte query gets no answer longer than itself; one padded to the longest answer gets it.
   int asker = UdpAt("127.0.0.2");
   std::vector<uint8_t> short_query = Query(false), padded = Query(true);
-  ASSERT_EQ(short_query.size(), 25u);
+  ASSERT_EQ(short_query.size(), 27u);
   for (int i = 0; i < 3; i++)
     sendto(asker, short_query.data(), short_query.size(), 0, reinterpret_cast<sockaddr*>(&at),
            sizeof at);
@@ -191,10 +192,15 @@ TEST_F(HostileGame, LimitsHoldAndTheGameStillAnswers) {
     idle.push_back(fd);
   }
   for (int fd : idle) {
-    pollfd p{fd, POLLIN, 0};
-    EXPECT_EQ(poll(&p, 1, 60000), 1);
-    char c;
-    EXPECT_LE(recv(fd, &c, 1, MSG_DONTWAIT), 0);
+    // The host's preface, then the end of the stream.
+    std::vector<uint8_t> got;
+    for (pollfd p{fd, POLLIN, 0}; poll(&p, 1, 60000) == 1;) {
+      uint8_t chunk[64];
+      ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+      if (n <= 0) break;
+      got.insert(got.end(), chunk, chunk + n);
+    }
+    EXPECT_EQ(got, DPWire_PrefaceBytes());
     close(fd);
   }
   // More of them than the game may open files: it still takes a player and writes its files.

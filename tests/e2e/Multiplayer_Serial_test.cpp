@@ -1,12 +1,14 @@
-// Two processes of a packed game over a serial line: each opens the slave of a pseudo-terminal
-// pair, and this test copies bytes between the two masters as a null-modem cable would. One hosts
-// a session, the other finds and joins it; they exchange messages and shared values (with the
-// line's flow-control and end bytes in them) and the host leaves.
+// Two processes of a packed game over a serial line at 14,400 baud (a rate termios names no
+// speed for): each opens the slave of a pseudo-terminal pair, and this test copies bytes between
+// the two masters as a null-modem cable would. One hosts a session, the other finds and joins
+// it; they exchange messages and shared values (with the line's flow-control and end bytes in
+// them) and the host leaves.
 #include <poll.h>
 #include <termios.h>
 
 #include <atomic>
 
+#include "platform/dplay/DPlay_Internal.h"
 #include "tests/e2e/Multiplayer_Fixture.h"
 
 namespace {
@@ -126,7 +128,7 @@ TEST_F(MultiplayerGame, TwoGamesPlayOverASerialLine) {
   TCable cable(host_line.master, join_line.master);
   // Two stop bits, even parity and XON/XOFF flow control: the frames must hold no flow bytes.
   const std::string create =
-      "global.log = 'init=' + string(mplay_init_serial(parameter_string(2), 57600, 2, 2, 1)) + "
+      "global.log = 'init=' + string(mplay_init_serial(parameter_string(2), 14400, 2, 2, 1)) + "
       "string(mplay_connect_status()) + ';' if (global.role == 'host') global.log += 'create=' + "
       "string(mplay_session_create('Linie', 0, 'Hôst')) + ';'";
   PackResult pack = PackRoles(create, kSerialHost, kSerialJoiner);
@@ -141,6 +143,9 @@ TEST_F(MultiplayerGame, TwoGamesPlayOverASerialLine) {
             "init=14;create=1;players=Hôst,Jöiner;got=hello from Jöiner,-2.50;shared=99;");
   EXPECT_EQ(Log("join"), "init=14;found=Linie;join=1;got=5,17,19;left=bye;");
   EXPECT_GT(cable.Bytes(), 0u);
+  // The line keeps the rate the games set.
+  EXPECT_EQ(DPSerial_Rate(host_line.slave), 14400u);
+  EXPECT_EQ(DPSerial_Rate(join_line.slave), 14400u);
 }
 
 TEST_F(MultiplayerGame, ASerialLineThatCannotBeOpenedGivesNoConnection) {
@@ -148,7 +153,7 @@ TEST_F(MultiplayerGame, ASerialLineThatCannotBeOpenedGivesNoConnection) {
       PackGame("game",
                MP_GameJson("global.log = string(mplay_init_serial(250, 9600, 0, 0, 0)) + "
                            "string(mplay_init_serial('/nonexistent/tty', 9600, 0, 0, 0)) + "
-                           "string(mplay_init_serial(parameter_string(2), 14400, 0, 0, 0)) + "
+                           "string(mplay_init_serial(parameter_string(2), 12345, 0, 0, 0)) + "
                            "string(mplay_init_serial(parameter_string(2), 9600, 3, 0, 0)) + "
                            "string(mplay_connect_status()) global.state = 9",
                            "", ""),
@@ -156,7 +161,7 @@ TEST_F(MultiplayerGame, ASerialLineThatCannotBeOpenedGivesNoConnection) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   TPty line;
   ASSERT_TRUE(line.Open());
-  // No /dev/ttyS249, no such path, a baud rate termios has no speed for, no such stop bits.
+  // No /dev/ttyS249, no such path, no such baud rate, no such stop bits.
   pid_t game = StartGame("game.exe", {"game", line.path});
   EXPECT_TRUE(EndedWell(game));
   EXPECT_EQ(Log("game"), "00000");

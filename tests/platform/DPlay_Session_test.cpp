@@ -74,10 +74,11 @@ class DPlaySession : public ::testing::Test {
 
 }  // namespace
 
-TEST(DPlayConnection, IpxAndModemAreUnavailable) {
-  // The provider alone: IPX and modem are unavailable, a serial line needs its COM-port element.
+TEST(DPlayConnection, IpxIsUnavailableAndTheOthersNeedTheirElements) {
+  // The provider alone: IPX is unavailable, a modem needs its phone element and a serial line
+  // its COM-port element.
   const std::pair<TDPGuid, TDPResult> cases[] = {{kDPSP_IPX, kDP_Unavailable},
-                                                 {kDPSP_Modem, kDP_Unavailable},
+                                                 {kDPSP_Modem, kDP_InvalidParams},
                                                  {kDPSP_Serial, kDP_InvalidParams}};
   for (const auto& [provider, result] : cases) {
     TDPAddressElement e{kDPAID_ServiceProvider, 16, provider.data()};
@@ -347,7 +348,7 @@ TEST_F(DPlaySession, AMigratingSessionGoesOnWithoutItsHost) {
   ASSERT_EQ(a.Send(a_id, kDPId_AllPlayers, 0, "to all", 6), kDP_Ok);
   EXPECT_EQ(DPTest_Next(b).data, "to all");
   // Only the token of a link from before proves a game: a stranger cannot take a player over.
-  DPTestRawClient thief(port);
+  DPTestRawClient thief(DPTest_SessionPort(port));
   TDPFrame rejoin;
   rejoin.kind = kFrame_Rejoin;
   rejoin.port = thief.UdpPort();

@@ -54,11 +54,18 @@ inline TDPResult DPTest_Connect(TDirectPlay& dp, uint16_t port) {
   return dp.InitializeConnection(address.data(), uint32_t(address.size()), 0);
 }
 
+// What every hand-driven client does while the test waits (it says that it is there).
+inline std::vector<std::function<void()>>& DPTest_Tickers() {
+  static std::vector<std::function<void()>> tickers;
+  return tickers;
+}
+
 // Services every object until done() (true) or 5 seconds have passed (false).
 inline bool DPTest_Until(const std::function<bool()>& done, int timeout_ms = 5000) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < deadline) {
     DP_Service();
+    for (auto& tick : DPTest_Tickers()) tick();
     if (done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -99,24 +106,74 @@ inline DPTestMessage DPTest_Next(TDirectPlay& dp) {
   return m;
 }
 
-// A client that writes frames itself, to send what our own code never would.
+// The port a session found at 127.0.0.1:port is joined at (0: none answers).
+inline uint16_t DPTest_SessionPort(uint16_t port) {
+  int udp = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(port);
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  TDPFrame ask;
+  ask.kind = kFrame_EnumRequest;
+  ask.data.resize(kDPWire_MaxEnumReply - DPWire_Datagram(ask).size());
+  std::vector<uint8_t> bytes = DPWire_Datagram(ask);
+  sendto(udp, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&at), sizeof at);
+  TDPFrame reply;
+  bool answered = DPTest_Until([&] {
+    uint8_t buffer[70000];
+    ssize_t n = recv(udp, buffer, sizeof buffer, 0);
+    return n > 0 && DPWire_DecodeDatagram(buffer, size_t(n), reply) &&
+           reply.kind == kFrame_EnumReply;
+  });
+  close(udp);
+  return answered ? reply.port : 0;
+}
+
+// A client that writes frames itself, to send what our own code never would. It begins with
+// the preface and, while the test waits, says every so often that it is there.
 class DPTestRawClient {
  public:
-  // receive_buffer: the TCP socket's receive buffer in bytes (0: the system's own).
-  explicit DPTestRawClient(uint16_t port, int receive_buffer = 0) : port_(port) {
+  // receive_buffer: the TCP socket's receive buffer in bytes (0: the system's own); from: the
+  // loopback address it connects from (empty: the system's choice).
+  explicit DPTestRawClient(uint16_t port, int receive_buffer = 0, const char* from = "")
+      : port_(port) {
     tcp_ = socket(AF_INET, SOCK_STREAM, 0);
+    udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
     if (receive_buffer)
       setsockopt(tcp_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
-    udp_ = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    if (*from) {
+      sockaddr_in at{};
+      at.sin_family = AF_INET;
+      inet_pton(AF_INET, from, &at.sin_addr);
+      bind(tcp_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+      bind(udp_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    }
     sockaddr_in host = Host();
     connect(tcp_, reinterpret_cast<sockaddr*>(&host), sizeof host);
     int on = 1;
     setsockopt(tcp_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     connect(udp_, reinterpret_cast<sockaddr*>(&host), sizeof host);
+    SendBytes(DPWire_PrefaceBytes());
+    DPTest_Tickers().push_back([this] { Tick(); });
+    ticker_ = DPTest_Tickers().size() - 1;
   }
   ~DPTestRawClient() {
+    DPTest_Tickers()[ticker_] = [] {};
     close(tcp_);
     close(udp_);
+  }
+  DPTestRawClient(const DPTestRawClient&) = delete;
+  DPTestRawClient& operator=(const DPTestRawClient&) = delete;
+  // Stops saying that it is there, as a game that hangs would.
+  void FallSilent() { silent_ = true; }
+  void Tick() {
+    auto now = std::chrono::steady_clock::now();
+    if (silent_ || now - said_ < std::chrono::milliseconds(kDP_KeepAliveInterval)) return;
+    said_ = now;
+    TDPFrame alive;
+    alive.kind = kFrame_KeepAlive;
+    std::vector<uint8_t> bytes = DPWire_Stream(alive);
+    send(tcp_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
   sockaddr_in Host() const {
     sockaddr_in at{};
@@ -147,6 +204,12 @@ class DPTestRawClient {
           ssize_t n;
           while ((n = recv(tcp_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
             in_.insert(in_.end(), chunk, chunk + n);
+          if (!preface_) {
+            if (in_.size() < kDPWire_Preface) return false;
+            version = DPWire_Version(in_.data(), in_.size());
+            in_.erase(in_.begin(), in_.begin() + kDPWire_Preface);
+            preface_ = true;
+          }
           for (;;) {
             if (in_.size() < 4) return false;
             uint32_t length = in_[0] | in_[1] << 8 | in_[2] << 16 | uint32_t(in_[3]) << 24;
@@ -207,7 +270,11 @@ class DPTestRawClient {
   int Tcp() const { return tcp_; }
   int Udp() const { return udp_; }
   std::vector<TDPId> added, removed;  // players the host has told of so far
+  uint16_t version = 0;               // what the host's preface said
 
  private:
   std::vector<uint8_t> in_;
+  bool preface_ = false, silent_ = false;
+  std::chrono::steady_clock::time_point said_{};
+  size_t ticker_ = 0;
 };
