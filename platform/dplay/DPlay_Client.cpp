@@ -50,7 +50,7 @@ TDPResult TDPState::Client_Join(const TDPFound& chosen) {
   WaitFor(*this, [&] { return join_reply.has_value() || server.other; });
   TDPResult result = join_reply.value_or(server.lost ? kDP_NoConnection : kDP_Timeout);
   if (server.other) {
-    DP_SayOtherVersion("The session's host at " + DPSock_Text(chosen.host), server.other_version);
+    DP_SayOtherVersion("The session host at " + DPSock_Text(chosen.host), server.other_version);
     result = kDP_OtherVersion;
   }
   if (result != kDP_Ok) Reset();

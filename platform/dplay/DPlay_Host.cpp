@@ -162,6 +162,10 @@ void TDPState::Host_Service(bool refill) {
     if (readable) link.heard = now;
     link.SetReceiving(!InboxFull() && link.in.size() < kDP_LinkInLimit);
     if ((readable || !link.in.empty()) && !InboxFull()) Host_Read(link);
+    if (link.other)
+      DP_SayOtherVersion(link.serial ? "The other end of the serial line"
+                                     : "A game at " + DPSock_Text(link.udp_peer, false),
+                         link.other_version);
   }
   Host_Acks(nullptr, Guarantee_TakeAcks());
   for (auto& link : links)

@@ -22,6 +22,7 @@ bool TDPState::Host_Admit(int fd, const sockaddr_in& peer) {
   auto drop_oldest = [&](uint32_t at) {
     std::vector<TDPLink*>& those = pending[at];
     those.front()->lost = true;
+    those.front()->Close(0);  // its descriptor is free at once
     those.erase(those.begin());
     waiting--;
   };

@@ -41,6 +41,7 @@ constexpr size_t kDP_FindAnswersPerAddress = 4;  // of them from one answering a
 constexpr int kDP_JoinTimeout = 5000;   // a link may stay without a player
 constexpr int kDP_ReplyTimeout = 5000;  // a join or a new player waits for the host
 constexpr int kDP_CloseTimeout = 1000;  // a leaving game's unsent data may take
+constexpr int kDP_LeaveTimeout = 5000;  // a leaving player waits for the host to take it all
 // Guaranteed messages a joined game keeps until every addressee has them (the oldest are
 // forgotten past it).
 constexpr size_t kDP_KeptLimit = 1u << 20;
@@ -101,8 +102,9 @@ struct TDPLink {
   void KeepAlive(int64_t now);
   // Serial with dtr_flow: raises or drops DTR.
   void SetReceiving(bool on);
-  // Waits at most timeout_ms for unsent bytes to leave, then closes.
-  void Close(int timeout_ms);
+  // Waits at most timeout_ms for unsent bytes to leave (with until_end, also for the other end
+  // to close, having taken them), then closes.
+  void Close(int timeout_ms, bool until_end = false);
 };
 
 struct TDPPlayer {
@@ -330,6 +332,6 @@ std::vector<uint32_t> DPSock_BroadcastAddresses();
 bool DPSock_AllowBroadcast(int fd);
 // The descriptors this process may open (its soft limit).
 int DPSock_DescriptorLimit();
-std::string DPSock_Text(const sockaddr_in& at);  // "a.b.c.d:port"
+std::string DPSock_Text(const sockaddr_in& at, bool port = true);  // "a.b.c.d:port"
 uint32_t DPSock_Random();
 int64_t DPSock_Milliseconds();  // a monotonic clock

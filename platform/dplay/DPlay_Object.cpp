@@ -59,7 +59,8 @@ void TDPState::Reset() {
     timeout = std::max<int>(0, timeout - int(DPSock_Milliseconds() - start));
   }
   links.clear();
-  server.Close(kDP_CloseTimeout);
+  // A player leaving a session makes sure that the host has taken all it sent.
+  server.Close(kDP_LeaveTimeout, role == kClient && join_reply == kDP_Ok);
   server = TDPLink{};
   if (modem && role != kNone) modem->HangUp(true);
   for (int* fd : {&udp, &listener, &discovery, &standby_udp, &standby_listener}) DPSock_Close(*fd);

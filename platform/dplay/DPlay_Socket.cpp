@@ -185,10 +185,10 @@ int DPSock_DescriptorLimit() {
   return int(files.rlim_cur);
 }
 
-std::string DPSock_Text(const sockaddr_in& at) {
+std::string DPSock_Text(const sockaddr_in& at, bool port) {
   char text[INET_ADDRSTRLEN] = {};
   inet_ntop(AF_INET, &at.sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(at.sin_port));
+  return port ? std::string(text) + ":" + std::to_string(ntohs(at.sin_port)) : std::string(text);
 }
 
 uint32_t DPSock_Random() {
