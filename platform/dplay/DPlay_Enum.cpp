@@ -97,7 +97,7 @@ TDPResult TDirectPlay::EnumSessions(const TDPSessionDesc& desc, uint32_t timeout
   if (dp->serial_fd >= 0) {
     // The line is the session's while one is open; a modem calls the number first.
     if (dp->role != TDPState::kNone) return kDP_AlreadyOpen;
-    if (dp->modem && !dp->modem->Dial(dp->phone)) return kDP_NoConnection;
+    if (dp->modem && !dp->modem->Dial(dp->phone, DP_Service)) return kDP_NoConnection;
     if (dp->modem) asker.line.in = dp->modem->TakeData();
     asker.line.fd = dp->serial_fd;
     asker.line.serial = true;

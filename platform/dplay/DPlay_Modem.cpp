@@ -87,10 +87,13 @@ void TDPModem::StartTimer(TState state, int ms) {
   deadline_ = DPSock_Milliseconds() + ms;
 }
 
-template <typename Done>
-void TDPModem::Await(Done done, int ms) {
-  for (int64_t deadline = DPSock_Milliseconds() + ms; !done() && DPSock_Milliseconds() < deadline;)
-    ReadLines(10);
+void TDPModem::Await(const std::function<bool()>& done, int ms,
+                     const std::function<void()>& meanwhile) {
+  for (int64_t deadline = DPSock_Milliseconds() + ms;
+       !done() && DPSock_Milliseconds() < deadline;) {
+    if (meanwhile) meanwhile();
+    ReadLines(meanwhile ? 1 : 10);
+  }
 }
 
 bool TDPModem::Start() {
@@ -103,7 +106,7 @@ bool TDPModem::Start() {
   return true;
 }
 
-bool TDPModem::Dial(const std::string& number) {
+bool TDPModem::Dial(const std::string& number, const std::function<void()>& meanwhile) {
   if (Online()) return true;
   // Only what a dial string holds: nothing in it can end the command and start another.
   std::string dial;
@@ -113,7 +116,7 @@ bool TDPModem::Dial(const std::string& number) {
   state_ = TState::kDialing;
   line_.clear();
   Send("ATD" + dial + "\r");
-  Await([&] { return state_ != TState::kDialing; }, kDPModem_DialTimeout);
+  Await([&] { return state_ != TState::kDialing; }, kDPModem_DialTimeout, meanwhile);
   if (state_ == TState::kDialing) {
     Send("\r");  // any character ends the dialling
     Await([&] { return state_ != TState::kDialing; }, kDPModem_CommandTimeout);

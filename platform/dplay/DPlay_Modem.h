@@ -3,6 +3,7 @@
 // hangs up; while a call is up, the line carries the session's frames. Results are read as words
 // (V1): OK, CONNECT, RING, NO CARRIER, ERROR, NO DIALTONE, BUSY, NO ANSWER.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,9 @@ class TDPModem {
   explicit TDPModem(int fd) : fd_(fd) {}
   // Asks for no echo and results as words: false when no modem answers OK.
   bool Start();
-  // Dials and waits until the call connects (true) or fails: a failing result or the time-out.
-  bool Dial(const std::string& number);
+  // Dials and waits until the call connects (true) or fails: a failing result or the time-out;
+  // meanwhile is called while it waits.
+  bool Dial(const std::string& number, const std::function<void()>& meanwhile);
   // From now on takes calls without waiting here: Step answers a RING.
   void Answer();
   // Does what is due without waiting (answering, hanging up).
@@ -46,9 +48,9 @@ class TDPModem {
   void ReadLines(int wait_ms);
   void OnLine(const std::string& line);
   void StartTimer(TState state, int ms);
-  // Reads result lines until done() or ms have passed.
-  template <typename Done>
-  void Await(Done done, int ms);
+  // Reads result lines until done() or ms have passed, calling meanwhile (when given) between.
+  void Await(const std::function<bool()>& done, int ms,
+             const std::function<void()>& meanwhile = {});
 
   int fd_;
   TState state_ = TState::kCommand;

@@ -35,23 +35,53 @@ inline uint16_t DPTest_FreePort() {
   }
 }
 
+// The compound address of these elements.
+inline std::vector<uint8_t> DPTest_Compound(const std::vector<TDPAddressElement>& e) {
+  uint32_t size = 0;
+  DPLobby_CreateCompoundAddress(e.data(), uint32_t(e.size()), nullptr, &size);
+  std::vector<uint8_t> address(size);
+  DPLobby_CreateCompoundAddress(e.data(), uint32_t(e.size()), address.data(), &size);
+  return address;
+}
+
 // The compound address of TCP/IP at host:port.
 inline std::vector<uint8_t> DPTest_Address(const std::string& host, uint16_t port) {
-  std::string text = host;
   uint8_t port_bytes[2] = {uint8_t(port), uint8_t(port >> 8)};
-  TDPAddressElement e[3] = {{kDPAID_ServiceProvider, 16, kDPSP_TCPIP.data()},
-                            {kDPAID_INet, uint32_t(text.size() + 1), text.c_str()},
-                            {kDPAID_INetPort, 2, port_bytes}};
-  uint32_t size = 0;
-  DPLobby_CreateCompoundAddress(e, 3, nullptr, &size);
-  std::vector<uint8_t> address(size);
-  DPLobby_CreateCompoundAddress(e, 3, address.data(), &size);
-  return address;
+  return DPTest_Compound({{kDPAID_ServiceProvider, 16, kDPSP_TCPIP.data()},
+                          {kDPAID_INet, uint32_t(host.size() + 1), host.c_str()},
+                          {kDPAID_INetPort, 2, port_bytes}});
 }
 
 inline TDPResult DPTest_Connect(TDirectPlay& dp, uint16_t port) {
   std::vector<uint8_t> address = DPTest_Address("127.0.0.1", port);
   return dp.InitializeConnection(address.data(), uint32_t(address.size()), 0);
+}
+
+// Creates a session of that game and name and its host's player "Hôst": the player's id, or 0.
+inline TDPId DPTest_Create(TDirectPlay& dp, const TDPGuid& application, const std::string& name) {
+  TDPSessionDesc desc;
+  desc.application = application;
+  desc.name = name;
+  TDPId id = 0;
+  if (dp.Open(desc, kDPOpen_Create) != kDP_Ok || dp.CreatePlayer(&id, "Hôst", 0) != kDP_Ok)
+    return 0;
+  return id;
+}
+
+// The sessions of that game that dp finds within timeout_ms.
+inline std::vector<TDPSessionDesc> DPTest_Find(TDirectPlay& dp, const TDPGuid& application,
+                                               uint32_t timeout_ms) {
+  std::vector<TDPSessionDesc> found;
+  TDPSessionDesc filter;
+  filter.application = application;
+  dp.EnumSessions(
+      filter, timeout_ms,
+      [&](const TDPSessionDesc* s, bool) {
+        if (s) found.push_back(*s);
+        return true;
+      },
+      0);
+  return found;
 }
 
 // What every hand-driven client does while the test waits (it says that it is there).
@@ -167,8 +197,9 @@ class DPTestRawClient {
   // Stops saying that it is there, as a game that hangs would.
   void FallSilent() { silent_ = true; }
   void Tick() {
+    if (silent_) return;
     auto now = std::chrono::steady_clock::now();
-    if (silent_ || now - said_ < std::chrono::milliseconds(kDP_KeepAliveInterval)) return;
+    if (now - said_ < std::chrono::milliseconds(kDP_KeepAliveInterval)) return;
     said_ = now;
     TDPFrame alive;
     alive.kind = kFrame_KeepAlive;
@@ -200,10 +231,7 @@ class DPTestRawClient {
   bool Next(uint8_t kind, TDPFrame& frame, int timeout_ms = 5000) {
     return DPTest_Until(
         [&] {
-          uint8_t chunk[4096];
-          ssize_t n;
-          while ((n = recv(tcp_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0)
-            in_.insert(in_.end(), chunk, chunk + n);
+          Drain();
           if (!preface_) {
             if (in_.size() < kDPWire_Preface) return false;
             version = DPWire_Version(in_.data(), in_.size());
@@ -211,12 +239,18 @@ class DPTestRawClient {
             preface_ = true;
           }
           for (;;) {
-            if (in_.size() < 4) return false;
-            uint32_t length = in_[0] | in_[1] << 8 | in_[2] << 16 | uint32_t(in_[3]) << 24;
-            if (in_.size() < 4 + length) return false;
+            // What has been read is taken from the front only now and then, not frame by frame.
+            if (head_ > 65536) {
+              in_.erase(in_.begin(), in_.begin() + std::ptrdiff_t(head_));
+              head_ = 0;
+            }
+            const uint8_t* at = in_.data() + head_;
+            if (in_.size() - head_ < 4) return false;
+            uint32_t length = at[0] | at[1] << 8 | at[2] << 16 | uint32_t(at[3]) << 24;
+            if (in_.size() - head_ < 4 + size_t(length)) return false;
             TDPFrame f;
-            bool ok = DPWire_Decode(in_.data() + 4, length, f);
-            in_.erase(in_.begin(), in_.begin() + 4 + length);
+            bool ok = DPWire_Decode(at + 4, length, f);
+            head_ += 4 + size_t(length);
             if (ok && f.kind == kFrame_PlayerAdded) added.push_back(f.id);
             if (ok && f.kind == kFrame_PlayerRemoved) removed.push_back(f.id);
             if (ok && f.kind == kind) {
@@ -227,31 +261,37 @@ class DPTestRawClient {
         },
         timeout_ms);
   }
-  // Finds the session by hand, joins it (naming udp_port as where its datagrams come from, 0:
-  // its own) and makes a player; its id, or 0.
-  TDPId JoinWithPlayer(const TDPGuid& application, const std::string& name, uint16_t udp_port = 0) {
+  // Finds the session by hand: its answer, or false.
+  bool Find(const TDPGuid& application, TDPFrame& reply) {
     TDPFrame ask;
     ask.kind = kFrame_EnumRequest;
     ask.application = application;
     ask.nonce = 77;
     ask.data.resize(kDPWire_MaxEnumReply - DPWire_Datagram(ask).size());  // room for the answer
     SendDatagram(ask);
-    TDPFrame reply;
-    if (!DPTest_Until([&] {
-          uint8_t buffer[70000];
-          ssize_t n = recv(udp_, buffer, sizeof buffer, 0);
-          return n > 0 && DPWire_DecodeDatagram(buffer, size_t(n), reply) &&
-                 reply.kind == kFrame_EnumReply;
-        }))
-      return 0;
+    return DPTest_Until([&] {
+      uint8_t buffer[70000];
+      ssize_t n = recv(udp_, buffer, sizeof buffer, 0);
+      return n > 0 && DPWire_DecodeDatagram(buffer, size_t(n), reply) &&
+             reply.kind == kFrame_EnumReply;
+    });
+  }
+  // Asks to join the session found, naming udp_port as where its datagrams come from (0: its
+  // own).
+  void SendJoin(const TDPFrame& session, uint16_t udp_port = 0) {
     TDPFrame join;
     join.kind = kFrame_Join;
-    join.application = reply.application;
-    join.instance = reply.instance;
+    join.application = session.application;
+    join.instance = session.instance;
     join.port = udp_port ? udp_port : UdpPort();
     SendFrame(join);
+  }
+  bool Joined() {
     TDPFrame answer;
-    if (!Next(kFrame_JoinReply, answer) || answer.result != kDP_Ok) return 0;
+    return Next(kFrame_JoinReply, answer) && answer.result == kDP_Ok;
+  }
+  // Makes a player: its id, or 0.
+  TDPId CreatePlayer(const std::string& name) {
     TDPFrame create;
     create.kind = kFrame_CreatePlayer;
     create.nonce = 5;
@@ -260,6 +300,13 @@ class DPTestRawClient {
     TDPFrame created;
     if (!Next(kFrame_PlayerCreated, created) || created.result != kDP_Ok) return 0;
     return created.id;
+  }
+  // Finds the session, joins it and makes a player; its id, or 0.
+  TDPId JoinWithPlayer(const TDPGuid& application, const std::string& name, uint16_t udp_port = 0) {
+    TDPFrame session;
+    if (!Find(application, session)) return 0;
+    SendJoin(session, udp_port);
+    return Joined() ? CreatePlayer(name) : 0;
   }
 
  private:
@@ -273,7 +320,15 @@ class DPTestRawClient {
   uint16_t version = 0;               // what the host's preface said
 
  private:
+  // Reads what has come (as a game does every step), to be looked at by Next.
+  void Drain() {
+    uint8_t chunk[4096];
+    for (ssize_t n; (n = recv(tcp_, chunk, sizeof chunk, MSG_DONTWAIT)) > 0;)
+      in_.insert(in_.end(), chunk, chunk + n);
+  }
+
   std::vector<uint8_t> in_;
+  size_t head_ = 0;  // in_ up to here is taken
   bool preface_ = false, silent_ = false;
   std::chrono::steady_clock::time_point said_{};
   size_t ticker_ = 0;
