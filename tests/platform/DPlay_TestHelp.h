@@ -196,8 +196,11 @@ class DPTestRawClient {
   DPTestRawClient& operator=(const DPTestRawClient&) = delete;
   // Stops saying that it is there, as a game that hangs would.
   void FallSilent() { silent_ = true; }
+  // Still says that it is there, but reads nothing more unless asked (by Next).
+  void StopReading() { reading_ = false; }
   void Tick() {
     if (silent_) return;
+    if (reading_) Drain();
     auto now = std::chrono::steady_clock::now();
     if (now - said_ < std::chrono::milliseconds(kDP_KeepAliveInterval)) return;
     said_ = now;
@@ -329,7 +332,7 @@ class DPTestRawClient {
 
   std::vector<uint8_t> in_;
   size_t head_ = 0;  // in_ up to here is taken
-  bool preface_ = false, silent_ = false;
+  bool preface_ = false, silent_ = false, reading_ = true;
   std::chrono::steady_clock::time_point said_{};
   size_t ticker_ = 0;
 };
