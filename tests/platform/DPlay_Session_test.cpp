@@ -371,3 +371,15 @@ TEST_F(DPlaySession, AMigratingSessionGoesOnWithoutItsHost) {
   ASSERT_EQ(c.CreatePlayer(&c_id, "C", 0), kDP_Ok);
   EXPECT_TRUE(DPTest_Until([&] { return Players(b).count(c_id) == 1; }));
 }
+
+TEST_F(DPlaySession, APlayerWhoseGameFallsSilentIsDroppedAfterTheBound) {
+  Host();
+  DPTestRawClient quiet(port);
+  const TDPId id = quiet.JoinWithPlayer(kGame, "quiet");
+  ASSERT_NE(id, 0u);
+  quiet.FallSilent();
+  // Halfway through the bound it is still there; some time after it, gone.
+  DPTest_Settle(kDP_SilenceTimeout / 2);
+  EXPECT_EQ(Players(host).count(id), 1u);
+  EXPECT_TRUE(DPTest_Until([&] { return Players(host).count(id) == 0; }, 4 * kDP_SilenceTimeout));
+}
