@@ -8,8 +8,8 @@
 
 #include <set>
 
-#include "platform/dplay/DPlay_Wire.h"
 #include "tests/e2e/Multiplayer_Fixture.h"
+#include "tests/platform/DPlay_TestHelp.h"
 
 namespace {
 
@@ -112,15 +112,9 @@ class TForger {
     while (!stop_) {
       pollfd p{ear, POLLIN, 0};
       if (poll(&p, 1, 20) != 1) continue;
-      uint8_t buffer[70000];
       sockaddr_in from{};
-      socklen_t size = sizeof from;
-      ssize_t n =
-          recvfrom(ear, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
       TDPFrame ask;
-      if (n <= 0 || !DPWire_DecodeDatagram(buffer, size_t(n), ask) ||
-          ask.kind != kFrame_EnumRequest || !heard.insert(ask.nonce).second)
-        continue;
+      if (!DPTest_TakeQuery(ear, ask, from) || !heard.insert(ask.nonce).second) continue;
       const size_t speakers = heard.size() == 1 ? 1 : mouths.size();
       for (int k = 0; k < each_; k++)
         for (size_t m = 0; m < speakers; m++) {

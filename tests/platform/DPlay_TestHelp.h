@@ -136,6 +136,14 @@ inline DPTestMessage DPTest_Next(TDirectPlay& dp) {
   return m;
 }
 
+// Reads one datagram from fd: true when it is a session query (ask), with where it came from.
+inline bool DPTest_TakeQuery(int fd, TDPFrame& ask, sockaddr_in& from) {
+  static uint8_t buffer[70000];
+  socklen_t size = sizeof from;
+  ssize_t n = recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
+  return n > 0 && DPWire_DecodeDatagram(buffer, size_t(n), ask) && ask.kind == kFrame_EnumRequest;
+}
+
 // The port a session found at 127.0.0.1:port is joined at (0: none answers).
 inline uint16_t DPTest_SessionPort(uint16_t port) {
   int udp = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);

@@ -56,13 +56,9 @@ class TLaterHost {
       pollfd p[2] = {{udp_, POLLIN, 0}, {tcp_, POLLIN, 0}};
       if (poll(p, 2, 10) <= 0) continue;
       if (p[0].revents & POLLIN) {
-        uint8_t buffer[70000];
         sockaddr_in from{};
-        socklen_t size = sizeof from;
-        ssize_t n =
-            recvfrom(udp_, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&from), &size);
         TDPFrame ask;
-        if (n <= 0 || !DPWire_DecodeDatagram(buffer, size_t(n), ask)) continue;
+        if (!DPTest_TakeQuery(udp_, ask, from)) continue;
         TDPFrame reply;
         reply.kind = kFrame_EnumReply;
         reply.nonce = ask.nonce;
@@ -73,7 +69,8 @@ class TLaterHost {
         std::vector<uint8_t> bytes = DPWire_Datagram(reply);
         if (!first_) first_ = ask.nonce;
         if (ask.nonce == first_) bytes = Later(bytes);
-        sendto(udp_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
+        sendto(udp_, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from),
+               sizeof from);
       }
       if (p[1].revents & POLLIN) {
         link_ = accept(tcp_, nullptr, nullptr);
