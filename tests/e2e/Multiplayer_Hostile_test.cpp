@@ -165,8 +165,8 @@ bool MayOpen(rlim_t count) {
 }
 
 // Links opened by hand from loopback addresses without waiting, each sending the same bytes
-// once it is connected; while the test waits they say every so often that they are there, and
-// what comes to them is passed over.
+// once it is connected; while the test waits they say every so often that they are there, what
+// comes to them is passed over, and one that the host closes is opened again.
 class TLinkFlood {
  public:
   TLinkFlood(uint16_t port, std::vector<uint8_t> bytes) : port_(port), bytes_(std::move(bytes)) {
@@ -180,6 +180,59 @@ class TLinkFlood {
   TLinkFlood(const TLinkFlood&) = delete;
   TLinkFlood& operator=(const TLinkFlood&) = delete;
   void Open(const std::string& from) {
+    Connect(from);
+    Tick();
+  }
+  // Sends the bytes on every link that has connected and, every so often, a keep-alive on all.
+  void Tick() {
+    std::vector<pollfd> ready;
+    for (const TLink& l : connecting_) ready.push_back({l.fd, POLLOUT, 0});
+    poll(ready.data(), ready.size(), 0);
+    std::vector<TLink> waiting;
+    for (size_t i = 0; i < ready.size(); i++) {
+      if (!(ready[i].revents & (POLLOUT | POLLERR | POLLHUP))) {
+        waiting.push_back(connecting_[i]);
+        continue;
+      }
+      send(ready[i].fd, bytes_.data(), bytes_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      open_.push_back(connecting_[i]);
+    }
+    connecting_ = std::move(waiting);
+    auto now = std::chrono::steady_clock::now();
+    if (now - said_ < std::chrono::milliseconds(kDP_KeepAliveInterval)) return;
+    said_ = now;
+    TDPFrame alive;
+    alive.kind = kFrame_KeepAlive;
+    const std::vector<uint8_t> bytes = DPWire_Stream(alive);
+    std::vector<TLink> still;
+    for (const TLink& l : open_) {
+      uint8_t chunk[4096];
+      ssize_t n;
+      while ((n = recv(l.fd, chunk, sizeof chunk, MSG_DONTWAIT)) > 0) {
+      }
+      if (n == 0 || (n < 0 && errno != EAGAIN)) {
+        close(l.fd);
+        Connect(l.from);
+        continue;
+      }
+      send(l.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      still.push_back(l);
+    }
+    open_ = std::move(still);
+  }
+  void Close() {
+    for (const TLink& l : connecting_) close(l.fd);
+    for (const TLink& l : open_) close(l.fd);
+    connecting_.clear();
+    open_.clear();
+  }
+
+ private:
+  struct TLink {
+    int fd;
+    std::string from;
+  };
+  void Connect(const std::string& from) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in at{};
     at.sin_family = AF_INET;
@@ -188,47 +241,12 @@ class TLinkFlood {
     at.sin_port = htons(port_);
     inet_pton(AF_INET, "127.0.0.1", &at.sin_addr);
     connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
-    connecting_.push_back(fd);
-    Tick();
-  }
-  // Sends the bytes on every link that has connected and, every so often, a keep-alive on all.
-  void Tick() {
-    std::vector<pollfd> ready;
-    for (int fd : connecting_) ready.push_back({fd, POLLOUT, 0});
-    poll(ready.data(), ready.size(), 0);
-    connecting_.clear();
-    for (const pollfd& p : ready) {
-      if (!(p.revents & (POLLOUT | POLLERR | POLLHUP))) {
-        connecting_.push_back(p.fd);
-        continue;
-      }
-      send(p.fd, bytes_.data(), bytes_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      open_.push_back(p.fd);
-    }
-    auto now = std::chrono::steady_clock::now();
-    if (now - said_ < std::chrono::milliseconds(kDP_KeepAliveInterval)) return;
-    said_ = now;
-    TDPFrame alive;
-    alive.kind = kFrame_KeepAlive;
-    const std::vector<uint8_t> bytes = DPWire_Stream(alive);
-    for (int fd : open_) {
-      uint8_t chunk[4096];
-      while (recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
-      }
-      send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    }
-  }
-  void Close() {
-    for (int fd : connecting_) close(fd);
-    for (int fd : open_) close(fd);
-    connecting_.clear();
-    open_.clear();
+    connecting_.push_back({fd, from});
   }
 
- private:
   uint16_t port_;
   std::vector<uint8_t> bytes_;
-  std::vector<int> connecting_, open_;
+  std::vector<TLink> connecting_, open_;
   std::chrono::steady_clock::time_point said_{};
   size_t ticker_ = 0;
 };
@@ -456,12 +474,13 @@ TEST_F(HostileGame, LinksThatEachMakeAPlayerLeaveRoomForTheGameAndForOthers) {
   TLinkFlood many(port, bytes);
   peak = 0;
   flood(many, [](int i) { return "127.1.0." + std::to_string(1 + i % 100); });
+  const size_t most = size_t(1024 - kDP_DescriptorReserve);
+  EXPECT_TRUE(DPTest_Until([&] { return sample(), peak + 20 >= most; }, 120000));  // it got in
   EXPECT_EQ(Ask(2, Code_String("files still open")).value_or(Code_Real(0)).val, 1);
   EXPECT_EQ(Read(dir / "alive.txt"), "files still open");
   peak = std::max(peak, Descriptors(host));
   std::printf("a hundred addresses: host descriptors %zu at most\n", peak);
-  EXPECT_GE(peak, size_t(1024 - kDP_DescriptorReserve) - 20);  // the flood got in
-  EXPECT_LE(peak, size_t(1024 - kDP_DescriptorReserve) + 4);
+  EXPECT_LE(peak, most + 4);
   many.Close();
   // Once they are gone, another peer joins and plays.
   EXPECT_TRUE(DPTest_Until([&] { return Descriptors(host) < base + 4; }, 60000));
