@@ -58,7 +58,7 @@ TDPResult TDPState::Client_Join(const TDPFound& chosen) {
 }
 
 void TDPState::Client_Service() {
-  if (lost) return;
+  if (lost || leaving) return;
   int64_t now = DPSock_Milliseconds();
   std::vector<pollfd> ready = {server.Poll(), {udp, POLLIN, 0}};
   DPSock_Ready(ready);
@@ -94,6 +94,27 @@ void TDPState::Client_Service() {
     ack.data = Guarantee_TakeAcks();
     server.Queue(ack);
   }
+}
+
+void TDPState::Client_Leave() {
+  // Closing with data still in flight, or with data coming after the close, would reset the
+  // link and could cost the host what we sent last.
+  leaving = true;
+  bool ended = false;
+  for (int64_t deadline = DPSock_Milliseconds() + kDP_LeaveTimeout;
+       !server.lost && server.fd >= 0 && DPSock_Milliseconds() < deadline;) {
+    DP_Service();  // games in this process
+    server.Flush();
+    if (!server.Pending() && !ended) {
+      shutdown(server.fd, SHUT_WR);
+      ended = true;
+    }
+    std::vector<pollfd> ready = {server.Poll()};
+    DPSock_Ready(ready, 1);
+    if (DPSock_Readable(ready[0])) server.Read([](const uint8_t*, size_t) {});
+    server.in.clear();  // nothing more is taken
+  }
+  leaving = false;
 }
 
 void TDPState::Client_Lose() {

@@ -102,9 +102,8 @@ struct TDPLink {
   void KeepAlive(int64_t now);
   // Serial with dtr_flow: raises or drops DTR.
   void SetReceiving(bool on);
-  // Waits at most timeout_ms for unsent bytes to leave (with until_end, also for the other end
-  // to close, having taken them), then closes.
-  void Close(int timeout_ms, bool until_end = false);
+  // Waits at most timeout_ms for unsent bytes to leave, then closes.
+  void Close(int timeout_ms);
 };
 
 struct TDPPlayer {
@@ -163,7 +162,7 @@ struct TDPState {
   std::vector<uint32_t> own_addresses;
   std::map<uint32_t, TDPBucket> queries;
   int descriptor_limit = 0;
-  bool leaving = false;  // host: gone, waiting for its games to take what it sent
+  bool leaving = false;  // gone, waiting for the host (or the host's games) to take what it sent
 
   // Moving the host role. Host side: the successor and what the others were told of it.
   TDPLink* successor = nullptr;
@@ -263,6 +262,9 @@ struct TDPState {
   void Client_Service();
   void Client_Frame(const TDPFrame& frame);
   void Client_Lose();  // the session is over for this game
+  // Leaving: sends what is unsent, ends its side of the link and waits (kDP_LeaveTimeout at most)
+  // for the host to end its side, having read everything.
+  void Client_Leave();
   TDPResult Client_CreatePlayer(TDPId* id, const std::string& name);
   TDPResult Client_Send(TDPId from, TDPId to, bool guaranteed, std::vector<uint8_t> data);
 };

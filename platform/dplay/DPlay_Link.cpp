@@ -144,7 +144,7 @@ void TDPLink::SetReceiving(bool on) {
   if (DPSerial_SetLines(fd, TIOCM_DTR, on)) receiving = on;
 }
 
-void TDPLink::Close(int timeout_ms, bool until_end) {
+void TDPLink::Close(int timeout_ms) {
   if (fd < 0) return;
   int64_t deadline = DPSock_Milliseconds() + timeout_ms;
   Flush();
@@ -158,16 +158,10 @@ void TDPLink::Close(int timeout_ms, bool until_end) {
     SetReceiving(true);
     fd = -1;  // the line stays open for the connection
   } else {
-    // Unread bytes would turn the close into a reset that can cost the peer what we sent; the
-    // other end closes once it has read it all.
+    // Unread bytes would turn the close into a reset that can cost the peer what we sent.
     shutdown(fd, SHUT_WR);
-    for (;;) {
-      uint8_t chunk[4096];
-      ssize_t n = recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
-      if (n > 0) continue;
-      int64_t left = deadline - DPSock_Milliseconds();
-      if (n == 0 || errno != EAGAIN || !until_end || lost || left <= 0) break;
-      DPSock_Wait(fd, false, int(std::min<int64_t>(left, 10)));
+    uint8_t chunk[4096];
+    while (recv(fd, chunk, sizeof chunk, MSG_DONTWAIT) > 0) {
     }
     DPSock_Close(fd);
   }

@@ -46,6 +46,7 @@ bool TDPState::IsLocal(TDPId id) const {
 void TDPState::Reset() {
   Service(false);  // what has arrived is kept
   if (role == kHost && serial_fd < 0) Host_Leave();
+  if (role == kClient && serial_fd < 0 && join_reply == kDP_Ok && !moving) Client_Leave();
   if (serial_fd >= 0 && role != kNone) {
     TDPFrame leave;
     leave.kind = kFrame_Leave;
@@ -59,8 +60,7 @@ void TDPState::Reset() {
     timeout = std::max<int>(0, timeout - int(DPSock_Milliseconds() - start));
   }
   links.clear();
-  // A player leaving a session makes sure that the host has taken all it sent.
-  server.Close(kDP_LeaveTimeout, role == kClient && join_reply == kDP_Ok);
+  server.Close(kDP_CloseTimeout);
   server = TDPLink{};
   if (modem && role != kNone) modem->HangUp(true);
   for (int* fd : {&udp, &listener, &discovery, &standby_udp, &standby_listener}) DPSock_Close(*fd);

@@ -538,6 +538,9 @@ TEST_F(HostileGame, JoinersThatTakeTheirTimeAreNotDroppedForAFloodOfJoins) {
   EXPECT_LE(peak.load(), base + kDP_PendingLinks + 8 + 4);
   ASSERT_NO_FATAL_FAILURE(JoinWellFormed());
   EXPECT_EQ(Ask(1, Code_String("ping")).value_or(Code_Real(0)).str, "ping");
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(PeakMegabytes(host), 300);
+#endif
 }
 
 TEST_F(HostileGame, AFloodOfSharedWritesIsTakenAtABoundedRate) {
