@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/DPlay_Main.h"
+#include "media/Media_Context.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "run/Run_Global.h"
@@ -195,7 +196,7 @@ bool Runner_ReadResources(CStream& r) {
   r.ReadInteger();  // flags
   Runner_GameId = r.ReadInteger();
   r.Read(Runner_GameGuid.data(), Runner_GameGuid.size());
-  MP_GameGuid = Runner_GameGuid;  // only this game's sessions are found
+  Media().MP_GameGuid = Runner_GameGuid;  // only this game's sessions are found
   for (const TGameDataChunk& chunk : GameData_Chunks) {
     LoadScreen_SetProgress(chunk.percent, chunk.text);
     if (!chunk.load(r)) return Fail("Error: Error in resource data.");

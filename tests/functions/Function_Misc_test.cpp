@@ -8,6 +8,7 @@
 #include <string>
 
 #include "code/Code_Function.h"
+#include "media/Media_Context.h"
 #include "media/Support_DLL.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "tests/functions/Function_Test.h"
@@ -168,12 +169,13 @@ TEST_F(MiscFunctions, ExternalDefinitionsAreCheckedThenDefined) {
 }
 
 TEST_F(MiscFunctions, LibrariesWithoutAFolderComeFromTheGamesFolder) {
-  DLL_Folder = scratch.path;  // another user's folder, left as it was
+  RMedia& m = Media();
+  m.DLL_Folder = scratch.path;  // another user's folder, left as it was
   scratch.Add("fixture.so");
   EXPECT_EQ(RunReport("return external_define0('fixture.so', 'fixture_none', 0)"),
             "-1 !Error defining an external function.");
-  EXPECT_EQ(DLL_Folder, scratch.path);
-  DLL_Folder.clear();
+  EXPECT_EQ(m.DLL_Folder, scratch.path);
+  m.DLL_Folder.clear();
 }
 
 TEST_F(MiscFunctions, SecureModeRefusesEveryExternalBuiltIn) {

@@ -13,6 +13,7 @@
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Texture.h"
 #include "graphics/device/Graphics_Window.h"
+#include "media/Media_Context.h"
 #include "media/Sound_DirectX.h"
 #include "platform/audio/Audio_Testing.h"
 #include "run/IO_Main.h"
@@ -229,7 +230,7 @@ TEST_F(RunnerPrepare, TheSoundEngineStartsWithTheGamesSoundsAndStopsWhenGraphics
     EXPECT_EQ(device.calls.front(), "open") << answer;
     EXPECT_EQ(s.s_soundid, 0) << answer;
     EXPECT_EQ(device.calls.back() == "close", !graphics) << answer;
-    EXPECT_EQ(SND_Performance != nullptr, graphics) << answer;
+    EXPECT_EQ(Media().SND_Performance != nullptr, graphics) << answer;
     SND_Shutdown();
     Sound_List.Clear();
     device.Take();
