@@ -16,8 +16,11 @@ bool Code_ErrorLogFirst = true;
 namespace {
 
 const RErrorWorld kNoWorld{[] { return RErrorEvent{}; },
-                           [](const std::string&, bool fatal) { return fatal; }, [] {}, [] {},
-                           [] {}};
+                           [](const std::string&, bool fatal) { return fatal; },
+                           [] {},
+                           [] {},
+                           [] {},
+                           [](const std::string&) {}};
 
 // One line of the message, then two empty lines; a failure to open or write is ignored.
 void Code_Error_Log(const std::string& message) {

@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "platform/ui/ErrorForm.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/UI_Context.h"
 #include "platform/window/Window.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -52,4 +53,5 @@ bool Show(const std::string& message, bool fatal) {
 void Runner_InstallErrorHooks() {
   Code_Error_World.show = Show;
   Code_Error_World.end = Application_Terminate;
+  Code_Error_World.message = UI_ShowMessage;
 }
