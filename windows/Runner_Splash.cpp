@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "graphics/device/Graphics_Window.h"
+#include "platform/filename/FileRead.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Display.h"
@@ -159,13 +158,11 @@ bool Splash_ShowImage(const std::string& file, int32_t delay) {
 }
 
 bool Splash_ShowText(const std::string& file, int32_t delay) {
-  if (!Exists(file)) return false;
+  std::string text;
+  if (!File_ReadWhole(file, File_LargestText, text)) return false;
   Splash_Prepare();
   TSplashForm& f = Form();
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  f.SplashText = RichText_Read(text.str(), TRichStyle{});
+  f.SplashText = RichText_Read(text, TRichStyle{});
   f.Content = TSplashForm::TContent::Text;
   f.Description = f.SplashText.PlainText();
   StartCloseTimer(delay);

@@ -9,6 +9,7 @@
 
 #include "code/Code_Function.h"
 #include "media/Support_DLL.h"
+#include "platform/filename/FileRead.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
 #include "windows/Debug_Main.h"
@@ -76,6 +77,11 @@ TEST_F(MiscFunctions, ExecuteFileReadsLinesWhateverEndsThem) {
   EXPECT_EQ(RunReport("return execute_file('" + scratch.path + "/none.txt')"),
             "0 !Trying to execute non-existing file.");
   EXPECT_EQ(RunReport("return execute_file('" + scratch.path + "')"),
+            "0 !Trying to execute non-existing file.");
+  // One larger than a code file may be is not read.
+  const std::string large = File("large.txt", "return 1\r\n");
+  std::filesystem::resize_file(large, File_LargestText + 1);
+  EXPECT_EQ(RunReport("return execute_file('" + large + "')"),
             "0 !Trying to execute non-existing file.");
 }
 
