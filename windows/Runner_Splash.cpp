@@ -11,6 +11,7 @@
 #include "platform/picture/Picture.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Display.h"
+#include "run/Run_Global.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Round.h"
@@ -33,6 +34,9 @@ bool Exists(const std::string& file) {
   std::error_code error;
   return std::filesystem::is_regular_file(file, error);
 }
+
+// The desktop's opener runs whatever program it ties to a file: never in secure mode.
+bool OpenerAllowed() { return !Run_SecureMode; }
 
 // The embedded splash holds the game until it ends; the own window waits when modal.
 void Show() {
@@ -127,7 +131,7 @@ void Splash_HandleKey(int32_t key) {
 bool Splash_ShowVideo(const std::string& file, bool) {
   if (!Exists(file) || file.size() >= 127) return false;
   // The runner's windows play no video: the desktop's player shows it.
-  return File_ShellOpen(file, "", "");
+  return OpenerAllowed() && File_ShellOpen(file, "", "");
 }
 
 bool Splash_ShowImage(const std::string& file, int32_t delay) {
@@ -173,6 +177,7 @@ bool Splash_ShowText(const std::string& file, int32_t delay) {
 // The runner's windows show no web pages: the desktop's browser does (a delay is for splashes
 // that close by themselves; the browser's window is the user's to close).
 bool Splash_ShowWeb(const std::string& address, int32_t) {
+  if (!OpenerAllowed()) return false;
   if (File_ShellOpen(address, "", "") || File_ShellOpen(address, "", "")) return true;
   UI_ShowMessage("Failed to display the webpage");
   return true;
