@@ -43,8 +43,10 @@ void Misc_EventPerform(CInstance* self, CInstance* other, int32_t, Args a, RValu
   Event_Perform(self, other, Arg_Int(a[0]), Arg_Int(a[1]));
 }
 void Misc_EventUser(CInstance* self, CInstance* other, int32_t, Args a, RValue&) {
-  constexpr int32_t kFirstUserEvent = 10;  // other event 10 is user event 0
-  Event_Perform(self, other, etOther, Arg_Int(a[0]) + kFirstUserEvent);
+  constexpr uint32_t kFirstUserEvent = 10;  // other event 10 is user event 0
+  // A 32-bit sum, as the number is: past the range it wraps round (and names no event).
+  const uint32_t numb = static_cast<uint32_t>(Arg_Int(a[0])) + kFirstUserEvent;
+  Event_Perform(self, other, etOther, static_cast<int32_t>(numb));
 }
 void Misc_EventPerformObject(CInstance* self, CInstance* other, int32_t, Args a, RValue&) {
   Event_PerformObject(self, other, Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]));

@@ -162,6 +162,15 @@ TEST_F(InteractionFunctions, VideosAndWebPagesGoToTheDesktopsOpenerAsOneArgument
             "1|my clip; rm -rf x.mpg\n1|https://example.org/a b?c=$(d)\n");
 }
 
+// Places far past the 32-bit range are rounded as integer arguments are, and the lines spread
+// from them without overflowing.
+TEST_F(InteractionFunctions, HighscoreDrawnFromPlacesBeyondTheRange) {
+  EXPECT_EQ(RunReport("draw_highscore(2147483647, power(10, 308), 100002, 2147483649) "
+                      "draw_highscore(-power(10, 308), -2147483649, power(10, 308), "
+                      "-power(10, 308)) return 1"),
+            "1");
+}
+
 TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
   const Case idle[] = {
       {"return keyboard_check(0)", "1"},     {"return keyboard_check(1)", "0"},

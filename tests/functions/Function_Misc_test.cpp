@@ -85,6 +85,14 @@ TEST_F(MiscFunctions, ExecuteFileReadsLinesWhateverEndsThem) {
             "0 !Trying to execute non-existing file.");
 }
 
+// A user event number is a 32-bit integer: one at either end of the range, or beyond it, names
+// no event and overflows nothing.
+TEST_F(MiscFunctions, UserEventsAtTheEndsOfTheRange) {
+  EXPECT_EQ(RunReport("event_user(-2147483649) event_user(2147483647) event_user(-2147483648) "
+                      "event_user(power(10, 308)) return 1"),
+            "1");
+}
+
 TEST_F(MiscFunctions, VariablesByName) {
   const Case cases[] = {
       {"variable_global_set('g', 5); return global.g", "5"},
