@@ -73,9 +73,9 @@ TEST_F(LargeFilesGame, AreRefusedByTheirHeadOrSizeBeforeTheyAreRead) {
 #else
   const std::string cap = "ulimit -v 2600000 && ";  // 2.6 GB of address space
 #endif
-  PackResult run = Shell("cd '" + dir.string() + "' && " + cap +
-                         "env SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() +
-                         "' timeout -s KILL 120 ./game.exe");
+  PackResult run =
+      Shell("cd '" + dir.string() + "' && " + cap + "env SDL_VIDEODRIVER=offscreen TMPDIR='" +
+            (dir / "tmp").string() + "' timeout -s KILL 120 ./game.exe");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> seen = Split(Read(dir / "report.txt"), '|');
   const std::vector<std::string> expected = {"Trying to execute non-existing file.",
