@@ -91,7 +91,8 @@ std::string Description(size_t count) {
               {"name": "spr_b", "images": ["b.png"], "mask": {"kind": 1}}],
   "backgrounds": [{"name": "bk_a", "image": "bk.png"}],
   "paths": [{"name": "pth_a", "points": [[0, 0], [40, 0], [40, 30, 50]]}],
-  "scripts": [)" + scripts +
+  "scripts": [)" +
+         scripts +
          R"(],
   "fonts": [{"name": "fnt_a", "size": 10}],
   "timelines": [{"name": "tl_a", "moments": [{"step": 1, "actions": [{"code": "v0 = 1"}]}]}],
@@ -121,11 +122,10 @@ bool ScriptFuzz_PackGame(const std::string& bin, const std::string& folder,
   for (size_t i = 0; i < programs.size(); i++)
     std::ofstream(game / "code" / ("prog_" + std::to_string(i) + ".gml")) << kGuard << programs[i];
   std::ofstream(game / "game.json") << Description(programs.size());
-  const bool pictures =
-      TBitmap32(8, 8, 0xFFFF0000).SaveToImageFile((game / "a0.png").string()) &&
-      TBitmap32(8, 8, 0x8000FF00).SaveToImageFile((game / "a1.png").string()) &&
-      TBitmap32(6, 10, 0xFF0000FF).SaveToImageFile((game / "b.png").string()) &&
-      TBitmap32(16, 16, 0xFF808080).SaveToImageFile((game / "bk.png").string());
+  const bool pictures = TBitmap32(8, 8, 0xFFFF0000).SaveToImageFile((game / "a0.png").string()) &&
+                        TBitmap32(8, 8, 0x8000FF00).SaveToImageFile((game / "a1.png").string()) &&
+                        TBitmap32(6, 10, 0xFF0000FF).SaveToImageFile((game / "b.png").string()) &&
+                        TBitmap32(16, 16, 0xFF808080).SaveToImageFile((game / "bk.png").string());
   if (!pictures || !WriteWave(game / "a.wav")) {
     error = "cannot write the game's files in " + game.string();
     return false;

@@ -17,10 +17,9 @@ struct RFuzzResource {
 };
 // In the order of their lists.
 inline constexpr RFuzzResource ScriptFuzz_Resources[] = {
-    {rkObject, "obj_a"},     {rkObject, "obj_b"},     {rkObject, "obj_driver"},
-    {rkSprite, "spr_a"},     {rkSprite, "spr_b"},     {rkSound, "snd_a"},
-    {rkBackground, "bk_a"},  {rkPath, "pth_a"},       {rkFont, "fnt_a"},
-    {rkTimeLine, "tl_a"},    {rkRoom, "rm_a"},        {rkRoom, "rm_b"}};
+    {rkObject, "obj_a"}, {rkObject, "obj_b"},  {rkObject, "obj_driver"}, {rkSprite, "spr_a"},
+    {rkSprite, "spr_b"}, {rkSound, "snd_a"},   {rkBackground, "bk_a"},   {rkPath, "pth_a"},
+    {rkFont, "fnt_a"},   {rkTimeLine, "tl_a"}, {rkRoom, "rm_a"},         {rkRoom, "rm_b"}};
 
 inline constexpr int32_t ScriptFuzz_GameId = 77;
 // The game's registry key, and its value that holds the index of the next program to run.

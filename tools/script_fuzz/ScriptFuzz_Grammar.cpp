@@ -81,8 +81,9 @@ std::string TProgramMaker::Program() {
 // Numbers at the edges: halves, the ends of the 32- and 64-bit ranges, the largest and smallest
 // reals, and expressions that make no number (or fail making one).
 std::string TProgramMaker::Number() {
-  static const std::vector<std::string> small = {"0", "1", "2", "3", "-1", "4", "10", "0.5", "-0.5",
-                                                 "1.5", "2.5", "255", "1000", "32000", "31999"};
+  static const std::vector<std::string> small = {"0",   "1",   "2",    "3",     "-1",
+                                                 "4",   "10",  "0.5",  "-0.5",  "1.5",
+                                                 "2.5", "255", "1000", "32000", "31999"};
   static const std::vector<std::string> edges = {"2147483647",
                                                  "2147483648",
                                                  "-2147483648",
@@ -137,8 +138,8 @@ std::string TProgramMaker::Text() {
 
 // Instances, objects and resources that exist, and ids of nothing.
 std::string TProgramMaker::Id() {
-  static const std::vector<std::string> ids = {"100001", "100002", "100003", "100000", "999999",
-                                               "-1",     "-2",     "-3",     "-4",     "-5",
+  static const std::vector<std::string> ids = {"100001", "100002", "100003", "100000",    "999999",
+                                               "-1",     "-2",     "-3",     "-4",        "-5",
                                                "-7",     "id",     "99999",  "2000000000"};
   return Chance(50) ? From(ids) : From(constants);
 }
@@ -171,7 +172,8 @@ std::string TProgramMaker::Variable(int depth, bool writing) {
 }
 
 std::string TProgramMaker::Call(int depth) {
-  const RFunction& f = *functions[static_cast<size_t>(Pick(0, static_cast<int>(functions.size()) - 1))];
+  const RFunction& f =
+      *functions[static_cast<size_t>(Pick(0, static_cast<int>(functions.size()) - 1))];
   const int argc = f.f_argnumb >= 0 ? f.f_argnumb : Pick(0, Chance(10) ? 16 : 5);
   std::string call = f.f_name + "(";
   for (int i = 0; i < argc; i++) call += (i ? ", " : "") + Expression(depth - 1);
@@ -180,8 +182,8 @@ std::string TProgramMaker::Call(int depth) {
 
 std::string TProgramMaker::Expression(int depth) {
   static const std::vector<std::string> binary = {
-      "+", "-", "*", "/", " div ", " mod ", "&", "|", "^", "<<", ">>", "<", "<=",
-      "==", "!=", ">=", ">", "&&", "||", "^^"};
+      "+",  "-", "*",  "/",  " div ", " mod ", "&", "|",  "^",  "<<",
+      ">>", "<", "<=", "==", "!=",    ">=",    ">", "&&", "||", "^^"};
   static const std::vector<std::string> unary = {"-", "!", "~"};
   switch (depth <= 0 ? Pick(0, 4) : Pick(0, 9)) {
     case 0: return Number();
@@ -213,8 +215,8 @@ std::string TProgramMaker::Loop(int depth) {
     case 0: loop = "repeat (" + From(counts) + ") " + Statement(depth - 1); break;
     case 1: {
       const std::string n = Counter();
-      loop = "for (" + n + " = 0; " + n + " < " + turns + "; " + n + " += 1) " +
-             Statement(depth - 1);
+      loop =
+          "for (" + n + " = 0; " + n + " < " + turns + "; " + n + " += 1) " + Statement(depth - 1);
       break;
     }
     case 2: {
@@ -242,13 +244,14 @@ std::string TProgramMaker::Block(int depth, int most) {
 }
 
 std::string TProgramMaker::Statement(int depth) {
-  static const std::vector<std::string> assign = {" = ",  " += ", " -= ", " *= ",
-                                                  " /= ", " |= ", " &= ", " ^= "};
+  static const std::vector<std::string> assign = {
+      " = ", " += ", " -= ", " *= ", " /= ", " |= ", " &= ", " ^= "};
   const int choice = depth <= 0 ? Pick(0, 59) : Pick(0, 99);
   if (choice < 25) return Variable(depth, true) + From(assign) + Expression(depth) + ";";
   if (choice < 55) return Call(depth) + ";";
-  if (choice < 57) return Chance(50) ? "var v" + std::to_string(Pick(4, 5)) + ";"
-                                     : "globalvar gv" + std::to_string(Pick(0, 1)) + ";";
+  if (choice < 57)
+    return Chance(50) ? "var v" + std::to_string(Pick(4, 5)) + ";"
+                      : "globalvar gv" + std::to_string(Pick(0, 1)) + ";";
   if (choice < 58) return (loops || switches) && Chance(70) ? "break;" : ";";
   if (choice < 59) return loops && Chance(70) ? "continue;" : "exit;";
   if (choice < 60) return "return " + Expression(0) + ";";
@@ -258,8 +261,8 @@ std::string TProgramMaker::Statement(int depth) {
     return s;
   }
   if (choice < 82) return Loop(depth);
-  if (choice < 90) return "with (" + (Chance(80) ? Owner() : Expression(depth - 1)) + ") " +
-                          Statement(depth - 1);
+  if (choice < 90)
+    return "with (" + (Chance(80) ? Owner() : Expression(depth - 1)) + ") " + Statement(depth - 1);
   if (choice < 94) {
     switches++;
     std::string s = "switch (" + Expression(depth - 1) + ") { ";

@@ -68,9 +68,9 @@ class TPass {
   void Summary(double seconds) const {
     std::printf("script_fuzz: %d programs in %d games (%d runs, %.0f s):", programs_run, games,
                 runs, seconds);
-    for (TFuzzEnd end : {TFuzzEnd::Done, TFuzzEnd::GameEnded, TFuzzEnd::Fatal, TFuzzEnd::Idle,
-                         TFuzzEnd::Hang, TFuzzEnd::Crash, TFuzzEnd::Sanitizer,
-                         TFuzzEnd::Unexpected, TFuzzEnd::Status}) {
+    for (TFuzzEnd end :
+         {TFuzzEnd::Done, TFuzzEnd::GameEnded, TFuzzEnd::Fatal, TFuzzEnd::Idle, TFuzzEnd::Hang,
+          TFuzzEnd::Crash, TFuzzEnd::Sanitizer, TFuzzEnd::Unexpected, TFuzzEnd::Status}) {
       const auto it = ends.find(end);
       std::printf(" %s %d;", ScriptFuzz_EndName(end), it == ends.end() ? 0 : it->second);
     }
@@ -87,9 +87,8 @@ class TPass {
     fs::create_directories(fs::path(folder) / "config", ec);
     setenv("XDG_CONFIG_HOME", (fs::path(folder) / "config").c_str(), 1);
     const char* key = "\\Software\\Corvane\\Version 8.1\\Preferences";
-    const bool secure =
-        Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
-        Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
+    const bool secure = Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "Warning", 1) &&
+                        Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", 1);
     std::string error;
     if (!secure) error = "cannot write the preferences of secure mode";
     if (secure && ScriptFuzz_PackGame(bin, folder, programs, error)) games++;
@@ -154,7 +153,8 @@ class TPass {
     std::string line;
     for (int i = 0; i < 40 && std::getline(report, line); i++) out << "// " << line << "\n";
     const std::vector<std::string> shown = span(from);
-    for (size_t i = 0; i < shown.size(); i++) out << (i ? std::string(kSeparator) + "\n" : "") << shown[i];
+    for (size_t i = 0; i < shown.size(); i++)
+      out << (i ? std::string(kSeparator) + "\n" : "") << shown[i];
     std::printf("script_fuzz: %s at program %d of %s; %zu program(s) in %s\n%s\n",
                 signature.c_str(), index, name.c_str(), shown.size(), file.c_str(),
                 run.report.substr(0, 3000).c_str());

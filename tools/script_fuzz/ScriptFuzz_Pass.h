@@ -11,10 +11,10 @@
 
 struct RFuzzOptions {
   uint32_t seed = 1;
-  int32_t count = 0;        // programs; with seconds, the programs of each batch
-  double seconds = 0;       // batches from seed, seed + 1, ... until this much time has passed
-  int32_t batch = 500;      // programs per game
-  std::vector<std::string> replay;  // case files, or folders of them, played instead
+  int32_t count = 0;    // programs; with seconds, the programs of each batch
+  double seconds = 0;   // batches from seed, seed + 1, ... until this much time has passed
+  int32_t batch = 500;  // programs per game
+  std::vector<std::string> replay;      // case files, or folders of them, played instead
   std::string out = "script_fuzz.out";  // work folders, and the findings in out/findings
   RFuzzLimits limits;
 };

@@ -28,8 +28,8 @@ double SecondsSince(TClock::time_point t) {
 
 // Starts argv with its output in log, in folder (empty: ours), with the environment given added;
 // its process id, or -1. It leads a process group of its own.
-pid_t Start(const std::vector<std::string>& argv, const std::string& log,
-            const std::string& folder, const std::vector<std::string>& environment) {
+pid_t Start(const std::vector<std::string>& argv, const std::string& log, const std::string& folder,
+            const std::vector<std::string>& environment) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -210,8 +210,8 @@ RFuzzRun ScriptFuzz_Play(const std::string& bin, const std::string& folder, int3
     Stop(pid);
     run.next = Next();
     if (hung)
-      run.report = "no window messages taken for " + std::to_string(SecondsSince(pulsed)) +
-                   " s\n" + Tail(ReadFile(dir / "err.txt"), 4000);
+      run.report = "no window messages taken for " + std::to_string(SecondsSince(pulsed)) + " s\n" +
+                   Tail(ReadFile(dir / "err.txt"), 4000);
     return run;
   }
   run.next = Next();
