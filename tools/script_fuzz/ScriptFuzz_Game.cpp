@@ -38,7 +38,8 @@ const char* const kDestroy =
 // Runs the next programs, once the main loop runs (an exception there ends only its iteration;
 // the first room's first drawing comes before it); code run from inside one (a redraw, an event
 // performed) may run the ones after it, each still once. Instances beyond a few hundred are
-// removed between programs, so that programs that multiply them do not add up.
+// removed between programs, so that programs that multiply them do not add up; a room's
+// transition takes its steps' frames without window messages, so its steps are kept few.
 std::string Drive(size_t count, bool step) {
   return std::string(step ? "global.rp_looping = true; " : "") +
          "if (global.rp_driver != id || !variable_global_exists('rp_looping')) exit; "
@@ -47,7 +48,9 @@ std::string Drive(size_t count, bool step) {
          ") { game_end(); exit; } registry_write_real('" + ScriptFuzz_NextValue +
          "', rp_k + 1); if (instance_count > 200) with (all) if (id != global.rp_driver) "
          "instance_destroy(); random_set_seed(rp_k); v0 = 0; v1 = 1; v2 = 'ab'; v3 = -1; "
-         "global.rp_in_prog = false; script_execute(rp_k); if (global.rp_driver != id) exit; }";
+         "global.rp_in_prog = false; script_execute(rp_k); transition_steps = "
+         "min(transition_steps, "
+         "100); if (global.rp_driver != id) exit; }";
 }
 
 // A program reached from another (script_execute of its index) does not run inside it.
