@@ -35,11 +35,18 @@ const char* const kDestroy =
     "if (global.rp_driver == id) { global.rp_replacing = true; instance_create(x, y, "
     "obj_driver); }";
 
+// A room without one (after a program cleared the first room's instances and restarted the game)
+// makes one.
+const char* const kRoomCode =
+    "if (!instance_exists(obj_driver)) instance_create(10, 10, obj_driver);";
+
 // Runs the next programs, once the main loop runs (an exception there ends only its iteration;
 // the first room's first drawing comes before it); code run from inside one (a redraw, an event
 // performed) may run the ones after it, each still once. Instances beyond a few hundred are
 // removed between programs, so that programs that multiply them do not add up; a room's
-// transition takes its steps' frames without window messages, so its steps are kept few.
+// transition takes its steps' frames without window messages, so its steps are kept few; and a
+// driver that a program deactivated or made not persistent is made a driver again, and one that
+// it changed into another object is replaced.
 std::string Drive(size_t count, bool step) {
   return std::string(step ? "global.rp_looping = true; " : "") +
          "if (global.rp_driver != id || !variable_global_exists('rp_looping')) exit; "
@@ -48,9 +55,10 @@ std::string Drive(size_t count, bool step) {
          ") { game_end(); exit; } registry_write_real('" + ScriptFuzz_NextValue +
          "', rp_k + 1); if (instance_count > 200) with (all) if (id != global.rp_driver) "
          "instance_destroy(); random_set_seed(rp_k); v0 = 0; v1 = 1; v2 = 'ab'; v3 = -1; "
-         "global.rp_in_prog = false; script_execute(rp_k); transition_steps = "
-         "min(transition_steps, "
-         "100); if (global.rp_driver != id) exit; }";
+         "global.rp_in_prog = false; script_execute(rp_k); instance_activate_object(obj_driver); "
+         "persistent = true; if (!instance_exists(obj_driver)) { global.rp_replacing = true; "
+         "instance_create(0, 0, obj_driver); } "
+         "transition_steps = min(transition_steps, 100); if (global.rp_driver != id) exit; }";
 }
 
 // A program reached from another (script_execute of its index) does not run inside it.
@@ -103,13 +111,15 @@ std::string Description(size_t count) {
               {"name": "obj_b", "sprite": "spr_b", "solid": true, "parent": "obj_a"},
               {"name": "obj_driver", "persistent": true, "events": )" +
          driver_events + R"(}],
-  "rooms": [{"name": "rm_a", "width": 320, "height": 240, "speed": 1000,
+  "rooms": [{"name": "rm_a", "width": 320, "height": 240, "speed": 1000, "code": )" +
+         Quoted(kRoomCode) + R"(,
              "background": [{"visible": true, "index": "bk_a"}],
              "tiles": [{"index": "bk_a", "w": 8, "h": 8, "x": 16, "y": 16}],
              "instances": [{"object": "obj_driver", "x": 10, "y": 10},
                            {"object": "obj_a", "x": 40, "y": 40},
                            {"object": "obj_b", "x": 44, "y": 40}]},
-            {"name": "rm_b", "width": 200, "height": 150, "speed": 1000, "enableviews": true,
+            {"name": "rm_b", "width": 200, "height": 150, "speed": 1000, "code": )" +
+         Quoted(kRoomCode) + R"(, "enableviews": true,
              "view": [{"visible": true, "wview": 100, "hview": 75, "wport": 200, "hport": 150}],
              "instances": [{"object": "obj_a", "x": 5, "y": 5}]}]})";
 }
