@@ -1,7 +1,7 @@
-// Files of a gigabyte that a game points its readers at (code, saved games, INI, text and sprite
-// files) are refused by their head or their size before they are read: under a cap on the address
-// space far below what reading them whole would take, each reader gives its own failure and the
-// game goes on.
+// Files of a gigabyte that a game points its readers at (code, saved games, INI, text, sprite and
+// model files) are refused by their head or their size before they are read: under a cap on the
+// address space far below what reading them whole would take, each reader gives its own failure and
+// the game goes on.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -51,6 +51,7 @@ TEST_F(LargeFilesGame, AreRefusedByTheirHeadOrSizeBeforeTheyAreRead) {
       "ini_open('big.ini'); ini_read_string('a', 'b', 'x'); s += error_last + '|'; ini_close(); "
       "s += string(load_info('big.txt')) + '|'; splash_show_text('big.txt', 1); "
       "s += error_last + '|'; s += string(sprite_add_sprite('big.cvspr')) + '|'; "
+      "s += string(d3d_model_load(d3d_model_create(), 'big.d3d')) + '|'; "
       "step = 0; game_load('big.sav');";
   const std::string step =
       "step += 1; s += error_last + '|'; if (step == 1) { game_load('head.sav'); exit; } "
@@ -68,6 +69,7 @@ TEST_F(LargeFilesGame, AreRefusedByTheirHeadOrSizeBeforeTheyAreRead) {
   for (const char* name : {"big.gml", "big.ini", "big.txt", "big.cvspr", "big.sav"})
     ASSERT_TRUE(MakeLarge(dir / name)) << name;
   ASSERT_TRUE(MakeLarge(dir / "head.sav", Integer(540) + Integer(kGameId)));
+  ASSERT_TRUE(MakeLarge(dir / "big.d3d", "100\n48000000\n"));  // as many entries as it can hold
 #if defined(__SANITIZE_ADDRESS__)
   const std::string cap;  // the address sanitizer maps far more than the cap
 #else
@@ -83,6 +85,7 @@ TEST_F(LargeFilesGame, AreRefusedByTheirHeadOrSizeBeforeTheyAreRead) {
                                              "0",
                                              "Text file not found.",
                                              "-1",
+                                             "0",
                                              "Cannot load game saved with other version.",
                                              "Failed to load game from file head.sav"};
   ASSERT_GE(seen.size(), expected.size()) << Read(dir / "report.txt");
