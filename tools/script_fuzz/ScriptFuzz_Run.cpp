@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "platform/registry/Registry.h"
@@ -109,8 +110,20 @@ std::vector<std::string> Environment(const std::string& bin, const fs::path& fol
           Setting("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")};
 }
 
-// The end of a run that stopped by itself, from its status and what it printed.
-void Judge(int status, const std::string& printed, int32_t count, RFuzzRun& run) {
+// The exception that ended the game was an error of real arithmetic: code run outside the main
+// loop (at the game's end) meets it as any exception, and ends the game as the runner's rules say.
+bool ArithmeticError(const std::string& trace) {
+  constexpr std::string_view kMark = "Unhandled Exception - ";
+  const size_t at = trace.rfind(kMark);
+  if (at == std::string::npos) return false;
+  const std::string_view what = std::string_view(trace).substr(at + kMark.size());
+  return what.starts_with("Floating point overflow") ||
+         what.starts_with("Invalid floating point operation");
+}
+
+// The end of a run that stopped by itself, from its status, what it printed and its trace.
+void Judge(int status, const std::string& printed, const std::string& trace, int32_t count,
+           RFuzzRun& run) {
   size_t report = std::string::npos;
   for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
                            "ERROR: UndefinedBehaviorSanitizer", "runtime error:"})
@@ -124,6 +137,8 @@ void Judge(int status, const std::string& printed, int32_t count, RFuzzRun& run)
   } else if (WIFSIGNALED(status)) {
     run.end = TFuzzEnd::Crash;
     run.report = std::string("signal ") + strsignal(WTERMSIG(status)) + "\n" + Tail(printed, 4000);
+  } else if (unexpected != std::string::npos && ArithmeticError(trace)) {
+    run.end = TFuzzEnd::Fatal;
   } else if (unexpected != std::string::npos) {
     run.end = TFuzzEnd::Unexpected;
     report = printed.rfind('\n', unexpected);
@@ -215,8 +230,9 @@ RFuzzRun ScriptFuzz_Play(const std::string& bin, const std::string& folder, int3
     return run;
   }
   run.next = Next();
-  Judge(status, ReadFile(dir / "err.txt"), count, run);
+  const std::string trace = ReadFile(dir / "Trace.log");
+  Judge(status, ReadFile(dir / "err.txt"), trace, count, run);
   if (run.end == TFuzzEnd::Unexpected || run.end == TFuzzEnd::Crash)
-    run.report += "Trace.log:\n" + Tail(ReadFile(dir / "Trace.log"), 4000);
+    run.report += "Trace.log:\n" + Tail(trace, 4000);
   return run;
 }

@@ -14,7 +14,8 @@ int ScriptFuzz_RunToEnd(const std::vector<std::string>& argv, const std::string&
 enum class TFuzzEnd {
   Done,        // every program ran
   GameEnded,   // a program ended the game (status 0) before the last one
-  Fatal,       // a fatal error of the game's code ended it (status 1)
+  Fatal,       // an error of the game's code ended it (a fatal one, status 1, or one of real
+               // arithmetic outside the main loop)
   Idle,        // it went on taking messages, but no program started: the driver was lost, or a
                // wait went on; it was stopped
   Hang,        // no messages taken for the hang limit: stopped
