@@ -4,17 +4,10 @@
 // the shortest programs that bring it about. The cases it once found (tests/fixtures/script_fuzz)
 // are played again. RANDOM_PROGRAMS and RANDOM_PROGRAM_SEED set how many programs run and from
 // which seed.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-namespace fs = std::filesystem;
+#include "tests/e2e/Pack_Fixture.h"
 
 namespace {
 
@@ -23,32 +16,17 @@ std::string Setting(const char* name, const char* fallback) {
   return text ? text : fallback;
 }
 
-class RandomProgram : public testing::Test {
+class RandomProgram : public PackFixture {
  protected:
-  void SetUp() override {
-    dir =
-        fs::temp_directory_path() / ("random_program_" + std::to_string(getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override {
-    if (!std::getenv("KEEP_TEST_DIR")) fs::remove_all(dir);
-  }
   // Runs the fuzzer with args, limits that no busy machine reaches by itself; its exit status
   // and what it printed.
   int Fuzz(const std::string& args, std::string& printed) {
-    const std::string command = "'" + std::string(RUNNER_BINARY_DIR) +
-                                "/bin/script_fuzz' --hang 60 --idle 10 --out '" + dir.string() +
-                                "' " + args + " >'" + (dir / "out.txt").string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream in(dir / "out.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    printed = text.str();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const PackResult run = Shell("'" + std::string(RUNNER_BINARY_DIR) +
+                                 "/bin/script_fuzz' --hang 60 --idle 10 --out '" + dir.string() +
+                                 "' " + args + " >'" + (dir / "out.txt").string() + "'");
+    printed = Read(dir / "out.txt") + run.err;
+    return run.exit_code;
   }
-  fs::path dir;
 };
 
 }  // namespace
