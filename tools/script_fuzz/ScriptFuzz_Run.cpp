@@ -90,24 +90,32 @@ std::string Setting(const char* name, const std::string& fallback) {
   return std::string(name) + "=" + (value ? value : fallback);
 }
 
+// The leak and undefined-behaviour sanitizers as the tests run them (the system's libraries'
+// leaks suppressed), unless set already.
+std::vector<std::string> SanitizerSettings() {
+  return {Setting("LSAN_OPTIONS", "suppressions=" RUNNER_SOURCE_DIR
+                                  "/scripts/lsan.supp:print_suppressions=0:use_tls=0"),
+          Setting("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")};
+}
+
 // The environment of the game: headless, silent, traced (the trace holds the exceptions that reach
 // the main loop), its own folders, the pulse library preloaded, and a sanitizer that lets an
 // allocation too large to make fail as the runner expects.
 std::vector<std::string> Environment(const std::string& bin, const fs::path& folder) {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  return {"SDL_VIDEODRIVER=offscreen",
-          "PLLOG_TRACE=1",
-          "SDL_AUDIODRIVER=dummy",
-          "ALSOFT_DRIVERS=null",
-          "XDG_CONFIG_HOME=" + (folder / "config").string(),
-          "TMPDIR=" + (folder / "tmp").string(),
-          "LD_PRELOAD=" + bin + "/script_fuzz_pulse.so",
-          "SCRIPT_FUZZ_PULSE=" + (folder / "pulse").string(),
-          std::string("ASAN_OPTIONS=verify_asan_link_order=0:allocator_may_return_null=1") +
-              (asan ? std::string(":") + asan : ""),
-          Setting("LSAN_OPTIONS", "suppressions=" RUNNER_SOURCE_DIR
-                                  "/scripts/lsan.supp:print_suppressions=0:use_tls=0"),
-          Setting("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1")};
+  std::vector<std::string> settings = {
+      "SDL_VIDEODRIVER=offscreen",
+      "PLLOG_TRACE=1",
+      "SDL_AUDIODRIVER=dummy",
+      "ALSOFT_DRIVERS=null",
+      "XDG_CONFIG_HOME=" + (folder / "config").string(),
+      "TMPDIR=" + (folder / "tmp").string(),
+      "LD_PRELOAD=" + bin + "/script_fuzz_pulse.so",
+      "SCRIPT_FUZZ_PULSE=" + (folder / "pulse").string(),
+      std::string("ASAN_OPTIONS=verify_asan_link_order=0:allocator_may_return_null=1") +
+          (asan ? std::string(":") + asan : "")};
+  for (std::string& s : SanitizerSettings()) settings.push_back(std::move(s));
+  return settings;
 }
 
 // The exception that ended the game was an error of real arithmetic: code run outside the main
@@ -158,7 +166,7 @@ void Judge(int status, const std::string& printed, const std::string& trace, int
 }  // namespace
 
 int ScriptFuzz_RunToEnd(const std::vector<std::string>& argv, const std::string& log) {
-  const pid_t pid = Start(argv, log, "", {});
+  const pid_t pid = Start(argv, log, "", SanitizerSettings());
   if (pid < 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;

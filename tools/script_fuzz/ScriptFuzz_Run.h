@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-// Runs argv (argv[0] a path) to its end, its standard output and error going to log: its exit
-// status, or -1 when it could not start or was killed.
+// Runs argv (argv[0] a path) to its end under the sanitizers' settings of the game, its standard
+// output and error going to log: its exit status, or -1 when it could not start or was killed.
 int ScriptFuzz_RunToEnd(const std::vector<std::string>& argv, const std::string& log);
 
 enum class TFuzzEnd {
