@@ -16,6 +16,15 @@ namespace {
 
 const char* const kSleeps = "waits as long as asked without taking window messages (10^308 ms)";
 const char* const kInput = "waits for a key or a click that no one gives in a headless run";
+const char* const kFontSize =
+    "a face of the largest size (2048 pixels) takes 0.6 s to rasterize, 3 s under the address "
+    "sanitizer: a few in one program take no window messages for longer than the hang limit";
+
+bool Small(const std::string& function, int argument) {
+  for (const RFuzzSmallArgument& a : ScriptFuzz_SmallArguments())
+    if (function == a.function && argument == a.argument) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -27,6 +36,14 @@ const std::vector<std::pair<const char*, const char*>>& ScriptFuzz_LeftOut() {
       {"mouse_wait", kInput},
   };
   return left_out;
+}
+
+const std::vector<RFuzzSmallArgument>& ScriptFuzz_SmallArguments() {
+  static const std::vector<RFuzzSmallArgument> small = {
+      {"font_add", 1, kFontSize},
+      {"font_replace", 2, kFontSize},
+  };
+  return small;
 }
 
 void ScriptFuzz_RegisterNames() {
@@ -176,7 +193,9 @@ std::string TProgramMaker::Call(int depth) {
       *functions[static_cast<size_t>(Pick(0, static_cast<int>(functions.size()) - 1))];
   const int argc = f.f_argnumb >= 0 ? f.f_argnumb : Pick(0, Chance(10) ? 16 : 5);
   std::string call = f.f_name + "(";
-  for (int i = 0; i < argc; i++) call += (i ? ", " : "") + Expression(depth - 1);
+  for (int i = 0; i < argc; i++)
+    call += (i ? ", " : "") +
+            (Small(f.f_name, i) ? std::to_string(Pick(1, 100)) : Expression(depth - 1));
   return call + ")";
 }
 

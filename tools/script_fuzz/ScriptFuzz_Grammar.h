@@ -17,6 +17,14 @@ struct RFunction;
 // The built-ins no program calls, each with the reason.
 const std::vector<std::pair<const char*, const char*>>& ScriptFuzz_LeftOut();
 
+// Arguments that programs keep small (a number from 1 to 100), each with the reason.
+struct RFuzzSmallArgument {
+  const char* function;
+  int argument;  // from 0
+  const char* why;
+};
+const std::vector<RFuzzSmallArgument>& ScriptFuzz_SmallArguments();
+
 // Registers the built-in functions, variables and constants as the runner has them, and the names
 // of the fuzz game's resources, so that programs compile here as they do in the game.
 void ScriptFuzz_RegisterNames();
