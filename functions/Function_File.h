@@ -2,8 +2,6 @@
 // The file, directory, registry, INI and program built-ins, and secure mode.
 #include <string>
 
-struct RValue;
-
 // Reads secure mode from the user's preferences, clears the file slots and registers the
 // module's built-ins in their fixed order.
 void Function_File_Register();
@@ -26,10 +24,6 @@ void Function_File_RegisterRegistry();
 void Function_File_RegisterIni();
 void Function_File_RegisterDisk();
 void File_FindClose();
-
-// In secure mode: reports that name, a program or a document for the desktop's opener, is not
-// run, and returns true (the built-in then stops).
-bool File_SecureRefusesRun(RValue& result, const std::string& name);
 
 // The INI real text: digits with one decimal mark (full stop or comma), minus signs and an
 // exponent after E; the first other character ends it. Empty or non-numeric text gives 0.

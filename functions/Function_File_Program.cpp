@@ -40,14 +40,14 @@ std::string Target(const std::string& name) {
 
 void ExecuteProgram(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& program = Arg_Text(a[0]);
-  if (File_SecureRefusesRun(r, program)) return;
+  if (File_SecureRefuses(r, true, "In Secure mode you cannot execute program " + program)) return;
   if (!File_RunProgram(Target(program), Arg_Text(a[1]), CurrentDirectory(), Arg_Real(a[2]) >= 0.5))
     Function_Error(r, "Cannot execute " + program);
 }
 
 void ExecuteShell(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const std::string& target = Arg_Text(a[0]);
-  if (File_SecureRefusesRun(r, target)) return;
+  if (File_SecureRefuses(r, true, "In Secure mode you cannot execute program " + target)) return;
   if (!File_ShellOpen(Target(target), Arg_Text(a[1]), CurrentDirectory()))
     Function_Error(r, "Cannot execute " + target);
 }
@@ -70,10 +70,6 @@ void EnvironmentGet(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 
 }  // namespace
-
-bool File_SecureRefusesRun(RValue& result, const std::string& name) {
-  return File_SecureRefuses(result, true, "In Secure mode you cannot execute program " + name);
-}
 
 void Function_File_RegisterPrograms() {
   Code_Function_Add("execute_program", ExecuteProgram, 3);

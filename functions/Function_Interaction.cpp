@@ -9,7 +9,6 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
-#include "functions/Function_File.h"
 #include "functions/Function_Main.h"
 #include "graphics/device/Graphics_Window.h"
 #include "graphics/world/Graphics_Text.h"
@@ -94,10 +93,7 @@ void Report(bool ok, RValue& r, const char* message) {
   if (!ok) Function_Error(r, message);
 }
 
-// Videos go to the desktop's opener, which runs whatever program it ties to the file: secure mode
-// refuses them as it refuses any document handed to it.
 void ShowVideo(const std::string& file, bool loop, RValue& r) {
-  if (File_SecureRefusesRun(r, file)) return;
   Shown([&] { Report(Splash_ShowVideo(file, loop), r, kVideoMissing); });
 }
 void ShowImageFile(const std::string& file, int32_t delay, RValue& r) {

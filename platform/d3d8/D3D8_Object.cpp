@@ -1,10 +1,6 @@
 // The Direct3D object: the display mode, multisample support and device creation.
 #include <SDL2/SDL.h>
 
-#include <chrono>
-#include <cmath>
-#include <thread>
-
 #include "platform/d3d8/D3D8_Internal.h"
 #include "platform/d3d8/D3D8_Testing.h"
 #include "platform/window/Display.h"
@@ -108,17 +104,6 @@ void D3D8_WarmUp() {
   last_max_samples = max_samples;
   SDL_DestroyWindow(sdl);
   if (previous) SDL_GL_MakeCurrent(previous_window, previous);
-}
-
-bool D3D8_WaitVerticalBlank() {
-  TDisplayMode mode;
-  if (Window_Headless() || !Window_DisplayCurrent(mode) || mode.frequency <= 0) return false;
-  // The next blank on the display's beat, counted from the clock's start.
-  double period = 1.0 / mode.frequency;
-  double now = static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
-  double next = (std::floor(now / period) + 1) * period;
-  std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
-  return true;
 }
 
 void D3D8_Test_RefuseDevice(std::function<bool(uint32_t, const TD3DPresentParams&)> f) {

@@ -3,7 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -263,12 +265,41 @@ bool Window_Init() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Signals are platform/signal's: the pump hands its requests to quit to the quit handler.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A window that holds the display in a mode of the game's keeps it when it loses the focus.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   return SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
 }
 
+namespace {
+
+// Whether a Wayland display can be reached at all: its socket lies in XDG_RUNTIME_DIR unless
+// WAYLAND_DISPLAY names one by its full path or WAYLAND_SOCKET hands one over. Trying without
+// one makes the Wayland library print an error of its own.
+bool WaylandReachable() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return (runtime && runtime[0] == '/') || (display && display[0] == '/') ||
+         std::getenv("WAYLAND_SOCKET");
+}
+
+// Unless a driver is named, every driver SDL has except Wayland when Wayland cannot be reached.
+void SkipUnreachableWayland() {
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if ((named && *named) || WaylandReachable()) return;
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); i++)
+    if (std::strcmp(SDL_GetVideoDriver(i), "wayland") != 0)
+      drivers += (drivers.empty() ? "" : ",") + std::string(SDL_GetVideoDriver(i));
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+}  // namespace
+
 bool Window_InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
-  return Window_Init() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!Window_Init()) return false;
+  SkipUnreachableWayland();
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 bool Window_Headless() {

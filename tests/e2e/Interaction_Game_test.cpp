@@ -171,6 +171,25 @@ TEST_F(InteractionGame, TheCloseButtonPerformsItsEventWhenItIsNotEscape) {
   EXPECT_EQ(Read(dir / "report.txt"), "closed");
 }
 
+// Keys sent headless type into keyboard_string as typed keys do, and count as held until they are
+// sent up; Num Lock follows its key.
+TEST_F(InteractionGame, SentKeysTypeTheirCharacters) {
+  PackResult pack = PackGame(
+      Create("keyboard_key_press(vk_shift) keyboard_key_press(ord('H')) "
+             "keyboard_key_release(ord('H')) keyboard_key_release(vk_shift) "
+             "keyboard_key_press(ord('I')) d = keyboard_check_direct(ord('I')) "
+             "keyboard_key_release(ord('I')) u = keyboard_check_direct(ord('I')) "
+             "keyboard_key_press(vk_backspace) keyboard_key_release(vk_backspace) "
+             "keyboard_key_press(ord('J')) keyboard_key_release(ord('J')) "
+             "keyboard_set_numlock(true) alarm[0] = 2") +
+      R"J(, {"type": "alarm", "number": 0, "actions": [{"code": "r = keyboard_string + '|' + string(d) + string(u) + '|' + string(keyboard_get_numlock()) )J" +
+      kReport + R"J( game_end()"}]})J");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = RunWith("");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read(dir / "report.txt"), "Hj|10|1");
+}
+
 TEST_F(InteractionGame, WaitsEndOnSynthesizedInput) {
   PackResult pack =
       PackGame(Create("keyboard_key_press(vk_space) keyboard_wait() k = keyboard_lastkey "
@@ -186,9 +205,9 @@ TEST_F(InteractionGame, WaitsEndOnSynthesizedInput) {
 
 }  // namespace
 
-// Every route to the desktop's opener or to a program, the three video built-ins among them: in
-// secure mode a stand-in opener and program on the PATH record no call, and each built-in says
-// what it refused; without secure mode each one reaches them.
+// Every route to the desktop's opener or to a program: without secure mode each one reaches a
+// stand-in opener or program on the PATH, and in secure mode none does. The videos and the
+// splash's web page, played in the splash window, reach neither.
 TEST_F(InteractionGame, InSecureModeNoRouteReachesTheOpenerOrAProgram) {
   fs::create_directories(dir / "bin");
   for (const char* name : {"xdg-open", "recorder"}) {
@@ -199,13 +218,11 @@ TEST_F(InteractionGame, InSecureModeNoRouteReachesTheOpenerOrAProgram) {
   std::ofstream(dir / "clip.avi") << "not a video";
   std::ofstream(dir / "page.html") << "<p>a page</p>";
   PackResult pack =
-      PackGame(Create("r = '' show_video('clip.avi', 0, 0) r += error_last + '|' "
-                      "splash_show_video('clip.avi', 0) r += error_last + '|' "
-                      "action_show_video('clip.avi', 0, 0) r += error_last + '|' "
-                      "splash_show_web('page.html', 0) action_webpage('page.html') "
-                      "action_splash_web('page.html', 1) execute_shell('page.html', '') "
-                      "execute_program('recorder', 'run', true) " +
-                      std::string(kReport) + "game_end()"),
+      PackGame(Create("show_video('clip.avi', 0, 0) splash_show_video('clip.avi', 0) "
+                      "action_show_video('clip.avi', 0, 0) splash_show_web('page.html', 0) "
+                      "action_webpage('page.html') action_splash_web('page.html', 1) "
+                      "execute_shell('page.html', '') execute_program('recorder', 'run', true) "
+                      "game_end()"),
                R"("settings": {"showerrors": false},)");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   const std::string path = "PATH='" + (dir / "bin").string() + ":'\"$PATH\" ";
@@ -218,20 +235,14 @@ TEST_F(InteractionGame, InSecureModeNoRouteReachesTheOpenerOrAProgram) {
   PackResult open = run();
   ASSERT_EQ(open.exit_code, 0) << open.err;
   const std::string called = Read(dir / "called.txt");
-  EXPECT_EQ(std::count(called.begin(), called.end(), '\n'), 8) << called;
-  EXPECT_NE(called.find("xdg-open clip.avi"), std::string::npos) << called;
+  EXPECT_EQ(std::count(called.begin(), called.end(), '\n'), 4) << called;
+  EXPECT_NE(called.find("xdg-open page.html"), std::string::npos) << called;
   EXPECT_NE(called.find("recorder run"), std::string::npos) << called;
+  EXPECT_EQ(called.find("clip.avi"), std::string::npos) << called;
 
   fs::remove(dir / "called.txt");
   ASSERT_TRUE(WriteSecureModePreferences());
   PackResult secure = run();
   ASSERT_EQ(secure.exit_code, 0) << secure.err;
   EXPECT_FALSE(fs::exists(dir / "called.txt")) << Read(dir / "called.txt");
-  const std::string report = Read(dir / "report.txt");
-  size_t refused = 0;
-  for (size_t at = 0; (at = report.find("In Secure mode you cannot execute program clip.avi|",
-                                        at)) != std::string::npos;
-       at++)
-    refused++;
-  EXPECT_EQ(refused, 3u) << report;
 }
