@@ -7,6 +7,7 @@
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/foundation/Support_Various.h"
@@ -309,9 +310,12 @@ void GR_Texture_Draw_Tiled(int id, bool htiled, bool vtiled, double xorig, doubl
   const double columns = TileCount(i0, tw, htiled, area_right),
                rows = TileCount(j0, th, vtiled, area_bottom);
   if (columns * rows > kMostTiles) return;
-  for (double ci = 0; ci < columns; ci++)
+  // Up to a million tiles: a signal that stops the game ends the drawing.
+  for (double ci = 0; ci < columns; ci++) {
+    if (Signal_Stopping()) return;
     for (double cj = 0; cj < rows; cj++) {
       const double i = i0 + ci * tw, j = j0 + cj * th;
       GR_Texture_Draw_Quad(t.tex, c, i + l, j + top, i + r, j + b, 0, 0, u2, v2);
     }
+  }
 }

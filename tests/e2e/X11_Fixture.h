@@ -123,10 +123,11 @@ EndSection
                    "instances": [{"object": "obj"}]}]})");
   }
 
-  // Game code that writes text (an expression) into a file of the test folder.
+  // Game code that writes text (an expression) into a file of the test folder; the file appears
+  // whole (written under another name first), so a test that sees it can read it.
   static std::string WriteCode(const std::string& name, const std::string& text) {
-    return "f = file_text_open_write('" + name + "') file_text_write_string(f, " + text +
-           ") file_text_close(f) ";
+    return "f = file_text_open_write('" + name + ".part') file_text_write_string(f, " + text +
+           ") file_text_close(f) file_rename('" + name + ".part', '" + name + "') ";
   }
 
   // Waits up to 20 s for a file of the test folder (that the game writes).

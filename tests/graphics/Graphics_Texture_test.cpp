@@ -1,6 +1,8 @@
 #include <cmath>
 
+#include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Bitmap.h"
+#include "tests/graphics/Draw_Recorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
@@ -158,6 +160,18 @@ TEST_F(GraphicsTest, ATiledHugeAreaLaysTheTilesTheTargetShows) {
           << c.turn << ", row " << y;
   }
   GR_3D_Transform_Set_Identity();
+}
+
+// A signal that stops the game ends a tiled drawing at once.
+TEST_F(GraphicsTest, TilingEndsAtAStop) {
+  int id = Texture(1, 1, {kRed});
+  DrawRecorder recorder;
+  Signal_StopFlag = true;
+  GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 1e5, 1e5, 0xFFFFFF, 1);
+  Signal_StopFlag = false;
+  EXPECT_TRUE(recorder.quads.empty());
+  GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 3, 2, 0xFFFFFF, 1);
+  EXPECT_EQ(recorder.quads.size(), 6u);
 }
 
 TEST_F(GraphicsTest, RenderTargetTextureKeepsItsTopRowFirst) {
