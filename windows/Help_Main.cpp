@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <utility>
 
 #include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
+#include "platform/filename/FileRead.h"
 #include "platform/ui/UI_Context.h"
 #include "platform/window/Display.h"
 #include "runner/foundation/GameData_Format.h"
@@ -93,14 +91,9 @@ void Help_SaveToStream(CStream& stream) {
 
 bool Help_LoadFromFile(const std::string& file) {
   RWindows& w = Windows();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return false;  // a folder reads as nothing
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  w.Help_Settings.text = text.str();
+  std::string text;
+  if (!File_ReadWhole(file, File_LargestText, text)) return false;
+  w.Help_Settings.text = std::move(text);
   Form().LoadText(w.Help_Settings.text);
   return true;
 }
