@@ -16,6 +16,7 @@
 #include "code/Variable_Main.h"
 #include "platform/signal/Signal.h"
 #include "platform/window/Window.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Round.h"
 
@@ -421,7 +422,7 @@ void Code_Exec_Settle(RExecContext& ctx) {
 }
 
 RNum Code_Exec_Unknown(RExecContext& ctx, int32_t id, int32_t index, int32_t position) {
-  if (ROptions.uninitzero) return {0, kReal};
+  if (Foundation().ROptions.uninitzero) return {0, kReal};
   std::string message = "Unknown variable " + Code_Variable_GetName(id);
   if (index != 0) message += " or array index out of bounds";
   return Code_Exec_FailNum(ctx, position, message);
@@ -614,7 +615,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   }
   if (!ok) world.failed(index);
   // Checked after the run: the script has already run with the arguments given.
-  if (checkargs && ROptions.argerrors && code && ArgumentCountWrong(*code, argc)) {
+  if (checkargs && Foundation().ROptions.argerrors && code && ArgumentCountWrong(*code, argc)) {
     world.argumentError(index, *code, argc);
     ok = false;
   }
@@ -635,7 +636,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   bool ok = Run<true>(self, other, script.code, *script.program, result);
   if (!ok) [[unlikely]]
     ScriptFailed(world, index, result);
-  if (script.countWrong && ROptions.argerrors) [[unlikely]] {
+  if (script.countWrong && Foundation().ROptions.argerrors) [[unlikely]] {
     world.argumentError(index, *script.code, argc);
     ok = false;
   }
