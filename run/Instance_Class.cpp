@@ -156,7 +156,7 @@ CInstance::CInstance(double x, double y, int32_t id, int32_t objectindex) {
   i_x = i_xstart = i_xprevious = x;
   i_y = i_ystart = i_yprevious = y;
   i_id = id;
-  Compute_BoundingBox();
+  Box_Changed(false);
 }
 
 void CInstance::Assign(const CInstance& inst) {
@@ -178,18 +178,20 @@ void CInstance::SetPosition(double nx, double ny) {
   if (i_x == nx && i_y == ny) return;
   i_x = nx;
   i_y = ny;
-  Compute_BoundingBox();
+  // A box already stale stays so, while the sprites keep their shapes and no grid follows boxes.
+  if (i_boxstate == (Sprite_ShapeVersion() << 1 | 1) && !Collision_Watch.recording) return;
+  Box_Changed(false);
 }
 
 void CInstance::SetSpriteIndex(int32_t value) {
   i_spriteindex = value;
   if (std::floor(i_imageindex) >= imagenumber()) i_imageindex = 0;
-  Compute_BoundingBox();
+  Box_Changed(true);
 }
 
 void CInstance::SetMaskIndex(int32_t value) {
   i_maskindex = value;
-  Compute_BoundingBox();
+  Box_Changed(true);
 }
 
 void CInstance::SetObjectIndex(int32_t value) {
@@ -202,19 +204,19 @@ void CInstance::SetObjectIndex(int32_t value) {
   i_solid = o->o_solid;
   i_visible = o->o_visible;
   i_persistent = o->o_persistent;
-  Compute_BoundingBox();
+  Box_Changed(true);
 }
 
 void CInstance::SetImageScaleX(double value) {
-  if (Changed(i_imagescalex, value)) Compute_BoundingBox();
+  if (Changed(i_imagescalex, value)) Box_Changed(false);
 }
 
 void CInstance::SetImageScaleY(double value) {
-  if (Changed(i_imagescaley, value)) Compute_BoundingBox();
+  if (Changed(i_imagescaley, value)) Box_Changed(false);
 }
 
 void CInstance::SetImageAngle(double value) {
-  if (Changed(i_imageangle, value)) Compute_BoundingBox();
+  if (Changed(i_imageangle, value)) Box_Changed(false);
 }
 
 void CInstance::SetDirection(double value) {
@@ -250,20 +252,39 @@ void CInstance::SetAlarm(int32_t i, int32_t value) {
 
 // ---- derived state
 
-void CInstance::Compute_BoundingBox() {
-  const TRect old = i_bbox;
-  Compute_Box();
-  if (!(i_bbox == old)) Collision_BoxChanged(this);
+void CInstance::Box_Changed(bool sprite) {
+  // A grid that follows the boxes hears only of boxes that did change, as it always has.
+  const bool following = Collision_Watch.recording;
+  TRect old;
+  if (following) old = bbox();
+  if (sprite || i_boxstate >> 1 != Sprite_ShapeVersion()) Box_TakeSprite();
+  if (following) {
+    Compute_Box();
+    if (!(i_bbox == old)) Collision_BoxChanged(this);
+  } else if (!(i_boxstate & 1)) {
+    i_boxstate |= 1;
+    Collision_BoxChanged(this);
+  }
 }
 
-void CInstance::Compute_Box() {
+void CInstance::Box_TakeSprite() {
   RInstanceSprite spr;
-  if (!Instance_World.sprite(MaskSprite(), 0, spr)) {
+  const bool exists = Instance_World.sprite(MaskSprite(), 0, spr);
+  i_boxsprite = exists ? spr.bbox : TRect{};
+  i_boxxorig = exists ? spr.xorig : 0;
+  i_boxyorig = exists ? spr.yorig : 0;
+  i_boxsprited = exists;
+  i_boxstate = Sprite_ShapeVersion() << 1 | (i_boxstate & 1);
+}
+
+void CInstance::Compute_Box() const {
+  i_boxstate &= ~uint64_t{1};
+  if (!i_boxsprited) {
     i_bbox = {Instance_NoBox, Instance_NoBox, Instance_NoBox, Instance_NoBox};
     return;
   }
-  const TRect& b = spr.bbox;
-  const double xo = spr.xorig, yo = spr.yorig;
+  const TRect& b = i_boxsprite;
+  const double xo = i_boxxorig, yo = i_boxyorig;
   const double sx = i_imagescalex, sy = i_imagescaley;
   if (i_imageangle == 0) {
     i_bbox.Left = Round_Int32((b.Left - xo) * sx + i_x);
@@ -402,7 +423,7 @@ bool CInstance::PreciseSprite(RInstanceSprite& spr) const {
 }
 
 bool CInstance::Collision_Point(double x, double y, bool prec) const {
-  const TRect& b = i_bbox;
+  const TRect& b = bbox();
   if (!(b.Left <= x && x < Past(b.Right) && b.Top <= y && y < Past(b.Bottom)) || i_marked)
     return false;
   if (!prec) return true;
@@ -416,7 +437,7 @@ bool CInstance::Collision_Point(double x, double y, bool prec) const {
 bool CInstance::Collision_Rectangle(double x1, double y1, double x2, double y2, bool prec) const {
   const double minx = std::min(x1, x2), maxx = std::max(x1, x2);
   const double miny = std::min(y1, y2), maxy = std::max(y1, y2);
-  if (!BoxMeets(i_bbox, minx, miny, maxx, maxy) || i_marked) return false;
+  if (!BoxMeets(bbox(), minx, miny, maxx, maxy) || i_marked) return false;
   if (!prec) return true;
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
@@ -428,7 +449,7 @@ bool CInstance::Collision_Rectangle(double x1, double y1, double x2, double y2, 
 bool CInstance::Collision_Ellipse(double x1, double y1, double x2, double y2, bool prec) const {
   const double minx = std::min(x1, x2), maxx = std::max(x1, x2);
   const double miny = std::min(y1, y2), maxy = std::max(y1, y2);
-  if (!BoxMeets(i_bbox, minx, miny, maxx, maxy) || i_marked) return false;
+  if (!BoxMeets(bbox(), minx, miny, maxx, maxy) || i_marked) return false;
   if (Round_Int64(x1) == Round_Int64(x2) || Round_Int64(y1) == Round_Int64(y2))
     return Collision_Rectangle(x1, y1, x2, y2, prec);
   const TRect64 r = RoundedRect(minx, miny, maxx, maxy);
@@ -446,7 +467,7 @@ bool CInstance::Collision_Ellipse(double x1, double y1, double x2, double y2, bo
 }
 
 bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool prec) const {
-  const TRect& b = i_bbox;
+  const TRect& b = bbox();
   if (!BoxMeets(b, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)) ||
       i_marked)
     return false;
@@ -474,8 +495,8 @@ bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool 
 }
 
 bool CInstance::Collision_Instance(const CInstance& inst, bool prec) const {
-  const TRect& a = i_bbox;
-  const TRect& b = inst.i_bbox;
+  const TRect& a = bbox();
+  const TRect& b = inst.bbox();
   if (!(b.Left < Past(a.Right) && a.Left < Past(b.Right) && b.Top < Past(a.Bottom) &&
         a.Top < Past(b.Bottom)))
     return false;
@@ -502,7 +523,8 @@ void CInstance::SaveToStream(CStream& str) const {
   for (double v : {i_depth, i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction,
                    i_speed, i_friction, i_gravitydir, i_gravity, i_hspeed, i_vspeed})
     str.WriteReal(v);
-  for (int32_t v : {i_bbox.Left, i_bbox.Right, i_bbox.Top, i_bbox.Bottom}) str.WriteInteger(v);
+  const TRect& box = bbox();
+  for (int32_t v : {box.Left, box.Right, box.Top, box.Bottom}) str.WriteInteger(v);
   for (bool v : {i_visible, i_solid, i_persistent}) str.WriteBoolean(v);
   str.WriteInteger(i_objectindex);
   for (int32_t v : i_timer) str.WriteInteger(v);
@@ -540,6 +562,7 @@ bool CInstance::LoadFromStream(CStream& str) {
       *v = str.ReadReal();
     for (int32_t* v : {&i_bbox.Left, &i_bbox.Right, &i_bbox.Top, &i_bbox.Bottom})
       *v = str.ReadInteger();
+    i_boxstate = kNoShape;
     for (bool* v : {&i_visible, &i_solid, &i_persistent}) *v = str.ReadBoolean();
     i_objectindex = str.ReadInteger();
     for (int32_t& v : i_timer) v = str.ReadInteger();

@@ -21,6 +21,8 @@ struct RInstanceSprite {
   int32_t xorig = 0, yorig = 0;
   const TMask* mask = nullptr;  // the mask of the asked sub-image (wrapped); nullptr without one
 };
+// A box takes its sprite's shape again when the instance changes after Sprite_ShapeVersion did, so
+// a world that reshapes its sprites moves the sprite list on as well.
 struct RInstanceWorld {
   bool (*sprite)(int32_t ind, int32_t image, RInstanceSprite& spr);  // false when it does not exist
 };
@@ -82,8 +84,11 @@ class alignas(64) CInstance {
   double i_imageangle = 0;  // degrees, counter-clockwise
   double i_direction = 0;   // degrees, 0 right, 90 up, in [0, 360)
   double i_speed = 0;       // along the direction; may be negative
-  TRect i_bbox;             // Right and Bottom inclusive
-  int32_t i_maskindex = 0;  // negative: the mask of the sprite
+  mutable TRect i_bbox;     // Right and Bottom inclusive; see bbox()
+  // The sprites' shape version (Sprite_ShapeVersion) when the mask sprite's shape was last taken,
+  // shifted up one, and in bit 0 whether i_bbox is to be worked out again when next read.
+  mutable uint64_t i_boxstate = kNoShape;
+  static constexpr uint64_t kNoShape = ~uint64_t{1};  // nothing taken: the next change takes it
 
   alignas(64) std::array<int32_t, Instance_AlarmCount> i_timer;
 
@@ -111,6 +116,11 @@ class alignas(64) CInstance {
 
  private:
   double i_pathxstart = 0, i_pathystart = 0;  // where the path's first point is mapped
+  int32_t i_maskindex = 0;                    // negative: the mask of the sprite
+  // The mask sprite's box and origin as they stood at the last change of what the box depends on.
+  TRect i_boxsprite;
+  int32_t i_boxxorig = 0, i_boxyorig = 0;
+  bool i_boxsprited = false;  // the mask sprite existed
 
  public:
   // Instances are made in blocks of slots side by side, each block a huge page where the system
@@ -136,7 +146,12 @@ class alignas(64) CInstance {
   // Read-only fields and those with writers.
   double x() const { return i_x; }
   double y() const { return i_y; }
-  const TRect& bbox() const { return i_bbox; }
+  // The box as the writers that change what it depends on would have left it: worked out on the
+  // first read after such a change, from the mask sprite as it stood at the change.
+  const TRect& bbox() const {
+    if (i_boxstate & 1) Compute_Box();
+    return i_bbox;
+  }
   int32_t spriteindex() const { return i_spriteindex; }
   int32_t maskindex() const { return i_maskindex; }
   int32_t objectindex() const { return i_objectindex; }
@@ -201,8 +216,12 @@ class alignas(64) CInstance {
   bool Collision_Instance(const CInstance& inst, bool prec) const;
 
  private:
-  void Compute_BoundingBox();  // tells the collision watch when the box changed
-  void Compute_Box();
+  // What the box depends on has changed (sprite: which sprite gives the mask): the box goes stale,
+  // or is worked out at once while a collision grid follows the boxes, and the collision watch
+  // hears of it.
+  void Box_Changed(bool sprite);
+  void Box_TakeSprite();
+  void Compute_Box() const;
   void Compute_DirectionSpeed();
   void Compute_HVSpeed();
   int32_t MaskSprite() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }

@@ -284,6 +284,47 @@ TEST_F(InstanceTest, SpritesComeFromTheSpriteList) {
   Sprite_List.Clear();
 }
 
+// The box is worked out when it is read, but from the sprite as it stood at the last change of
+// the instance: a sprite reshaped, deleted or made in between changes only what later writers give.
+TEST_F(InstanceTest, TheBoxIsTheOneTheLastWriterLeft) {
+  Instance_ResetWorld();
+  Sprite_List.Clear();
+  const int32_t ind = Sprite_List.AddEmpty();
+  CSprite& sprite = *Sprite_List.Get(ind);
+  sprite.SetXOrigin(4);
+  CInstance inst(10, 20, 1, 0);
+  inst.SetSpriteIndex(ind);
+  inst.SetPosition(30, 20);
+  sprite.SetXOrigin(0);
+  EXPECT_EQ(inst.bbox(), (TRect{26, 20, 26, 20}));  // the origin of 4 the move saw
+  inst.SetPosition(40, 20);
+  EXPECT_EQ(inst.bbox(), (TRect{40, 20, 40, 20}));
+  sprite.SetBoundingBox(TRect{0, 0, 9, 4});
+  inst.SetImageScaleX(2);
+  EXPECT_EQ(inst.bbox(), (TRect{40, 20, 59, 24}));
+  inst.SetPosition(50, 20);
+  Sprite_List.Delete(ind);
+  EXPECT_EQ(inst.bbox(), (TRect{50, 20, 69, 24}));
+  inst.SetPosition(60, 20);
+  EXPECT_EQ(inst.bbox().Left, Instance_NoBox);
+  // A sprite made at the index it names reaches it at its next change.
+  CInstance later(10, 20, 2, 0);
+  later.SetSpriteIndex(ind + 1);
+  later.SetPosition(20, 20);
+  const int32_t made = Sprite_List.AddEmpty();
+  ASSERT_EQ(made, ind + 1);
+  EXPECT_EQ(later.bbox().Left, Instance_NoBox);
+  later.SetPosition(21, 20);
+  EXPECT_EQ(later.bbox(), (TRect{21, 20, 21, 20}));
+  // A copy reads what its original would.
+  later.SetPosition(22, 20);
+  Sprite_List.Get(made)->SetYOrigin(5);
+  CInstance copy;
+  copy.Assign(later);
+  EXPECT_EQ(copy.bbox(), (TRect{22, 20, 22, 20}));
+  Sprite_List.Clear();
+}
+
 TEST_F(InstanceTest, PointAndRectangleTests) {
   CInstance inst(100, 100, 1, 0);  // box 84..115
   EXPECT_TRUE(inst.Collision_Point(115.5, 100, false));
