@@ -88,7 +88,7 @@ void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, i
 }
 
 // An action that runs code for self alone: neither a block, a repeat, an exit nor a question.
-bool IsPlainCode(const CAction& a) {
+[[gnu::always_inline]] inline bool IsPlainCode(const CAction& a) {
   return a.act_kind != akBeginBlock && a.act_kind != akRepeat && a.act_kind != akExit &&
          !a.act_isquestion && a.act_exetype == aeCode && (!a.act_useapplyto || a.act_who == -1);
 }
@@ -119,6 +119,17 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
   return true;
 }
 
+// The plain code action a at i (IsPlainCode) for a self, when nothing is pending: the next index
+// to run, or the end marker.
+[[gnu::always_inline]] inline int32_t ExecutePlain(CInstance* self, CInstance* other,
+                                                   const CAction& a, int32_t i) {
+  if (Pending()) return Event_EndMarker;
+  Run_EventAction = i;
+  RValue result;
+  RunCode(self, other, a, result);
+  return Pending() ? Event_EndMarker : i + 1;
+}
+
 // Runs the event's list from the start; the context is saved, set and restored around it.
 void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, int32_t etype,
              int32_t enumb) {
@@ -128,7 +139,11 @@ void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, i
   Run_EventType = etype;
   Run_EventNumber = enumb;
   const CEventRunGuard running;  // what the list's actions remove lives until it has finished
-  for (int32_t i = 0; i < event.Count();) i = Event_ExecuteAction(self, other, event, i);
+  for (int32_t i = 0; i < event.Count();) {
+    const CAction* a = event.GetAction(i);
+    i = self && a && IsPlainCode(*a) ? ExecutePlain(self, other, *a, i)
+                                     : Event_ExecuteAction(self, other, event, i);
+  }
   Run_EventObject = savedObject;
   Run_EventType = savedType;
   Run_EventNumber = savedNumber;
@@ -184,6 +199,19 @@ const CEventPerformer::RFound& CEventPerformer::Found(size_t objind) {
 
 void CEventPerformer::Perform(CInstance* inst) {
   if (Pending()) return;
+  // The object's event as found before, while nothing has changed since: a leaf that passes the
+  // instance on to its list.
+  const auto objind = static_cast<size_t>(inst->objectindex());
+  if (p_version == Object_EventListsVersion && p_objects == Object_List.Generation() &&
+      objind < p_found.size() && p_found[objind].known) {
+    const RFound& found = p_found[objind];
+    if (found.event) RunList(inst, inst, *found.event, found.defobj, p_etype, p_enumb);
+    return;
+  }
+  PerformAfresh(inst);
+}
+
+void CEventPerformer::PerformAfresh(CInstance* inst) {
   const int32_t objind = inst->objectindex();
   Refresh();
   if (objind < 0 || static_cast<size_t>(objind) >= p_found.size()) {
@@ -225,12 +253,8 @@ void Event_PerformTimeLine(CInstance* self, CInstance* other, int32_t tlind, int
 int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
   const CAction* a = event.GetAction(i);
   if (!a || Pending()) return Event_EndMarker;
-  if (self && IsPlainCode(*a)) {  // the usual action, run as ExecuteNormal runs it, in fewer steps
-    Run_EventAction = i;
-    RValue result;
-    RunCode(self, other, *a, result);
-    return Pending() ? Event_EndMarker : i + 1;
-  }
+  // The usual action, run as ExecuteNormal runs it, in fewer steps.
+  if (self && IsPlainCode(*a)) return ExecutePlain(self, other, *a, i);
   int32_t r;
   if (a->act_kind == akBeginBlock)
     r = Event_ExecuteBlock(self, other, event, i);

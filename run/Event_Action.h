@@ -41,6 +41,8 @@ class CEventPerformer {
   // Forgets what was found once the lists were rebuilt or the objects changed.
   inline void Refresh();
   [[gnu::noinline]] void Forget();
+  // Perform's way when the event is to be looked up first.
+  [[gnu::noinline]] void PerformAfresh(CInstance* inst);
   const RFound& Found(size_t objind);
   int32_t p_etype, p_enumb;
   uint64_t p_version = 0, p_objects = 0;
