@@ -157,11 +157,27 @@ CInstance::CInstance(double x, double y, int32_t id, int32_t objectindex) {
   i_y = i_ystart = i_yprevious = y;
   i_id = id;
   Box_Changed(false);
+  Acts_Refresh();
 }
 
 void CInstance::Assign(const CInstance& inst) {
+  CRoom* room = i_room;  // the place is this instance's own
+  const int32_t slot = i_slot;
   *this = inst;
+  SetPlace(room, slot);
+  if (room) room->Slot_DepthChanged();
   Collision_BoxChanged(this);
+}
+
+void CInstance::SetPlace(CRoom* room, int32_t slot) {
+  i_room = room;
+  i_slot = slot;
+  if (room) room->Slot_Acts(slot, i_acts);
+}
+
+void CInstance::Acts_Tell(uint8_t acts) {
+  i_acts = acts;
+  if (i_room) i_room->Slot_Acts(i_slot, acts);
 }
 
 // ---- properties
@@ -200,9 +216,9 @@ void CInstance::SetObjectIndex(int32_t value) {
   if (!o) return;
   SetSpriteIndex(o->o_spriteindex);
   i_maskindex = o->o_mask;
-  i_depth = o->o_depth;
+  SetDepth(o->o_depth);
   i_solid = o->o_solid;
-  i_visible = o->o_visible;
+  SetVisible(o->o_visible);
   i_persistent = o->o_persistent;
   Box_Changed(true);
 }
@@ -236,6 +252,32 @@ void CInstance::SetHSpeed(double value) {
 
 void CInstance::SetVSpeed(double value) {
   if (Changed(i_vspeed, value)) Compute_DirectionSpeed();
+}
+
+void CInstance::SetDepth(double value) {
+  const bool moved = !(i_depth == value);
+  i_depth = value;
+  if (moved && i_room) i_room->Slot_DepthChanged();
+}
+
+void CInstance::SetVisible(bool value) {
+  i_visible = value;
+  Acts_Refresh();
+}
+
+void CInstance::SetFriction(double value) {
+  i_friction = value;
+  Acts_Refresh();
+}
+
+void CInstance::SetGravity(double value) {
+  i_gravity = value;
+  Acts_Refresh();
+}
+
+void CInstance::SetPathIndex(int32_t value) {
+  i_pathindex = value;
+  Acts_Refresh();
 }
 
 void CInstance::SetPathPosition(double value) { i_pathposition = Clamp01(value); }
@@ -317,12 +359,14 @@ void CInstance::Compute_DirectionSpeed() {
   }
   i_direction = Wrap360(Snap(d));
   i_speed = Snap(std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed));
+  Acts_Refresh();
 }
 
 void CInstance::Compute_HVSpeed() {
   const double d = i_direction * kRadians;
   i_hspeed = Snap(std::cos(d) * i_speed);
   i_vspeed = Snap(-std::sin(d) * i_speed);
+  Acts_Refresh();
 }
 
 // ---- motion
@@ -346,6 +390,12 @@ void CInstance::Adapt_Speed() {
 }
 
 void CInstance::Assign_Path(int32_t ind, double speed, double scale, double orient, bool relative,
+                            int32_t endact) {
+  Follow_Path(ind, speed, scale, orient, relative, endact);
+  Acts_Refresh();
+}
+
+void CInstance::Follow_Path(int32_t ind, double speed, double scale, double orient, bool relative,
                             int32_t endact) {
   i_pathindex = ind;
   if (ind < 0) return;
@@ -412,6 +462,7 @@ bool CInstance::Adapt_Path() {
   SetVSpeed(ny - i_y);
   SetSpeed(0);
   SetPosition(nx, ny);
+  Acts_Refresh();  // the path may have ended
   return ended;
 }
 
@@ -548,6 +599,7 @@ void CInstance::SaveToStream(CStream& str) const {
 
 bool CInstance::LoadFromStream(CStream& str) {
   Collision_BoxChanged(this);  // the box is read below
+  bool read = true;
   try {
     i_id = str.ReadInteger();
     i_spriteindex = str.ReadInteger();
@@ -582,7 +634,9 @@ bool CInstance::LoadFromStream(CStream& str) {
     i_timelineloop = str.ReadBoolean();
     i_initcode = str.ReadString();
   } catch (const EStreamError&) {
-    return false;
+    read = false;
   }
-  return i_vars.LoadFromStream(str);
+  Acts_Refresh();
+  if (i_room) i_room->Slot_DepthChanged();
+  return read && i_vars.LoadFromStream(str);
 }

@@ -11,6 +11,7 @@
 #include "runner/foundation/BM32_Bitmap.h"
 
 class CObject;
+class CRoom;
 class CStream;
 class TMask;
 
@@ -30,6 +31,9 @@ extern RInstanceWorld Instance_World;
 void Instance_ResetWorld();  // back to the lists
 
 constexpr int32_t Instance_AlarmCount = 12;
+// What the step's walks over all instances find to do for an instance (CInstance::Acts): moving
+// (speed, friction, gravity or a path) and drawing.
+constexpr uint8_t Instance_ActsMotion = 1, Instance_ActsVisible = 2;
 constexpr int32_t Instance_NoBox =
     -100000;  // every side of the box of an instance without a mask sprite
 
@@ -48,33 +52,31 @@ class alignas(64) CInstance {
  private:
   double i_pathposition = 0;  // fraction 0..1 of the length
   double i_pathpositionprevious = 0;
-
- public:
   double i_depth = 0;  // larger is drawn first
-
- private:
   int32_t i_objectindex = 0;
+  bool i_visible = false;
 
  public:
-  bool i_visible = false;
   bool i_marked = false;       // destroyed this step; the room removes it after the end step
   bool i_deactivated = false;  // the room moves it to its deactivated array
 
  private:
+  uint8_t i_acts = 0;  // Acts() as the room was last told
+
   alignas(64) double i_hspeed = 0;
   double i_vspeed = 0;  // positive downward
-
- public:
   double i_friction = 0;
   double i_gravity = 0;
+
+ public:
   double i_imageindex = 0;  // its floor selects the sub-image
   double i_imagespeed = 1;
 
  private:
   int32_t i_spriteindex = 0;  // -1 none
+  int32_t i_pathindex = -1;   // negative: no path
 
  public:
-  int32_t i_pathindex = -1;      // negative: no path
   int32_t i_timelineindex = -1;  // negative: none
   int32_t i_id = 0;
 
@@ -110,6 +112,12 @@ class alignas(64) CInstance {
   double i_timelineposition = 0;
   double i_timelinespeed = 1;
   int32_t i_pathend = 0;  // 0 stop, 1 restart, 2 continue from the end point, 3 reverse
+
+ private:
+  int32_t i_slot = -1;      // its place in the active instances of i_room
+  CRoom* i_room = nullptr;  // the room that holds it active
+
+ public:
   double i_pathscale = 1;
   double i_pathorientation = 0;  // degrees
   std::string i_initcode;        // creation code from the room definition
@@ -152,6 +160,11 @@ class alignas(64) CInstance {
     if (i_boxstate & 1) Compute_Box();
     return i_bbox;
   }
+  double depth() const { return i_depth; }
+  bool visible() const { return i_visible; }
+  double friction() const { return i_friction; }
+  double gravity() const { return i_gravity; }
+  int32_t pathindex() const { return i_pathindex; }
   int32_t spriteindex() const { return i_spriteindex; }
   int32_t maskindex() const { return i_maskindex; }
   int32_t objectindex() const { return i_objectindex; }
@@ -185,6 +198,21 @@ class alignas(64) CInstance {
   void SetPathPosition(double value);  // clamped into [0, 1]
   void SetPathPositionPrevious(double value);
   void SetPathSpeed(double value) { i_pathspeed = value; }
+  void SetDepth(double value);
+  void SetVisible(bool value);
+  void SetFriction(double value);
+  void SetGravity(double value);
+  void SetPathIndex(int32_t value);  // plainly: Assign_Path starts a path
+
+  // What the walks of the step find to do for it (Instance_ActsMotion, Instance_ActsVisible).
+  uint8_t Acts() const {
+    const bool moving =
+        i_hspeed != 0 || i_vspeed != 0 || i_friction != 0 || i_gravity != 0 || i_pathindex >= 0;
+    return (moving ? Instance_ActsMotion : 0) | (i_visible ? Instance_ActsVisible : 0);
+  }
+  // Set by the room that holds it active (nullptr and -1 when none does); the room then hears of
+  // every change of Acts and of the depth.
+  void SetPlace(CRoom* room, int32_t slot);
 
   // Asks the processor for the fields that the walks over all instances read, ahead of their use.
   void Prefetch() const {
@@ -222,6 +250,13 @@ class alignas(64) CInstance {
   void Box_Changed(bool sprite);
   void Box_TakeSprite();
   void Compute_Box() const;
+  void Follow_Path(int32_t ind, double speed, double scale, double orient, bool relative,
+                   int32_t endact);
+  // Tells the room when Acts has changed.
+  void Acts_Refresh() {
+    if (const uint8_t acts = Acts(); acts != i_acts) Acts_Tell(acts);
+  }
+  void Acts_Tell(uint8_t acts);
   void Compute_DirectionSpeed();
   void Compute_HVSpeed();
   int32_t MaskSprite() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }

@@ -11,6 +11,7 @@
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Step.h"
+#include "runner/resources/Path_Main.h"
 #include "tests/run/Run_Step_World.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDe
   CInstance* a = room->AddInstance(10, 20, obj);
   room->AddInstance(0, 0, obj)->i_marked = true;
   CInstance* deep = room->AddInstance(0, 0, obj);
-  deep->i_depth = 5;
+  deep->SetDepth(5);
   a->SetHSpeed(3);
   a->SetVSpeed(-1);
   Run_Step();
@@ -89,6 +90,46 @@ TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDe
   Run_StepCount = INT32_MAX;  // a very long run, or a loaded save, wraps as a 32-bit count
   Run_Step();
   EXPECT_EQ(Run_StepCount, INT32_MIN);
+}
+
+// The motion walk passes over what cannot move, but an instance set moving by an end-of-path
+// event ahead of it moves in the same walk, and one behind it in the next.
+TEST_F(RunStepTest, MotionMovesWhatMovesWhenTheWalkReachesIt) {
+  static CInstance *Ahead, *Behind;
+  Code_Function_Add(
+      "push",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        Ahead->SetHSpeed(5);
+        Behind->SetGravity(1);
+      },
+      0);
+  const int32_t obj = AddSpriteObject(false);
+  AddActions(obj, etOther, 8, FunctionAction("push"));
+  Object_BuildEventLists();
+  Path_List.Clear();
+  const int32_t line = Path_List.AddEmpty();
+  Path_List.Get(line)->SetClosed(false);
+  Path_List.Get(line)->AddPoint(0, 0, 100);
+  Path_List.Get(line)->AddPoint(10, 0, 100);
+  Behind = room->AddInstance(100, 100, obj);
+  CInstance* pathed = room->AddInstance(0, 0, obj);
+  Ahead = room->AddInstance(200, 100, obj);
+  CInstance* still = room->AddInstance(300, 100, obj);
+  CInstance* falling = room->AddInstance(400, 100, obj);
+  falling->SetGravity(0.5);
+  pathed->Assign_Path(line, 20, 1, 0, true, 0);  // past its end in one step
+  Run_Step();
+  EXPECT_EQ(pathed->x(), 10);
+  EXPECT_EQ(pathed->pathindex(), -1);
+  EXPECT_EQ(Ahead->x(), 205);
+  EXPECT_EQ(Behind->y(), 100);
+  EXPECT_EQ(falling->y(), 100.5);
+  EXPECT_EQ(still->x(), 300);
+  EXPECT_EQ(still->y(), 100);
+  Run_Step();
+  EXPECT_EQ(Behind->y(), 101);
+  EXPECT_EQ(pathed->x(), 10);
+  Path_List.Clear();
 }
 
 TEST_F(RunStepTest, WithoutARoomAStepDoesNothing) {
