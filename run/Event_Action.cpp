@@ -111,7 +111,7 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
   const int32_t n = room->Obj_Number_Recursive(obj);
   for (int32_t k = 0; k < n; k++) {
     CInstance* inst = room->Obj_Instance_Recursive(obj, k);
-    if (!inst || inst->i_marked) continue;
+    if (!inst || inst->marked()) continue;
     const bool more = run(inst, other);
     if (Pending()) return false;
     if (!more) break;
@@ -238,7 +238,7 @@ void Event_PerformAll(int32_t etype, int32_t enumb) {
   const int32_t n = room->Number();
   for (int32_t i = 0; i < n && !Pending(); i++) {
     CInstance* inst = room->GetInstance(i);
-    if (inst && !inst->i_marked) Event_PerformObject(inst, inst, inst->objectindex(), etype, enumb);
+    if (inst && !inst->marked()) Event_PerformObject(inst, inst, inst->objectindex(), etype, enumb);
   }
 }
 

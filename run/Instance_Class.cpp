@@ -265,6 +265,11 @@ void CInstance::SetVisible(bool value) {
   Acts_Refresh();
 }
 
+void CInstance::SetMarked(bool value) {
+  i_marked = value;
+  Acts_Refresh();
+}
+
 void CInstance::SetFriction(double value) {
   i_friction = value;
   Acts_Refresh();

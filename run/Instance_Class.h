@@ -32,17 +32,17 @@ void Instance_ResetWorld();  // back to the lists
 
 constexpr int32_t Instance_AlarmCount = 12;
 // What the step's walks over all instances find to do for an instance (CInstance::Acts): moving
-// (speed, friction, gravity or a path) and drawing.
-constexpr uint8_t Instance_ActsMotion = 1, Instance_ActsVisible = 2;
+// (speed, friction, gravity or a path), drawing, and being removed.
+constexpr uint8_t Instance_ActsMotion = 1, Instance_ActsVisible = 2, Instance_ActsMarked = 4;
 constexpr int32_t Instance_NoBox =
     -100000;  // every side of the box of an instance without a mask sprite
 
 class alignas(64) CInstance {
   // The fields by cache line, those that the walks of every step over all instances read first.
-  // The first line serves keeping the positions, the step events, removal, the depth sort and
-  // drawing; the second motion and animation; the third moving instances' boxes; the fourth
-  // alarms. The variables follow, the first one's value in the line of the list's head. The
-  // fields after them are seldom read.
+  // The first line serves keeping the positions, moving (the box goes stale), the step events and
+  // the walks' slots; the second motion and animation; the third boxes worked out and depths;
+  // the fourth alarms. The variables follow, the first one's value in the line of the list's
+  // head. The fields after them are seldom read.
  private:
   double i_x = 0, i_y = 0;  // the sprite origin in room pixels, y downward
 
@@ -52,12 +52,15 @@ class alignas(64) CInstance {
  private:
   double i_pathposition = 0;  // fraction 0..1 of the length
   double i_pathpositionprevious = 0;
-  double i_depth = 0;  // larger is drawn first
+  // The sprites' shape version (Sprite_ShapeVersion) when the mask sprite's shape was last taken,
+  // shifted up one, and in bit 0 whether i_bbox is to be worked out again when next read.
+  mutable uint64_t i_boxstate = kNoShape;
+  static constexpr uint64_t kNoShape = ~uint64_t{1};  // nothing taken: the next change takes it
   int32_t i_objectindex = 0;
   bool i_visible = false;
+  bool i_marked = false;  // destroyed this step; the room removes it after the end step
 
  public:
-  bool i_marked = false;       // destroyed this step; the room removes it after the end step
   bool i_deactivated = false;  // the room moves it to its deactivated array
 
  private:
@@ -87,10 +90,7 @@ class alignas(64) CInstance {
   double i_direction = 0;   // degrees, 0 right, 90 up, in [0, 360)
   double i_speed = 0;       // along the direction; may be negative
   mutable TRect i_bbox;     // Right and Bottom inclusive; see bbox()
-  // The sprites' shape version (Sprite_ShapeVersion) when the mask sprite's shape was last taken,
-  // shifted up one, and in bit 0 whether i_bbox is to be worked out again when next read.
-  mutable uint64_t i_boxstate = kNoShape;
-  static constexpr uint64_t kNoShape = ~uint64_t{1};  // nothing taken: the next change takes it
+  double i_depth = 0;       // larger is drawn first
 
   alignas(64) std::array<int32_t, Instance_AlarmCount> i_timer;
 
@@ -162,6 +162,7 @@ class alignas(64) CInstance {
   }
   double depth() const { return i_depth; }
   bool visible() const { return i_visible; }
+  bool marked() const { return i_marked; }
   double friction() const { return i_friction; }
   double gravity() const { return i_gravity; }
   int32_t pathindex() const { return i_pathindex; }
@@ -200,6 +201,7 @@ class alignas(64) CInstance {
   void SetPathSpeed(double value) { i_pathspeed = value; }
   void SetDepth(double value);
   void SetVisible(bool value);
+  void SetMarked(bool value);
   void SetFriction(double value);
   void SetGravity(double value);
   void SetPathIndex(int32_t value);  // plainly: Assign_Path starts a path
@@ -208,7 +210,8 @@ class alignas(64) CInstance {
   uint8_t Acts() const {
     const bool moving =
         i_hspeed != 0 || i_vspeed != 0 || i_friction != 0 || i_gravity != 0 || i_pathindex >= 0;
-    return (moving ? Instance_ActsMotion : 0) | (i_visible ? Instance_ActsVisible : 0);
+    return (moving ? Instance_ActsMotion : 0) | (i_visible ? Instance_ActsVisible : 0) |
+           (i_marked ? Instance_ActsMarked : 0);
   }
   // Set by the room that holds it active (nullptr and -1 when none does); the room then hears of
   // every change of Acts and of the depth.

@@ -28,12 +28,13 @@ void Append(TInstanceArray& array, int32_t& count, std::unique_ptr<CInstance> in
   array[static_cast<size_t>(count++)] = std::move(inst);
 }
 
-// Hands every instance that leave() picks to take(), in order; the others close up and the slots
-// behind the new count are null. The first slot that changed (the old count when none did).
+// Hands every instance from slot from on that leave() picks to take(), in order; the others close
+// up and the slots behind the new count are null. The first slot that changed (the old count when
+// none did).
 template <typename Leave, typename Take>
-int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take) {
+int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take, int32_t from = 0) {
   const int32_t n = count;
-  int32_t i = 0;
+  int32_t i = from;
   while (i < n && !leave(*array[static_cast<size_t>(i)])) i++;  // those stay where they are
   const int32_t first = i;
   int32_t kept = i;
@@ -464,12 +465,11 @@ void CRoom::SortInstances() {
 }
 
 void CRoom::RemoveMarked() {
-  const int32_t before = r_numb;
-  const int32_t first = Compact(
-      r_instance, r_numb, [](const CInstance& i) { return i.i_marked; },
-      [](std::unique_ptr<CInstance>) {});
-  if (r_numb == before) return;
-  Replace(first);
+  const int32_t marked = Slot_Find(0, r_numb, Instance_ActsMarked);
+  if (marked == r_numb) return;
+  Replace(Compact(
+      r_instance, r_numb, [](const CInstance& i) { return i.marked(); },
+      [](std::unique_ptr<CInstance>) {}, marked));
   RebuildLists();
 }
 

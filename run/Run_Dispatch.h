@@ -35,7 +35,7 @@ void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
       constexpr int32_t kAhead = 4;
       if (CInstance* ahead = room->Obj_Instance(objind, i + kAhead)) ahead->PrefetchForEvent();
       CInstance* inst = room->Obj_Instance(objind, i);
-      if (inst && !inst->i_marked) visit(inst);
+      if (inst && !inst->marked()) visit(inst);
     }
   }
 }

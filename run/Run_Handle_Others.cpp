@@ -19,7 +19,7 @@ void ForEachActive(bool skipMarked, Visit visit) {
   const int32_t n = room->Number();
   for (int32_t i = 0; i < n; i++) {
     CInstance* inst = room->GetInstance(i);
-    if (inst && !(skipMarked && inst->i_marked)) visit(inst);
+    if (inst && !(skipMarked && inst->marked())) visit(inst);
   }
 }
 

@@ -80,7 +80,7 @@ void DrawByDepth(CRoom& room, int left, int top, int right, int bottom) {
       if (n == room.Number()) continue;
     }
     CInstance* inst = n < room.Number() ? room.GetInstance(n) : nullptr;
-    if (n < room.Number() && (!inst || inst->i_marked)) {
+    if (n < room.Number() && (!inst || inst->marked())) {
       n++;
       continue;
     }

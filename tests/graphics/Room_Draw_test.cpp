@@ -150,7 +150,7 @@ TEST_F(RoomDraw, InstancesAtTheirPositions) {
   CInstance* hidden = room.AddInstance(200, 150, obj);
   hidden->SetVisible(false);
   CInstance* marked = room.AddInstance(250, 150, obj);
-  marked->i_marked = true;
+  marked->SetMarked(true);
   room.AddInstance(20, 20, obj)->SetSpriteIndex(-1);
   GR_Screen_Redraw();
   EXPECT_EQ(Pixel(97, 47), kRed);
@@ -405,7 +405,7 @@ TEST_F(RoomDraw, ViewsFollowAnInstance) {
   GR_Screen_Update_Views();
   EXPECT_EQ(v.xview, 680);
   EXPECT_EQ(v.yview, 760);
-  other->i_marked = true;
+  other->SetMarked(true);
   v.xview = v.yview = 5;
   GR_Screen_Update_Views();
   EXPECT_EQ(v.xview, 5);

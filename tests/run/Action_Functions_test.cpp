@@ -205,7 +205,7 @@ TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
   const Read at_goal = [](const Scene& s) {
     return s.self->x() == 104 && s.self->y() == 50 ? 1.0 : 0.0;
   };
-  const Read target_gone = [](const Scene& s) { return s.target->i_marked ? 1.0 : 0.0; };
+  const Read target_gone = [](const Scene& s) { return s.target->marked() ? 1.0 : 0.0; };
   const struct Case {
     const char* name;
     std::vector<RValue> args;

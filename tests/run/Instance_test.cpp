@@ -341,7 +341,7 @@ TEST_F(InstanceTest, PointAndRectangleTests) {
   EXPECT_TRUE(round.Collision_Point(100, 100, true));
   EXPECT_FALSE(round.Collision_Rectangle(0, 0, 86, 86, true));
 
-  inst.i_marked = true;
+  inst.SetMarked(true);
   EXPECT_FALSE(inst.Collision_Point(100, 100, false));
   EXPECT_FALSE(inst.Collision_Rectangle(0, 0, 200, 200, false));
 
@@ -381,7 +381,7 @@ TEST_F(InstanceTest, EllipseAndLineTests) {
   EXPECT_TRUE(round.Collision_Line(60, 112, 112, 60, false));
   EXPECT_FALSE(round.Collision_Line(60, 112, 112, 60, true));  // through the box corner only
   EXPECT_FALSE(round.Collision_Ellipse(40, 40, 92, 92, true));
-  round.i_marked = true;
+  round.SetMarked(true);
   EXPECT_FALSE(round.Collision_Ellipse(0, 0, 200, 200, false));
   EXPECT_FALSE(round.Collision_Line(0, 100, 200, 100, false));
 }
@@ -395,7 +395,7 @@ TEST_F(InstanceTest, InstanceTests) {
   CInstance round(129, 129, 4, 1);  // box corner over a's corner, ellipse away from it
   EXPECT_TRUE(a.Collision_Instance(round, false));
   EXPECT_FALSE(a.Collision_Instance(round, true));
-  b.i_marked = true;
+  b.SetMarked(true);
   EXPECT_FALSE(a.Collision_Instance(b, false));
   EXPECT_FALSE(b.Collision_Instance(a, false));
 }

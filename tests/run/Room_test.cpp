@@ -315,7 +315,7 @@ TEST_F(RoomTest, StableDepthSort) {
   EXPECT_EQ(Ids(room), (std::vector<int32_t>{ids[1], ids[2], ids[4], ids[0], ids[3]}));
   // The lists take the new order at their next rebuild.
   EXPECT_EQ(room.Obj_Instance(0, 0)->i_id, ids[0]);
-  room.GetInstance(4)->i_marked = true;
+  room.GetInstance(4)->SetMarked(true);
   room.RemoveMarked();
   EXPECT_EQ(room.Obj_Instance(0, 0)->i_id, ids[1]);
 
@@ -343,7 +343,7 @@ TEST_F(RoomTest, StableDepthSort) {
 // What the step's walks read of each active slot: the Acts of the instance there.
 void ExpectSlotsKnowTheirInstances(const CRoom& room) {
   for (int32_t i = 0; i < room.Number(); i++)
-    for (uint8_t bit : {Instance_ActsMotion, Instance_ActsVisible})
+    for (uint8_t bit : {Instance_ActsMotion, Instance_ActsVisible, Instance_ActsMarked})
       ASSERT_EQ(room.Slot_Find(i, i + 1, bit) == i, (room.GetInstance(i)->Acts() & bit) != 0)
           << "slot " << i << " bit " << int{bit};
   EXPECT_EQ(room.Slot_Find(room.Number(), room.Number() + 9, 0xFF), room.Number() + 9);
@@ -366,7 +366,7 @@ TEST_F(RoomTest, EverySlotKnowsWhatItsInstanceActsOnThroughEveryChange) {
       case 5: inst->SetVisible(pick(2) == 1); break;
       case 6: inst->SetPathIndex(pick(2) - 1); break;
       case 7: inst->SetDepth(pick(5)); break;
-      case 8: inst->i_marked = true; break;
+      case 8: inst->SetMarked(true); break;
       case 9: inst->i_deactivated = true; break;
       case 10: {
         CInstance model(0, 0, 1, 0);
@@ -453,8 +453,8 @@ TEST_F(RoomTest, RemoveMarkedLeavesNoStaleSlots) {
 
   // A loop that read the counts before the removal finds the removed slots empty.
   int32_t count = room.Number(), count0 = room.Obj_Number(0);
-  room.GetInstance(0)->i_marked = true;
-  room.GetInstance(2)->i_marked = true;
+  room.GetInstance(0)->SetMarked(true);
+  room.GetInstance(2)->SetMarked(true);
   room.RemoveMarked();
   EXPECT_EQ(room.Number(), 2);
   int32_t visited = 0;

@@ -74,7 +74,7 @@ TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDe
   const int32_t obj = AddSpriteObject(false);
   Object_BuildEventLists();
   CInstance* a = room->AddInstance(10, 20, obj);
-  room->AddInstance(0, 0, obj)->i_marked = true;
+  room->AddInstance(0, 0, obj)->SetMarked(true);
   CInstance* deep = room->AddInstance(0, 0, obj);
   deep->SetDepth(5);
   a->SetHSpeed(3);
@@ -489,7 +489,7 @@ TEST_F(RunStepTest, AnimationEndAtTheEdgesOfTheImageIndex) {
     World_Log.clear();
     Run_HandleAnimation();
     EXPECT_EQ(World_Log, c.fires ? "N" + std::to_string(inst->i_id) + " " : "");
-    inst->i_marked = true;
+    inst->SetMarked(true);
     room->RemoveMarked();
   }
 }
