@@ -49,9 +49,6 @@ bool Changed(double& field, double value) {
   return true;
 }
 
-// Into [0, 1]; anything that is not >= 0 (NaN included) is 0.
-double Clamp01(double v) { return v >= 0 ? std::min(v, 1.0) : 0.0; }
-
 int32_t Floor_Int32(double v) { return Trunc_Int32(std::floor(v)); }
 
 // One past a box's right or bottom edge, which the 32-bit range may not hold.
@@ -182,8 +179,7 @@ void CInstance::Acts_Tell(uint8_t acts) {
 
 // ---- properties
 
-int32_t CInstance::imagenumber() const {
-  if (i_spriteindex < 0) return 0;  // no sprite, and no call to find none
+int32_t CInstance::SpriteCount() const {
   RInstanceSprite spr;
   return Instance_World.sprite(i_spriteindex, 0, spr) ? spr.count : 0;
 }
@@ -286,8 +282,6 @@ void CInstance::SetPathIndex(int32_t value) {
 }
 
 void CInstance::SetPathPosition(double value) { i_pathposition = Clamp01(value); }
-
-void CInstance::SetPathPositionPrevious(double value) { i_pathpositionprevious = Clamp01(value); }
 
 int32_t CInstance::GetAlarm(int32_t i) const {
   return i >= 0 && i < Instance_AlarmCount ? i_timer[static_cast<size_t>(i)] : -1;

@@ -181,7 +181,8 @@ class alignas(64) CInstance {
   double pathspeed() const { return i_pathspeed; }
   double pathxstart() const { return i_pathxstart; }
   double pathystart() const { return i_pathystart; }
-  int32_t imagenumber() const;  // sub-images of the sprite, 0 when it does not exist
+  // Sub-images of the sprite, 0 when it does not exist (and without asking for no sprite).
+  int32_t imagenumber() const { return i_spriteindex < 0 ? 0 : SpriteCount(); }
   // Looked up by index each time: nullptr once the object is deleted, never a freed object.
   CObject* obj() const;
 
@@ -197,7 +198,7 @@ class alignas(64) CInstance {
   void SetHSpeed(double value);
   void SetVSpeed(double value);
   void SetPathPosition(double value);  // clamped into [0, 1]
-  void SetPathPositionPrevious(double value);
+  void SetPathPositionPrevious(double value) { i_pathpositionprevious = Clamp01(value); }
   void SetPathSpeed(double value) { i_pathspeed = value; }
   void SetDepth(double value);
   void SetVisible(bool value);
@@ -262,6 +263,9 @@ class alignas(64) CInstance {
   void Acts_Tell(uint8_t acts);
   void Compute_DirectionSpeed();
   void Compute_HVSpeed();
+  int32_t SpriteCount() const;
+  // Into [0, 1]; anything that is not >= 0 (NaN included) is 0.
+  static double Clamp01(double v) { return v >= 0 ? (v < 1 ? v : 1.0) : 0.0; }
   int32_t MaskSprite() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }
   // The mask sprite for a precise test, with the mask of the current sub-image.
   bool PreciseSprite(RInstanceSprite& spr) const;
