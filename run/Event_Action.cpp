@@ -130,23 +130,44 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
   return Pending() ? Event_EndMarker : i + 1;
 }
 
-// Runs the event's list from the start; the context is saved, set and restored around it.
-void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, int32_t etype,
-             int32_t enumb) {
-  const int32_t savedObject = Run_EventObject, savedType = Run_EventType,
-                savedNumber = Run_EventNumber;
-  Run_EventObject = object;
-  Run_EventType = etype;
-  Run_EventNumber = enumb;
-  const CEventRunGuard running;  // what the list's actions remove lives until it has finished
-  for (int32_t i = 0; i < event.Count();) {
+// The event's context (object, type and number) set for a list's run, and given back after it;
+// what the list's actions remove lives until it has finished.
+class CListRun {
+ public:
+  CListRun(int32_t object, int32_t etype, int32_t enumb)
+      : saved_object(Run_EventObject), saved_type(Run_EventType), saved_number(Run_EventNumber) {
+    Run_EventObject = object;
+    Run_EventType = etype;
+    Run_EventNumber = enumb;
+  }
+  ~CListRun() {
+    Run_EventObject = saved_object;
+    Run_EventType = saved_type;
+    Run_EventNumber = saved_number;
+  }
+  CListRun(const CListRun&) = delete;
+  CListRun& operator=(const CListRun&) = delete;
+
+ private:
+  int32_t saved_object, saved_type, saved_number;
+  CEventRunGuard running;
+};
+
+// Runs the event's list from the action at i on, in its context.
+[[gnu::always_inline]] inline void RunFrom(CInstance* self, CInstance* other, CEvent& event,
+                                           int32_t i) {
+  while (i < event.Count()) {
     const CAction* a = event.GetAction(i);
     i = self && a && IsPlainCode(*a) ? ExecutePlain(self, other, *a, i)
                                      : Event_ExecuteAction(self, other, event, i);
   }
-  Run_EventObject = savedObject;
-  Run_EventType = savedType;
-  Run_EventNumber = savedNumber;
+}
+
+// Runs the event's list from the start.
+void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, int32_t etype,
+             int32_t enumb) {
+  const CListRun run(object, etype, enumb);
+  RunFrom(self, other, event, 0);
 }
 
 // A normal action at i, found and with no change pending.
@@ -192,9 +213,21 @@ const CEventPerformer::RFound& CEventPerformer::Found(size_t objind) {
   RFound& found = p_found[objind];
   if (!found.known) {
     found.event = Event_Find(static_cast<int32_t>(objind), p_etype, p_enumb, found.defobj);
+    const CAction* first = found.event ? found.event->GetAction(0) : nullptr;
+    found.plain = first && IsPlainCode(*first) ? first : nullptr;
     found.known = true;
   }
   return found;
+}
+
+// The list as RunList runs it, with a first action still the plain one found run straight away.
+[[gnu::always_inline]] inline void CEventPerformer::Run(CInstance* inst, const RFound& found) {
+  CEvent& event = *found.event;
+  const CListRun run(found.defobj, p_etype, p_enumb);
+  int32_t i = 0;
+  if (found.plain && event.GetAction(0) == found.plain)
+    i = ExecutePlain(inst, inst, *found.plain, 0);
+  RunFrom(inst, inst, event, i);
 }
 
 void CEventPerformer::Perform(CInstance* inst) {
@@ -205,7 +238,7 @@ void CEventPerformer::Perform(CInstance* inst) {
   if (p_version == Object_EventListsVersion && p_objects == Object_List.Generation() &&
       objind < p_found.size() && p_found[objind].known) {
     const RFound& found = p_found[objind];
-    if (found.event) RunList(inst, inst, *found.event, found.defobj, p_etype, p_enumb);
+    if (found.event) Run(inst, found);
     return;
   }
   PerformAfresh(inst);
@@ -219,7 +252,7 @@ void CEventPerformer::PerformAfresh(CInstance* inst) {
     return;
   }
   const RFound& found = Found(static_cast<size_t>(objind));
-  if (found.event) RunList(inst, inst, *found.event, found.defobj, p_etype, p_enumb);
+  if (found.event) Run(inst, found);
 }
 
 bool CEventPerformer::Any() {

@@ -35,6 +35,7 @@ class CEventPerformer {
  private:
   struct RFound {
     CEvent* event = nullptr;
+    const CAction* plain = nullptr;  // the event's first action when it is plain code
     int32_t defobj = -1;
     bool known = false;
   };
@@ -44,6 +45,7 @@ class CEventPerformer {
   // Perform's way when the event is to be looked up first.
   [[gnu::noinline]] void PerformAfresh(CInstance* inst);
   const RFound& Found(size_t objind);
+  inline void Run(CInstance* inst, const RFound& found);
   int32_t p_etype, p_enumb;
   uint64_t p_version = 0, p_objects = 0;
   std::vector<RFound> p_found;  // by object index, made on the first instance
