@@ -101,6 +101,11 @@ class CRoom {
   void ClearInstances();
   int32_t Obj_Number(int32_t objind) const { return r_obj.Number(objind); }
   CInstance* Obj_Instance(int32_t objind, int32_t numb) const { return r_obj.Get(objind, numb); }
+  // The same for a walk that performs an event for each: an object's instances need not lie
+  // together, and the one a few places ahead is fetched meanwhile.
+  CInstance* Obj_InstanceForEvent(int32_t objind, int32_t numb) const {
+    return r_obj.GetForEvent(objind, numb);
+  }
   int32_t Obj_Number_Recursive(int32_t objind) const { return r_obj_recursive.Number(objind); }
   CInstance* Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
     return r_obj_recursive.Get(objind, numb);
@@ -173,6 +178,14 @@ class CRoom {
     CInstance* Get(int32_t objind, int32_t numb) const {
       if (numb < 0 || numb >= Number(objind)) return nullptr;
       return instance[static_cast<size_t>(objind)][static_cast<size_t>(numb)];
+    }
+    CInstance* GetForEvent(int32_t objind, int32_t numb) const {
+      const int32_t n = Number(objind);
+      if (numb < 0 || numb >= n) return nullptr;
+      CInstance* const* list = instance[static_cast<size_t>(objind)].data();
+      constexpr int32_t kAhead = 4;
+      if (numb + kAhead < n) list[numb + kAhead]->PrefetchForEvent();
+      return list[numb];
     }
   };
 

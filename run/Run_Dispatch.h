@@ -30,11 +30,7 @@ void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
   for (int32_t objind : objects) {
     const int32_t n = room->Obj_Number(objind);
     for (int32_t i = 0; i < n; i++) {
-      // An object's instances need not lie together: the one a few places ahead is fetched
-      // meanwhile.
-      constexpr int32_t kAhead = 4;
-      if (CInstance* ahead = room->Obj_Instance(objind, i + kAhead)) ahead->PrefetchForEvent();
-      CInstance* inst = room->Obj_Instance(objind, i);
+      CInstance* inst = room->Obj_InstanceForEvent(objind, i);
       if (inst && !inst->marked()) visit(inst);
     }
   }
