@@ -14,6 +14,7 @@ packages=(
   zlib1g-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libsdl2-image-dev libtiff-dev libwmf-dev
   fonts-urw-base35
+  libemf2svg-dev librsvg2-dev libxpm-dev libpango1.0-dev
   libsdl2-dev libx11-dev
   libxtst-dev libxrandr-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
@@ -21,6 +22,8 @@ packages=(
   libopenal-dev
   libsndfile1-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libffi-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libwebkit2gtk-4.1-dev
   libcups2-dev cups-daemon cups-client
   libimgui-dev
   libsimpleini-dev
@@ -29,6 +32,7 @@ packages=(
   love
   liblua5.4-dev
   pngcheck xvfb jwm libsdl2-image-tests
+  ffmpeg libxtst-dev
   iproute2
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )

@@ -132,7 +132,7 @@ bool ShowFullscreen(SDL_Window* window) {
 
 // The full-screen window takes the session's mode as it is now.
 void ShowSessionMode() {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || Window_DisplayLost()) return;
   if (SDL_Window* window = SDL_GetWindowFromID(Display_State.fullscreen)) ShowFullscreen(window);
 }
 
@@ -181,9 +181,9 @@ bool Window_SetFullscreen(void* handle, bool on) {
 
 void Window_GetMouse(int& x, int& y) {
   x = y = 0;
-  if (Window_InitVideo()) SDL_GetGlobalMouseState(&x, &y);
+  if (Window_InitVideo() && !Window_DisplayLost()) SDL_GetGlobalMouseState(&x, &y);
 }
 
 void Window_SetMouse(int x, int y) {
-  if (Window_InitVideo()) SDL_WarpMouseGlobal(x, y);
+  if (Window_InitVideo() && !Window_DisplayLost()) SDL_WarpMouseGlobal(x, y);
 }

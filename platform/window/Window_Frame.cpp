@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/window/Window.h"
+
 namespace {
 
 SDL_Window* Sdl(void* handle) { return static_cast<SDL_Window*>(handle); }
@@ -59,7 +61,7 @@ void Window_SetMinimumClientSize(void* handle, int w, int h) {
 }
 
 void Window_SetCursor(int cursor) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || Window_DisplayLost()) return;
   // The cursors are kept for the whole run, one per shape.
   static std::map<SDL_SystemCursor, SDL_Cursor*> cursors;
   SDL_ShowCursor(cursor == -1 ? SDL_DISABLE : SDL_ENABLE);

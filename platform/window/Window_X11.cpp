@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/window/Window.h"
+#include "platform/window/Window_X11_Errors.h"
 
 bool Window_X11Driver() {
   const char* driver = SDL_WasInit(SDL_INIT_VIDEO) ? SDL_GetCurrentVideoDriver() : nullptr;
@@ -15,15 +16,19 @@ bool Window_X11Driver() {
 Display* Window_X11Connection() {
   // SDL opens the display that DISPLAY names, and so does this.
   static Display* connection = nullptr;
-  if (!connection && Window_InitVideo() && Window_X11Driver()) connection = XOpenDisplay(nullptr);
+  if (Window_DisplayLost()) return nullptr;  // nothing more is asked of a server gone
+  if (!connection && Window_InitVideo() && Window_X11Driver()) {
+    connection = XOpenDisplay(nullptr);
+    Window_X11_Follow(connection);
+  }
   return connection;
 }
 
 bool Window_X11Of(SDL_Window* window, Display*& display, ::Window& xwindow) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (!window || !Window_X11Driver() || !SDL_GetWindowWMInfo(window, &info) ||
-      info.subsystem != SDL_SYSWM_X11)
+  if (!window || !Window_X11Driver() || Window_DisplayLost() ||
+      !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
     return false;
   display = info.info.x11.display;
   xwindow = info.info.x11.window;

@@ -3,6 +3,7 @@
 // driver with display modes to switch between, on a display number it finds, with or without the
 // window manager jwm on a desktop of one colour, and what the display shows read back through
 // Xlib: windows, their properties and the screen's pixels.
+#include "tests/Xvfb.h"
 #include "tests/e2e/Pack_Fixture.h"
 // After the test headers: Xlib's macros would clash with their names.
 #include <X11/Xatom.h>
@@ -79,28 +80,8 @@ EndSection
   // Starts an X server (its program and arguments; it takes the first free display number) and
   // jwm when asked.
   bool StartServer(const std::vector<std::string>& command, bool window_manager) {
-    int number[2];
-    if (pipe(number) != 0) return false;
-    server = fork();
-    if (server == 0) {
-      close(number[0]);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDERR_FILENO);
-      std::vector<std::string> args = command;
-      args.insert(args.begin() + 1, {"-displayfd", std::to_string(number[1])});
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp(argv[0], argv.data());
-      _exit(127);
-    }
-    close(number[1]);
-    std::string digits;
-    char c;
-    while (read(number[0], &c, 1) == 1 && c != '\n') digits += c;  // written once it listens
-    close(number[0]);
-    if (digits.empty()) return false;
-    display = ":" + digits;
+    server = Test_StartXServer(command, display);
+    if (display.empty()) return false;
     if (!(x = XOpenDisplay(display.c_str()))) return false;
     if (!window_manager) return true;
     std::ofstream(dir / "jwmrc")
@@ -142,10 +123,11 @@ EndSection
                    "instances": [{"object": "obj"}]}]})");
   }
 
-  // Game code that writes text (an expression) into a file of the test folder.
+  // Game code that writes text (an expression) into a file of the test folder; the file appears
+  // whole (written under another name first), so a test that sees it can read it.
   static std::string WriteCode(const std::string& name, const std::string& text) {
-    return "f = file_text_open_write('" + name + "') file_text_write_string(f, " + text +
-           ") file_text_close(f) ";
+    return "f = file_text_open_write('" + name + ".part') file_text_write_string(f, " + text +
+           ") file_text_close(f) file_rename('" + name + ".part', '" + name + "') ";
   }
 
   // Waits up to 20 s for a file of the test folder (that the game writes).
@@ -188,6 +170,19 @@ EndSection
       for (long pid : Property(Window(w), "_NET_WM_PID"))
         if (pid == game) found.push_back(Window(w));
     return found;
+  }
+
+  // Where the game's mapped window of width x height has its client area on the screen.
+  bool FindWindowOfSize(int width, int height, int& left, int& top) {
+    for (Window w : GameWindows()) {
+      XWindowAttributes a;
+      Window child = 0;
+      if (XGetWindowAttributes(x, w, &a) && a.width == width && a.height == height &&
+          a.map_state == IsViewable &&
+          XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &left, &top, &child))
+        return true;
+    }
+    return false;
   }
 
   // A property's values of 32 bits (atoms, windows, cardinals) or none.
