@@ -195,11 +195,17 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
   if (self) Event_PerformObject(self, other, self->objectindex(), etype, enumb);
 }
 
+bool CEventPerformer::Current() const {
+  return p_version == Object_EventListsVersion && p_objects == Object_List.Generation();
+}
+
+const CEventPerformer::RFound* CEventPerformer::Known(size_t objind) const {
+  return Current() && objind < p_found.size() && p_found[objind].known ? &p_found[objind] : nullptr;
+}
+
 // In every instance's way: the check in place, the refresh itself out of it.
 [[gnu::always_inline]] inline void CEventPerformer::Refresh() {
-  if (p_version != Object_EventListsVersion || p_objects != Object_List.Generation() ||
-      p_found.empty())
-    Forget();
+  if (!Current() || p_found.empty()) Forget();
 }
 
 void CEventPerformer::Forget() {
@@ -221,24 +227,25 @@ const CEventPerformer::RFound& CEventPerformer::Found(size_t objind) {
 }
 
 // The list as RunList runs it, with a first action still the plain one found run straight away.
-[[gnu::always_inline]] inline void CEventPerformer::Run(CInstance* inst, const RFound& found) {
+[[gnu::always_inline]] inline void CEventPerformer::RunEvent(CInstance* inst, const RFound& found) {
   CEvent& event = *found.event;
-  const CListRun run(found.defobj, p_etype, p_enumb);
   int32_t i = 0;
   if (found.plain && event.GetAction(0) == found.plain)
     i = ExecutePlain(inst, inst, *found.plain, 0);
   RunFrom(inst, inst, event, i);
 }
 
+[[gnu::always_inline]] inline void CEventPerformer::Run(CInstance* inst, const RFound& found) {
+  const CListRun run(found.defobj, p_etype, p_enumb);
+  RunEvent(inst, found);
+}
+
 void CEventPerformer::Perform(CInstance* inst) {
   if (Pending()) return;
   // The object's event as found before, while nothing has changed since: a leaf that passes the
   // instance on to its list.
-  const auto objind = static_cast<size_t>(inst->objectindex());
-  if (p_version == Object_EventListsVersion && p_objects == Object_List.Generation() &&
-      objind < p_found.size() && p_found[objind].known) {
-    const RFound& found = p_found[objind];
-    if (found.event) Run(inst, found);
+  if (const RFound* found = Known(static_cast<size_t>(inst->objectindex()))) {
+    if (found->event) Run(inst, *found);
     return;
   }
   PerformAfresh(inst);
@@ -253,6 +260,46 @@ void CEventPerformer::PerformAfresh(CInstance* inst) {
   }
   const RFound& found = Found(static_cast<size_t>(objind));
   if (found.event) Run(inst, found);
+}
+
+void CEventPerformer::PerformListed(const CRoom& room, int32_t objind) {
+  const int32_t n = room.Obj_Number(objind);
+  for (int32_t i = 0; i < n && !Pending();) {
+    const RFound* found = Known(static_cast<size_t>(objind));
+    if (found && found->event) {
+      i = RunListed(room, objind, i, n, *found);
+      continue;
+    }
+    // Looked up through the instance, which may also be of another object by now.
+    if (CInstance* inst = room.Obj_InstanceForEvent(objind, i); inst && !inst->marked())
+      Perform(inst);
+    i++;
+  }
+}
+
+int32_t CEventPerformer::RunListed(const CRoom& room, int32_t objind, int32_t i, int32_t n,
+                                   const RFound& found) {
+  const CListRun run(found.defobj, p_etype, p_enumb);
+  CEvent& event = *found.event;
+  const CAction* plain = found.plain;
+  RValue result;  // the plain action's, a real 0 again for each instance
+  for (; i < n && !Pending(); i++) {
+    CInstance* inst = room.Obj_InstanceForEvent(objind, i);
+    if (!inst || inst->marked()) continue;
+    if (inst->objectindex() != objind) {
+      Perform(inst);  // changed into another object: its event, in a context of its own
+    } else if (plain && event.GetAction(0) == plain) {
+      // ExecutePlain's run of the first action, nothing being pending.
+      Run_EventAction = 0;
+      Code_SetReal(result, 0);
+      RunCode(inst, inst, *plain, result);
+      if (!Pending()) RunFrom(inst, inst, event, 1);
+    } else {
+      RunFrom(inst, inst, event, 0);
+    }
+    if (!Current()) return i + 1;
+  }
+  return n;
 }
 
 bool CEventPerformer::Any() {

@@ -296,6 +296,76 @@ TEST_F(RunStepTest, AnObjectDeletedInItsPhaseGivesItsNextInstancesNoEvent) {
   EXPECT_EQ(World_Log, "P");
 }
 
+// A plain code action compiled for a test's event.
+CAction CompiledCode(const std::string& code) {
+  CAction a = CAction::CreateCode(code);
+  EXPECT_TRUE(a.Compile());
+  return a;
+}
+
+// The step walk of an object's instances: each runs its object's event in that object's context,
+// one whose object was changed meanwhile (the second, by the first) its new object's, and the
+// context and the relative flag are the caller's again afterwards.
+TEST_F(RunStepTest, TheStepWalkRunsEachInstanceInItsObjectsContext) {
+  static CInstance* changed = nullptr;
+  static int32_t other = -1;
+  Code_Function_Add(
+      "change_next",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        if (changed->objectindex() != other) changed->SetObjectIndex(other);
+      },
+      0);
+  const int32_t first = AddSpriteObject(false);
+  other = AddSpriteObject(false);
+  AddActions(first, etStep, 0, CompiledCode("context(); who(); change_next()"));
+  AddActions(other, etStep, 0, CompiledCode("tag('o'); context()"));
+  Object_BuildEventLists();
+  CInstance* a = room->AddInstance(0, 0, first);
+  changed = room->AddInstance(0, 0, first);
+  CInstance* c = room->AddInstance(0, 0, first);
+  Run_EventObject = 7;
+  Run_EventType = 8;
+  Run_EventNumber = 9;
+  Action_Relative = true;
+  Run_HandleStep(0);
+  const auto who = [](const CInstance* i) {
+    return std::to_string(i->i_id) + "/" + std::to_string(i->i_id) + " ";
+  };
+  const std::string own = std::to_string(first) + ",3,0 ";
+  EXPECT_EQ(World_Log, own + who(a) + "o" + std::to_string(other) + ",3,0 " + own + who(c));
+  EXPECT_EQ(Run_EventObject, 7);
+  EXPECT_EQ(Run_EventType, 8);
+  EXPECT_EQ(Run_EventNumber, 9);
+  EXPECT_TRUE(Action_Relative);
+}
+
+// A step whose code gives its own event one more action (the second instance's) runs that action
+// straight after; a room change asked for in the walk (the third's) ends it at that instance.
+TEST_F(RunStepTest, TheStepWalkFollowsItsEventAndEndsAtAPendingChange) {
+  static int32_t obj = -1, runs = 0;
+  runs = 0;
+  Code_Function_Add(
+      "grow",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        if (++runs == 2) {
+          AppendAction(*Object_List.Get(obj)->CreateEvent(etStep, 0), TagAction("+ "));
+          Object_BuildEventLists();
+        }
+        if (runs == 3) Run_PendingRoomChange = 5;
+      },
+      0);
+  obj = AddSpriteObject(false);
+  AddActions(obj, etStep, 0, CompiledCode("mark('s'); grow()"));
+  Object_BuildEventLists();
+  std::string expected;
+  for (int i = 0; i < 4; i++) {
+    const CInstance* inst = room->AddInstance(0, 0, obj);
+    if (i < 3) expected += "s" + std::to_string(inst->i_id) + (i == 1 ? " + " : " ");
+  }
+  Run_HandleStep(0);
+  EXPECT_EQ(World_Log, expected);
+}
+
 // Every keyboard, key press, key release and mouse number has an event writing "type,number".
 class InputEventTest : public RunStepTest {
  protected:
