@@ -256,31 +256,6 @@ void CInstance::SetDepth(double value) {
   if (moved && i_room) i_room->Slot_DepthChanged();
 }
 
-void CInstance::SetVisible(bool value) {
-  i_visible = value;
-  Acts_Refresh();
-}
-
-void CInstance::SetMarked(bool value) {
-  i_marked = value;
-  Acts_Refresh();
-}
-
-void CInstance::SetFriction(double value) {
-  i_friction = value;
-  Acts_Refresh();
-}
-
-void CInstance::SetGravity(double value) {
-  i_gravity = value;
-  Acts_Refresh();
-}
-
-void CInstance::SetPathIndex(int32_t value) {
-  i_pathindex = value;
-  Acts_Refresh();
-}
-
 void CInstance::SetPathPosition(double value) { i_pathposition = Clamp01(value); }
 
 int32_t CInstance::GetAlarm(int32_t i) const {

@@ -201,11 +201,11 @@ class alignas(64) CInstance {
   void SetPathPositionPrevious(double value) { i_pathpositionprevious = Clamp01(value); }
   void SetPathSpeed(double value) { i_pathspeed = value; }
   void SetDepth(double value);
-  void SetVisible(bool value);
-  void SetMarked(bool value);
-  void SetFriction(double value);
-  void SetGravity(double value);
-  void SetPathIndex(int32_t value);  // plainly: Assign_Path starts a path
+  void SetVisible(bool value) { SetActing(i_visible, value); }
+  void SetMarked(bool value) { SetActing(i_marked, value); }
+  void SetFriction(double value) { SetActing(i_friction, value); }
+  void SetGravity(double value) { SetActing(i_gravity, value); }
+  void SetPathIndex(int32_t value) { SetActing(i_pathindex, value); }  // Assign_Path starts one
 
   // What the walks of the step find to do for it (Instance_ActsMotion, Instance_ActsVisible).
   uint8_t Acts() const {
@@ -259,6 +259,12 @@ class alignas(64) CInstance {
   // Tells the room when Acts has changed.
   void Acts_Refresh() {
     if (const uint8_t acts = Acts(); acts != i_acts) Acts_Tell(acts);
+  }
+  // A field that Acts reads, written plainly.
+  template <typename T>
+  void SetActing(T& field, T value) {
+    field = value;
+    Acts_Refresh();
   }
   void Acts_Tell(uint8_t acts);
   void Compute_DirectionSpeed();
