@@ -36,6 +36,7 @@ void CSprite::Clear() {
   i_xorig = i_yorig = 0;
   i_bbox = TRect{};
   i_sepmasks = false;
+  Reshaped();
 }
 
 void CSprite::Assign(const CSprite& spr) {
@@ -256,6 +257,7 @@ void CSprite::SetAlphaFromSprite(const CSprite* spr) {
 // ---- masks and bounding box ----
 
 void CSprite::ComputeMask(bool sepmasks, int bbmode, TRect bbox, int kind, int tolerance) {
+  Reshaped();
   FreeMask();
   i_sepmasks = sepmasks;
   if (i_bitmap.empty()) {
@@ -274,6 +276,7 @@ void CSprite::ComputeMask(bool sepmasks, int bbmode, TRect bbox, int kind, int t
 }
 
 void CSprite::ComputeBoundingBox() {
+  Reshaped();
   if (i_bitmap.empty() || i_mask.empty()) {
     i_bbox = TRect{};
   } else if (i_sepmasks) {
