@@ -134,7 +134,8 @@ class CSprite {
   static bool ImageFields(Self& r, Io&& io);
   static void Reshaped() { s_shapechanges.fetch_add(1, std::memory_order_relaxed); }
 
-  static inline std::atomic<uint64_t> s_shapechanges{0};
+  static std::atomic<uint64_t>
+      s_shapechanges;  // reshapes of any sprite, counted in Sprite_Class.cpp
   std::vector<TBitmap32> i_bitmap;
   int32_t i_xorig = 0;
   int32_t i_yorig = 0;
