@@ -11,6 +11,7 @@
 #include "functions/Function_Main.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
+#include "graphics/device/Graphics_Surface.h"
 #include "graphics/world/Graphics_Text.h"
 #include "graphics/world/Particle_Form.h"
 #include "graphics/world/Particle_Main.h"
@@ -173,7 +174,9 @@ void Runner_Finalize() {
   static bool done = false;
   if (done) return;
   done = true;
-  // The textures go while the device and its window still exist.
+  // The textures go while the device and its window still exist; after a run that an error ended,
+  // the surfaces are still there too.
+  GR_Surface_Free_All();
   Sprite_List.Clear();
   Background_List.Clear();
   Font_List.Clear();
