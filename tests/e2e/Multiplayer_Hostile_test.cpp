@@ -142,7 +142,7 @@ class HostileGame : public MultiplayerGame {
 };
 
 // The game's peak resident memory in MB.
-double PeakMegabytes(pid_t pid) {
+[[maybe_unused]] double PeakMegabytes(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line))
