@@ -6,6 +6,7 @@
 #include "platform/signal/Signal.h"
 #include "runner/foundation/Option_Main.h"
 
+std::string Code_ErrorSource;
 std::string Code_ErrorLast;
 bool Code_ErrorOccurred = false;
 bool Code_Aborting = false;
@@ -46,12 +47,11 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
   if (p > len) p = len;
 
   // line and column of p; a line feed right after a carriage return is a column
-  int32_t line = 1, column = 0, lineStart = 0;  // lineStart: 0-based index after the last break
+  int32_t line = 1, column = 0;
   for (int32_t i = 0; i < p; ++i) {
     char16_t ch = text[i];
     bool lineBreak = ch == u'\r' || (ch == u'\n' && (i == 0 || text[i - 1] != u'\r'));
     if (lineBreak) {
-      lineStart = i + 1;
       ++line;
       column = 0;
     } else {
@@ -59,11 +59,15 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
     }
   }
 
+  Code_ErrorSource =
+      code && !code->File().empty() ? code->File() + ", line " + std::to_string(line) : "";
+
   if (program) {
-    // The line ends at the next break; the line feed of a CR LF pair is its first column.
-    const bool pairedFeed = lineStart > 0 && lineStart < len && text[lineStart] == u'\n' &&
-                            text[lineStart - 1] == u'\r';
-    size_t lineEnd = text.find_first_of(u"\r\n", lineStart + (pairedFeed ? 1 : 0));
+    // The shown line lies between carriage returns only: a line feed is part of it.
+    const size_t before =
+        p > 1 ? text.rfind(u'\r', static_cast<size_t>(p - 2)) : std::u16string::npos;
+    const size_t lineStart = before == std::u16string::npos ? 0 : before + 1;
+    size_t lineEnd = p > 0 ? text.find(u'\r', static_cast<size_t>(p - 1)) : std::u16string::npos;
     if (lineEnd == std::u16string::npos) lineEnd = text.size();
     std::string shown =
         Code_Utf16ToUtf8(std::u16string_view(text).substr(lineStart, lineEnd - lineStart));
@@ -76,7 +80,7 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
   }
 }
 
-void Code_Error_Runtime(const std::string& message, bool fatal) {
+void Code_Error_Runtime(const std::string& message, bool fatal, const std::string& source) {
   const RErrorEvent running = Code_Error_World.running();
   std::string text = "ERROR in\r\naction number " +
                      std::to_string(static_cast<int64_t>(running.action) + 1) + "\r\n";
@@ -87,13 +91,13 @@ void Code_Error_Runtime(const std::string& message, bool fatal) {
   }
   text += ":\r\n\r\n" + message;
   if (fatal) text = "FATAL " + text;
-  Code_Error_Report(text, fatal);
+  Code_Error_Report(text, fatal, source);
 }
 
-void Code_Error_Report(const std::string& message, bool fatal) {
+void Code_Error_Report(const std::string& message, bool fatal, const std::string& source) {
   // After a fatal report, and while a signal stops the code (whose runs then fail), nothing more.
   if (Code_Aborting || Signal_Stopping()) return;
-  fatal = Code_Error_World.show(message, fatal);
+  fatal = Code_Error_World.show(source.empty() ? message : message + "\r\nin " + source, fatal);
   Code_Error_World.clearInput();
   if (ROptions.logerrors) Code_Error_Log(message);
   Code_ErrorLast = message;

@@ -714,7 +714,7 @@ bool Code_Execute_Script(const RScriptWorld& world, int32_t index, const CCode* 
 
 bool Code_Execute_Report(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   if (Code_Execute(self, other, code, result)) return true;
-  Code_Error_Runtime(Code_ErrorText, false);
+  Code_Error_Runtime(Code_ErrorText, false, Code_ErrorSource);
   Code_ErrorPending = false;
   return false;
 }

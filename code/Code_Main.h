@@ -123,6 +123,9 @@ class CCode {
   bool ArgsArray() const { return i_ArgArray; }
   // The form the interpreter runs, made from the tree when the code compiles.
   const CProgram* Program() const { return i_program.get(); }
+  // The name of the file the text came from ("" when none), which its errors name.
+  const std::string& File() const { return i_file; }
+  void SetFile(std::string name) { i_file = std::move(name); }
 
  private:
   int32_t i_kind;  // 1 program, 2 expression, 3 constant expression
@@ -133,6 +136,7 @@ class CCode {
   int32_t i_Args = 0;
   bool i_ArgArray = false;
   std::shared_ptr<const CProgram> i_program;
+  std::string i_file;
 };
 
 // The error latch and the first recorded error of the current compilation or run.

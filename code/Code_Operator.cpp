@@ -59,15 +59,19 @@ int32_t Code_Operator_Quotient(double l, double r) {
 }
 
 double Code_Operator_Remainder(double l, double r) {
+  const int64_t q = Code_Operator_Quotient(l, r);
   // Whole numbers below 2^52 in size, 0 on the left aside (its sign stays, below): the same
-  // difference, exact in 64-bit integers.
-  if (l != 0 && r != 0 && std::fabs(l) < 0x1p52 && std::fabs(r) < 0x1p52) {
+  // difference, exact in 64-bit integers while q x R fits in them.
+  if (l != 0 && std::fabs(l) < 0x1p52 && std::fabs(r) < 0x1p52) {
     const auto li = static_cast<int64_t>(l), ri = static_cast<int64_t>(r);
-    if (static_cast<double>(li) == l && static_cast<double>(ri) == r)
-      return static_cast<double>(li - static_cast<int64_t>(l / r) * ri);
+    int64_t product, difference;
+    if (static_cast<double>(li) == l && static_cast<double>(ri) == r &&
+        !__builtin_mul_overflow(q, ri, &product) &&
+        !__builtin_sub_overflow(li, product, &difference))
+      return static_cast<double>(difference);
   }
-  long double q = std::trunc(Code_Operator_Checked(l / r, l, r));  // the full quotient
-  return static_cast<double>(static_cast<long double>(l) - q * static_cast<long double>(r));
+  return static_cast<double>(static_cast<long double>(l) -
+                             static_cast<long double>(q) * static_cast<long double>(r));
 }
 
 bool Code_Operator_Unary(const CCode* code, int32_t position, int32_t op, RValue& value) {

@@ -36,8 +36,9 @@ inline bool Code_Operator_Compare(int32_t op, double d) {
   }
 }
 
-// The quotient of div (the low 32 bits of L / R truncated) and the remainder of mod, for R not 0;
-// like the other operators they raise EMathError when finite operands give no finite quotient.
+// The quotient q of div (the low 32 bits of L / R truncated) and the remainder of mod, L - q x R
+// with that same q, for R not 0; like the other operators they raise EMathError when finite
+// operands give no finite quotient.
 int32_t Code_Operator_Quotient(double l, double r);
 double Code_Operator_Remainder(double l, double r);
 

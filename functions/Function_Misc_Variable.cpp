@@ -31,11 +31,7 @@ bool FlatIndex(const RValue* a, RValue& r, int32_t& flat) {
   flat = 0;
   for (int32_t k = 0; k < N; k++) {
     const int64_t i = Round_Int64(Arg_Real(a[k]));
-    if (i < 0) {
-      Function_Error(r, "Negative array index");
-      return false;
-    }
-    if (i >= Variable_RowLength) {
+    if (i < 0 || i >= Variable_RowLength) {
       Function_Error(r, "Array index >= 32000");
       return false;
     }

@@ -116,19 +116,19 @@ bool CDS_Tree::Next(RPosition& at) const {
   return true;
 }
 
-CDS_Tree::RPosition CDS_Tree::Insert(RValue key, RValue val) {
+CDS_Tree::RPosition CDS_Tree::Insert(RDS_Value key, RDS_Value val) {
   const RPosition at = Descend<true>(key);
   return InsertAt(at, std::move(key), std::move(val));
 }
 
-void CDS_Tree::Append(RValue key, RValue val) {
+void CDS_Tree::Append(RDS_Value key, RDS_Value val) {
   if (i_numb > 0 && Less(key, i_last->key[static_cast<size_t>(i_last->count - 1)]))
     Insert(std::move(key), std::move(val));
   else
     InsertAt(End(), std::move(key), std::move(val));
 }
 
-CDS_Tree::RPosition CDS_Tree::InsertAt(RPosition at, RValue key, RValue val) {
+CDS_Tree::RPosition CDS_Tree::InsertAt(RPosition at, RDS_Value key, RDS_Value val) {
   RLeaf* leaf = at.leaf;
   int32_t index = at.index;
   if (leaf->count == kLeafSize) {

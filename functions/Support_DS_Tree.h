@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "code/Code_Main.h"
+#include "functions/Support_DS_Value.h"
 
 class CDS_Tree {
  public:
@@ -25,8 +26,8 @@ class CDS_Tree {
     RLeaf() : RNode(true) {}
     RLeaf* prev = nullptr;
     RLeaf* next = nullptr;
-    std::array<RValue, kLeafSize> key;
-    std::array<RValue, kLeafSize> val;
+    std::array<RDS_Value, kLeafSize> key;
+    std::array<RDS_Value, kLeafSize> val;
   };
   struct RInner : RNode {
     RInner() : RNode(false) {}
@@ -39,7 +40,7 @@ class CDS_Tree {
     int32_t index;
     bool Valid() const { return index < leaf->count; }
     const RValue& Key() const { return leaf->key[static_cast<size_t>(index)]; }
-    RValue& Val() const { return leaf->val[static_cast<size_t>(index)]; }
+    RDS_Value& Val() const { return leaf->val[static_cast<size_t>(index)]; }
   };
 
   CDS_Tree();
@@ -51,9 +52,9 @@ class CDS_Tree {
   void Clear();
   void Assign(const CDS_Tree& data);  // a copy of data's pairs in their order
 
-  RPosition Insert(RValue key, RValue val);  // behind the keys equal to key; where it went
+  RPosition Insert(RDS_Value key, RDS_Value val);  // behind the keys equal to key; where it went
   // Behind the last pair when key is not below its key, else as Insert.
-  void Append(RValue key, RValue val);
+  void Append(RDS_Value key, RDS_Value val);
   void Erase(RPosition at);  // at must be valid
 
   RPosition LowerBound(const RValue& key) const;  // the first key not below key
@@ -70,7 +71,7 @@ class CDS_Tree {
  private:
   template <bool upper>
   RPosition Descend(const RValue& key) const;
-  RPosition InsertAt(RPosition at, RValue key, RValue val);
+  RPosition InsertAt(RPosition at, RDS_Value key, RDS_Value val);
   // Puts node behind child into child's parent, split or made as needed.
   void InsertChild(RNode* child, RValue sep, RNode* node);
   void RemoveChild(RInner* inner, RNode* node);

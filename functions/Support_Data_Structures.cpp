@@ -5,10 +5,12 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
 #include "functions/Function_String.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 
@@ -30,7 +32,7 @@ int Compare_Reals(double a, double b) {
 }
 
 // An emptied array gives its memory back.
-void Release(std::vector<RValue>& array) { std::vector<RValue>().swap(array); }
+void Release(std::vector<RDS_Value>& array) { std::vector<RDS_Value>().swap(array); }
 
 // ---- the string form: a typed record in hexadecimal text ----
 
@@ -38,43 +40,24 @@ constexpr int32_t kStackHeader = 101, kQueueHeader = 201, kListHeader = 301, kMa
                   kPriorityHeader = 501, kGridHeader = 601;
 constexpr int64_t kValueBytes = 16;  // the shortest value record: kind, val and an empty str
 
-// What a value record holds of a value: a value of the interpreter holds no text under a real
-// (its copies drop it, and a real written over a slot keeps the slot's old text), so a real's
-// text is written empty and not read; a grid cell is kept whole and writes and reads both fields.
-enum class TFields { Value, Whole };
-
-// Grid cells whole: a real keeps the text it held before.
-void Copy_Whole(RValue& to, const RValue& from) {
-  to.kind = from.kind;
-  to.val = from.val;
-  to.str = from.str;
-}
-
-void Swap_Whole(RValue& a, RValue& b) {
-  std::swap(a.kind, b.kind);
-  std::swap(a.val, b.val);
-  a.str.swap(b.str);
-}
-
-void Write_Value(CStream& s, const RValue& v, TFields fields) {
+// A value record: the kind, then both fields whatever the kind.
+void Write_Value(CStream& s, const RValue& v) {
   s.WriteInteger(v.kind);
   s.WriteReal(v.val);
-  s.WriteString(v.kind == vkString || fields == TFields::Whole ? std::string_view(v.str)
-                                                               : std::string_view());
+  s.WriteString(v.str);
 }
 
 template <class It>
-void Write_Values(CStream& s, It first, It last, TFields fields = TFields::Value) {
-  for (; first != last; ++first) Write_Value(s, *first, fields);
+void Write_Values(CStream& s, It first, It last) {
+  for (; first != last; ++first) Write_Value(s, *first);
 }
 
-void Read_Value(CStream& s, RValue& v, TFields fields) {
+void Read_Value(CStream& s, RDS_Value& v) {
   v.kind = s.ReadInteger();
   if (v.kind != vkReal && v.kind != vkString)
     throw EStreamError("a value is neither a real nor a string");
   v.val = s.ReadReal();
-  std::string str = s.ReadString();
-  if (v.kind == vkString || fields == TFields::Whole) v.str = std::move(str);
+  v.str = s.ReadString();
 }
 
 // n value records must fit in what is left of the stream before anything is allocated for them.
@@ -83,10 +66,10 @@ void Check_Records(const CStream& s, int64_t n) {
     throw EStreamError("the record holds more values than the text");
 }
 
-std::vector<RValue> Read_Values(CStream& s, int64_t n, TFields fields = TFields::Value) {
+std::vector<RDS_Value> Read_Values(CStream& s, int64_t n) {
   Check_Records(s, n);
-  std::vector<RValue> values(static_cast<size_t>(n));
-  for (RValue& v : values) Read_Value(s, v, fields);  // in place: a move would drop a real's text
+  std::vector<RDS_Value> values(static_cast<size_t>(n));
+  for (RDS_Value& v : values) Read_Value(s, v);
   return values;
 }
 
@@ -165,7 +148,7 @@ RValue CDS_Stack::Pop() {
   return top;
 }
 
-RValue CDS_Stack::Top() const { return i_val.empty() ? RValue() : i_val.back(); }
+RValue CDS_Stack::Top() const { return i_val.empty() ? RDS_Value() : i_val.back(); }
 
 // ---- CDS_Queue ----
 
@@ -198,7 +181,7 @@ bool CDS_Queue::ReadFromString(std::string_view str) {
   const int32_t n = s.ReadInteger();
   if (last < 0 || last > first || first > n)
     throw EStreamError("the queue's indices lie outside its slots");
-  std::vector<RValue> val = Read_Values(s, n);
+  std::vector<RDS_Value> val = Read_Values(s, n);
   i_first = first;
   i_last = last;
   i_val = std::move(val);
@@ -223,10 +206,12 @@ RValue CDS_Queue::Dequeue() {
   return head;
 }
 
-RValue CDS_Queue::Head() const { return Empty() ? RValue() : i_val[static_cast<size_t>(i_last)]; }
+RValue CDS_Queue::Head() const {
+  return Empty() ? RDS_Value() : i_val[static_cast<size_t>(i_last)];
+}
 
 RValue CDS_Queue::Tail() const {
-  return Empty() ? RValue() : i_val[static_cast<size_t>(i_first - 1)];
+  return Empty() ? RDS_Value() : i_val[static_cast<size_t>(i_first - 1)];
 }
 
 // ---- CDS_List ----
@@ -263,18 +248,70 @@ int32_t CDS_List::Find(const RValue& val) const {
   return -1;
 }
 
+namespace {
+
+// Whether two reals are equal by DS_Compare without being the same value. Such a pair makes
+// equality something other than an equivalence (values each within the tolerance of the next
+// may lie apart), and then only the insertion sort itself says where each value ends. Among
+// sorted reals such a pair, if any, has one side by side.
+bool Near_Reals(const std::vector<RDS_Value>& values) {
+  std::vector<double> reals;
+  for (const RDS_Value& v : values)
+    if (v.kind == vkReal && !std::isnan(v.val)) reals.push_back(v.val);
+  std::sort(reals.begin(), reals.end());
+  for (size_t k = 1; k < reals.size(); ++k)
+    if (reals[k] != reals[k - 1] && DS_Compare(Code_Real(reals[k - 1]), Code_Real(reals[k])) == 0)
+      return true;
+  return false;
+}
+
+// A sort that a signal stops throws this.
+struct EStopped {};
+
+void Stop_At_Signal() {
+  if (Signal_Stopping()) throw EStopped{};
+}
+
+// Each place in turn is swapped down while the test holds: the value of the one before it
+// compares above its value (ascending), or not above it (descending).
+void Insertion_Sort(std::vector<size_t>& order, const std::vector<RDS_Value>& values, bool ascend) {
+  for (size_t i = 1; i < order.size(); ++i)
+    for (size_t j = i; j >= 1; --j) {
+      Stop_At_Signal();
+      const int c = DS_Compare(values[order[j - 1]], values[order[j]]);
+      if (ascend ? c <= 0 : c > 0) break;
+      std::swap(order[j - 1], order[j]);
+    }
+}
+
+}  // namespace
+
+// Where equality is an equivalence, a stable sort puts every value where the insertion sort does.
 void CDS_List::Sort(bool ascend) {
-  const auto first = i_val.begin(), last = i_val.end();
-  if (ascend) {
-    std::stable_sort(first, last,
-                     [](const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; });
-  } else {
-    // Equal values end in the reverse of their order, as an insertion sort that passes over
-    // equal neighbours leaves them.
-    std::reverse(first, last);
-    std::stable_sort(first, last,
-                     [](const RValue& a, const RValue& b) { return DS_Compare(a, b) > 0; });
+  // The places are sorted, and the values then moved to theirs: a sort that a signal stops (a
+  // long list of long texts takes a while) leaves the list as it was.
+  std::vector<size_t> order(i_val.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  try {
+    if (Near_Reals(i_val)) {
+      Insertion_Sort(order, i_val, ascend);
+    } else {
+      // Equal values end in the reverse of their order when descending, as an insertion sort
+      // that passes over equal neighbours leaves them.
+      if (!ascend) std::reverse(order.begin(), order.end());
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        Stop_At_Signal();
+        const int compared = DS_Compare(i_val[a], i_val[b]);
+        return ascend ? compared < 0 : compared > 0;
+      });
+    }
+  } catch (const EStopped&) {
+    return;
   }
+  std::vector<RDS_Value> sorted;
+  sorted.reserve(i_val.size());
+  for (size_t k : order) sorted.push_back(std::move(i_val[k]));
+  i_val.swap(sorted);
 }
 
 void CDS_List::Shuffle() {
@@ -343,8 +380,8 @@ bool CDS_Map::ReadFromString(std::string_view str) {
   if (!Open_Record(s, str, kMapHeader)) return false;
   const int32_t numb = s.ReadInteger();
   Check_Records(s, 2 * int64_t{numb});
-  std::vector<RValue> keys = Read_Values(s, numb);
-  std::vector<RValue> vals = Read_Values(s, numb);
+  std::vector<RDS_Value> keys = Read_Values(s, numb);
+  std::vector<RDS_Value> vals = Read_Values(s, numb);
   // Stored order is kept; a key out of order goes where Add would put it.
   i_pairs.Clear();
   std::vector<RPending>().swap(i_pending);
@@ -521,7 +558,7 @@ RValue CDS_Map::FindNext(const RValue& key) const {
 
 RValue CDS_Map::FindFirst() const {
   Settle();
-  return Empty() ? RValue() : i_pairs.First().Key();
+  return Empty() ? RDS_Value() : i_pairs.First().Key();
 }
 
 RValue CDS_Map::FindLast() const {
@@ -566,8 +603,8 @@ bool CDS_Priority::ReadFromString(std::string_view str) {
   if (!Open_Record(s, str, kPriorityHeader)) return false;
   const int32_t numb = s.ReadInteger();
   Check_Records(s, 2 * int64_t{numb});
-  std::vector<RValue> priority = Read_Values(s, numb);
-  std::vector<RValue> val = Read_Values(s, numb);
+  std::vector<RDS_Value> priority = Read_Values(s, numb);
+  std::vector<RDS_Value> val = Read_Values(s, numb);
   i_priority = std::move(priority);
   i_val = std::move(val);
   Rebuild();
@@ -634,7 +671,7 @@ void CDS_Priority::Change(const RValue& val, const RValue& priority) {
 
 RValue CDS_Priority::Find(const RValue& val) const {
   const int32_t k = IndexOf(val);
-  return k < 0 ? RValue() : i_priority[static_cast<size_t>(k)];
+  return k < 0 ? RDS_Value() : i_priority[static_cast<size_t>(k)];
 }
 
 void CDS_Priority::Delete(const RValue& val) {
@@ -669,22 +706,22 @@ int32_t CDS_Priority::MaxIndex() {
 
 RValue CDS_Priority::FindMin() {
   const int32_t k = MinIndex();
-  return k < 0 ? RValue() : i_val[static_cast<size_t>(k)];
+  return k < 0 ? RDS_Value() : i_val[static_cast<size_t>(k)];
 }
 
 RValue CDS_Priority::FindMax() {
   const int32_t k = MaxIndex();
-  return k < 0 ? RValue() : i_val[static_cast<size_t>(k)];
+  return k < 0 ? RDS_Value() : i_val[static_cast<size_t>(k)];
 }
 
 RValue CDS_Priority::DeleteMin() {
   const int32_t k = MinIndex();
-  return k < 0 ? RValue() : RemoveAt(k);
+  return k < 0 ? RDS_Value() : RemoveAt(k);
 }
 
 RValue CDS_Priority::DeleteMax() {
   const int32_t k = MaxIndex();
-  return k < 0 ? RValue() : RemoveAt(k);
+  return k < 0 ? RDS_Value() : RemoveAt(k);
 }
 
 // The pair's value; the last pair moves into its place (its priority, entered again, is one the
@@ -754,15 +791,14 @@ void CDS_Grid::Assign(const CDS_Grid& data) {
   if (&data == this) return;
   i_w = data.i_w;
   i_h = data.i_h;
-  i_val.resize(data.i_val.size());
-  for (size_t k = 0; k < i_val.size(); ++k) Copy_Whole(i_val[k], data.i_val[k]);
+  i_val = data.i_val;
 }
 
 std::string CDS_Grid::WriteToString() const {
   return Write_Record(kGridHeader, [&](CStream& s) {
     s.WriteInteger(i_w);
     s.WriteInteger(i_h);
-    Write_Values(s, i_val.begin(), i_val.end(), TFields::Whole);
+    Write_Values(s, i_val.begin(), i_val.end());
   });
 }
 
@@ -772,7 +808,7 @@ bool CDS_Grid::ReadFromString(std::string_view str) {
   const int32_t w = s.ReadInteger();
   const int32_t h = s.ReadInteger();
   if (w < 0 || h < 0) throw EStreamError("a grid size is negative");
-  std::vector<RValue> val = Read_Values(s, int64_t{w} * h, TFields::Whole);
+  std::vector<RDS_Value> val = Read_Values(s, int64_t{w} * h);
   i_w = w;
   i_h = h;
   i_val = std::move(val);
@@ -784,7 +820,7 @@ bool CDS_Grid::Resize(int64_t w, int64_t h) {
   h = std::max<int64_t>(h, 0);
   constexpr int64_t kSide = std::numeric_limits<int32_t>::max();
   if (w > kSide || h > kSide || static_cast<uint64_t>(w * h) > i_val.max_size()) return false;
-  std::vector<RValue> val;
+  std::vector<RDS_Value> val;
   try {
     val.resize(static_cast<size_t>(w * h));
   } catch (const std::bad_alloc&) {
@@ -792,23 +828,16 @@ bool CDS_Grid::Resize(int64_t w, int64_t h) {
   }
   for (int64_t x = 0; x < std::min<int64_t>(w, i_w); ++x)
     for (int64_t y = 0; y < std::min<int64_t>(h, i_h); ++y)
-      Swap_Whole(val[static_cast<size_t>(x * h + y)], Cell(x, y));
+      std::swap(val[static_cast<size_t>(x * h + y)], Cell(x, y));
   i_w = static_cast<int32_t>(w);
   i_h = static_cast<int32_t>(h);
   i_val = std::move(val);
   return true;
 }
 
-// A copy of the value: a real cell holds no text then.
 void CDS_Grid::Clear(const RValue& val) {
-  for (RValue& cell : i_val) {
-    cell.kind = val.kind;
-    cell.val = val.val;
-    if (val.kind == vkString)
-      cell.str = val.str;
-    else
-      cell.str.clear();
-  }
+  const RDS_Value copy(val);
+  for (RDS_Value& cell : i_val) cell = copy;
 }
 
 void CDS_Grid::Cell_Operation(int32_t op, int64_t x, int64_t y, const RValue& val) {
@@ -866,7 +895,7 @@ void CDS_Grid::Grid_Operation(int32_t op, const CDS_Grid& source, int64_t x1, in
 }
 
 RValue CDS_Grid::Get_Cell(int64_t x, int64_t y) const {
-  return x >= 0 && x < i_w && y >= 0 && y < i_h ? Cell(x, y) : RValue();
+  return x >= 0 && x < i_w && y >= 0 && y < i_h ? Cell(x, y) : RDS_Value();
 }
 
 RDS_Cells CDS_Grid::Region_Cells(int64_t x1, int64_t y1, int64_t x2, int64_t y2) const {
@@ -913,6 +942,6 @@ void CDS_Grid::Shuffle() {
   for (uint64_t k = 0, times = 8 * uint64_t{i_val.size()}; k < times; ++k) {
     const uint32_t x1 = Random_Below(w), x2 = Random_Below(w);
     const uint32_t y1 = Random_Below(h), y2 = Random_Below(h);
-    if (x1 != x2 || y1 != y2) Swap_Whole(Cell(x1, y1), Cell(x2, y2));
+    if (x1 != x2 || y1 != y2) std::swap(Cell(x1, y1), Cell(x2, y2));
   }
 }

@@ -2,7 +2,8 @@
 // The six containers behind the ds_ built-ins: stack, queue, list, sorted map, priority queue and
 // grid of script values. They share one comparison of values and each turns its whole content
 // into a typed record in the stream's hexadecimal text form and back. They know nothing of ids
-// or error messages.
+// or error messages. Values are held whole (RDS_Value): the record gives both fields of every
+// value, kind, real and text, and copies keep both.
 //
 // ReadFromString: false, and nothing changed, when the text holds another class's record. A text
 // that is not a whole record of the class (odd characters, cut short, counts or indices that the
@@ -18,6 +19,7 @@
 #include "code/Code_Main.h"
 #include "functions/Support_DS_Index.h"
 #include "functions/Support_DS_Tree.h"
+#include "functions/Support_DS_Value.h"
 
 // Tolerance of DS_Compare for reals; 0.00000001 at start.
 extern double DS_Precision;
@@ -60,7 +62,7 @@ class CDS_Stack {
   RValue Top() const;  // the real 0 when empty
 
  private:
-  std::vector<RValue> i_val;  // element 0 is the bottom
+  std::vector<RDS_Value> i_val;  // element 0 is the bottom
 };
 
 // The queue's array is longer than its values: it grows to the end index + 16, keeps its consumed
@@ -86,9 +88,9 @@ class CDS_Queue {
   RValue Tail() const;  // the last enqueued value; the real 0 when empty
 
  private:
-  int32_t i_first = 0;        // one past the last enqueued value
-  int32_t i_last = 0;         // the head
-  std::vector<RValue> i_val;  // consumed slots before the head and spare ones behind the end
+  int32_t i_first = 0;           // one past the last enqueued value
+  int32_t i_last = 0;            // the head
+  std::vector<RDS_Value> i_val;  // consumed slots before the head and spare ones behind the end
 };
 
 class CDS_List {
@@ -114,14 +116,15 @@ class CDS_List {
   void Delete(int32_t ind);
   int32_t Find(const RValue& val) const;  // lowest equal position, or -1
   RValue GetValue(int32_t ind) const {    // the real 0 outside the list
-    return ind >= 0 && ind < Size() ? i_val[static_cast<size_t>(ind)] : RValue();
+    if (ind < 0 || ind >= Size()) return RValue();
+    return i_val[static_cast<size_t>(ind)];
   }
   // Stable when ascending; descending puts equal values in the reverse of their order.
   void Sort(bool ascend);
   void Shuffle();  // 8 x count swaps drawn from the shared random generator
 
  private:
-  std::vector<RValue> i_val;
+  std::vector<RDS_Value> i_val;
 };
 
 // Keys ascending by DS_Compare; equal keys may occur more than once, in the order of adding.
@@ -160,8 +163,8 @@ class CDS_Map {
 
  private:
   struct RPair {
-    RValue key;
-    RValue val;
+    RDS_Value key;
+    RDS_Value val;
   };
 
   // The first pair whose key is equal to key, the pending pairs merged first; invalid when there
@@ -229,7 +232,7 @@ class CDS_Priority {
   };
   struct ROrder {
     using is_transparent = void;
-    const std::vector<RValue>* priority;
+    const std::vector<RDS_Value>* priority;
     bool operator()(int32_t a, int32_t b) const;
     bool operator()(int32_t a, RProbe b) const {
       return DS_Compare((*priority)[a], *b.priority) < 0;
@@ -253,8 +256,8 @@ class CDS_Priority {
   int32_t MaxIndex();
   RValue RemoveAt(int32_t k);
 
-  std::vector<RValue> i_val;
-  std::vector<RValue> i_priority;  // the priority of i_val[k] is i_priority[k]
+  std::vector<RDS_Value> i_val;
+  std::vector<RDS_Value> i_priority;  // the priority of i_val[k] is i_priority[k]
   TOrder i_order;
   std::vector<TOrder::iterator> i_where;  // the index entry of pair k
   bool i_indexing = true;                 // false once two priorities are near but not the same
@@ -351,8 +354,10 @@ class CDS_Grid {
   void Shuffle();  // 8 x width x height swaps drawn from the shared random generator
 
  private:
-  RValue& Cell(int64_t x, int64_t y) { return i_val[static_cast<size_t>(x * i_h + y)]; }
-  const RValue& Cell(int64_t x, int64_t y) const { return i_val[static_cast<size_t>(x * i_h + y)]; }
+  RDS_Value& Cell(int64_t x, int64_t y) { return i_val[static_cast<size_t>(x * i_h + y)]; }
+  const RDS_Value& Cell(int64_t x, int64_t y) const {
+    return i_val[static_cast<size_t>(x * i_h + y)];
+  }
   // Calls visit(x, y, cell) over the region or disk until it returns false.
   template <class G, class F>
   static void Region(G& grid, int64_t x1, int64_t y1, int64_t x2, int64_t y2, F visit);
@@ -361,5 +366,5 @@ class CDS_Grid {
 
   int32_t i_w = 0;
   int32_t i_h = 0;
-  std::vector<RValue> i_val;  // column by column: cell (x, y) at x * i_h + y
+  std::vector<RDS_Value> i_val;  // column by column: cell (x, y) at x * i_h + y
 };

@@ -71,6 +71,10 @@ bool CAction::LoadFromStream(CStream& str) {
 void CAction::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CAction::Compile() {
+  // A code action's stored code text, which its code replaces, may name the file it came from.
+  std::string file = act_kind == akCode && act_codestring.find_first_of("\r\n") == std::string::npos
+                         ? act_codestring
+                         : "";
   if (act_kind == akVariable || act_kind == akCode) {
     act_codestring = act_kind == akCode
                          ? act_argstring[0]
@@ -81,8 +85,10 @@ bool CAction::Compile() {
   act_codecode.reset();
   if (act_exetype == aeCode) {
     act_codecode = std::make_unique<CCode>(act_codestring, false);
+    act_codecode->SetFile(file);
     if (!act_codecode->Compile()) {
-      Code_Error_Runtime("COMPILATION ERROR in code action\r" + Code_ErrorText, true);
+      Code_Error_Runtime("COMPILATION ERROR in code action\r" + Code_ErrorText, true,
+                         Code_ErrorSource);
       return false;
     }
   }

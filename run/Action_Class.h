@@ -54,6 +54,8 @@ class CAction {
   int32_t act_exetype = aeNothing;
   int32_t act_functionid = -1;
   std::string act_functionname;  // as stored, so the record is written back as read
+  // The code text; a code action takes its code from argument 0, and its stored code text may name
+  // the file that code came from (gamepack writes it), which its errors then name.
   std::string act_codestring;
   std::unique_ptr<CCode> act_codecode;
   int32_t act_argumentcount = 0;

@@ -342,16 +342,11 @@ void CInstance::Assign_Path(int32_t ind, double speed, double scale, double orie
   }
   i_pathorientation = orient;
   i_pathend = endact;
-  if (relative) {
-    i_pathxstart = i_x;
-    i_pathystart = i_y;
-    return;
-  }
-  // An absolute path is followed where it lies: its first point stays the start point, also when
-  // the instance starts on its last point.
-  SetPosition(path->XPosition(i_pathposition), path->YPosition(i_pathposition));
-  i_pathxstart = path->XPosition(0);
-  i_pathystart = path->YPosition(0);
+  // Absolute: onto the path's own point where it starts (the last one backward). Either way the
+  // path's first point is drawn from then on where the instance stands.
+  if (!relative) SetPosition(path->XPosition(i_pathposition), path->YPosition(i_pathposition));
+  i_pathxstart = i_x;
+  i_pathystart = i_y;
 }
 
 bool CInstance::Adapt_Path() {
@@ -364,7 +359,7 @@ bool CInstance::Adapt_Path() {
   const double p = i_pathposition;
   const bool ended = p >= 1 || p <= 0;
   if (ended) {
-    const bool far = p > 0;  // passed the last point, not the first
+    const bool far = p >= 0;  // past the last point, or exactly on the first
     switch (i_pathend) {
       case 1: i_pathposition = far ? p - 1 : p + 1; break;
       case 2: {
@@ -382,7 +377,7 @@ bool CInstance::Adapt_Path() {
         i_pathspeed = far ? -std::fabs(i_pathspeed) : std::fabs(i_pathspeed);
         break;
       default:
-        i_pathposition = far ? 1 : 0;
+        i_pathposition = p >= 1 ? 1 : 0;
         i_pathindex = -1;
         break;
     }

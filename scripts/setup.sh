@@ -15,12 +15,16 @@ packages=(
   zlib1g-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libsdl2-image-dev libtiff-dev libwmf-dev
   fonts-urw-base35
+  libemf2svg-dev librsvg2-dev libxpm-dev libpango1.0-dev
   libsdl2-dev libx11-dev
+  libxtst-dev libxrandr-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libopenal-dev
   libsndfile1-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libffi-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libwebkit2gtk-4.1-dev
   libcups2-dev cups-daemon cups-client
   libimgui-dev
   libsimpleini-dev
@@ -29,7 +33,9 @@ packages=(
   love
   liblua5.4-dev
   pngcheck xvfb jwm libsdl2-image-tests
+  ffmpeg libxtst-dev
   iproute2
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 # The sanitizer build is clang's, with its runtimes: its libraries serve the tests and
 # the libFuzzer targets alike, built side by side (the benchmarks are left out).
@@ -68,7 +74,9 @@ cmake -S "$root" -B "$build" -G Ninja \
 targets=()
 for t in ${TARGETS:-}; do targets+=(--target "$t"); done
 jobs=${JOBS:-$(nproc)}
-echo "setup: building ${TARGETS:-everything} with $jobs jobs (the first build of everything takes" \
-  "about 2 minutes on 8 free cores, 20 on 3 busy ones)"
+echo "setup: building ${TARGETS:-everything} with $jobs jobs$(case "${TARGETS:-}" in
+  "") echo " (the first build of everything takes about 2 minutes on 8 free cores, 20 on 3 busy ones)" ;;
+  "runner gamepack" | "gamepack runner") echo " (their first build takes about 1 minute on 8 free" \
+    "cores, 4 on 3 busy ones)" ;; esac)"
 cmake --build "$build" -j "$jobs" "${targets[@]}"
 echo "setup: built into $build (runner and gamepack in $build/bin)"

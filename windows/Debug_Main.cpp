@@ -1,5 +1,8 @@
 #include "windows/Debug_Main.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "platform/ui/InputQuery.h"
@@ -22,6 +25,12 @@ using TAction = TDebugForm::TAction;
 
 constexpr int kVkDelete = 0x2E, kVkF4 = 0x73;
 constexpr int kLeft = 10, kTop = 10, kWidth = 276, kHeight = 400;
+
+// A terminal or a file; not a pipe, which may have no reader.
+bool StandardErrorIsSeen() {
+  struct stat st {};
+  return isatty(STDERR_FILENO) || (fstat(STDERR_FILENO, &st) == 0 && S_ISREG(st.st_mode));
+}
 
 bool Always() { return true; }
 bool Running() { return Run_Running; }
@@ -380,8 +389,11 @@ void Debug_OpenLocals() {
 }
 
 void Debug_ShowMessage(const std::string& text) {
-  if (!DebugForm) return;
-  if (!DebugForm->MessageInfoForm)
-    DebugForm->MessageInfoForm = std::make_unique<TDebugInfoForm>("Messages");
-  Debug_AddInfoLine(*DebugForm->MessageInfoForm, text);
+  if (DebugForm) {
+    if (!DebugForm->MessageInfoForm)
+      DebugForm->MessageInfoForm = std::make_unique<TDebugInfoForm>("Messages");
+    Debug_AddInfoLine(*DebugForm->MessageInfoForm, text);
+    if (UI_Headless()) return;  // the window has printed the line already
+  }
+  if (StandardErrorIsSeen()) std::fprintf(stderr, "%s\n", text.c_str());
 }

@@ -95,7 +95,8 @@ extern TDebugForm* DebugForm;
 // Refreshes everything: the status panels, the watches and every information window shown.
 void Debug_Update();
 // show_debug_message: the text as a new line of the "Messages" window (made when absent, not
-// shown by this); nothing without the debugger window.
+// shown by this), and as a line of standard error when that is a terminal or a file (where no
+// one can see the window, the window's own printed line).
 void Debug_ShowMessage(const std::string& text);
 void Debug_ShowMouseId();
 void Debug_ShowGlobals();

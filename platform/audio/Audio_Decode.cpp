@@ -2,9 +2,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "platform/audio/Audio_File.h"
 #include "platform/audio/Audio_Stream_Internal.h"
 
 namespace {
@@ -33,11 +32,8 @@ bool Audio_Decode(const uint8_t* data, size_t size, TAudioSamples& out, int32_t 
 }
 
 bool Audio_DecodeFile(const std::string& fname, TAudioSamples& out, int32_t rate) {
-  std::ifstream in(fname, std::ios::binary);
-  if (!in) return false;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return Audio_Decode(bytes.data(), bytes.size(), out, rate);
+  TAudioBytes bytes;
+  return Audio_ReadFile(fname, bytes) && Audio_Decode(bytes.data, bytes.size, out, rate);
 }
 
 std::string Audio_SoundFont() {

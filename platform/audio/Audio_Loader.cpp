@@ -1,18 +1,15 @@
 #include "platform/audio/Audio_Loader.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
+
+#include "platform/audio/Audio_File.h"
 
 TAudioSegment TAudioLoader::LoadFromFile(const std::string& fname) const {
   std::filesystem::path path(fname);
   if (path.is_relative() && !l_directory.empty()) path = std::filesystem::path(l_directory) / path;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return 0;
-  auto bytes = std::make_shared<const std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
-                                                            std::istreambuf_iterator<char>());
-  return LoadFromMemory({bytes, bytes->data(), bytes->size()});
+  TAudioBytes bytes;
+  if (!Audio_ReadFile(path.string(), bytes)) return 0;
+  return LoadFromMemory(std::move(bytes));
 }
 
 TAudioSegment TAudioLoader::LoadFromMemory(TAudioBytes bytes) const {

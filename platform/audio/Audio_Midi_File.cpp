@@ -89,21 +89,25 @@ uint64_t ReadTrack(TReader track, std::map<uint64_t, uint32_t>& tempos) {
 }  // namespace
 
 bool Audio_Midi_Length(const uint8_t* data, size_t size, double& seconds) {
-  if (size < 14 || std::memcmp(data, "MThd", 4) != 0) return false;
+  if (size < 14 || size > kMidiMaxBytes || std::memcmp(data, "MThd", 4) != 0) return false;
   const uint32_t header = BigEndian(data + 4, 4);
   if (header < 6 || header > size - 8 || size - 8 - header < 8) return false;
   if (std::memcmp(data + 8 + header, "MTrk", 4) != 0) return false;
+  if (BigEndian(data + 10, 2) > kMidiMaxTracks) return false;
   const uint16_t division = static_cast<uint16_t>(BigEndian(data + 12, 2));
   std::map<uint64_t, uint32_t> tempos;
   uint64_t end = 0;
+  int tracks = 0;
   TReader file(data + 8 + header, size - 8 - header);
   while (file.Left() >= 8) {
     const uint8_t* chunk = file.At();
     const uint32_t length = BigEndian(chunk + 4, 4);
     file.Skip(8);
     const size_t kept = std::min<size_t>(length, file.Left());
-    if (std::memcmp(chunk, "MTrk", 4) == 0)
+    if (std::memcmp(chunk, "MTrk", 4) == 0) {
+      if (++tracks > kMidiMaxTracks) return false;
       end = std::max(end, ReadTrack(TReader(file.At(), kept), tempos));
+    }
     file.Skip(kept);
   }
   if (division & 0x8000) {  // frames per second and ticks per frame

@@ -1,8 +1,7 @@
 // The media player: one file, played as a voice on a path of its own at full volume.
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
+#include "platform/audio/Audio_File.h"
 #include "platform/audio/Audio_OpenAL.h"
 
 TALVoice* TAudioOpenAL::PlayerVoice() {
@@ -13,12 +12,9 @@ TALVoice* TAudioOpenAL::PlayerVoice() {
 
 bool TAudioOpenAL::Player_Open(const std::string& fname) {
   Player_Close();
-  std::ifstream in(fname, std::ios::binary);
-  if (!in) return false;
-  auto bytes = std::make_shared<const std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
-                                                            std::istreambuf_iterator<char>());
+  TAudioBytes bytes;
   TAudioSource source;
-  if (!Audio_Source_Create({bytes, bytes->data(), bytes->size()}, source)) return false;
+  if (!Audio_ReadFile(fname, bytes) || !Audio_Source_Create(std::move(bytes), source)) return false;
   TLock lock(mutex_);
   if (!device_) return false;
   player_source_ = std::move(source);

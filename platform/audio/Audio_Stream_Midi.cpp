@@ -18,15 +18,19 @@ namespace {
 
 constexpr double kTailSeconds = 3;  // at most, the last notes ring after the last event
 constexpr float kSilence = 1e-4f;
-constexpr size_t kSpare = 2;  // synthesisers kept for the next streams
+constexpr size_t kSpare = 2;   // synthesisers kept for the next streams
+constexpr size_t kPiece = 64;  // frames: the synthesiser moves its player on once per 64
 
 struct RFluid {
   CSharedLib lib{"libfluidsynth.so.3"};
   SHAREDLIB_FUNCTION(lib, delete_fluid_player);
   SHAREDLIB_FUNCTION(lib, delete_fluid_synth);
   SHAREDLIB_FUNCTION(lib, fluid_player_add_mem);
+  SHAREDLIB_FUNCTION(lib, fluid_player_get_current_tick);
   SHAREDLIB_FUNCTION(lib, fluid_player_get_status);
+  SHAREDLIB_FUNCTION(lib, fluid_player_get_total_ticks);
   SHAREDLIB_FUNCTION(lib, fluid_player_play);
+  SHAREDLIB_FUNCTION(lib, fluid_player_seek);
   SHAREDLIB_FUNCTION(lib, fluid_player_set_loop);
   SHAREDLIB_FUNCTION(lib, fluid_player_set_tempo);
   SHAREDLIB_FUNCTION(lib, fluid_player_stop);
@@ -124,17 +128,19 @@ TSynthPool& Pool() {
 
 class TMidiStream final : public TAudioStream {
  public:
-  TMidiStream(const TAudioSource& source, bool loop, int32_t rate, double tempo) {
+  TMidiStream(const TAudioSource& source, bool loop, int32_t rate, double tempo) : loop_(loop) {
     s_rate = rate;
     s_channels = 2;
     synth_ = Pool().Take(rate);
     if (!synth_) return;
     const RFluid& fluid = Fluid();
     player_ = fluid.new_fluid_player(synth_);
-    // The player keeps its own copy of the file.
+    // The player keeps its own copy of the file. It plays the song once: a loop goes back to
+    // the start here, since the player's own loop loads the song again and again within one
+    // block when the song cannot be loaded or ends where it begins.
     if (!player_ ||
         fluid.fluid_player_add_mem(player_, source.bytes.data, source.bytes.size) != FLUID_OK ||
-        fluid.fluid_player_set_loop(player_, loop ? -1 : 1) != FLUID_OK ||
+        fluid.fluid_player_set_loop(player_, 1) != FLUID_OK ||
         fluid.fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo) != FLUID_OK ||
         fluid.fluid_player_play(player_) != FLUID_OK)
       Free();
@@ -144,9 +150,22 @@ class TMidiStream final : public TAudioStream {
 
   size_t Read(float* const* out, size_t frames) override {
     if (!player_ || tail_ >= kTailSeconds * s_rate) return 0;
-    const RFluid& fluid = Fluid();
-    const bool ringing = fluid.fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING;
-    fluid.fluid_synth_write_float(synth_, static_cast<int>(frames), out[0], 0, 1, out[1], 0, 1);
+    return loop_ ? ReadLooping(out, frames) : ReadOnce(out, frames);
+  }
+  void SetTempo(double tempo) override {
+    if (player_) Fluid().fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo);
+  }
+
+ private:
+  bool Playing() const { return Fluid().fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING; }
+  void Render(float* const* out, size_t at, size_t frames) {
+    Fluid().fluid_synth_write_float(synth_, static_cast<int>(frames), out[0], static_cast<int>(at),
+                                    1, out[1], static_cast<int>(at), 1);
+  }
+
+  size_t ReadOnce(float* const* out, size_t frames) {
+    const bool ringing = !Playing();
+    Render(out, 0, frames);
     if (!ringing) return frames;
     // The song is over: its last notes ring until they fall silent.
     float peak = 0;
@@ -155,11 +174,28 @@ class TMidiStream final : public TAudioStream {
     tail_ = peak < kSilence ? kTailSeconds * s_rate : tail_ + static_cast<double>(frames);
     return peak < kSilence ? 0 : frames;
   }
-  void SetTempo(double tempo) override {
-    if (player_) Fluid().fluid_player_set_tempo(player_, FLUID_PLAYER_TEMPO_INTERNAL, tempo);
+
+  // In pieces of the player's own step: once the song has reached its last tick, it goes back
+  // to its start. A song that cannot be loaded, or whose every track ends where it starts, holds
+  // no sound: the loop goes on as silence.
+  size_t ReadLooping(float* const* out, size_t frames) {
+    const RFluid& fluid = Fluid();
+    for (size_t at = 0; at < frames;) {
+      const size_t n = std::min(kPiece, frames - at);
+      if (silent_) {
+        for (int c = 0; c < 2; c++) std::fill_n(out[c] + at, n, 0.0f);
+      } else {
+        Render(out, at, n);
+        const int total = fluid.fluid_player_get_total_ticks(player_);
+        silent_ = !Playing() || total <= 0;
+        if (!silent_ && fluid.fluid_player_get_current_tick(player_) >= total)
+          fluid.fluid_player_seek(player_, 0);
+      }
+      at += n;
+    }
+    return frames;
   }
 
- private:
   void Free() {
     if (player_) {
       Fluid().fluid_player_stop(player_);
@@ -171,7 +207,9 @@ class TMidiStream final : public TAudioStream {
   }
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
-  double tail_ = 0;  // frames rendered since the song ended
+  bool loop_;
+  bool silent_ = false;  // a looping song that plays nothing
+  double tail_ = 0;      // frames rendered since the song ended
 };
 
 }  // namespace

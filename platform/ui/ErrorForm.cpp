@@ -71,7 +71,9 @@ TErrorForm::TModalResult TErrorForm::ShowModal(const std::string& text) {
 void TErrorForm::Draw(int& chosen) {
   ImGui::SetCursorPos(ImVec2(8, 8));
   ImGui::BeginChild("ErrorMemo", ImVec2(481, 305), true, ImGuiWindowFlags_AlwaysVerticalScrollbar);
+  ImGui::PushFont(UI_GetFont(ErrorMemoFont));
   for (const std::string& line : ErrorMemo) ImGui::TextUnformatted(line.c_str());
+  ImGui::PopFont();
   if (e_scrollToEnd) {
     ImGui::SetScrollHereY(1.0f);
     e_scrollToEnd = false;

@@ -1,9 +1,11 @@
 #pragma once
-// The error window "Error Messages": the messages of the run in a read-only memo, Abort (the
-// default), Ignore (for errors that allow it), Copy and Clear.
+// The error window "Error Messages": the messages of the run in a read-only memo in Courier New
+// 9 point (through the font finder: its metric-compatible free font), Abort (the default), Ignore
+// (for errors that allow it), Copy and Clear.
 #include <string>
 #include <vector>
 
+#include "platform/ui/UI_Font.h"
 #include "platform/ui/UI_Window.h"
 
 class TErrorForm : public TUIWindow {
@@ -19,6 +21,7 @@ class TErrorForm : public TUIWindow {
   void ClearBtnClick();  // empties the memo
 
   std::vector<std::string> ErrorMemo;  // every line shown in this run until Clear
+  TUIFont ErrorMemoFont{"Courier New", 9};
   bool IgnoreBtnVisible = true;
 
  private:

@@ -21,7 +21,9 @@ RUIInfoChoice TUIInfoWindow::Draw() {
     ImGui::BeginChild(
         "InfoMemo", ImVec2(0, 0), true,
         ImGuiWindowFlags_AlwaysVerticalScrollbar | ImGuiWindowFlags_HorizontalScrollbar);
+    ImGui::PushFont(UI_GetFont(ui_font));
     ImGui::TextUnformatted(ui_text.data(), ui_text.data() + ui_text.size());
+    ImGui::PopFont();
     if (ui_scrollToEnd) {
       ImGui::SetScrollHereY(1.0f);
       ui_scrollToEnd = false;

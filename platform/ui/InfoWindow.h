@@ -1,9 +1,10 @@
 #pragma once
 // A window of information text on Dear ImGui: a tool bar with a save and a print button above
-// the text, read-only, in a fixed-width font with a vertical scroll bar. Replacing the text keeps
-// the first visible line.
+// the text, read-only, in Courier New (through the font finder: its metric-compatible free font)
+// with a vertical scroll bar. Replacing the text keeps the first visible line.
 #include <string>
 
+#include "platform/ui/UI_Font.h"
 #include "platform/ui/UI_Window.h"
 
 struct RUIInfoChoice {
@@ -18,6 +19,7 @@ class TUIInfoWindow : public TUIWindow {
   bool AtEnd() const { return ui_atEnd; }
 
   std::string ui_text;
+  TUIFont ui_font{"Courier New"};
   bool ui_scrollToEnd = false;  // the next frame scrolls to the last line
 
  private:

@@ -49,14 +49,18 @@ bool TScoreForm::FormKeyPress(char32_t key) {
 }
 
 void TScoreForm::PrintHeadless() {
+  const bool naming = NewRank >= 1 && NewRank <= 10;
+  // The new entry's row shows the name it is given, not the caret of a name being typed.
+  if (naming) {
+    NewName = UI_NextScriptedAnswer().value_or("");
+    Rows[NewRank - 1].name = NewName;
+  }
   std::string table;
   for (size_t i = 0; i < Rows.size(); i++)
     table +=
         "\n" + std::to_string(i + 1) + ". " + Rows[i].name + " " + std::to_string(Rows[i].score);
   std::fprintf(stderr, "[%s]%s\n", Caption().c_str(), table.c_str());
-  if (NewRank < 1) return;
-  NewName = UI_NextScriptedAnswer().value_or("");
-  std::fprintf(stderr, "[%s] -> %s\n", Caption().c_str(), NewName.c_str());
+  if (naming) std::fprintf(stderr, "[%s] -> %s\n", Caption().c_str(), NewName.c_str());
 }
 
 void TScoreForm::ShowModal() {

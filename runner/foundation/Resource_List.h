@@ -58,17 +58,17 @@ class TResourceList {
   bool Exists(int32_t index) const { return InRange(index) && r_items[index] != nullptr; }
   T* Get(int32_t index) const { return InRange(index) ? r_items[index].get() : nullptr; }
   std::string GetName(int32_t index) const {
-    return Exists(index) ? r_names[index] : std::string("<undefined>");
+    return Exists(index) ? NameAt(index) : std::string("<undefined>");
   }
   void SetName(int32_t index, std::string name) {
     if (!InRange(index) || !r_named) return;
-    r_names[index] = std::move(name);
+    PutName(index, std::move(name));
     Renamed(index);
   }
   // Lowest occupied index with exactly this name (case-sensitive); -1 when none.
   int32_t FindByName(std::string_view name) const {
     for (int32_t i = 0; i < r_count; i++)
-      if (r_items[i] && r_names[i] == name) return i;
+      if (r_items[i] && NameAt(i) == name) return i;
     return -1;
   }
 
@@ -79,7 +79,7 @@ class TResourceList {
     int32_t index = NewSlot();
     if (entry) {
       r_items[index] = std::move(entry);
-      if (r_named) r_names[index] = std::move(name);
+      if (r_named) PutName(index, std::move(name));
     }
     Renamed(index);
     return index;
@@ -88,7 +88,7 @@ class TResourceList {
   int32_t AddEmpty() {
     r_generation++;
     int32_t index = NewSlot();
-    if (r_named) r_names[index] = r_prefix + std::to_string(index);
+    if (r_named) PutName(index, r_prefix + std::to_string(index));
     r_items[index] = std::make_unique<T>();
     Renamed(index);
     return index;
@@ -99,7 +99,7 @@ class TResourceList {
     int32_t index = AddEmpty();
     if (load(*r_items[index])) return index;
     r_items[index].reset();
-    r_names[index].clear();
+    DropName(index);
     Renamed(index);
     r_count--;
     if (r_grow == 1) Resize(r_count);
@@ -131,7 +131,7 @@ class TResourceList {
     if (!Exists(index)) return false;
     r_generation++;
     r_items[index].reset();
-    if (r_named) r_names[index].clear();
+    DropName(index);
     Renamed(index);
     return true;
   }
@@ -203,7 +203,13 @@ class TResourceList {
     bool exists = list.r_items[i] != nullptr;
     entry(exists);
     if (!exists) return true;
-    if (list.r_named) entry(list.r_names[i]);
+    if constexpr (Fields_Reading<Self>) {
+      std::string name;
+      if (list.r_named) entry(name);
+      list.PutName(static_cast<int32_t>(i), std::move(name));
+    } else if (list.r_named) {
+      entry(list.NameAt(static_cast<int32_t>(i)));
+    }
     if constexpr (Fields_Reading<Self>) list.r_items[i] = std::make_unique<T>();
     return entry.Record(*list.r_items[i]);
   }
@@ -253,7 +259,7 @@ class TResourceList {
       if (slot.read) continue;
       for (size_t later = next + 1; later < slots.size(); later++) {
         r_items[later].reset();
-        r_names[later].clear();
+        DropName(static_cast<int32_t>(later));
       }
       stream.SetPosition(slot.end);
       if (slot.error) std::rethrow_exception(slot.error);
@@ -263,12 +269,29 @@ class TResourceList {
   }
 
   bool InRange(int32_t index) const { return index >= 0 && index < r_count; }
+  // Names are held apart from their slots, an empty one by nothing: an emptied slot stays for
+  // the whole run, and holds only its two pointers.
+  const std::string& NameAt(int32_t index) const {
+    static const std::string kNone;
+    const auto& name = r_names[static_cast<size_t>(index)];
+    return name ? *name : kNone;
+  }
+  void PutName(int32_t index, std::string name) {
+    auto& slot = r_names[static_cast<size_t>(index)];
+    if (name.empty())
+      slot.reset();
+    else if (slot)
+      *slot = std::move(name);
+    else
+      slot = std::make_unique<std::string>(std::move(name));
+  }
+  void DropName(int32_t index) { r_names[static_cast<size_t>(index)].reset(); }
   void Resize(int32_t length) {
     r_items.resize(static_cast<size_t>(length));
     r_names.resize(static_cast<size_t>(length));
   }
   void Renamed(int32_t index) const {
-    if (r_watch && r_named) r_watch(index, r_items[index] ? r_names[index] : std::string());
+    if (r_watch && r_named) r_watch(index, r_items[index] ? NameAt(index) : std::string());
   }
   int32_t NewSlot() {
     if (r_grow == 1) {
@@ -283,7 +306,7 @@ class TResourceList {
   int r_grow;
   bool r_named;
   std::vector<std::unique_ptr<T>> r_items;
-  std::vector<std::string> r_names;
+  std::vector<std::unique_ptr<std::string>> r_names;
   int32_t r_count = 0;
   uint64_t r_generation = 0;
   std::function<void(int32_t, const std::string&)> r_watch;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "media/Sound_DirectX.h"
+#include "platform/audio/Audio_File.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_File.h"
 
@@ -90,8 +91,10 @@ void CSound::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str})
 
 bool CSound::LoadFromFile(const std::string& fname, int32_t kind, bool preload) {
   Clear();
+  // Judged by its size and first bytes before it is read: a file too large for its kind is one
+  // that cannot be loaded.
   auto data = std::make_unique<CStream>();
-  if (!data->LoadFromFile(fname)) return false;
+  if (!Audio_FileFits(fname) || !data->LoadFromFile(fname)) return false;
   std::string_view name = LastComponent(fname);
   size_t dot = name.rfind('.');
   s_extension = dot == std::string_view::npos ? "" : std::string(name.substr(dot));

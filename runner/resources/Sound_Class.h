@@ -29,7 +29,8 @@ class CSound {
   // The entry record; false for a wrong version. Nothing is handed to the engine.
   bool LoadFromStream(CStream& str);
   void SaveToStream(CStream& str) const;
-  // The whole file, with its extension and name, then Prepare; false when it cannot be read.
+  // The whole file, with its extension and name, then Prepare; false when it cannot be read or
+  // is larger than a sound file of its kind may be (Audio_File.h).
   bool LoadFromFile(const std::string& fname, int32_t kind, bool preload);
   // Restore when the sound is preloaded.
   void Prepare();

@@ -304,9 +304,10 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   ROptions.showerrors = true;
 }
 
-// The shown line is the one holding the error whatever ends the lines: a carriage return, a
-// line feed alone (code written in JSON), or both (the feed is the line's first column).
-TEST_F(RuntimeReport, TheShownLineIsTheErrorsLineWhateverEndsTheLines) {
+// The shown line runs between the carriage returns around the error: a line feed alone ends a
+// line for the line number and the column but not for the shown text, and the feed of a CR LF
+// pair is the shown line's first column.
+TEST_F(RuntimeReport, TheShownLineLiesBetweenCarriageReturns) {
   ROptions.showerrors = ROptions.logerrors = ROptions.aborterrors = false;
   struct Case {
     const char* code;
@@ -316,7 +317,14 @@ TEST_F(RuntimeReport, TheShownLineIsTheErrorsLineWhateverEndsTheLines) {
       {"a = 1\rb = c\rd = 2",
        "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c"},
       {"a = 1\nb = c\nd = 2",
-       "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c"},
+       "Error in code at line 2:\r   a = 1\nb = c\nd = 2\r      ^\rat position 5: Unknown variable "
+       "c"},
+      {"a = 1\nb = nope2 + 1",
+       "Error in code at line 2:\r   a = 1\nb = nope2 + 1\r      ^\rat position 5: Unknown "
+       "variable "
+       "nope2"},
+      {"a = 1\r\nb = 2\nc = q\rd = 2",
+       "Error in code at line 3:\r   \nb = 2\nc = q\r      ^\rat position 5: Unknown variable q"},
       {"a = 1\r\nb = c\r\nd = 2",
        "Error in code at line 2:\r   \nb = c\r       ^\rat position 6: Unknown variable c"},
   };

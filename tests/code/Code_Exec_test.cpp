@@ -189,8 +189,11 @@ TEST_F(Exec, OperatorsAtRunTime) {
       {"a = 7 return a mod -2", "1"},
       {"a = -7 return a mod 2", "-1"},
       {"a = 4294967303 return a div 1", "7"},  // the low 32 bits of the quotient
-      {"a = 4294967303 return a mod 1", "0"},  // the full quotient
-      {"a = 10000000000 return a mod 3", "1"},
+      // mod takes the quotient of div: its low 32 bits
+      {"a = 4294967303 return a mod 1", "4294967296"},
+      {"a = 10000000001 return a mod 3", "12884901890"},
+      {"a = 600851475143 return a mod 71", "609885356032"},
+      {"a = -600851475143 return a mod 71", "-609885356032"},
       {"a = 1 return a << 64", "0"},
       {"a = 1 return a << 100", "0"},
       {"a = 1 return a << 200", "256"},  // count -56: by -56 mod 32,

@@ -71,7 +71,7 @@ TEST_F(Pipeline, ErrorText) {
   } cases[] = {
       {u"ab", false, 1, "Error in code at line 1:\r   ab\r  ^\rat position 1: M"},
       {u"a\r\nb", false, 4, "Error in code at line 2:\r   \nb\r   ^\rat position 2: M"},
-      {u"a\nbc", false, 4, "Error in code at line 2:\r   bc\r   ^\rat position 2: M"},
+      {u"a\nbc", false, 4, "Error in code at line 2:\r   a\nbc\r   ^\rat position 2: M"},
       {u"a\rbc\rd", false, 4, "Error in code at line 2:\r   bc\r   ^\rat position 2: M"},
       {u"", false, 0, "Error in code at line 1:\r   \r ^\rat position 0: M"},
       {u"abc", false, 99, "Error in code at line 1:\r   abc\r    ^\rat position 3: M"},

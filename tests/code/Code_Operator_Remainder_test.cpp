@@ -1,6 +1,7 @@
 // The remainder of whole numbers, worked out in integers, against the full routine's long double
-// difference from the double quotient, bit for bit: signs, zeros, and sizes on both sides of the
-// edge of the integer path, where the double quotient rounds to a whole number.
+// difference from the quotient of div, bit for bit: signs, zeros, and sizes on both sides of the
+// edges of the integer path, where the double quotient rounds to a whole number and where the
+// quotient times the right side leaves 64 bits.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,7 +16,7 @@
 namespace {
 
 double FullRemainder(double l, double r) {
-  const long double q = std::trunc(l / r);
+  const long double q = Code_Operator_Quotient(l, r);
   return static_cast<double>(static_cast<long double>(l) - q * static_cast<long double>(r));
 }
 

@@ -90,7 +90,8 @@ TEST_F(DebuggerGame, WithoutDebugModeNoDebuggerTakesTheAnswers) {
             (dir / "tmp").string() + "' RUNNER_DIALOG_ANSWERS='Pause' timeout 60 ./game.exe");
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find("[Debug Information]"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("counting"), std::string::npos) << "no debugger shows the message";
+  EXPECT_EQ(run.err.find("[Messages]"), std::string::npos) << "no debugger shows the message";
+  EXPECT_NE(run.err.find("counting\n"), std::string::npos) << "standard error shows it";
   EXPECT_EQ(Read(dir / "log.txt"), "end:3 ");
 }
 

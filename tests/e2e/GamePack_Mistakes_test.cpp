@@ -233,6 +233,17 @@ TEST_F(GamePackMistakes, BeginnersMistakesGetAPlainReason) {
       R"j({"type": "create", "actions": [{"code": "spr_ball = 1"}]}]}])j" +
           room,
       code("if (x > 1) y = 1 z = 2 else y = 2"),
+      code("var a\na = 5"),
+      code("if (x > 1) {\n  y = 1\n"),
+      code("i++"),
+      code("x = a ? 1 : 2"),
+      code("function jump() {\n  vspeed = -4\n}"),
+      code("draw_text(0, 0)"),
+      code("draw_text(0, 0, 'Score: ' + 10)"),
+      code("s = ini_read_text('options', 'name', '')"),
+      code("c = string_char(s, 1)"),
+      code("grid_path(grid, path, x, y, 0, 0, true)"),
+      code("print('hello')"),
   };
   ExpectRefusals({
       {strings[0].c_str(),
@@ -265,6 +276,71 @@ TEST_F(GamePackMistakes, BeginnersMistakesGetAPlainReason) {
        "    if (x > 1) y = 1 z = 2 else y = 2\n"
        "                           ^\n"
        "hint: an if takes one statement before its else: put { } around several\n"},
+      {strings[5].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 2, position 3: "
+       "Unexpected symbol in expression.\n"
+       "    a = 5\n"
+       "      ^\n"
+       "hint: the var list of line 1 goes on into line 2 and takes a as one of its names: end "
+       "the var list with ;\n"},
+      {strings[6].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 2, position 7: Symbol "
+       "} expected.\n"
+       "      y = 1\n"
+       "          ^\n"
+       "hint: the { at line 1, position 12 is never closed (a } is missing)\n"},
+      {strings[7].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 2: "
+       "Assignment operator expected.\n"
+       "    i++\n"
+       "     ^\n"
+       "hint: the language has no ++: write i += 1\n"},
+      {strings[8].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 7: "
+       "Unexpected symbol.\n"
+       "    x = a ? 1 : 2\n"
+       "          ^\n"
+       "hint: the language has no a ? b : c: write if (a) x = b else x = c\n"},
+      {strings[9].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 10: "
+       "Unknown function or script: jump\n"
+       "    function jump() {\n"
+       "             ^\n"
+       "hint: the language has no function definitions: write the function as a script (scripts "
+       "in game.json) and call it by its name\n"},
+      {strings[10].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 15: Wrong "
+       "number of arguments to function or script.\n"
+       "    draw_text(0, 0)\n"
+       "                  ^\n"
+       "hint: draw_text takes 3 arguments, not 2\n"},
+      {strings[11].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 29: Wrong "
+       "type of arguments to +.\n"
+       "    draw_text(0, 0, 'Score: ' + 10)\n"
+       "                                ^\n"
+       "hint: + does not join a string and a number: write string(10) to make text of the "
+       "number\n"},
+      {strings[12].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 5: Unknown "
+       "function or script: ini_read_text (did you mean ini_read_string?)\n"
+       "    s = ini_read_text('options', 'name', '')\n"
+       "        ^\n"},
+      {strings[13].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 5: Unknown "
+       "function or script: string_char (did you mean string_char_at?)\n"
+       "    c = string_char(s, 1)\n"
+       "        ^\n"},
+      {strings[14].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 1: Unknown "
+       "function or script: grid_path (did you mean mp_grid_path?)\n"
+       "    grid_path(grid, path, x, y, 0, 0, true)\n"
+       "    ^\n"},
+      {strings[15].c_str(),
+       "gamepack: GAME/game.json: /objects/0/events/0/actions/0/code: line 1, position 1: Unknown "
+       "function or script: print (did you mean show_debug_message?)\n"
+       "    print('hello')\n"
+       "    ^\n"},
       {R"j({"objects": [{"name": "obj_player"}]})j",
        "gamepack: GAME/game.json: /rooms: the game has no room: it needs one to start in\n"},
       {R"j({"objects": [{"name": "obj_player"}], "rooms": [null]})j",
@@ -303,6 +379,10 @@ TEST_F(GamePackMistakes, AFolderThatIsNoGameSaysWhatIsMissing) {
   const std::string gamepack = "'" + std::string(RUNNER_BINARY_DIR) + "/bin/gamepack' ";
   fs::create_directories(dir / "empty");
   std::ofstream(dir / "game" / "game.json") << R"j({"rooms": [{}]})j";
+  const std::string usage =
+      "usage: gamepack GAME_DIR -o GAME_EXE [--runner PATH]\n"
+      "       gamepack --run GAME_DIR [-o GAME_EXE] [--runner PATH] [-- GAME_ARGS...]\n"
+      "gamepack --help tells more\n";
   struct Case {
     std::string args, message;
   } cases[] = {
@@ -312,6 +392,11 @@ TEST_F(GamePackMistakes, AFolderThatIsNoGameSaysWhatIsMissing) {
        "game.json)\n"},
       {"game/game.json -o game.exe",
        "gamepack: game/game.json: not a folder (gamepack takes the folder that holds game.json)\n"},
+      {"game",
+       "gamepack: -o GAME_EXE is missing: name the game executable to write (or play the game at "
+       "once with --run)\n" +
+           usage},
+      {"game -o", "gamepack: -o needs the name of the game executable to write\n" + usage},
   };
   for (const Case& c : cases) {
     PackResult r = Shell("cd '" + dir.string() + "' && " + gamepack + c.args);

@@ -61,30 +61,35 @@ TEST_F(GamePackRun, SaysWhatItWroteAndPassesTheArgumentsAfterTwoDashes) {
   EXPECT_NE(out.find(" MiB): 1 object, 2 rooms\n"), std::string::npos) << out;
 }
 
-TEST_F(GamePackRun, TerminatingGamepackEndsTheGameThroughItsGameEnd) {
+// An interrupt or a termination signal sent to gamepack reaches the game.
+TEST_F(GamePackRun, SignallingGamepackEndsTheGameThroughItsGameEnd) {
   std::ofstream(dir / "game" / "game.json") << R"j({"objects": [{"name": "obj_a", "events": [
       {"type": "create", "actions": [{"code":
         "f = file_text_open_write('started.txt') file_text_close(f)"}]},
       {"type": "other", "number": "ev_game_end", "actions": [{"code":
         "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
       "rooms": [{"instances": [{"object": "obj_a"}]}]})j";
-  pid_t pid = fork();
-  if (pid == 0) {
-    fs::current_path(dir);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-    execl(Gamepack().c_str(), "gamepack", "--run", "game", static_cast<char*>(nullptr));
-    _exit(127);
+  for (int sig : {SIGTERM, SIGINT}) {
+    fs::remove(dir / "started.txt");
+    fs::remove(dir / "ended.txt");
+    pid_t pid = fork();
+    if (pid == 0) {
+      fs::current_path(dir);
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+      execl(Gamepack().c_str(), "gamepack", "--run", "game", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    for (int i = 0; i < 600 && !fs::exists(dir / "started.txt"); i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(fs::exists(dir / "started.txt")) << strsignal(sig);
+    int status = Stop(pid, sig);
+    ASSERT_NE(status, -1) << "gamepack kept running after " << strsignal(sig);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << strsignal(sig) << " " << status;
+    EXPECT_TRUE(fs::exists(dir / "ended.txt")) << strsignal(sig);
+    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << strsignal(sig);
   }
-  ASSERT_GT(pid, 0);
-  for (int i = 0; i < 600 && !fs::exists(dir / "started.txt"); i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(fs::exists(dir / "started.txt"));
-  int status = Stop(pid, SIGTERM);
-  ASSERT_NE(status, -1) << "gamepack kept running after SIGTERM";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_TRUE(fs::exists(dir / "ended.txt"));
-  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 TEST_F(GamePackRun, HelpNamesTheReferenceWhoseMinimalGamePlays) {
@@ -119,4 +124,30 @@ TEST_F(GamePackRun, HelpNamesTheReferenceWhoseMinimalGamePlays) {
   EXPECT_TRUE(running) << "the game ended by itself\n" << err;
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
   EXPECT_EQ(err.find('['), std::string::npos) << err;  // no box was shown
+}
+
+// A run-time error in code that came from a file names the file and the line below the message;
+// error_last keeps the message alone, and code written in game.json names no file.
+TEST_F(GamePackRun, ARunTimeErrorInCodeFromAFileNamesTheFileAndItsLine) {
+  fs::create_directories(dir / "game" / "code");
+  std::ofstream(dir / "game" / "code" / "step.gml") << "x = 1\ny = never_set\n";
+  std::ofstream(dir / "game" / "game.json") << R"j({"objects": [{"name": "obj_a", "events": [
+      {"type": "create", "actions": [{"code": "a = not_set_either"}, {"file": "code/step.gml"},
+        {"code": "f = file_text_open_write('last.txt') file_text_write_string(f, error_last) file_text_close(f) game_end()"}]}]}],
+      "rooms": [{"instances": [{"object": "obj_a"}]}]})j";
+  PackResult played =
+      Shell("cd '" + dir.string() +
+            "' && env SDL_VIDEODRIVER=offscreen RUNNER_DIALOG_ANSWERS=Ignore,Ignore "
+            "TMPDIR='" +
+            (dir / "tmp").string() + "' '" + Gamepack() + "' --run game");
+  EXPECT_EQ(played.exit_code, 0) << played.err;
+  EXPECT_NE(played.err.find("Unknown variable not_set_either\n[Error Messages] -> Ignore"),
+            std::string::npos)
+      << played.err;
+  EXPECT_NE(played.err.find("Unknown variable never_set\nin code/step.gml, line 2\n[Error "
+                            "Messages] -> Ignore"),
+            std::string::npos)
+      << played.err;
+  std::string last = Read(dir / "last.txt");
+  EXPECT_EQ(last.substr(last.size() - 26), "Unknown variable never_set") << last;
 }

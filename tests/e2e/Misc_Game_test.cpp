@@ -295,3 +295,18 @@ TEST_F(MiscGame, DatesAgainstTheCalendar) {
   const std::string now = report.substr(last);
   EXPECT_TRUE(now == before + " 1 0 1 1 \n" || now == after + " 1 0 1 1 \n") << now;
 }
+
+// Without a display, standard error holds what show_debug_message wrote (outside debug mode too)
+// and nothing the libraries say while the runner looks for a window system.
+TEST_F(MiscGame, WithoutADisplayStandardErrorHoldsOnlyTheGamesMessages) {
+  PackResult pack = Pack(R"j({"objects": [{"name": "obj_a", "events": [{"type": "create",
+      "actions": [{"code": "show_debug_message('hello') show_debug_message(2.5) game_end()"}]}]}],
+      "rooms": [{"instances": [{"object": "obj_a"}]}]})j");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = Shell("cd '" + dir.string() +
+                         "' && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u "
+                         "SDL_VIDEODRIVER LC_ALL=C TMPDIR='" +
+                         (dir / "tmp").string() + "' timeout -s KILL 120 ./game.exe");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "hello\n2.50\n");
+}

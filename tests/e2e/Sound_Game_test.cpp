@@ -129,3 +129,70 @@ TEST_F(SoundGame, WithoutASoundDeviceTheGameRunsSilentlyAfterOneMessage) {
   EXPECT_EQ(Count(run.err, "No sound device detected. Sounds might not play."), 1u) << run.err;
   EXPECT_EQ(Read(dir / "report.txt"), "00000|1");
 }
+
+// The 22 bytes of a song whose one track holds only its end, looped: the game goes on stepping,
+// the song plays as silence, and the first termination signal ends the game.
+TEST_F(SoundGame, AnEmptySongLoopedPlaysAsSilenceAndTheGameEndsOnTheFirstSignal) {
+  const std::vector<uint8_t> song = {'M', 'T', 'h', 'd', 0,   0, 0, 6, 0, 0, 0,    1,    0,
+                                     96,  'M', 'T', 'r', 'k', 0, 0, 0, 4, 0, 0xFF, 0x2F, 0};
+  std::ofstream(dir / "m.mid", std::ios::binary)
+      .write(reinterpret_cast<const char*>(song.data()), std::streamsize(song.size()));
+  ASSERT_EQ(Pack(R"json({"settings": {"showerrors": false},
+      "objects": [{"name": "obj", "events": [
+        {"type": "create", "actions": [{"code":
+          "s = sound_add('m.mid', 1, true) sound_loop(s) alarm[0] = 30"}]},
+        {"type": "alarm", "number": 0, "actions": [{"code":
+          "f = file_text_open_write('running.txt') file_text_write_string(f, string(sound_isplaying(s))) file_text_close(f)"}]}]}],
+      "rooms": [{"name": "rm", "speed": 30, "instances": [{"object": "obj"}]}]})json")
+                .exit_code,
+            0)
+      << Read(dir / "err.txt");
+  std::ofstream(dir / "alsoft.conf")
+      << "[general]\ndrivers=wave\n[wave]\nfile=" << (dir / "out.wav").string() << "\n";
+  setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
+  const std::string drivers = std::getenv("ALSOFT_DRIVERS") ? std::getenv("ALSOFT_DRIVERS") : "";
+  setenv("ALSOFT_DRIVERS", "wave", 1);
+  pid_t pid = Start();
+  unsetenv("ALSOFT_CONF");
+  setenv("ALSOFT_DRIVERS", drivers.c_str(), 1);
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 2400 && !fs::exists(dir / "running.txt"); i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  EXPECT_TRUE(fs::exists(dir / "running.txt")) << "the game stopped stepping";
+  const int status = Stop(pid, SIGTERM);
+  ASSERT_NE(status, -1) << "the game outlived the signal";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Read(dir / "running.txt"), "1") << "the loop ended";
+  TAudioSamples out;
+  ASSERT_TRUE(Audio_DecodeFile((dir / "out.wav").string(), out));
+  EXPECT_GT(out.Frames(), static_cast<size_t>(kRate / 2));
+  float peak = 0;
+  for (const auto& ch : out.channels)
+    for (float v : ch) peak = std::max(peak, std::fabs(v));
+  EXPECT_LT(peak, 1e-4f);
+}
+
+// A sparse gigabyte added as a sound under a 2.6 GB address-space cap: refused as a file that
+// cannot be loaded, unread, and the game goes on.
+TEST_F(SoundGame, AGigabyteFileIsRefusedAsASoundUnread) {
+  ASSERT_EQ(Pack(R"json({"settings": {"showerrors": false},
+      "objects": [{"name": "obj", "events": [{"type": "create", "actions": [{"code":
+        "s = sound_add('big.wav', 0, true) f = file_text_open_write('report.txt') file_text_write_string(f, string(s) + ',' + string(sound_exists(0))) file_text_close(f) game_end()"}]}]}],
+      "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json")
+                .exit_code,
+            0)
+      << Read(dir / "err.txt");
+  std::ofstream(dir / "big.wav").close();
+  fs::resize_file(dir / "big.wav", uintmax_t{1} << 30);
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string cap;  // the sanitizer's shadow memory needs more address space than that
+#else
+  const std::string cap = "ulimit -v 2662400 && ";
+#endif
+  PackResult run =
+      Shell("cd '" + dir.string() + "' && " + cap + "env ALSOFT_DRIVERS=null " +
+            "SDL_VIDEODRIVER=offscreen TMPDIR='" + (dir / "tmp").string() + "' ./game.exe");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read(dir / "report.txt"), "-1,0");
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+}

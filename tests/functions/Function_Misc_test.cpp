@@ -91,7 +91,10 @@ TEST_F(MiscFunctions, VariablesByName) {
       {"variable_global_array2_set('m', 1, 2, 'x'); return global.m[1, 2]", "'x'"},
       {"global.m[2, 5] = 4; return variable_global_array2_get('m', 2, 5)", "4"},
       {"return variable_global_array_get('a', 32000)", "0 !Array index >= 32000"},
-      {"return variable_global_array2_get('a', -1, 0)", "0 !Negative array index"},
+      {"return variable_global_array2_get('a', -1, 0)", "0 !Array index >= 32000"},
+      {"la[0] = 4; return variable_local_array_get('la', -1)", "0 !Array index >= 32000"},
+      {"variable_local_array_set('lb', -0.6, 1); return variable_local_exists('lb')",
+       "0 !Array index >= 32000"},
       {"variable_global_array2_set('n', 0, 32000, 1); return variable_global_exists('n')",
        "0 !Array index >= 32000"},
       // the self instance's own variables; the global list is another
@@ -210,7 +213,9 @@ TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
       "show_debug_message(power(10, 20)); show_debug_message(2.5); show_debug_message(-1 / 3)";
   testing::internal::CaptureStderr();
   RunReport(code);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "no debugger, nowhere to show them";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "text\n12\n0\n100000000000000000000\n2.50\n-0.33\n")
+      << "no debugger: standard error (a file here) shows them";
 
   Runner_DebugMode = true;
   DebugForm = new TDebugForm;

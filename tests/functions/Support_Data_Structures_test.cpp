@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "functions/Support_Data_Structures.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 #include "tests/code/Code_TestHelp.h"
@@ -303,6 +304,27 @@ TEST_F(DataStructures, SortIsStableAscendingAndReversesEqualsDescending) {
   EXPECT_EQ(ListText(equal), "1.000000002 1 1.000000001 0 -1");
 }
 
+// Values each within the tolerance of the next, the ends apart: equality is no equivalence, and
+// the values end where the insertion sort's swaps of neighbours leave them.
+TEST_F(DataStructures, SortOfAChainOfNearValuesIsTheInsertionSorts) {
+  DS_Set_Precision(0.5);
+  struct Case {
+    std::vector<double> values;
+    bool ascend;
+    const char* sorted;
+  } cases[] = {
+      {{0.8, 0.4, 0}, true, "0.8 0.4 0"},           {{0.8, 0.4, 0}, false, "0.4 0.8 0"},
+      {{1.2, 0.8, 0.4, 0}, false, "0.8 1.2 0 0.4"}, {{0, 1.2, 0.4, 0.8}, true, "0 0.4 1.2 0.8"},
+      {{0.8, 0, 0.4}, true, "0 0.8 0.4"},
+  };
+  for (const Case& c : cases) {
+    CDS_List list;
+    for (double v : c.values) list.Add(R(v));
+    list.Sort(c.ascend);
+    EXPECT_EQ(ListText(list), c.sorted) << c.sorted;
+  }
+}
+
 // The shared generator, step by step: the list's and grid's draws in their order.
 struct Generator {
   uint32_t seed;
@@ -592,21 +614,92 @@ TEST_F(GridTest, ResizeKeepsTheCommonCells) {
             "04000000");
 }
 
-// A grid's text with its cells given whole: kind, val and str.
+// A structure's text: its integers (header, counts), then its values given whole: kind, val and
+// str.
 struct WholeCell {
   int32_t kind;
   double val;
   const char* str;
 };
-std::string GridText(int32_t w, int32_t h, std::initializer_list<WholeCell> cells) {
+std::string Record(std::initializer_list<int32_t> integers,
+                   std::initializer_list<WholeCell> cells) {
   CStream s;
-  for (int32_t v : {601, w, h}) s.WriteInteger(v);
+  for (int32_t v : integers) s.WriteInteger(v);
   for (const WholeCell& c : cells) {
     s.WriteInteger(c.kind);
     s.WriteReal(c.val);
     s.WriteString(c.str);
   }
   return s.ConvertToString();
+}
+std::string GridText(int32_t w, int32_t h, std::initializer_list<WholeCell> cells) {
+  return Record({601, w, h}, cells);
+}
+
+// A real read with a text keeps it: through the structure's own moves (sorting, inserting and
+// deleting before it, a queue's compaction, a priority queue's refill of a hole, a map's tree),
+// through copies, and back into the text. A real handed in by the interpreter brings no text.
+template <class T, class F>
+void ExpectWholeValues(const std::string& text, F change, const std::string& changed) {
+  T ds;
+  ASSERT_TRUE(ds.ReadFromString(text));
+  EXPECT_EQ(ds.WriteToString(), text);
+  change(ds);
+  EXPECT_EQ(ds.WriteToString(), changed);
+  T copy;
+  copy.Assign(ds);
+  EXPECT_EQ(copy.WriteToString(), changed);
+}
+
+TEST_F(DataStructures, ARealsTextIsKeptWhole) {
+  ExpectWholeValues<CDS_Stack>(
+      Record({101, 2}, {{0, 1, "a"}, {1, 0, "s"}}),
+      [](CDS_Stack& d) {
+        d.Pop();
+        d.Push(RValue(0, 2, "left in an argument slot"));
+      },
+      Record({101, 2}, {{0, 1, "a"}, {0, 2, ""}}));
+  ExpectWholeValues<CDS_List>(
+      Record({301, 3}, {{0, 3, "c"}, {0, 1, "a"}, {0, 2, "b"}}),
+      [](CDS_List& d) {
+        d.Sort(true);
+        d.Insert(0, R(0));
+        d.Delete(0);
+        d.Replace(2, R(4));
+      },
+      Record({301, 3}, {{0, 1, "a"}, {0, 2, "b"}, {0, 4, ""}}));
+  // 18 reals 1 .. 18 with the texts "a" .. "r"; 17 dequeued are more than 16 and more than
+  // 18 div 2, so the last value moves to the front and the slots behind it keep their copies.
+  const auto queue = [](int32_t first, bool compacted) {
+    CStream s;
+    for (int32_t v : {201, first, 0, 18}) s.WriteInteger(v);
+    for (int32_t k = 0; k < 18; ++k) {
+      const int32_t from = compacted && k == 0 ? 17 : k;
+      s.WriteInteger(0);
+      s.WriteReal(from + 1);
+      s.WriteString(std::string(1, static_cast<char>('a' + from)));
+    }
+    return s.ConvertToString();
+  };
+  ExpectWholeValues<CDS_Queue>(
+      queue(18, false),
+      [](CDS_Queue& d) {
+        for (int k = 0; k < 17; ++k) d.Dequeue();
+      },
+      queue(1, true));
+  ExpectWholeValues<CDS_Map>(
+      Record({401, 2}, {{0, 1, "k1"}, {0, 2, "k2"}, {0, 10, "v1"}, {0, 20, "v2"}}),
+      [](CDS_Map& d) {
+        d.Add(R(0), R(0));  // before both: the pairs move up and back
+        d.Delete(R(0));
+        d.Replace(R(2), R(30));
+      },
+      Record({401, 2}, {{0, 1, "k1"}, {0, 2, "k2"}, {0, 10, "v1"}, {0, 30, ""}}));
+  ExpectWholeValues<CDS_Priority>(
+      Record({501, 3},
+             {{0, 1, "p1"}, {0, 2, "p2"}, {0, 3, "p3"}, {0, 5, "x"}, {0, 6, "y"}, {0, 7, "z"}}),
+      [](CDS_Priority& d) { d.DeleteMin(); },  // the last pair fills the hole
+      Record({501, 2}, {{0, 3, "p3"}, {0, 2, "p2"}, {0, 7, "z"}, {0, 6, "y"}}));
 }
 
 // Setting a cell to a value of the other kind keeps the cell's old field, and every way a cell
@@ -816,3 +909,27 @@ TEST_F(DataStructures, AnotherClassesTextIsRefusedQuietly) {
 }
 
 }  // namespace
+
+// A sort that a signal stops leaves the list as it was.
+TEST_F(DataStructures, AStoppedSortLeavesTheListAsItWas) {
+  CDS_List list;
+  for (double v : {3.0, 1.0, 2.0}) list.Add(Code_Real(v));
+  auto values = [&] {
+    return std::vector<double>{list.GetValue(0).val, list.GetValue(1).val, list.GetValue(2).val};
+  };
+  Signal_StopFlag = true;
+  list.Sort(true);
+  Signal_StopFlag = false;
+  EXPECT_EQ(values(), (std::vector<double>{3, 1, 2}));
+  list.Sort(true);
+  EXPECT_EQ(values(), (std::vector<double>{1, 2, 3}));
+  list.Sort(false);
+  EXPECT_EQ(values(), (std::vector<double>{3, 2, 1}));
+  DS_Set_Precision(0.5);  // a chain of near values, which the insertion sort sorts
+  CDS_List near;
+  for (double v : {0.8, 0.0, 0.4}) near.Add(R(v));
+  Signal_StopFlag = true;
+  near.Sort(true);
+  Signal_StopFlag = false;
+  EXPECT_EQ(ListText(near), "0.8 0 0.4");
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "code/Code_Exec.h"
@@ -403,11 +404,20 @@ TEST_F(InstanceTest, StartingAPath) {
   inst.Assign_Path(line, -2, 1, 0, false, 3);
   EXPECT_EQ(inst.i_pathindex, line);
   EXPECT_EQ(inst.pathposition(), 1);
-  EXPECT_EQ(inst.x(), 110);          // the last point for a backward start
-  EXPECT_EQ(inst.pathxstart(), 10);  // the path stays where it is
-  inst.Adapt_Path();
-  EXPECT_DOUBLE_EQ(inst.x(), 108);
   EXPECT_EQ(inst.i_pathend, 3);
+
+  // Backward and absolute: onto the last point, where the path's first point is drawn from then
+  // on.
+  const int32_t corner = AddPath({{0, 0}, {128, 0}, {128, 128}});
+  CInstance back(7, 9, 3, 0);
+  back.Assign_Path(corner, -8, 1, 0, false, 0);
+  EXPECT_EQ(back.x(), 128);
+  EXPECT_EQ(back.y(), 128);
+  EXPECT_EQ(back.pathxstart(), 128);
+  EXPECT_EQ(back.pathystart(), 128);
+  back.Adapt_Path();
+  EXPECT_EQ(back.x(), 256);
+  EXPECT_EQ(back.y(), 248);
 
   CInstance rel(50, 60, 2, 0);
   rel.Assign_Path(line, 2, 1, 0, true, 0);
@@ -462,11 +472,16 @@ TEST_F(InstanceTest, PathEndActions) {
       {7, 0.95, 10, 1, 10, 100, -1},    // an unknown action stops as well
       {2, 0.95, 10, 0.05, 10, 105, 0},  // continue from the end point
       {2, 0.03, -5, 0.98, -5, -2, 0},   // continue backward from the first point
+      // Exactly on the first point counts as past the last one, except for stopping.
+      {1, 0.1, -10, -1, -10, 0, 0},
+      {3, 0.1, -10, 2, -10, 100, 0},
+      {2, 0.1, -10, -1, -10, 100, 0},
+      {0, 0.1, -10, 0, -10, 0, -1},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     CInstance inst(0, 0, 1, 0);
-    inst.Assign_Path(line, c.speed, 1, 0, false, c.end);
+    inst.Assign_Path(line, c.speed, 1, 0, true, c.end);  // the path drawn from (0, 0)
     inst.SetPathPosition(c.start);
     EXPECT_TRUE(inst.Adapt_Path()) << i;
     EXPECT_NEAR(inst.pathposition(), c.position, 1e-9) << i;
@@ -474,17 +489,27 @@ TEST_F(InstanceTest, PathEndActions) {
     EXPECT_NEAR(inst.x(), c.x, 1e-9) << i;
     EXPECT_EQ(inst.i_pathindex, c.index == 0 ? line : -1) << i;
   }
-  // Reaching the first point exactly restarts at the last, not before the path.
-  CInstance exact(0, 0, 1, 0);
-  exact.Assign_Path(line, -10, 1, 0, false, 1);
-  exact.SetPathPosition(0.1);
-  EXPECT_TRUE(exact.Adapt_Path());
-  EXPECT_NEAR(exact.pathposition(), 1, 1e-9);
-  exact.Assign_Path(line, -10, 1, 0, false, 3);
-  exact.SetPathPosition(0.1);
-  EXPECT_TRUE(exact.Adapt_Path());
-  EXPECT_NEAR(exact.pathposition(), 0, 1e-9);
-  EXPECT_EQ(exact.pathspeed(), 10);
+}
+
+// A closed square of length 256 followed backward at 8 lands on position 0 at step 32: restarting
+// gives -1 there, so the end is passed again at steps 33 and 34.
+TEST_F(InstanceTest, RestartingFromExactlyTheFirstPoint) {
+  const int32_t square = Path_List.AddEmpty();
+  for (auto [x, y] : {std::pair{0, 0}, {64, 0}, {64, 64}, {0, 64}})
+    Path_List.Get(square)->AddPoint(x, y, 100);
+  CInstance inst(0, 0, 1, 0);
+  inst.Assign_Path(square, -8, 1, 0, true, 1);
+  std::vector<int> ends;
+  for (int step = 1; step <= 34; ++step) {
+    if (inst.Adapt_Path()) ends.push_back(step);
+    if (step == 32) {
+      EXPECT_EQ(inst.pathposition(), -1);
+    }
+  }
+  EXPECT_EQ(ends, (std::vector<int>{32, 33, 34}));
+  EXPECT_EQ(inst.pathposition(), 0.9375);
+  EXPECT_EQ(inst.x(), 0);
+  EXPECT_EQ(inst.y(), 16);
 }
 
 TEST_F(InstanceTest, CopyContinuesThePath) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/audio/Audio_Midi_File.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/resources/Sound_Main.h"
 
@@ -205,5 +206,23 @@ TEST_F(SoundFiles, LoadFromFileAndTheList) {
   ASSERT_TRUE(Sound_LoadFromStream(chunk));
   EXPECT_EQ(Sound_List.Get(0)->s_kind, 2);
   EXPECT_EQ(Sound_List.Get(1)->s_origname, "Hit.Sound.WAV");
+  Sound_List.Clear();
+}
+
+// Files too large for their kind are refused by their size and first bytes, unread: a sparse
+// gigabyte, and a MIDI file a byte past its bound (one at the bound loads).
+TEST_F(SoundFiles, FilesTooLargeForTheirKindCannotBeLoaded) {
+  auto make = [&](const char* name, const std::string& head, uintmax_t size) {
+    fs::path file = base / name;
+    std::ofstream(file, std::ios::binary) << head;
+    fs::resize_file(file, size);
+    return file.string();
+  };
+  Sound_List.Clear();
+  EXPECT_EQ(Sound_AddFromFile(make("big.wav", "", uintmax_t{1} << 30), 0, true), -1);
+  EXPECT_EQ(Sound_AddFromFile(make("big.mid", "MThd", kMidiMaxBytes + 1), 1, false), -1);
+  EXPECT_EQ(Sound_AddFromFile(make("most.mid", "MThd", kMidiMaxBytes), 1, false), 0);
+  EXPECT_EQ(Sound_AddFromFile(base.string(), 0, false), -1);  // a folder
+  EXPECT_EQ(Sound_Count(), 1);
   Sound_List.Clear();
 }

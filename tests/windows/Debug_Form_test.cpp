@@ -351,11 +351,11 @@ TEST_F(DebugForm_, MessagesGoToTheMessagesWindow) {
   EXPECT_TRUE(form().MessageInfoForm->Visible());
   EXPECT_EQ(form().MessageInfoForm->ui_text, "first\r\nsecond\r\n");
 
-  delete DebugForm;  // without the debugger window messages go nowhere
+  delete DebugForm;  // without the debugger window only standard error (a file here) shows them
   DebugForm = nullptr;
   testing::internal::CaptureStderr();
-  Debug_ShowMessage("lost");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  Debug_ShowMessage("plain");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "plain\n");
 }
 
 TEST_F(DebugForm_, ScriptedAnswersPressTheButtonsTheyName) {

@@ -98,7 +98,13 @@ TEST_F(ScoreTest, GamesKeepSeparateTables) {
 TEST_F(ScoreTest, ShowingNamesTheNewRowFromTheTypedName) {
   Score_Add("old", 50);
   setenv("RUNNER_DIALOG_ANSWERS", "Newcomer", 1);
+  testing::internal::CaptureStderr();
   Score_Show(80);
+  // The printed table shows the new row with its name, without the caret of a name being typed.
+  std::string printed = testing::internal::GetCapturedStderr();
+  EXPECT_NE(printed.find("]\n1. Newcomer 80\n2. old 50\n3. <nobody> 0\n"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("] -> Newcomer\n"), std::string::npos) << printed;
   EXPECT_EQ(Score_NewRank, 1);
   EXPECT_EQ(Score_ReadName(1), "Newcomer");
   EXPECT_EQ(Score_ReadValue(1), 80);

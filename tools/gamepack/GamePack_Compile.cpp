@@ -89,6 +89,14 @@ std::vector<std::string> GamePack_FunctionNames() {
   return names;
 }
 
+std::string GamePack_SuggestFunction(const std::string& name) {
+  static const char* const kPrinters[] = {"print", "println", "printf",     "puts",
+                                          "echo",  "trace",   "console_log"};
+  for (const char* printer : kPrinters)
+    if (name == printer) return " (did you mean show_debug_message?)";
+  return GamePack_Suggest(name, GamePack_FunctionNames());
+}
+
 void GamePack_ClearCode() {
   for (auto& stage : Checks) stage.clear();
 }
@@ -153,13 +161,24 @@ void GamePack_RefuseCode(TAt path, const std::string& file, const std::string& t
       line.erase(0, 1);
       e.position--;
     }
+    // An error at the end of code that ends with a line break stands at that break: it is shown
+    // at the last character of the code instead.
+    for (int32_t n = e.line - 1; e.position <= 0 && n >= 1; n--) {
+      std::u16string before = LineOf(Code_Utf8ToUtf16(text), n);
+      if (!before.empty() && before[0] == u'\n') before.erase(0, 1);
+      size_t last = before.find_last_not_of(u" \t");
+      if (last == std::u16string::npos) continue;
+      e.line = n;
+      e.position = int32_t(last) + 1;
+      line = before;
+    }
     shown = Shown(line, e.position);
   }
   std::string reason = (e.line > 0 ? "line " + std::to_string(e.line) + ", " : "") + "position " +
                        std::to_string(e.position) + ": " + e.message;
   const std::string unknown = "Unknown function or script: ";
   if (e.message.compare(0, unknown.size(), unknown) == 0)
-    reason += GamePack_Suggest(e.message.substr(unknown.size()), GamePack_FunctionNames());
+    reason += GamePack_SuggestFunction(e.message.substr(unknown.size()));
   std::string hint = GamePack_CodeHint(Code_Utf8ToUtf16(text), e.message, e.line, e.position);
   if (!hint.empty()) shown.push_back(hint);
   throw EDescription(path, reason, file, shown);

@@ -28,6 +28,9 @@ void GamePack_ClearCode();
 void GamePack_DeferCode(TCodeStage stage, std::function<void()> check);
 // The functions code and actions may call: scripts, extension functions and built-ins.
 std::vector<std::string> GamePack_FunctionNames();
+// " (did you mean NAME?)" for a function name that is not one, or "": the nearest function, and
+// show_debug_message for the printing functions of other languages.
+std::string GamePack_SuggestFunction(const std::string& name);
 // Hands the compiler the names of every resource, then runs the checks stage by stage.
 void GamePack_CheckCode();
 
@@ -41,7 +44,5 @@ bool GamePack_CompileEvent(CEvent& event, int32_t& action, int32_t& argument);
 // Refuses text at path with the compiler's error that was just recorded.
 [[noreturn]] void GamePack_RefuseCode(TAt path, const std::string& file, const std::string& text,
                                       bool expression);
-// The functions code and actions may call: scripts, extension functions and built-ins.
-std::vector<std::string> GamePack_FunctionNames();
 // Hands the compiler the names of every resource list and of the triggers' constants.
 void GamePack_ShareNames();

@@ -24,23 +24,63 @@ std::string Shown(double value) {
   return text;
 }
 
+bool Same(char x, char y) {
+  return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+}
+
 // Edits (insert, delete, change, swap of neighbours) between a and b, letter case ignored.
 size_t Distance(const std::string& a, const std::string& b) {
-  auto same = [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  };
   std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
   for (size_t i = 0; i <= a.size(); i++) d[i][0] = i;
   for (size_t j = 0; j <= b.size(); j++) d[0][j] = j;
   for (size_t i = 1; i <= a.size(); i++)
     for (size_t j = 1; j <= b.size(); j++) {
       d[i][j] = std::min(
-          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (same(a[i - 1], b[j - 1]) ? 0 : 1)});
-      if (i > 1 && j > 1 && same(a[i - 1], b[j - 2]) && same(a[i - 2], b[j - 1]))
+          {d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (Same(a[i - 1], b[j - 1]) ? 0 : 1)});
+      if (i > 1 && j > 1 && Same(a[i - 1], b[j - 2]) && Same(a[i - 2], b[j - 1]))
         d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
     }
   return d[a.size()][b.size()];
+}
+
+// The words of a name (split at "_", in lower case), a word that means the same as another taken
+// as that one: text is string, colour is color.
+std::vector<std::string> Words(const std::string& name) {
+  std::vector<std::string> words;
+  std::string word;
+  for (size_t i = 0; i <= name.size(); i++) {
+    if (i < name.size() && name[i] != '_') {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+      continue;
+    }
+    if (word == "text") word = "string";
+    if (word == "colour") word = "color";
+    if (!word.empty()) words.push_back(word);
+    word.clear();
+  }
+  return words;
+}
+
+// How near a candidate is to a name, the better first: one that begins with the name, then one
+// that has more of the name's words, then one fewer edits away.
+struct TNearness {
+  bool prefix = false;
+  size_t shared = 0, distance = SIZE_MAX;
+  bool operator<(const TNearness& o) const {
+    if (prefix != o.prefix) return prefix;
+    if (shared != o.shared) return shared > o.shared;
+    return distance < o.distance;
+  }
+};
+
+// Whether c begins with name and goes on within its last word ("instance_creat" of
+// "instance_create"), or with further words after a name of two or more ("string_char" of
+// "string_char_at"), rather than one word that begins many names ("draw").
+bool Continues(const std::string& name, const std::string& c, size_t words) {
+  if (name.size() < 4 || c.size() <= name.size()) return false;
+  for (size_t i = 0; i < name.size(); i++)
+    if (!Same(name[i], c[i])) return false;
+  return c[name.size()] != '_' || words >= 2;
 }
 
 const TNameTable kMoments("step moments", "a step moment",
@@ -149,19 +189,27 @@ std::string GamePack_Article(const char* kind) {
 }
 
 std::string GamePack_Suggest(const std::string& name, const std::vector<std::string>& candidates) {
+  const std::vector<std::string> words = Words(name);
+  // Near enough: about one edit in three letters, and never the whole name.
+  const size_t allowed = std::max<size_t>(1, name.size() / 3);
   const std::string* best = nullptr;
-  size_t best_distance = SIZE_MAX;
+  TNearness best_nearness;
   for (const std::string& c : candidates) {
-    size_t d = Distance(name, c);
-    if (d < best_distance && !c.empty()) {
+    if (c.empty()) continue;
+    TNearness n;
+    n.prefix = Continues(name, c, words.size());
+    const std::vector<std::string> theirs = Words(c);
+    for (const std::string& w : words)
+      if (std::find(theirs.begin(), theirs.end(), w) != theirs.end()) n.shared++;
+    n.distance = Distance(name, c);
+    bool all_words = words.size() >= 2 && n.shared == words.size();
+    bool close = n.distance <= allowed && n.distance < name.size();
+    if ((n.prefix || all_words || close) && (!best || n < best_nearness)) {
       best = &c;
-      best_distance = d;
+      best_nearness = n;
     }
   }
-  // Near enough: about one edit in three letters, and never the whole name.
-  size_t allowed = std::max<size_t>(1, name.size() / 3);
-  if (!best || best_distance > allowed || best_distance >= name.size()) return "";
-  return " (did you mean " + *best + "?)";
+  return best ? " (did you mean " + *best + "?)" : "";
 }
 
 void GamePack_NotA(TAt path, TValue v, const char* kind,

@@ -122,7 +122,9 @@ inline std::string GamePack_At(TAt path, size_t i) { return path + "/" + std::to
 // "a sprite", "an object".
 std::string GamePack_Article(const char* kind);
 
-// " (did you mean NAME?)" for the candidate nearest to name, or "" when none is near.
+// " (did you mean NAME?)" for the candidate nearest to name, or "" when none is near: one that
+// goes on where name stops, else one that has the most of name's words (all of two or more, or
+// as a close spelling), else the closest spelling.
 std::string GamePack_Suggest(const std::string& name, const std::vector<std::string>& candidates);
 
 // The names of the occupied slots of a list.

@@ -1,7 +1,9 @@
 #pragma once
 // A plain hint below the compiler's own message, for the mistakes whose message points a beginner
-// the wrong way: a string that is never closed, a constant or resource name assigned to, an
-// else after two statements of an if without braces.
+// the wrong way: a string or a block that is never closed, a constant or resource name assigned
+// to, an else after two statements of an if without braces, a var list that goes on over a line
+// break, forms the language does not have (++, ?:, function definitions), a call with another
+// number of arguments than its function takes, a string and a number added.
 #include <cstdint>
 #include <string>
 

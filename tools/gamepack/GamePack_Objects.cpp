@@ -82,6 +82,7 @@ const TFieldTable<TAction> kAction(
            std::string file = e.dir + "/" + GamePack_Text(p, v);
            Code(e, p, GamePack_ReadFile(p, file), "file");
            e.file = file;
+           e.a.act_codestring = GamePack_Text(p, v);  // named by the runner's run-time errors
          }},
         {"function",
          [](TAt p, TValue v, TAction& e) {
@@ -176,7 +177,7 @@ CAction ReadAction(TAt path, TValue entry, const std::string& dir, TActionForm& 
     int32_t id = -1;
     if (!Code_Function_Find(a.act_functionname, id))
       throw EDescription(at, "unknown function " + a.act_functionname +
-                                 GamePack_Suggest(a.act_functionname, GamePack_FunctionNames()));
+                                 GamePack_SuggestFunction(a.act_functionname));
     int32_t wanted = Code_Function_ArgCount(id);
     if (wanted >= 0 && wanted != a.act_argumentcount)
       throw EDescription(path + "/" + e.args_at,

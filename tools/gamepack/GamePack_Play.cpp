@@ -15,6 +15,12 @@ void PassOn(int sig) {
   if (Game > 0) kill(Game, sig);
 }
 
+// An interrupt from the terminal reaches the game by itself (it is in the terminal's foreground
+// group); one that a process sent to gamepack alone is passed on.
+void PassOnSent(int sig, siginfo_t* info, void*) {
+  if (info->si_code <= 0) PassOn(sig);
+}
+
 }  // namespace
 
 std::string GamePack_MakePlayFolder() {
@@ -28,19 +34,21 @@ int GamePack_Play(const std::string& exe, const std::vector<std::string>& args) 
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   struct sigaction ignore {
-  }, pass{}, old_int{}, old_quit{}, old_term{}, old_hup{};
+  }, pass{}, pass_sent{}, old_int{}, old_quit{}, old_term{}, old_hup{};
   ignore.sa_handler = SIG_IGN;
   pass.sa_handler = PassOn;
+  pass_sent.sa_sigaction = PassOnSent;
+  pass_sent.sa_flags = SA_SIGINFO;
   sigemptyset(&ignore.sa_mask);
   sigemptyset(&pass.sa_mask);
-  sigaction(SIGINT, &ignore, &old_int);
+  sigemptyset(&pass_sent.sa_mask);
+  sigaction(SIGINT, &pass_sent, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
   sigaction(SIGTERM, &pass, &old_term);
   sigaction(SIGHUP, &pass, &old_hup);
   pid_t pid = fork();
   if (pid == 0) {
-    signal(SIGINT, SIG_DFL);  // ignored signals would stay ignored in the game
-    signal(SIGQUIT, SIG_DFL);
+    signal(SIGQUIT, SIG_DFL);  // an ignored signal would stay ignored in the game
     execv(exe.c_str(), argv.data());
     _exit(127);
   }

@@ -27,7 +27,9 @@ const char* const kUsage =
     "usage: gamepack GAME_DIR -o GAME_EXE [--runner PATH]\n"
     "       gamepack --run GAME_DIR [-o GAME_EXE] [--runner PATH] [-- GAME_ARGS...]\n";
 
-int Usage() {
+// The usage, after what is wrong with the command line when that is known.
+int Usage(const char* wrong = nullptr) {
+  if (wrong) std::fprintf(stderr, "gamepack: %s\n", wrong);
   std::fputs(kUsage, stderr);
   std::fputs("gamepack --help tells more\n", stderr);
   return 2;
@@ -128,7 +130,8 @@ int main(int argc, char** argv) {
       passed = true;
     } else if (arg == "--help" || arg == "-h") {
       return Help();
-    } else if (arg == "-o" && i + 1 < argc) {
+    } else if (arg == "-o") {
+      if (i + 1 >= argc) return Usage("-o needs the name of the game executable to write");
       output = argv[++i];
     } else if (arg == "--runner" && i + 1 < argc) {
       runner = argv[++i];
@@ -140,7 +143,11 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (game_dir.empty() || (output.empty() && !run) || (passed && !run)) return Usage();
+  if (game_dir.empty() || (passed && !run)) return Usage();
+  if (output.empty() && !run)
+    return Usage(
+        "-o GAME_EXE is missing: name the game executable to write (or play the game "
+        "at once with --run)");
 
   std::error_code error;
   if (!std::filesystem::exists(game_dir, error)) return Refuse(game_dir, "no such folder");
