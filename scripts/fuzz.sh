@@ -11,8 +11,9 @@
 #     A developer's long pass, before stopping: each target for SECONDS by the clock from a random
 #     seed, on its corpus and what earlier passes kept in build-sanitize/fuzz/work/NAME/, which
 #     keeps what this one finds. Without targets named, or with script_fuzz named, the script
-#     fuzzer runs as well when the build has it: bin/script_fuzz --seconds SECONDS. A found
-#     input goes into fuzz/seeds/NAME/ with its fix, as a regression case for CI.
+#     fuzzer of the same build runs as well, for SECONDS from a random seed, with its findings in
+#     build-sanitize/fuzz/work/script_fuzz/findings/. A found input goes into fuzz/seeds/NAME/
+#     (a script fuzzer's case into tests/fixtures/script_fuzz/) with its fix, as a regression case.
 #
 # A crash, a hang (an input past FUZZ_TIMEOUT seconds, default 25), a leak, a sanitizer report or
 # memory past libFuzzer's 2,048 MB fails the run, after every target has had its turn; the input
@@ -69,12 +70,17 @@ fuzz_one() {
   if [ "$target" = script_fuzz ]; then
     if [ -z "$explore" ]; then
       echo "fuzz: script_fuzz FAILED: it runs only in an exploration (--explore)" >"$out/$name.result"
-    elif [ ! -x "$build/bin/script_fuzz" ]; then
-      echo "fuzz: script_fuzz is not in this build: left out" >"$out/$name.result"
-    elif "$build/bin/script_fuzz" --seconds "$explore" >"$log" 2>&1; then
-      echo "fuzz: script_fuzz ran $explore s: no failure" >"$out/$name.result"
     else
-      echo "fuzz: script_fuzz FAILED (log: $log)" >"$out/$name.result"
+      # From a random seed, as libFuzzer's explorations, with its findings beside theirs.
+      local seed=$SRANDOM work="$out/work/script_fuzz" summary
+      if "$build/bin/script_fuzz" --seconds "$explore" --seed "$seed" --out "$work" >"$log" 2>&1
+      then
+        summary=$(grep -a '^script_fuzz: [0-9]* programs' "$log" | tail -n 1)
+        echo "fuzz: script_fuzz from seed $seed ran ${summary#script_fuzz: }: no failure" \
+          >"$out/$name.result"
+      else
+        echo "fuzz: script_fuzz FAILED (findings in $work/findings, log: $log)" >"$out/$name.result"
+      fi
     fi
     return
   fi
