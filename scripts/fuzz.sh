@@ -15,10 +15,11 @@
 #     build-sanitize/fuzz/work/script_fuzz/findings/. A found input goes into fuzz/seeds/NAME/
 #     (a script fuzzer's case into tests/fixtures/script_fuzz/) with its fix, as a regression case.
 #
-# A crash, a hang (an input past FUZZ_TIMEOUT seconds, default 25), a leak, a sanitizer report or
-# memory past libFuzzer's 2,048 MB fails the run, after every target has had its turn; the input
-# lands in build-sanitize/fuzz/artifacts/ (rerun it with build-sanitize/bin/fuzz_NAME FILE), the
-# log in build-sanitize/fuzz/NAME.log. FUZZ_JOBS targets run at once (default: one per core).
+# A crash, a hang (an input past FUZZ_TIMEOUT seconds, default 25; a game of the script fuzzer
+# that takes no window messages for as long), a leak, a sanitizer report or memory past
+# libFuzzer's 2,048 MB fails the run, after every target has had its turn; the input lands in
+# build-sanitize/fuzz/artifacts/ (rerun it with build-sanitize/bin/fuzz_NAME FILE), the log in
+# build-sanitize/fuzz/NAME.log. FUZZ_JOBS targets run at once (default: one per core).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-sanitize"
@@ -71,10 +72,12 @@ fuzz_one() {
     if [ -z "$explore" ]; then
       echo "fuzz: script_fuzz FAILED: it runs only in an exploration (--explore)" >"$out/$name.result"
     else
-      # From a random seed, as libFuzzer's explorations, with its findings beside theirs.
+      # From a random seed, as libFuzzer's explorations, with its findings beside theirs and the
+      # same bound on a hang: a game of the sanitizer build on a busy machine may well take its
+      # window messages less often than the fuzzer's own bound allows.
       local seed=$SRANDOM work="$out/work/script_fuzz" summary
-      if "$build/bin/script_fuzz" --seconds "$explore" --seed "$seed" --out "$work" >"$log" 2>&1
-      then
+      if "$build/bin/script_fuzz" --seconds "$explore" --seed "$seed" --hang "$timeout" \
+        --out "$work" >"$log" 2>&1; then
         summary=$(grep -a '^script_fuzz: [0-9]* programs' "$log" | tail -n 1)
         echo "fuzz: script_fuzz from seed $seed ran ${summary#script_fuzz: }: no failure" \
           >"$out/$name.result"
