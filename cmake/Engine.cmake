@@ -12,6 +12,14 @@ if(SANITIZE)
   target_compile_options(engine_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
                          -fno-sanitize-recover=undefined)
   target_link_options(engine_options INTERFACE -fsanitize=address,undefined)
+  # clang does not announce AddressSanitizer the way gcc does; the code that steps aside under it
+  # tests gcc's macro.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_definitions(engine_options INTERFACE __SANITIZE_ADDRESS__=1)
+    # The sanitizers' reports need only files and lines: that much debug information builds a
+    # fifth faster than all of it.
+    target_compile_options(engine_options INTERFACE $<$<CONFIG:RelWithDebInfo>:-gline-tables-only>)
+  endif()
 endif()
 # Stack traces of unhandled exceptions name our own routines.
 target_link_options(engine_options INTERFACE -rdynamic)

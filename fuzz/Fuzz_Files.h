@@ -1,6 +1,8 @@
 #pragma once
 // What the file readers' fuzz targets share: a private folder for the files an input becomes,
 // and calls of the built-in functions by name, as game code makes them.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,20 +16,46 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "fuzz/Fuzz_Input.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
-// Registers the built-ins, with errors recorded only (no window, no log), and makes the folder.
-inline std::string Fuzz_Setup(const char* target) {
-  RFoundation& f = Foundation();
+// Registers the built-ins, with errors recorded only (no window, no log).
+inline void Fuzz_Builtins() {
   setenv("SDL_VIDEODRIVER", "dummy", 0);  // nothing is shown
   Function_RegisterAll();
+  RFoundation& f = Foundation();
   f.ROptions.showerrors = false;
   f.ROptions.logerrors = false;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                       (std::string(target) + "_" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder);
-  return folder.string();
+}
+
+// The built-ins, and the private folder for the files an input becomes: TMPDIR/TARGET.N for the
+// first N that no running process holds (a lock held to the end), so that its path, which the
+// readers see in full, is the same from run to run. What an earlier run left there goes first,
+// and at exit the folder goes.
+inline std::string Fuzz_Setup(const char* target) {
+  Fuzz_Builtins();
+  static std::string folder;
+  for (int n = 0; folder.empty(); n++) {
+    if (n == 1000) __builtin_trap();
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / (std::string(target) + "." + std::to_string(n));
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    const int lock = open((path / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {
+      for (const auto& entry : std::filesystem::directory_iterator(path, error))
+        if (entry.path().filename() != ".lock") std::filesystem::remove_all(entry.path(), error);
+      folder = path.string();
+    } else if (lock >= 0) {
+      close(lock);
+    }
+  }
+  std::atexit([] {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+  });
+  return folder;
 }
 
 inline bool Fuzz_WriteFile(const std::string& path, const uint8_t* data, size_t size) {

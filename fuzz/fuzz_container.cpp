@@ -4,27 +4,23 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "fuzz/Fuzz_Input.h"
 #include "platform/window/Window.h"
 #include "runner/application/Runner_ReadGame.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Stream.h"
 
-namespace {
-std::string base_dir;
-}
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
   Window_Init();
-  base_dir =
-      (std::filesystem::temp_directory_path() / ("fuzz_container_" + std::to_string(getpid())))
-          .string();
-  std::filesystem::create_directories(base_dir);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  File_MakeTempDirIn(base_dir);  // a fresh directory for the library file of each input
+  // A fresh directory for the library file of each input, under the same name in every run (the
+  // generator starts at its seed), so that the same input takes the same path through the reader.
+  Fuzz_StartInput();
+  File_MakeTempDirIn(std::filesystem::temp_directory_path());
   CStream stream;
   stream.Write(data, size);
   stream.SetPosition(0);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "fuzz/Fuzz_Data_Structures.h"
+#include "fuzz/Fuzz_Input.h"
 #include "runner/foundation/Support_Stream.h"
 
 namespace {
@@ -77,6 +78,7 @@ void Check(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Fuzz_StartInput();
   if (size == 0) return 0;
   std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
   if (!Fuzz_IsText(data[0])) {

@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Fuzz_StartInput();
   const std::string path = folder + "/input.ini";
   Fuzz_Check(Fuzz_WriteFile(path, data, size));
   Fuzz_Call("ini_open", {Code_String(path)});

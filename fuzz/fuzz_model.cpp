@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Fuzz_StartInput();
   const std::string input = folder + "/input.d3d", saved = folder + "/saved.d3d",
                     again = folder + "/again.d3d";
   Fuzz_Check(Fuzz_WriteFile(input, data, size));

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz_model_seed OUT_DIR\n");
     return 2;
   }
-  Fuzz_Setup("fuzz_model_seed");
+  Fuzz_Builtins();
   const std::string dir = argv[1];
   const RValue shapes = Fuzz_Call("d3d_model_create");
   Fuzz_Call("d3d_model_block", {shapes, R(0), R(0), R(0), R(10), R(20), R(30), R(1), R(1)});

@@ -46,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Restart();
+  Fuzz_StartInput();  // after the game's start, which seeds the generator from the clock
   const std::string input = folder + "/input.sav";
   Fuzz_Check(Fuzz_WriteFile(input, data, size));
   Code_ErrorLast.clear();

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz_save_seed OUT_DIR\n");
     return 2;
   }
-  Fuzz_Setup("fuzz_save_seed");
+  Fuzz_Builtins();
   Fuzz_MakeSaveWorld();
   const std::string dir = argv[1];
   Run_StartGame();

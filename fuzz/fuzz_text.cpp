@@ -28,6 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Fuzz_StartInput();
   if (size == 0) return 0;
   const uint8_t order = data[0];
   const std::string path = folder + "/input.txt";

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (only those missing), then configures and builds.
 # Usage: scripts/setup.sh [build-dir] [extra cmake args...]
-#   BUILD_TYPE (default RelWithDebInfo), SANITIZE=ON for AddressSanitizer + UBSan,
+#   BUILD_TYPE (default RelWithDebInfo), SANITIZE=ON for clang's AddressSanitizer + UBSan build
+#   with the libFuzzer targets,
 #   TARGETS="runner gamepack" to build only those targets (default: everything),
 #   JOBS=N to build with N parallel jobs (default: one per core).
 set -euo pipefail
@@ -36,12 +37,14 @@ packages=(
   iproute2
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
-# The libFuzzer targets (-DRUNNER_FUZZ=ON) are built by clang with its runtimes.
-case " $* " in
-  *" -DRUNNER_FUZZ=ON "*)
-    packages+=(clang libclang-rt-14-dev)
-    export CC=${CC:-clang} CXX=${CXX:-clang++} ;;
-esac
+# The sanitizer build is clang's, with its runtimes: its libraries serve the tests and
+# the libFuzzer targets alike, built side by side (the benchmarks are left out).
+sanitize=()
+if [ "${SANITIZE:-OFF}" = "ON" ]; then
+  packages+=(clang libclang-rt-14-dev)
+  export CC=${CC:-clang} CXX=${CXX:-clang++}
+  sanitize=(-DRUNNER_FUZZ=ON -DRUNNER_BUILD_BENCH=OFF)
+fi
 
 echo "setup: checking ${#packages[@]} Debian packages"
 missing=()
@@ -57,12 +60,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: packages installed"
 fi
 
+# ccache takes the tests' precompiled headers only when told to hash them loosely (nothing here
+# reads the time macros, and the headers' defines are those of the command line).
 launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+command -v ccache >/dev/null &&
+  launcher=("-DCMAKE_CXX_COMPILER_LAUNCHER=env;CCACHE_SLOPPINESS=pch_defines,time_macros;ccache"
+            -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 echo "setup: configuring $build (${BUILD_TYPE:-RelWithDebInfo}, sanitizers ${SANITIZE:-OFF})"
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DSANITIZE="${SANITIZE:-OFF}" \
+  -DSANITIZE="${SANITIZE:-OFF}" "${sanitize[@]}" \
   "${launcher[@]}" "$@" >/dev/null
 targets=()
 for t in ${TARGETS:-}; do targets+=(--target "$t"); done

@@ -36,7 +36,7 @@ class TDebugForm : public TUIDebugWindow {
     Action_Watch_Clear,
     Action_Watch_Load,
     Action_Watch_Save,
-    Action_Execute,
+    Action_Execute_Code,
     Action_Speed,
     Action_Show_Global,
     Action_Show_Local,
@@ -63,7 +63,7 @@ class TDebugForm : public TUIDebugWindow {
   // The action's handler; those that need a running or paused game test it themselves.
   void Execute(TAction action);
   // What the game window's key combinations call.
-  void DoExecute() { Execute(Action_Execute); }
+  void DoExecute() { Execute(Action_Execute_Code); }
   void DoRun() { Execute(Action_Run); }
   void DoPause() { Execute(Action_Pause); }
   void DoStep() { Execute(Action_Step); }

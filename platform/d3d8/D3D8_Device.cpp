@@ -748,25 +748,26 @@ void GLDevice::Flush() {
   if (!shader && d_lights_dirty && d_rs[kRS_Lighting]) ApplyLights();
   if (d_transforms_dirty) ApplyTransforms();
   if (!shader && d_stage_dirty) ApplyStageState();
-  const auto* data = static_cast<const uint8_t*>(b_vertex_buffer.Put(b_data.data(), b_data.size()));
-  const void* indices = b_index_buffer.Put(b_index.data(), b_index.size() * sizeof(uint32_t));
+  const size_t data = b_vertex_buffer.Put(b_data.data(), b_data.size());
+  const size_t indices = b_index_buffer.Put(b_index.data(), b_index.size() * sizeof(uint32_t));
   if (d_texture && l.tex >= 0) {
     glBindTexture(GL_TEXTURE_2D, d_texture->t_name);
     ApplySampler(d_texture);
   } else {
     glBindTexture(GL_TEXTURE_2D, d_white);  // an unbound stage samples white
   }
-  glVertexPointer(3, GL_FLOAT, b_stride, data);
+  glVertexPointer(3, GL_FLOAT, b_stride, GLStreamBuffer::At(data));
   if (l.normal >= 0) {
     glEnableClientState(GL_NORMAL_ARRAY);
-    glNormalPointer(GL_FLOAT, b_stride, data + l.normal);
+    glNormalPointer(GL_FLOAT, b_stride, GLStreamBuffer::At(data + size_t(l.normal)));
   } else {
     glDisableClientState(GL_NORMAL_ARRAY);
     glNormal3f(0, 0, 0);
   }
   if (l.diffuse >= 0) {
     glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, b_stride, data + l.diffuse);
+    glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, b_stride,
+                   GLStreamBuffer::At(data + size_t(l.diffuse)));
   } else {
     glDisableClientState(GL_COLOR_ARRAY);
     glColor4f(1, 1, 1, 1);
@@ -781,7 +782,7 @@ void GLDevice::Flush() {
   }
   if (l.tex >= 0) {
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, b_stride, data + l.tex);
+    glTexCoordPointer(2, GL_FLOAT, b_stride, GLStreamBuffer::At(data + size_t(l.tex)));
   } else {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   }
@@ -807,21 +808,19 @@ void GLDevice::Flush() {
 // of six): a software rasterizer cuts larger draws into pieces that part some quads, and it
 // draws a screen-aligned quad as a rectangle only when it gets both its triangles together (and
 // only without a depth buffer; with one, a large draw goes in one piece).
-void GLDevice::DrawIndexed(const void* indices) {
+void GLDevice::DrawIndexed(size_t indices) {
   constexpr size_t kDrawIndices = 1020;
   const size_t total = b_index.size();
   if (b_mode != GL_TRIANGLES || total <= kDrawIndices || d_depth_attached) {
     glDrawRangeElements(b_mode, 0, b_count - 1, static_cast<GLsizei>(total), GL_UNSIGNED_INT,
-                        indices);
+                        GLStreamBuffer::At(indices));
     return;
   }
   for (size_t at = 0; at < total; at += kDrawIndices) {
     const size_t n = std::min(kDrawIndices, total - at);
     const auto [low, high] = std::minmax_element(b_index.begin() + at, b_index.begin() + at + n);
-    // An offset into the index buffer, counted in bytes.
-    const auto* part =
-        reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(indices) + at * sizeof(uint32_t));
-    glDrawRangeElements(b_mode, *low, *high, static_cast<GLsizei>(n), GL_UNSIGNED_INT, part);
+    glDrawRangeElements(b_mode, *low, *high, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                        GLStreamBuffer::At(indices + at * sizeof(uint32_t)));
   }
 }
 

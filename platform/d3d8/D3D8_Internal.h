@@ -115,9 +115,10 @@ class GLStreamBuffer {
  public:
   explicit GLStreamBuffer(GLenum target) : s_target(target) {}
   void Free();
-  // Binds the buffer and copies the bytes into it: where they landed, as OpenGL takes a pointer
-  // into a bound buffer.
-  const void* Put(const void* data, size_t bytes);
+  // Binds the buffer and copies the bytes into it: the offset where they landed.
+  size_t Put(const void* data, size_t bytes);
+  // An offset into the bound buffer as OpenGL's array calls take it, in place of a pointer.
+  static const void* At(size_t offset) { return reinterpret_cast<const void*>(offset); }
   void Unbind() { GLFn.BindBuffer(s_target, 0); }
 
  private:
@@ -234,8 +235,8 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   void ApplyLights();
   void LightsChanged() { d_lights_dirty = d_lit_lights_dirty = true; }
   void ApplySampler(GLTexture* texture);
-  // Draws the batch's indices, which lie at `indices` in the bound index buffer.
-  void DrawIndexed(const void* indices);
+  // Draws the batch's indices, which lie at byte offset `indices` in the bound index buffer.
+  void DrawIndexed(size_t indices);
   void AttachTarget();
   void AttachDepth();
   void DeferDepthClear(const GLSurface::TPendingClear& clear);

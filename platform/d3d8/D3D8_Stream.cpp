@@ -16,7 +16,7 @@ void GLStreamBuffer::Free() {
   s_capacity = s_used = 0;
 }
 
-const void* GLStreamBuffer::Put(const void* data, size_t bytes) {
+size_t GLStreamBuffer::Put(const void* data, size_t bytes) {
   if (!s_name) GLFn.GenBuffers(1, &s_name);
   GLFn.BindBuffer(s_target, s_name);
   if (bytes > s_capacity) {
@@ -29,5 +29,5 @@ const void* GLStreamBuffer::Put(const void* data, size_t bytes) {
   const size_t at = s_used;
   GLFn.BufferSubData(s_target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
   s_used = (at + bytes + kAlign - 1) / kAlign * kAlign;
-  return reinterpret_cast<const void*>(at);
+  return at;
 }

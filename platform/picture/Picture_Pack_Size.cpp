@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -108,7 +109,9 @@ bool Pack_TargaHeader(const uint8_t* d, size_t n, RPackSize& s) {
 }
 
 // TIFF (classic, either byte order): the first directory's width and length. libtiff holds one
-// strip or tile at a time beside the picture, at the file's bytes per pixel.
+// strip or tile at a time beside the picture, at the file's bytes per pixel. A directory that
+// gives one of the sizes read here twice is refused: libtiff keeps the first, and either could be
+// the large one.
 bool Pack_TiffHeader(const uint8_t* d, size_t n, RPackSize& s) {
   if (n < 8) return false;
   const bool le = Starts(d, n, "II*\0");
@@ -120,6 +123,12 @@ bool Pack_TiffHeader(const uint8_t* d, size_t n, RPackSize& s) {
   const size_t count = u16(dir);
   s.width = s.height = 0;
   int64_t bits = 1, samples = 1, rows = INT64_MAX, tile_width = 0, tile_length = 0;
+  const struct {
+    uint32_t tag;
+    int64_t* field;
+  } sizes[] = {{256, &s.width}, {257, &s.height},   {258, &bits},       {277, &samples},
+               {278, &rows},    {322, &tile_width}, {323, &tile_length}};
+  uint32_t given = 0;  // a bit for each of sizes[] met so far
   for (size_t i = 0; i < count && dir + 2 + 12 * (i + 1) <= n; i++) {
     const size_t e = dir + 2 + 12 * i;
     const uint32_t tag = u16(e), kind = u16(e + 2);
@@ -127,14 +136,11 @@ bool Pack_TiffHeader(const uint8_t* d, size_t n, RPackSize& s) {
     size_t at = e + 8;
     if (kind == 3 && u32(e + 4) > 2) at = u32(e + 8) <= n - 2 ? u32(e + 8) : n;
     const int64_t value = at >= n ? 0 : kind == 3 ? u16(at) : kind == 4 ? u32(at) : 0;
-    switch (tag) {
-      case 256: s.width = value; break;
-      case 257: s.height = value; break;
-      case 258: bits = value; break;
-      case 277: samples = value; break;
-      case 278: rows = value; break;
-      case 322: tile_width = value; break;
-      case 323: tile_length = value; break;
+    for (size_t k = 0; k < std::size(sizes); k++) {
+      if (sizes[k].tag != tag) continue;
+      if (given & 1u << k) return false;
+      given |= 1u << k;
+      *sizes[k].field = value;
     }
   }
   const int64_t part_width = tile_width ? tile_width : s.width;

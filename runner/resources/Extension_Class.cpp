@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t kArgTypes = 17;
 constexpr int32_t kDataOffset = 5;  // the data block is enciphered from here on
 
 // Leading and trailing spaces and control characters removed.

@@ -272,7 +272,7 @@ std::vector<uint8_t> JoinBytes(const TDPFrame& session, const std::string& name)
 }
 
 // The game's peak resident memory in MB.
-double PeakMegabytes(pid_t pid) {
+[[maybe_unused]] double PeakMegabytes(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/status");
   std::string line;
   while (std::getline(in, line))

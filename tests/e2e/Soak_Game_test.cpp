@@ -13,9 +13,10 @@
 
 namespace {
 
-constexpr int kSamples = 20;              // readings over the run, the first at step 1
-constexpr int kWarmUpSamples = 5;         // the readings of the warm-up
-constexpr double kMostGrowthKiB = 16384;  // resident memory above its level after the warm-up
+constexpr int kSamples = 20;       // readings over the run, the first at step 1
+constexpr int kWarmUpSamples = 5;  // the readings of the warm-up
+// Resident memory above its level after the warm-up (not judged under AddressSanitizer).
+[[maybe_unused]] constexpr double kMostGrowthKiB = 16384;
 
 // One step's work: every kind made, used and freed.
 const char* const kStep = R"(

@@ -8,7 +8,7 @@
 namespace {
 
 // The data limit a child process has after Memory_LimitToMachine, starting from `preset`.
-rlim_t LimitAfter(rlim_t preset) {
+[[maybe_unused]] rlim_t LimitAfter(rlim_t preset) {
   int pipefd[2];
   if (pipe(pipefd) != 0) return 0;
   pid_t pid = fork();

@@ -111,6 +111,8 @@ TEST(PictureBound, FilesPastABoundAreRefusedBeforeTheirPixelsAreMade) {
       {"bmp runs budget", pw::BmpClaiming(16384, 16384, true)},
       {"tiff side", pw::TiffClaiming(65536, 65536)},
       {"tiff budget", pw::TiffClaiming(16384, 16384)},
+      // libtiff takes the first width: 8192 x 8192, which it would fill with zeros at once.
+      {"tiff width given twice", pw::TiffClaimingWidthTwice(8192, 8192, 1)},
       {"webp side", pw::WebpClaiming(65536, 65536)},
       {"jpeg side", pw::JpegClaiming(65535, 65535)},
       {"jpeg budget", pw::JpegClaiming(16384, 16384)},

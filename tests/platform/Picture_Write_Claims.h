@@ -66,6 +66,20 @@ inline Bytes TiffClaiming(uint32_t w, uint32_t h) {
   return f;
 }
 
+// The TIFF of TiffClaiming(w, h) whose directory gives its width once more, as second_w.
+inline Bytes TiffClaimingWidthTwice(uint32_t w, uint32_t h, uint32_t second_w) {
+  Bytes f = TiffClaiming(w, h);
+  const size_t dir = f[4] | f[5] << 8;
+  f[dir]++;  // one more entry, the last, before the offset of the next directory
+  Bytes entry;
+  Le(entry, 256, 2);
+  Le(entry, 4, 2);
+  Le(entry, 1, 4);
+  Le(entry, second_w, 4);
+  f.insert(f.end() - 4, entry.begin(), entry.end());
+  return f;
+}
+
 // An extended WebP header claiming w x h, with a small lossless image.
 inline Bytes WebpClaiming(uint32_t w, uint32_t h) {
   Bytes f;

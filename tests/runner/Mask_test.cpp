@@ -163,7 +163,10 @@ TEST(Mask, MaskTestAgreesWithPointTests) {
   };
   auto random_mask = [&](int w, int h) {
     TBitmap32 bm(w, h);
-    for (int i = 0; i < 6; ++i) bm.SetPixel(next(w), next(h), 0xFF000000);
+    for (int i = 0; i < 6; ++i) {
+      const uint32_t y = next(h), x = next(w);  // in this order, whatever the compiler's
+      bm.SetPixel(x, y, 0xFF000000);
+    }
     return TMask(&bm, MASK_BOX_FULL, {}, MASK_PRECISE, 0);
   };
   const double scales[] = {1, 1, 0.5, 1.5, -1};

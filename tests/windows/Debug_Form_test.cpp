@@ -229,20 +229,20 @@ TEST_F(DebugForm_, WatchListsAreSavedAndLoadedThroughTheDialogs) {
 
 TEST_F(DebugForm_, CodeIsExecutedQuietlyAndOfferedAgain) {
   Answers("global.n += 2");
-  form().Execute(TDebugForm::Action_Execute);
+  form().Execute(TDebugForm::Action_Execute_Code);
   EXPECT_EQ(N(), 2);
-  form().Execute(TDebugForm::Action_Execute);  // no answer: the last code as it stands
+  form().Execute(TDebugForm::Action_Execute_Code);  // no answer: the last code as it stands
   EXPECT_EQ(N(), 4);
   EXPECT_EQ(form().LastCode, "global.n += 2");
 
   Answers("global.n = nothing_known + 1");  // fails at run time: nothing is reported
-  form().Execute(TDebugForm::Action_Execute);
+  form().Execute(TDebugForm::Action_Execute_Code);
   EXPECT_EQ(Code_ErrorLast, "");
   EXPECT_EQ(N(), 4);
 
   Answers("global.n = (");
   testing::internal::CaptureStderr();
-  form().Execute(TDebugForm::Action_Execute);
+  form().Execute(TDebugForm::Action_Execute_Code);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("] COMPILE ERROR"), std::string::npos) << err;
   EXPECT_EQ(N(), 4);
