@@ -1,0 +1,446 @@
+// The interpreter's loop: one routine that runs a program's instructions, each reached through
+// the address its instruction holds (the ops are set from the loop's own table when a program
+// first runs). Every instruction works out reals in place and leaves anything else (strings, var
+// locals not yet written, errors) to its slow way in Code_Exec_Slow.cpp, which does the whole
+// instruction afresh: the quick way changes nothing before it gives up.
+#include <bit>
+#include <cstdint>
+
+#include "code/Code_Arguments.h"
+#include "code/Code_Exec_Calls.h"
+#include "code/Code_Exec_Program.h"
+#include "code/Code_Operator.h"
+#include "code/Code_Phase1.h"
+#include "platform/signal/Signal.h"
+#include "runner/foundation/Support_Round.h"
+
+namespace {
+
+[[gnu::always_inline]] inline bool RealAt(const char* at, double& out) {
+  const RValue& v = *reinterpret_cast<const RValue*>(at);
+  if (v.kind != vkReal) return false;
+  out = v.val;
+  return true;
+}
+
+[[gnu::always_inline]] inline void SetReal(RValue& v, double x) {
+  v.kind = vkReal;
+  v.val = x;
+}
+
+// An array index that needs no rounding and no check: a whole real in 0 ... 31999.
+[[gnu::always_inline]] inline bool PlainIndex(const RValue& v, int64_t& out) {
+  if (v.kind != vkReal || !(v.val >= 0 && v.val < Variable_RowLength)) return false;
+  out = static_cast<int64_t>(v.val);
+  return static_cast<double>(out) == v.val;
+}
+
+// The operator of a compound assignment or of BIN on two reals, when no check of the operator's
+// full routine is needed.
+[[gnu::always_inline]] inline bool RealBinary(uint8_t op, double l, double r, double& out) {
+  switch (Code_Exec_OpCode(op)) {
+    case symPlus: return Code_Operator_Real<symPlus>(l, r, out);
+    case symMinus: return Code_Operator_Real<symMinus>(l, r, out);
+    case symMultiply: return Code_Operator_Real<symMultiply>(l, r, out);
+    case symDivide: return Code_Operator_Real<symDivide>(l, r, out);
+    case symDiv: return Code_Operator_Real<symDiv>(l, r, out);
+    case symMod: return Code_Operator_Real<symMod>(l, r, out);
+    case symEqual: return Code_Operator_Real<symEqual>(l, r, out);
+    case symNotEqual: return Code_Operator_Real<symNotEqual>(l, r, out);
+    case symLess: return Code_Operator_Real<symLess>(l, r, out);
+    case symLessEqual: return Code_Operator_Real<symLessEqual>(l, r, out);
+    case symGreaterEqual: return Code_Operator_Real<symGreaterEqual>(l, r, out);
+    case symGreater: return Code_Operator_Real<symGreater>(l, r, out);
+    case symAnd: return Code_Operator_Real<symAnd>(l, r, out);
+    case symOr: return Code_Operator_Real<symOr>(l, r, out);
+    case symXor: return Code_Operator_Real<symXor>(l, r, out);
+    default: return false;
+  }
+}
+
+// Sets every instruction's op from the loop's table: the plain entry, or the one that checks for
+// a stopping signal first.
+[[gnu::noinline]] void Thread(const CProgram& program, const void* const* labels) {
+  for (size_t i = 0; i < program.code.size(); ++i) {
+    const RInstr& in = program.code[i];
+    in.op = labels[2 * in.code + (program.checked[i] ? 1 : 0)];
+  }
+  program.threadedWith = labels;
+}
+
+}  // namespace
+
+bool Code_Exec_Loop(RExecContext& ctx) {
+#define CODE_EXEC_LABEL(name) &&L_##name, &&L_##name##_chk,
+  static const void* const kLabels[] = {CODE_EXEC_OPS(CODE_EXEC_LABEL)};
+#undef CODE_EXEC_LABEL
+  const CProgram& program = *ctx.program;
+  if (program.threadedWith != kLabels) [[unlikely]]
+    Thread(program, kLabels);
+  const RInstr* pc = program.code.data();
+  char* const base = ctx.base;
+  const char* const args = reinterpret_cast<const char*>(Code_Arguments);
+  const RVarSite* const vars = program.vars.data();
+
+#define REG(off) (*reinterpret_cast<RValue*>(base + (off)))
+#define VALUE REG(kValueRegister)
+#define NEXT goto* (++pc)->op
+#define JUMP(d)          \
+  do {                   \
+    pc += (d);           \
+    goto* pc->op;        \
+  } while (0)
+// An instruction's two entries: the one that checks for a stopping signal first, and the plain one.
+#define OP(name)                              \
+  L_##name##_chk:                             \
+  if (Signal_Stopping()) [[unlikely]]         \
+    goto stopped;                             \
+  L_##name:
+#define SLOW                                 \
+  do {                                       \
+    if (!Code_Exec_Slow(ctx, *pc)) goto failed; \
+    NEXT;                                    \
+  } while (0)
+#define REGREAL(off, out) RealAt(base + (off), out)
+#define ARGREAL(off, out) RealAt(args + (off), out)
+
+  goto* pc->op;
+
+  // --- control ---
+  OP(JMP) JUMP(pc->a);
+  OP(JT) {
+    const RValue& v = REG(pc->a);
+    if (v.kind == vkReal) {
+      if (v.val >= 0.5) JUMP(pc->b);
+      NEXT;
+    }
+    const int32_t t = Code_Exec_SlowTruth(ctx, *pc);
+    if (t < 0) goto failed;
+    if (t) JUMP(pc->b);
+    NEXT;
+  }
+  OP(JF) {
+    const RValue& v = REG(pc->a);
+    if (v.kind == vkReal) {
+      if (!(v.val >= 0.5)) JUMP(pc->b);
+      NEXT;
+    }
+    const int32_t t = Code_Exec_SlowTruth(ctx, *pc);
+    if (t < 0) goto failed;
+    if (!t) JUMP(pc->b);
+    NEXT;
+  }
+  OP(EXIT) goto done;
+  OP(RET) {
+    const RValue& v = REG(pc->a);
+    if (v.kind != vkReal) {
+      if (!Code_Exec_Slow(ctx, *pc)) goto failed;
+      goto done;
+    }
+    SetReal(REG(pc->c), v.val);
+    goto done;
+  }
+  OP(RETK) {
+    SetReal(REG(pc->c), pc->x.k);
+    goto done;
+  }
+  OP(RETA) {
+    double v;
+    if (!ARGREAL(pc->a, v)) {
+      if (!Code_Exec_Slow(ctx, *pc)) goto failed;
+      goto done;
+    }
+    SetReal(REG(pc->c), v);
+    goto done;
+  }
+  OP(FAIL) SLOW;
+  OP(SETTLE) {
+    if (VALUE.kind == kPending) Code_Exec_Settle(ctx);
+    NEXT;
+  }
+  OP(REPINIT) {
+    RValue& count = REG(pc->a);
+    if (count.kind != vkReal) SLOW;
+    const int64_t n = Round_Int64(count.val);
+    if (n <= 0) JUMP(pc->b);
+    count.val = std::bit_cast<double>(n);
+    NEXT;
+  }
+  OP(REPNEXT) {
+    RValue& count = REG(pc->a);
+    const int64_t n = std::bit_cast<int64_t>(count.val) - 1;
+    if (n <= 0) NEXT;
+    count.val = std::bit_cast<double>(n);
+    JUMP(pc->b);
+  }
+  OP(WITH) {
+    bool failed = false;
+    const int32_t go = Code_Exec_WithStart(ctx, *pc, failed);
+    if (failed) goto failed;
+    if (go < 0) goto stopped;
+    if (!go) JUMP(pc->c);
+    NEXT;
+  }
+  OP(WITHNEXT) {
+    const int32_t go = Code_Exec_WithNext(ctx, *pc);
+    if (go < 0) goto stopped;
+    if (go) JUMP(pc->c);
+    NEXT;
+  }
+  OP(WITHBREAK) {
+    if (Code_Exec_WithBreak(ctx, *pc)) JUMP(pc->c);
+    NEXT;
+  }
+  OP(SWITCH) JUMP(Code_Exec_SwitchJump(ctx, *pc));
+  OP(JSAME) {
+    if (Code_Exec_SameValue(REG(pc->a), REG(pc->b))) JUMP(pc->c);
+    NEXT;
+  }
+  OP(GLOBALVAR) SLOW;
+
+  // --- compares ---
+#define CODE_EXEC_COMPARE(NAME, CMP, SENSE, LEFT, RIGHT)               \
+  OP(NAME) {                                                           \
+    double l, r;                                                       \
+    if (LEFT && RIGHT) {                                               \
+      if (Code_Operator_Compare(CMP, l - r) == SENSE) JUMP(pc->c);     \
+      NEXT;                                                            \
+    }                                                                  \
+    const int32_t t = Code_Exec_SlowTruth(ctx, *pc);                   \
+    if (t < 0) goto failed;                                            \
+    if ((t == 1) == SENSE) JUMP(pc->c);                                \
+    NEXT;                                                              \
+  }
+#define CODE_EXEC_COMPARE_FORMS(J, CMP, SENSE)                                             \
+  CODE_EXEC_COMPARE(J##_RR, CMP, SENSE, REGREAL(pc->a, l), REGREAL(pc->b, r))              \
+  CODE_EXEC_COMPARE(J##_RK, CMP, SENSE, REGREAL(pc->a, l), (r = pc->x.k, true))            \
+  CODE_EXEC_COMPARE(J##_AK, CMP, SENSE, ARGREAL(pc->a, l), (r = pc->x.k, true))
+#define CODE_EXEC_COMPARE_SENSES(OPNAME, CMP) \
+  CODE_EXEC_COMPARE_FORMS(JT_##OPNAME, CMP, true) CODE_EXEC_COMPARE_FORMS(JF_##OPNAME, CMP, false)
+  CODE_EXEC_COMPARE_SENSES(EQ, symEqual)
+  CODE_EXEC_COMPARE_SENSES(NE, symNotEqual)
+  CODE_EXEC_COMPARE_SENSES(LT, symLess)
+  CODE_EXEC_COMPARE_SENSES(LE, symLessEqual)
+  CODE_EXEC_COMPARE_SENSES(GE, symGreaterEqual)
+  CODE_EXEC_COMPARE_SENSES(GT, symGreater)
+
+  // --- moves ---
+#define CODE_EXEC_MOVE(NAME, GET)            \
+  OP(NAME) {                                 \
+    double v;                                \
+    if (!(GET)) SLOW;                        \
+    SetReal(REG(pc->a), v);                  \
+    NEXT;                                    \
+  }                                          \
+  OP(NAME##_S) {                             \
+    double v;                                \
+    if (!(GET)) SLOW;                        \
+    SetReal(REG(pc->a), v);                  \
+    SetReal(VALUE, v);                       \
+    NEXT;                                    \
+  }
+  CODE_EXEC_MOVE(MOV, REGREAL(pc->b, v))
+  CODE_EXEC_MOVE(MOVK, (v = pc->x.k, true))
+  CODE_EXEC_MOVE(MOVA, ARGREAL(pc->b, v))
+  OP(MOVS) SLOW;
+  OP(MOVS_S) SLOW;
+  OP(CHKDEF) {
+    if (REG(pc->a).kind != kAbsent) NEXT;
+    SLOW;
+  }
+
+  // --- operators ---
+#define CODE_EXEC_ARITH_FORM(NAME, COMPUTE, LEFT, RIGHT) \
+  OP(NAME) {                                           \
+    double l, r, out;                                  \
+    if (LEFT && RIGHT && (COMPUTE)) {                  \
+      SetReal(REG(pc->a), out);                        \
+      NEXT;                                            \
+    }                                                  \
+    SLOW;                                              \
+  }                                                    \
+  OP(NAME##_S) {                                       \
+    double l, r, out;                                  \
+    if (LEFT && RIGHT && (COMPUTE)) {                  \
+      SetReal(REG(pc->a), out);                        \
+      SetReal(VALUE, out);                             \
+      NEXT;                                            \
+    }                                                  \
+    SLOW;                                              \
+  }
+#define CODE_EXEC_ARITH_FORMS(N, COMPUTE)                                             \
+  CODE_EXEC_ARITH_FORM(N##_RR, COMPUTE, REGREAL(pc->b, l), REGREAL(pc->c, r))         \
+  CODE_EXEC_ARITH_FORM(N##_RK, COMPUTE, REGREAL(pc->b, l), (r = pc->x.k, true))       \
+  CODE_EXEC_ARITH_FORM(N##_KR, COMPUTE, (l = pc->x.k, true), REGREAL(pc->c, r))
+  CODE_EXEC_ARITH_FORMS(ADD, (Code_Operator_Real<symPlus>(l, r, out)))
+  CODE_EXEC_ARITH_FORMS(SUB, (Code_Operator_Real<symMinus>(l, r, out)))
+  CODE_EXEC_ARITH_FORMS(MUL, (Code_Operator_Real<symMultiply>(l, r, out)))
+  CODE_EXEC_ARITH_FORMS(DIV, (Code_Operator_Real<symDivide>(l, r, out)))
+  CODE_EXEC_ARITH_FORMS(BIN, (RealBinary(pc->oper, l, r, out)))
+  CODE_EXEC_ARITH_FORM(ADD_AK, (Code_Operator_Real<symPlus>(l, r, out)), ARGREAL(pc->b, l),
+                       (r = pc->x.k, true))
+  CODE_EXEC_ARITH_FORM(SUB_AK, (Code_Operator_Real<symMinus>(l, r, out)), ARGREAL(pc->b, l),
+                       (r = pc->x.k, true))
+  OP(NEG) {
+    double v;
+    if (!REGREAL(pc->b, v)) SLOW;
+    SetReal(REG(pc->a), -v);
+    NEXT;
+  }
+  OP(NOT) {
+    double v;
+    if (!REGREAL(pc->b, v)) SLOW;
+    SetReal(REG(pc->a), v >= 0.5 ? 0.0 : 1.0);
+    NEXT;
+  }
+  OP(UNARY) SLOW;
+
+  // --- variables of self, other, the globals, unqualified ---
+  OP(GETV) {
+    const RVarSite& site = vars[pc->b];
+    if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id))
+      if (const RVariable* v = Code_Exec_Locate(site.cache, site.id, list);
+          v && v->simplevalue.kind == vkReal) {
+        SetReal(REG(pc->a), v->simplevalue.val);
+        NEXT;
+      }
+    SLOW;
+  }
+#define CODE_EXEC_SETV(NAME, GET)                                             \
+  OP(NAME) {                                                                  \
+    const RVarSite& site = vars[pc->b];                                       \
+    double v;                                                                 \
+    if (GET)                                                                  \
+      if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id)) { \
+        SetReal(Code_Exec_Obtain(site.cache, site.id, list).simplevalue, v);  \
+        SetReal(REG(pc->c), v);                                               \
+        NEXT;                                                                 \
+      }                                                                       \
+    SLOW;                                                                     \
+  }
+  CODE_EXEC_SETV(SETV, REGREAL(pc->a, v))
+  CODE_EXEC_SETV(SETVK, (v = pc->x.k, true))
+#define CODE_EXEC_VOP(NAME, GET)                                                     \
+  OP(NAME) {                                                                         \
+    const RVarSite& site = vars[pc->b];                                              \
+    double r, out;                                                                   \
+    if (GET)                                                                         \
+      if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id))        \
+        if (RVariable* v = Code_Exec_Locate(site.cache, site.id, list);              \
+            v && v->simplevalue.kind == vkReal &&                                    \
+            RealBinary(pc->oper, v->simplevalue.val, r, out)) {                      \
+          v->simplevalue.val = out;                                                  \
+          SetReal(REG(pc->c), out);                                                  \
+          NEXT;                                                                      \
+        }                                                                            \
+    SLOW;                                                                            \
+  }
+  CODE_EXEC_VOP(VOP, REGREAL(pc->a, r))
+  CODE_EXEC_VOP(VOPK, (r = pc->x.k, true))
+  OP(APPENDV) SLOW;
+
+  // --- array elements ---
+  OP(GETE) {
+    const RVarSite& site = vars[pc->b];
+    int64_t row = 0, column;
+    if (PlainIndex(REG(pc->c), column) &&
+        (pc->x.w.lo < 0 || (row = column, PlainIndex(REG(pc->x.w.lo), column))))
+      if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id))
+        if (const RVariable* v = Code_Exec_Locate(site.cache, site.id, list))
+          if (const RElement* e = v->Element(static_cast<size_t>(row), static_cast<size_t>(column));
+              e && (row | column) != 0)
+            if (const double* real = e->Real()) {
+              SetReal(REG(pc->a), *real);
+              NEXT;
+            }
+    SLOW;
+  }
+  OP(GETLE) {
+    const RVariable& v = *reinterpret_cast<const RVariable*>(base + pc->b -
+                                                               offsetof(RVariable, simplevalue));
+    int64_t row = 0, column;
+    if (PlainIndex(REG(pc->c), column) &&
+        (pc->x.w.lo < 0 || (row = column, PlainIndex(REG(pc->x.w.lo), column))))
+      if (const RElement* e = v.Element(static_cast<size_t>(row), static_cast<size_t>(column));
+          e && (row | column) != 0 && v.simplevalue.kind != kAbsent)
+        if (const double* real = e->Real()) {
+          SetReal(REG(pc->a), *real);
+          NEXT;
+        }
+    SLOW;
+  }
+  OP(SETE) {
+    const RVarSite& site = vars[pc->b];
+    int64_t row = 0, column;
+    double value;
+    if (REGREAL(pc->a, value) && PlainIndex(REG(pc->c), column) &&
+        (pc->x.w.lo < 0 || (row = column, PlainIndex(REG(pc->x.w.lo), column))) &&
+        (row | column) != 0)
+      if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id))
+        if (RVariable* v = Code_Exec_Locate(site.cache, site.id, list))
+          if (RElement* e = v->Element(static_cast<size_t>(row), static_cast<size_t>(column))) {
+            e->SetReal(value);
+            SetReal(REG(pc->x.w.hi), value);
+            NEXT;
+          }
+    SLOW;
+  }
+  OP(SETLE) SLOW;
+  OP(EOP) SLOW;
+  OP(LEOP) SLOW;
+  OP(CHKIDX) {
+    int64_t k;
+    if (!PlainIndex(REG(pc->b), k)) SLOW;
+    SetReal(REG(pc->a), static_cast<double>(k));
+    NEXT;
+  }
+
+  // --- built-in variables ---
+  OP(GETBR) {
+    const RBuiltInSite& site = program.builtIns[static_cast<size_t>(pc->b)];
+    SetReal(REG(pc->a), site.real(site.owner == owOther ? ctx.other : ctx.self));
+    NEXT;
+  }
+  OP(GETB) SLOW;
+  OP(SETB) SLOW;
+  OP(SETBK) SLOW;
+  OP(BOP) SLOW;
+
+  // --- any other variable ---
+  OP(OWNER) SLOW;
+  OP(GETX) SLOW;
+  OP(SETX) SLOW;
+
+  // --- calls ---
+  OP(CALLB) {
+    if (!Code_Exec_CallBuiltInInPlace(ctx, *pc)) goto failed;
+    NEXT;
+  }
+  OP(CALLR) {
+    if (!Code_Exec_CallReading(ctx, *pc)) goto failed;
+    NEXT;
+  }
+  OP(CALLS) {
+    if (!Code_Exec_CallScript(ctx, *pc)) goto failed;
+    NEXT;
+  }
+  OP(CALLX) {
+    if (!Code_Exec_CallExtension(ctx, *pc)) goto failed;
+    NEXT;
+  }
+
+stopped:
+  return Code_Exec_Stopped();
+failed:
+  return false;
+done:
+  return true;
+#undef REG
+#undef VALUE
+#undef NEXT
+#undef JUMP
+#undef OP
+#undef SLOW
+#undef REGREAL
+#undef ARGREAL
+}
