@@ -9,6 +9,7 @@
 #include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
 #include "code/Code_Exec_Calls.h"
+#include "code/Code_Exec_Nest.h"
 #include "code/Code_Exec_Program.h"
 #include "code/Code_Exec_State.h"
 #include "code/Code_Function.h"
@@ -18,15 +19,17 @@
 RExecState Code_Exec_State;
 
 void CExecFrames::Advance(size_t need) {
-  while (top_ < chunks_.size() && chunks_[top_].used + need > chunks_[top_].size) ++top_;
-  if (top_ == chunks_.size()) {
+  size_t k = static_cast<size_t>(top_ - chunks_.data());
+  while (k < chunks_.size() && chunks_[k].used + need > chunks_[k].size) ++k;
+  if (k == chunks_.size()) {
     const size_t size = need > kChunk ? need : kChunk;
     chunks_.push_back({std::make_unique<RVariable[]>(size), size, 0});
   }
+  top_ = &chunks_[k];
 }
 
 void CExecFrames::Retreat() {
-  while (top_ > 0 && chunks_[top_].used == 0) --top_;
+  while (top_ - chunks_.data() > 1 && top_->used == 0) --top_;
 }
 
 void CExecFrames::Clean(RVariable* slots, int32_t n) {
@@ -37,8 +40,9 @@ void CExecFrames::Clean(RVariable* slots, int32_t n) {
   }
 }
 
-CCallWindows::~CCallWindows() {
-  for (RCallWindow* w = first_.next; w;) delete std::exchange(w, w->next);
+void RExecState::TakeWiths(int32_t levels) {
+  withTop += static_cast<size_t>(levels);
+  if (withs.size() < withTop) withs.resize(withTop);
 }
 
 namespace {
@@ -73,50 +77,18 @@ struct DepthGuard {
 class CRunFrame {
  public:
   explicit CRunFrame(const CProgram& program)
-      : n_(program.registers),
-        slots_(Code_Exec_State.frames.Take(
-            n_, kFirstLocal + static_cast<int32_t>(program.localIds.size()))),
-        window_(Code_Exec_State.windows.Top()),
-        withBase_(Code_Exec_State.withTop) {
-    if (program.withLevels > 0) [[unlikely]]
-      TakeWiths(program.withLevels);
-  }
-  ~CRunFrame() {
-    RExecState& state = Code_Exec_State;
-    state.frames.Give(slots_, n_, clean);
-    state.windows.Give(window_);
-    state.withTop = withBase_;
-  }
+      : n_(program.registers), space_(Code_Exec_State.Open(program)) {}
+  ~CRunFrame() { Code_Exec_State.Close(space_, n_, clean); }
   CRunFrame(const CRunFrame&) = delete;
   CRunFrame& operator=(const CRunFrame&) = delete;
-  char* Base() const { return reinterpret_cast<char*>(slots_); }
-  size_t WithBase() const { return withBase_; }
+  char* Base() const { return reinterpret_cast<char*>(space_.slots); }
+  size_t WithBase() const { return space_.withBase; }
   bool clean = true;  // the registers may hold strings or arrays
 
  private:
-  [[gnu::noinline]] void TakeWiths(int32_t levels) {
-    RExecState& state = Code_Exec_State;
-    state.withTop += static_cast<size_t>(levels);
-    if (state.withs.size() < state.withTop) state.withs.resize(state.withTop);
-  }
   int32_t n_;
-  RVariable* slots_;
-  RCallWindow* window_;
-  size_t withBase_;
+  RRunSpace space_;
 };
-
-// The lists of self and other, when the program reaches them.
-[[gnu::always_inline]] inline void ReachInstances(RExecContext& ctx) {
-  if (!ctx.program->instanceVars) return;
-  ctx.selfVars = Variable_World.vars(ctx.self);
-  ctx.otherVars = ctx.other == ctx.self ? ctx.selfVars : Variable_World.vars(ctx.other);
-}
-
-// A run refused before it starts.
-[[gnu::cold, gnu::noinline]] bool Refuse(const CCode* code, const char* message) {
-  Code_Error_Set(code, 0, message);
-  return false;
-}
 
 // The program of code run for self and other into result, once the checks of a run have passed.
 // Call: a script called by a running program.
@@ -124,22 +96,20 @@ template <bool Call>
 [[gnu::always_inline]] inline bool Run(CInstance* self, CInstance* other, const CCode* code,
                                        const CProgram& program, RValue& result) {
   DepthGuard<Call> depth;
-  if (depth.tooDeep) return Refuse(code, "Calls are nested too deeply.");
+  if (depth.tooDeep) return Code_Exec_Refuse(code, "Calls are nested too deeply.");
   CRunFrame frame(program);
-  RExecContext ctx{self, other,    nullptr, nullptr,          frame.Base(),
-                   code, &program, {},      frame.WithBase(), false};
-  ReachInstances(ctx);
+  RExecContext ctx;  // set field by field: the pending string's record is left unset
+  ctx.self = self;
+  ctx.other = other;
+  ctx.base = frame.Base();
+  ctx.code = code;
+  ctx.program = &program;
+  ctx.withBase = frame.WithBase();
+  ctx.wroteText = false;
+  ctx.selfVars = ctx.otherVars = nullptr;
+  Code_Exec_ReachInstances(ctx);
   const bool ok = Code_Exec_Loop(ctx);
-  RValue& value = Code_Exec_Reg(ctx, kValueRegister);
-  if (value.kind == kPending) Code_Exec_Settle(ctx);
-  if (value.kind != kAbsent) {
-    result.kind = value.kind;
-    result.val = value.val;
-    if (value.kind != vkReal) {
-      result.str.swap(value.str);
-      ctx.wroteText = true;
-    }
-  }
+  Code_Exec_TakeValue(ctx, result);
   frame.clean = ctx.wroteText;
   return ok;
 }
@@ -147,12 +117,14 @@ template <bool Call>
 [[gnu::always_inline]] inline bool Execute(CInstance* self, CInstance* other, const CCode* code,
                                            RValue& result) {
   Code_ErrorPending = false;
-  if (!code->Compiled()) return Refuse(code, "Internal Error: Executing non-compiled code.");
+  if (!code->Compiled())
+    return Code_Exec_Refuse(code, "Internal Error: Executing non-compiled code.");
   if (code->Kind() == 3) {
     Code_CopyValue(result, code->Value());
     return true;
   }
-  if (!self || !other) return Refuse(code, "Internal Error: Executing code for nil instance.");
+  if (!self || !other)
+    return Code_Exec_Refuse(code, "Internal Error: Executing code for nil instance.");
   return Run<false>(self, other, code, *code->Program(), result);
 }
 
@@ -170,13 +142,6 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   Code_ErrorPending = false;
   Code_Error_Set(nullptr, 0, "Internal Error: Executing non-compiled code.");
   return RunFailed(result);
-}
-
-// After a failed run of script index: its result and its name in the error.
-[[gnu::cold, gnu::noinline]] void ScriptFailed(const RScriptWorld& world, int32_t index,
-                                               RValue& result) {
-  RunFailed(result);
-  world.failed(index);
 }
 
 // A script's run in a frame its caller took and filled (see Code_Execute_Script).
@@ -203,30 +168,10 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   return ok;
 }
 
-// RunScript for a script call whose script is known to be a compiled program with a block (the
-// self and other of a run are never missing).
-[[gnu::always_inline]] inline bool RunKnownScript(const RScriptWorld& world, int32_t index,
-                                                  const RScriptCache& script, CInstance* self,
-                                                  CInstance* other, int32_t argc, RValue* args,
-                                                  RValue& result) {
-  CArgumentEntry entry(args);
-  const RScriptRunning saved = std::exchange(Script_Running, {argc, index});
-  Code_SetReal(result, 0);
-  Code_ErrorPending = false;
-  bool ok = Run<true>(self, other, script.code, *script.program, result);
-  if (!ok) [[unlikely]]
-    ScriptFailed(world, index, result);
-  if (script.countWrong && ROptions.argerrors) [[unlikely]] {
-    world.argumentError(index, *script.code, argc);
-    ok = false;
-  }
-  Script_Running = saved;
-  return ok;
-}
-
-// A script call whose script is not known yet, or not known to be run in place.
-[[gnu::noinline]] bool CallScriptInFull(RExecContext& ctx, const RCallSite& site, int32_t argc,
-                                        RValue* args, RValue& result) {
+// A script call whose script is not known yet, or not known to be run in place; afterwards the
+// call knows whether it is.
+bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* args,
+                RValue& result) {
   const int32_t index = site.id - Code_Function_ScriptBase;
   const RScriptWorld& scripts = Code_Script_World;
   if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
@@ -244,8 +189,18 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 
 }  // namespace
 
-// A call of a script: the arguments into the call's frame, then the script's code, run here when
-// the script list lets the interpreter reach it.
+bool Code_Exec_Refuse(const CCode* code, const char* message) {
+  Code_Error_Set(code, 0, message);
+  return false;
+}
+
+void Code_Exec_ScriptFailed(int32_t index, RValue& result) {
+  RunFailed(result);
+  Code_Script_World.failed(index);
+}
+
+// A call of a script that does not run in place: the arguments into the call's frame, then the
+// script's code, run here when the script list lets the interpreter reach it.
 bool Code_Exec_CallScript(RExecContext& ctx, const RInstr& in) {
   const RCallSite& site = ctx.program->calls[static_cast<size_t>(in.b)];
   const int32_t argc = static_cast<int32_t>(site.args.size());
@@ -263,14 +218,7 @@ bool Code_Exec_CallScript(RExecContext& ctx, const RInstr& in) {
   }
   Code_Exec_BeforeCall(ctx, in.a);
   RValue& result = Code_Exec_Reg(ctx, in.a);
-  const RScriptCache& script = site.script;
-  bool ok;
-  if (script.epoch != Code_Script_Epoch || script.execute != Code_Function_World.scriptExecute)
-      [[unlikely]]
-    ok = CallScriptInFull(ctx, site, argc, args, result);
-  else
-    ok = RunKnownScript(Code_Script_World, site.id - Code_Function_ScriptBase, script, ctx.self,
-                        ctx.other, argc, args, result);
+  const bool ok = CallScript(ctx, site, argc, args, result);
   if (result.kind != vkReal) ctx.wroteText = true;
   return ok;
 }

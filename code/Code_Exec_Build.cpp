@@ -122,7 +122,7 @@ int32_t CBuilder::Emit(TExecOp code, RPlaces places) {
   return Here() - 1;
 }
 
-void CBuilder::Land(int32_t i, int32_t RInstr::* field, int32_t target) {
+void CBuilder::Land(int32_t i, int32_t RInstr::*field, int32_t target) {
   At(i).*field = target - i;
 }
 
@@ -172,16 +172,7 @@ void CBuilder::Program(const RToken& root) {
   Emit(xoEXIT);
 }
 
-void CBuilder::Expression(const RToken& root) {
-  const ROperand v = Expr(root);
-  RPlaces places{v.position};
-  switch (v.kind) {
-    case ROperand::kReal: At(Emit(xoRETK)).x.k = v.real; break;
-    case ROperand::kArgument: At(Emit(xoRETA)).a = v.offset; break;
-    default: At(Emit(xoRET, places)).a = InRegister(v); break;
-  }
-  At(Here() - 1).c = kValueRegister;
-}
+void CBuilder::Expression(const RToken& root) { Return(root, kValueRegister); }
 
 void CBuilder::Block(const RToken& token, int32_t res) {
   for (const RToken& t : token.items) {
@@ -205,9 +196,11 @@ void CBuilder::Statement(const RToken& token, int32_t res) {
     case nkBreak: Break(); break;
     case nkContinue: Continue(); break;
     case nkWith: With(token, res); break;
-    case nkReturn: Return(token, res); break;
+    case nkReturn: Return(token.items[0], res); break;
     case nkSwitch: Switch(token, res); break;
-    case nkCase: Fail(token.position, "Case statement only allowed inside switch statement."); break;
+    case nkCase:
+      Fail(token.position, "Case statement only allowed inside switch statement.");
+      break;
     case nkDefault:
       Fail(token.position, "Default statement only allowed inside switch statement.");
       break;
@@ -240,8 +233,7 @@ void CBuilder::Condition(const RToken& token, uint8_t message, bool sense,
   const int32_t mark = Mark();
   if (token.kind == nkBinary && IsCompare(token.ind)) {
     const RToken& right = token.items[1];
-    ROperand l =
-        Steady(Expr(token.items[0]), !Code_Exec_IsLeaf(right), Code_Exec_HasCall(right));
+    ROperand l = Steady(Expr(token.items[0]), !Code_Exec_IsLeaf(right), Code_Exec_HasCall(right));
     ROperand r = Expr(right);
     int32_t op = token.ind;
     const int32_t at = r.position;  // the operator's errors
@@ -427,15 +419,15 @@ void CBuilder::Break() {
 void CBuilder::Continue() {
   for (size_t k = scopes_.size(); k-- > 0;) {
     RScope& scope = scopes_[k];
-    if (scope.kind == scSwitch) continue;  // passed through to the enclosing construct
+    if (scope.kind == scSwitch) continue;    // passed through to the enclosing construct
     scope.continues.push_back(Emit(xoJMP));  // a with's next instance (once: its end)
     return;
   }
   Emit(xoEXIT);
 }
 
-void CBuilder::Return(const RToken& token, int32_t res) {
-  const ROperand v = Expr(token.items[0]);
+void CBuilder::Return(const RToken& value, int32_t res) {
+  const ROperand v = Expr(value);
   int32_t j;
   switch (v.kind) {
     case ROperand::kReal:
@@ -486,10 +478,10 @@ void CBuilder::Switch(const RToken& token, int32_t res) {
     for (size_t k = 0; k < labels.size(); ++k) {
       const RToken& t = token.items[labels[k]];
       if (t.kind == nkDefault) break;
-      const ROperand label = Expr(t.items[0]);
+      const int32_t label = InRegister(Expr(t.items[0]));
       const int32_t j = Emit(xoJSAME);
       At(j).a = reg;
-      At(j).b = InRegister(label);
+      At(j).b = label;
       tests[k] = j;
       Release(afterValue);
     }
@@ -511,8 +503,7 @@ void CBuilder::Switch(const RToken& token, int32_t res) {
   scopes_.pop_back();
   assigned_ = before;
   const int32_t end = Here();
-  const bool hasDefault =
-      !labels.empty() && token.items[labels.back()].kind == nkDefault;
+  const bool hasDefault = !labels.empty() && token.items[labels.back()].kind == nkDefault;
   const int32_t defaultStart = hasDefault ? starts.back() : end;
   if (jumps) {
     for (size_t k = 0; k < labels.size(); ++k) {

@@ -81,9 +81,10 @@ TExecOp Family(int32_t op) {
     default: return xoBIN_RR;
   }
 }
-enum : int32_t { afRR, afRK, afKR, afAK };
+enum : int32_t { afRR, afRK, afKR, afAK, afRS, afSR };
 static_assert(xoADD_RK == xoADD_RR + 2 && xoADD_KR == xoADD_RR + 4 && xoADD_AK == xoADD_RR + 6 &&
-              xoSUB_AK == xoSUB_RR + 6 && xoBIN_KR_S == xoBIN_RR + 5);
+              xoADD_RS == xoADD_RR + 8 && xoADD_SR == xoADD_RR + 10 && xoSUB_AK == xoSUB_RR + 6 &&
+              xoBIN_KR_S == xoBIN_RR + 5);
 
 }  // namespace
 
@@ -316,9 +317,17 @@ ROperand CBuilder::EmitBinary(int32_t op, ROperand l, ROperand r, int32_t dst, b
   if (op == symAssign) op = symEqual;  // = between operands compares
   const TExecOp family = Family(op);
   const bool additive = family == xoADD_RR || family == xoSUB_RR;
+  const bool text = l.kind == ROperand::kText || r.kind == ROperand::kText;
   int32_t form;
   if (l.kind == ROperand::kArgument && r.kind == ROperand::kReal && additive) {
     form = afAK;
+  } else if (family == xoADD_RR && text && l.kind != r.kind && l.kind != ROperand::kReal &&
+             r.kind != ROperand::kReal) {
+    form = r.kind == ROperand::kText ? afRS : afSR;
+    if (form == afRS)
+      l.offset = InRegister(l);
+    else
+      r.offset = InRegister(r);
   } else if (r.kind == ROperand::kReal && l.kind != ROperand::kReal) {
     form = afRK;
     l.offset = InRegister(l);
@@ -339,7 +348,10 @@ ROperand CBuilder::EmitBinary(int32_t op, ROperand l, ROperand r, int32_t dst, b
   in.a = dst;
   in.b = l.offset;
   in.c = r.offset;
-  in.x.k = form == afKR ? l.real : r.real;
+  if (form == afRS || form == afSR)
+    in.x.p = form == afRS ? r.text : l.text;
+  else
+    in.x.k = form == afKR ? l.real : r.real;
   in.oper = Code_Exec_OpByte(op);
   return Result(dst, position);
 }

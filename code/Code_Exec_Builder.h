@@ -12,12 +12,12 @@
 // What an expression's value is read from once its instructions have run.
 struct ROperand {
   enum TKind : uint8_t { kRegister, kReal, kText, kArgument } kind = kRegister;
-  int32_t offset = 0;          // register, or argument slot (byte offsets)
-  double real = 0;             // kReal
+  int32_t offset = 0;            // register, or argument slot (byte offsets)
+  double real = 0;               // kReal
   const RValue* text = nullptr;  // kText: a string constant the program keeps
-  int32_t local = -1;          // the var local whose own register this is
-  bool temporary = false;      // a register the builder took for this value
-  int32_t position = 0;        // the expression's position
+  int32_t local = -1;            // the var local whose own register this is
+  bool temporary = false;        // a register the builder took for this value
+  int32_t position = 0;          // the expression's position
 };
 
 class CBuilder {
@@ -43,7 +43,7 @@ class CBuilder {
   RInstr& At(int32_t i) { return program_.code[static_cast<size_t>(i)]; }
   int32_t Here() const { return static_cast<int32_t>(program_.code.size()); }
   // Sets the jump at i (its field a, b or c) to land at target.
-  void Land(int32_t i, int32_t RInstr::* field, int32_t target);
+  void Land(int32_t i, int32_t RInstr::*field, int32_t target);
   void LandAll(const std::vector<int32_t>& jumps, int32_t target);
 
   // --- registers ---
@@ -64,7 +64,7 @@ class CBuilder {
   void Repeat(const RToken& token, int32_t res);
   void With(const RToken& token, int32_t res);
   void Switch(const RToken& token, int32_t res);
-  void Return(const RToken& token, int32_t res);
+  void Return(const RToken& value, int32_t res);  // the run ends with value
   void Break();
   void Continue();
   void Fail(int32_t position, const char* message);

@@ -111,8 +111,8 @@ bool Code_Exec_PassArgument(RExecContext& ctx, const RArgument& arg, const RValu
     const int32_t local = Code_Exec_LocalOf(ctx, arg.offset);
     if (!ROptions.uninitzero) {
       Code_Error_Set(ctx.code, arg.position,
-                     "Unknown variable " + Code_Variable_GetName(
-                                               ctx.program->localIds[static_cast<size_t>(local)]));
+                     "Unknown variable " +
+                         Code_Variable_GetName(ctx.program->localIds[static_cast<size_t>(local)]));
       return false;
     }
     Code_SetReal(to, 0);

@@ -10,7 +10,7 @@
 
 // The value an argument reads: a register, an argument slot or a constant.
 [[gnu::always_inline]] inline const RValue& Code_Exec_ArgumentValue(const RExecContext& ctx,
-                                                                   const RArgument& arg) {
+                                                                    const RArgument& arg) {
   if (arg.kind == akRegister) return Code_Exec_Reg(ctx, arg.offset);
   if (arg.kind == akArgument)
     return *reinterpret_cast<const RValue*>(reinterpret_cast<const char*>(Code_Arguments) +
@@ -29,7 +29,7 @@
 // A built-in's call: the arguments into the call's array, the slots past them the real 0, the
 // routine's result in the call's register.
 [[gnu::always_inline]] inline bool Code_Exec_CallBuiltInInPlace(RExecContext& ctx,
-                                                               const RInstr& in) {
+                                                                const RInstr& in) {
   const RCallSite& site = ctx.program->calls[static_cast<size_t>(in.b)];
   RCallWindow* window = Code_Exec_State.windows.Take();
   RValue* slots = window->slots;

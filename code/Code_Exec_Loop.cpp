@@ -8,6 +8,7 @@
 
 #include "code/Code_Arguments.h"
 #include "code/Code_Exec_Calls.h"
+#include "code/Code_Exec_Nest.h"
 #include "code/Code_Exec_Program.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
@@ -74,37 +75,46 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 #define CODE_EXEC_LABEL(name) &&L_##name, &&L_##name##_chk,
   static const void* const kLabels[] = {CODE_EXEC_OPS(CODE_EXEC_LABEL)};
 #undef CODE_EXEC_LABEL
-  const CProgram& program = *ctx.program;
-  if (program.threadedWith != kLabels) [[unlikely]]
-    Thread(program, kLabels);
-  const RInstr* pc = program.code.data();
-  char* const base = ctx.base;
-  const char* const args = reinterpret_cast<const char*>(Code_Arguments);
-  const RVarSite* const vars = program.vars.data();
+  // the context run: ctx, or a script's called in place, in its record
+  RExecContext* cx = &ctx;
+  const CProgram* prog;
+  char* base;
+  const char* args;
+  const RVarSite* vars;
+  const RInstr* pc;
+#define LOAD_RUN()                                        \
+  do {                                                    \
+    prog = cx->program;                                   \
+    base = cx->base;                                      \
+    args = reinterpret_cast<const char*>(Code_Arguments); \
+    vars = prog->vars.data();                             \
+  } while (0)
+  LOAD_RUN();
+  if (prog->threadedWith != kLabels) [[unlikely]]
+    Thread(*prog, kLabels);
+  pc = prog->code.data();
 
 #define REG(off) (*reinterpret_cast<RValue*>(base + (off)))
 #define VALUE REG(kValueRegister)
-#define NEXT goto* (++pc)->op
-#define JUMP(d)          \
-  do {                   \
-    pc += (d);           \
-    goto* pc->op;        \
+#define NEXT goto*(++pc)->op
+#define JUMP(d)    \
+  do {             \
+    pc += (d);     \
+    goto * pc->op; \
   } while (0)
 // An instruction's two entries: the one that checks for a stopping signal first, and the plain one.
-#define OP(name)                              \
-  L_##name##_chk:                             \
-  if (Signal_Stopping()) [[unlikely]]         \
-    goto stopped;                             \
+#define OP(name)                                                     \
+  L_##name##_chk : if (Signal_Stopping()) [[unlikely]] goto stopped; \
   L_##name:
-#define SLOW                                 \
-  do {                                       \
-    if (!Code_Exec_Slow(ctx, *pc)) goto failed; \
-    NEXT;                                    \
+#define SLOW                                    \
+  do {                                          \
+    if (!Code_Exec_Slow(*cx, *pc)) goto failed; \
+    NEXT;                                       \
   } while (0)
 #define REGREAL(off, out) RealAt(base + (off), out)
 #define ARGREAL(off, out) RealAt(args + (off), out)
 
-  goto* pc->op;
+  goto * pc->op;
 
   // --- control ---
   OP(JMP) JUMP(pc->a);
@@ -114,7 +124,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
       if (v.val >= 0.5) JUMP(pc->b);
       NEXT;
     }
-    const int32_t t = Code_Exec_SlowTruth(ctx, *pc);
+    const int32_t t = Code_Exec_SlowTruth(*cx, *pc);
     if (t < 0) goto failed;
     if (t) JUMP(pc->b);
     NEXT;
@@ -125,7 +135,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
       if (!(v.val >= 0.5)) JUMP(pc->b);
       NEXT;
     }
-    const int32_t t = Code_Exec_SlowTruth(ctx, *pc);
+    const int32_t t = Code_Exec_SlowTruth(*cx, *pc);
     if (t < 0) goto failed;
     if (!t) JUMP(pc->b);
     NEXT;
@@ -134,7 +144,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   OP(RET) {
     const RValue& v = REG(pc->a);
     if (v.kind != vkReal) {
-      if (!Code_Exec_Slow(ctx, *pc)) goto failed;
+      if (!Code_Exec_Slow(*cx, *pc)) goto failed;
       goto done;
     }
     SetReal(REG(pc->c), v.val);
@@ -147,7 +157,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   OP(RETA) {
     double v;
     if (!ARGREAL(pc->a, v)) {
-      if (!Code_Exec_Slow(ctx, *pc)) goto failed;
+      if (!Code_Exec_Slow(*cx, *pc)) goto failed;
       goto done;
     }
     SetReal(REG(pc->c), v);
@@ -155,7 +165,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   }
   OP(FAIL) SLOW;
   OP(SETTLE) {
-    if (VALUE.kind == kPending) Code_Exec_Settle(ctx);
+    if (VALUE.kind == kPending) Code_Exec_Settle(*cx);
     NEXT;
   }
   OP(REPINIT) {
@@ -175,23 +185,23 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   }
   OP(WITH) {
     bool failed = false;
-    const int32_t go = Code_Exec_WithStart(ctx, *pc, failed);
+    const int32_t go = Code_Exec_WithStart(*cx, *pc, failed);
     if (failed) goto failed;
     if (go < 0) goto stopped;
     if (!go) JUMP(pc->c);
     NEXT;
   }
   OP(WITHNEXT) {
-    const int32_t go = Code_Exec_WithNext(ctx, *pc);
+    const int32_t go = Code_Exec_WithNext(*cx, *pc);
     if (go < 0) goto stopped;
     if (go) JUMP(pc->c);
     NEXT;
   }
   OP(WITHBREAK) {
-    if (Code_Exec_WithBreak(ctx, *pc)) JUMP(pc->c);
+    if (Code_Exec_WithBreak(*cx, *pc)) JUMP(pc->c);
     NEXT;
   }
-  OP(SWITCH) JUMP(Code_Exec_SwitchJump(ctx, *pc));
+  OP(SWITCH) JUMP(Code_Exec_SwitchJump(*cx, *pc));
   OP(JSAME) {
     if (Code_Exec_SameValue(REG(pc->a), REG(pc->b))) JUMP(pc->c);
     NEXT;
@@ -199,21 +209,21 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   OP(GLOBALVAR) SLOW;
 
   // --- compares ---
-#define CODE_EXEC_COMPARE(NAME, CMP, SENSE, LEFT, RIGHT)               \
-  OP(NAME) {                                                           \
-    double l, r;                                                       \
-    if (LEFT && RIGHT) {                                               \
-      if (Code_Operator_Compare(CMP, l - r) == SENSE) JUMP(pc->c);     \
-      NEXT;                                                            \
-    }                                                                  \
-    const int32_t t = Code_Exec_SlowTruth(ctx, *pc);                   \
-    if (t < 0) goto failed;                                            \
-    if ((t == 1) == SENSE) JUMP(pc->c);                                \
-    NEXT;                                                              \
+#define CODE_EXEC_COMPARE(NAME, CMP, SENSE, LEFT, RIGHT)           \
+  OP(NAME) {                                                       \
+    double l, r;                                                   \
+    if (LEFT && RIGHT) {                                           \
+      if (Code_Operator_Compare(CMP, l - r) == SENSE) JUMP(pc->c); \
+      NEXT;                                                        \
+    }                                                              \
+    const int32_t t = Code_Exec_SlowTruth(*cx, *pc);               \
+    if (t < 0) goto failed;                                        \
+    if ((t == 1) == SENSE) JUMP(pc->c);                            \
+    NEXT;                                                          \
   }
-#define CODE_EXEC_COMPARE_FORMS(J, CMP, SENSE)                                             \
-  CODE_EXEC_COMPARE(J##_RR, CMP, SENSE, REGREAL(pc->a, l), REGREAL(pc->b, r))              \
-  CODE_EXEC_COMPARE(J##_RK, CMP, SENSE, REGREAL(pc->a, l), (r = pc->x.k, true))            \
+#define CODE_EXEC_COMPARE_FORMS(J, CMP, SENSE)                                  \
+  CODE_EXEC_COMPARE(J##_RR, CMP, SENSE, REGREAL(pc->a, l), REGREAL(pc->b, r))   \
+  CODE_EXEC_COMPARE(J##_RK, CMP, SENSE, REGREAL(pc->a, l), (r = pc->x.k, true)) \
   CODE_EXEC_COMPARE(J##_AK, CMP, SENSE, ARGREAL(pc->a, l), (r = pc->x.k, true))
 #define CODE_EXEC_COMPARE_SENSES(OPNAME, CMP) \
   CODE_EXEC_COMPARE_FORMS(JT_##OPNAME, CMP, true) CODE_EXEC_COMPARE_FORMS(JF_##OPNAME, CMP, false)
@@ -225,19 +235,19 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   CODE_EXEC_COMPARE_SENSES(GT, symGreater)
 
   // --- moves ---
-#define CODE_EXEC_MOVE(NAME, GET)            \
-  OP(NAME) {                                 \
-    double v;                                \
-    if (!(GET)) SLOW;                        \
-    SetReal(REG(pc->a), v);                  \
-    NEXT;                                    \
-  }                                          \
-  OP(NAME##_S) {                             \
-    double v;                                \
-    if (!(GET)) SLOW;                        \
-    SetReal(REG(pc->a), v);                  \
-    SetReal(VALUE, v);                       \
-    NEXT;                                    \
+#define CODE_EXEC_MOVE(NAME, GET) \
+  OP(NAME) {                      \
+    double v;                     \
+    if (!(GET)) SLOW;             \
+    SetReal(REG(pc->a), v);       \
+    NEXT;                         \
+  }                               \
+  OP(NAME##_S) {                  \
+    double v;                     \
+    if (!(GET)) SLOW;             \
+    SetReal(REG(pc->a), v);       \
+    SetReal(VALUE, v);            \
+    NEXT;                         \
   }
   CODE_EXEC_MOVE(MOV, REGREAL(pc->b, v))
   CODE_EXEC_MOVE(MOVK, (v = pc->x.k, true))
@@ -251,26 +261,26 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- operators ---
 #define CODE_EXEC_ARITH_FORM(NAME, COMPUTE, LEFT, RIGHT) \
-  OP(NAME) {                                           \
-    double l, r, out;                                  \
-    if (LEFT && RIGHT && (COMPUTE)) {                  \
-      SetReal(REG(pc->a), out);                        \
-      NEXT;                                            \
-    }                                                  \
-    SLOW;                                              \
-  }                                                    \
-  OP(NAME##_S) {                                       \
-    double l, r, out;                                  \
-    if (LEFT && RIGHT && (COMPUTE)) {                  \
-      SetReal(REG(pc->a), out);                        \
-      SetReal(VALUE, out);                             \
-      NEXT;                                            \
-    }                                                  \
-    SLOW;                                              \
+  OP(NAME) {                                             \
+    double l, r, out;                                    \
+    if (LEFT && RIGHT && (COMPUTE)) {                    \
+      SetReal(REG(pc->a), out);                          \
+      NEXT;                                              \
+    }                                                    \
+    SLOW;                                                \
+  }                                                      \
+  OP(NAME##_S) {                                         \
+    double l, r, out;                                    \
+    if (LEFT && RIGHT && (COMPUTE)) {                    \
+      SetReal(REG(pc->a), out);                          \
+      SetReal(VALUE, out);                               \
+      NEXT;                                              \
+    }                                                    \
+    SLOW;                                                \
   }
-#define CODE_EXEC_ARITH_FORMS(N, COMPUTE)                                             \
-  CODE_EXEC_ARITH_FORM(N##_RR, COMPUTE, REGREAL(pc->b, l), REGREAL(pc->c, r))         \
-  CODE_EXEC_ARITH_FORM(N##_RK, COMPUTE, REGREAL(pc->b, l), (r = pc->x.k, true))       \
+#define CODE_EXEC_ARITH_FORMS(N, COMPUTE)                                       \
+  CODE_EXEC_ARITH_FORM(N##_RR, COMPUTE, REGREAL(pc->b, l), REGREAL(pc->c, r))   \
+  CODE_EXEC_ARITH_FORM(N##_RK, COMPUTE, REGREAL(pc->b, l), (r = pc->x.k, true)) \
   CODE_EXEC_ARITH_FORM(N##_KR, COMPUTE, (l = pc->x.k, true), REGREAL(pc->c, r))
   CODE_EXEC_ARITH_FORMS(ADD, (Code_Operator_Real<symPlus>(l, r, out)))
   CODE_EXEC_ARITH_FORMS(SUB, (Code_Operator_Real<symMinus>(l, r, out)))
@@ -279,6 +289,10 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   CODE_EXEC_ARITH_FORMS(BIN, (RealBinary(pc->oper, l, r, out)))
   CODE_EXEC_ARITH_FORM(ADD_AK, (Code_Operator_Real<symPlus>(l, r, out)), ARGREAL(pc->b, l),
                        (r = pc->x.k, true))
+  OP(ADD_RS) SLOW;
+  OP(ADD_RS_S) SLOW;
+  OP(ADD_SR) SLOW;
+  OP(ADD_SR_S) SLOW;
   CODE_EXEC_ARITH_FORM(SUB_AK, (Code_Operator_Real<symMinus>(l, r, out)), ARGREAL(pc->b, l),
                        (r = pc->x.k, true))
   OP(NEG) {
@@ -298,7 +312,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   // --- variables of self, other, the globals, unqualified ---
   OP(GETV) {
     const RVarSite& site = vars[pc->b];
-    if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id))
+    if (CVariableList* list = Code_Exec_PlainList(*cx, site.owner, site.id))
       if (const RVariable* v = Code_Exec_Locate(site.cache, site.id, list);
           v && v->simplevalue.kind == vkReal) {
         SetReal(REG(pc->a), v->simplevalue.val);
@@ -306,34 +320,34 @@ bool Code_Exec_Loop(RExecContext& ctx) {
       }
     SLOW;
   }
-#define CODE_EXEC_SETV(NAME, GET)                                             \
-  OP(NAME) {                                                                  \
-    const RVarSite& site = vars[pc->b];                                       \
-    double v;                                                                 \
-    if (GET)                                                                  \
-      if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id)) { \
-        SetReal(Code_Exec_Obtain(site.cache, site.id, list).simplevalue, v);  \
-        SetReal(REG(pc->c), v);                                               \
-        NEXT;                                                                 \
-      }                                                                       \
-    SLOW;                                                                     \
+#define CODE_EXEC_SETV(NAME, GET)                                                \
+  OP(NAME) {                                                                     \
+    const RVarSite& site = vars[pc->b];                                          \
+    double v;                                                                    \
+    if (GET)                                                                     \
+      if (CVariableList* list = Code_Exec_PlainList(*cx, site.owner, site.id)) { \
+        SetReal(Code_Exec_Obtain(site.cache, site.id, list).simplevalue, v);     \
+        SetReal(REG(pc->c), v);                                                  \
+        NEXT;                                                                    \
+      }                                                                          \
+    SLOW;                                                                        \
   }
   CODE_EXEC_SETV(SETV, REGREAL(pc->a, v))
   CODE_EXEC_SETV(SETVK, (v = pc->x.k, true))
-#define CODE_EXEC_VOP(NAME, GET)                                                     \
-  OP(NAME) {                                                                         \
-    const RVarSite& site = vars[pc->b];                                              \
-    double r, out;                                                                   \
-    if (GET)                                                                         \
-      if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id))        \
-        if (RVariable* v = Code_Exec_Locate(site.cache, site.id, list);              \
-            v && v->simplevalue.kind == vkReal &&                                    \
-            RealBinary(pc->oper, v->simplevalue.val, r, out)) {                      \
-          v->simplevalue.val = out;                                                  \
-          SetReal(REG(pc->c), out);                                                  \
-          NEXT;                                                                      \
-        }                                                                            \
-    SLOW;                                                                            \
+#define CODE_EXEC_VOP(NAME, GET)                                               \
+  OP(NAME) {                                                                   \
+    const RVarSite& site = vars[pc->b];                                        \
+    double r, out;                                                             \
+    if (GET)                                                                   \
+      if (CVariableList* list = Code_Exec_PlainList(*cx, site.owner, site.id)) \
+        if (RVariable* v = Code_Exec_Locate(site.cache, site.id, list);        \
+            v && v->simplevalue.kind == vkReal &&                              \
+            RealBinary(pc->oper, v->simplevalue.val, r, out)) {                \
+          v->simplevalue.val = out;                                            \
+          SetReal(REG(pc->c), out);                                            \
+          NEXT;                                                                \
+        }                                                                      \
+    SLOW;                                                                      \
   }
   CODE_EXEC_VOP(VOP, REGREAL(pc->a, r))
   CODE_EXEC_VOP(VOPK, (r = pc->x.k, true))
@@ -345,7 +359,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     int64_t row = 0, column;
     if (PlainIndex(REG(pc->c), column) &&
         (pc->x.w.lo < 0 || (row = column, PlainIndex(REG(pc->x.w.lo), column))))
-      if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id))
+      if (CVariableList* list = Code_Exec_PlainList(*cx, site.owner, site.id))
         if (const RVariable* v = Code_Exec_Locate(site.cache, site.id, list))
           if (const RElement* e = v->Element(static_cast<size_t>(row), static_cast<size_t>(column));
               e && (row | column) != 0)
@@ -356,8 +370,8 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     SLOW;
   }
   OP(GETLE) {
-    const RVariable& v = *reinterpret_cast<const RVariable*>(base + pc->b -
-                                                               offsetof(RVariable, simplevalue));
+    const RVariable& v =
+        *reinterpret_cast<const RVariable*>(base + pc->b - offsetof(RVariable, simplevalue));
     int64_t row = 0, column;
     if (PlainIndex(REG(pc->c), column) &&
         (pc->x.w.lo < 0 || (row = column, PlainIndex(REG(pc->x.w.lo), column))))
@@ -376,7 +390,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     if (REGREAL(pc->a, value) && PlainIndex(REG(pc->c), column) &&
         (pc->x.w.lo < 0 || (row = column, PlainIndex(REG(pc->x.w.lo), column))) &&
         (row | column) != 0)
-      if (CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id))
+      if (CVariableList* list = Code_Exec_PlainList(*cx, site.owner, site.id))
         if (RVariable* v = Code_Exec_Locate(site.cache, site.id, list))
           if (RElement* e = v->Element(static_cast<size_t>(row), static_cast<size_t>(column))) {
             e->SetReal(value);
@@ -397,8 +411,8 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- built-in variables ---
   OP(GETBR) {
-    const RBuiltInSite& site = program.builtIns[static_cast<size_t>(pc->b)];
-    SetReal(REG(pc->a), site.real(site.owner == owOther ? ctx.other : ctx.self));
+    const RBuiltInSite& site = prog->builtIns[static_cast<size_t>(pc->b)];
+    SetReal(REG(pc->a), site.real(site.owner == owOther ? cx->other : cx->self));
     NEXT;
   }
   OP(GETB) SLOW;
@@ -413,28 +427,44 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- calls ---
   OP(CALLB) {
-    if (!Code_Exec_CallBuiltInInPlace(ctx, *pc)) goto failed;
+    if (!Code_Exec_CallBuiltInInPlace(*cx, *pc)) goto failed;
     NEXT;
   }
   OP(CALLR) {
-    if (!Code_Exec_CallReading(ctx, *pc)) goto failed;
+    if (!Code_Exec_CallReading(*cx, *pc)) goto failed;
     NEXT;
   }
   OP(CALLS) {
-    if (!Code_Exec_CallScript(ctx, *pc)) goto failed;
-    NEXT;
+    if (!Code_Exec_InPlace(prog->calls[static_cast<size_t>(pc->b)])) [[unlikely]] {
+      if (!Code_Exec_CallScript(*cx, *pc)) goto failed;
+      NEXT;
+    }
+    if (!Code_Exec_EnterScript(cx, pc)) goto failed;
+    LOAD_RUN();
+    if (prog->threadedWith != kLabels) [[unlikely]]
+      Thread(*prog, kLabels);
+    pc = prog->code.data();
+    goto * pc->op;
   }
   OP(CALLX) {
-    if (!Code_Exec_CallExtension(ctx, *pc)) goto failed;
+    if (!Code_Exec_CallExtension(*cx, *pc)) goto failed;
     NEXT;
   }
 
-stopped:
-  return Code_Exec_Stopped();
-failed:
-  return false;
 done:
-  return true;
+  if (cx == &ctx) return true;
+  if (!Code_Exec_LeaveScript(cx, true, pc)) {
+    LOAD_RUN();
+    goto failed;
+  }
+  LOAD_RUN();
+  NEXT;
+stopped:
+  Code_Exec_Stopped();
+failed:
+  while (cx != &ctx) Code_Exec_LeaveScript(cx, false, pc);
+  return false;
+#undef LOAD_RUN
 #undef REG
 #undef VALUE
 #undef NEXT

@@ -48,69 +48,76 @@ constexpr int32_t kFirstLocal = 2;
 // errors report (p0, p1, p2; see RPlaces). "reg" is a register offset, "arg" an argument slot's
 // offset, "delta" a jump relative to the instruction, "res" the register that receives the
 // statement's value (the program's value, or the sink). Families: _RR two registers, _RK a
-// register and the real constant x.k, _KR the reverse, _AK an argument slot and x.k; _S also
-// stores the value as the program's value.
-#define CODE_EXEC_COMPARES(X, J)                                        \
-  X(J##EQ_RR) X(J##EQ_RK) X(J##EQ_AK) X(J##NE_RR) X(J##NE_RK) X(J##NE_AK) \
-  X(J##LT_RR) X(J##LT_RK) X(J##LT_AK) X(J##LE_RR) X(J##LE_RK) X(J##LE_AK) \
-  X(J##GE_RR) X(J##GE_RK) X(J##GE_AK) X(J##GT_RR) X(J##GT_RK) X(J##GT_AK)
-#define CODE_EXEC_ARITH(X, N)                                                            \
-  X(N##_RR) X(N##_RR_S) X(N##_RK) X(N##_RK_S) X(N##_KR) X(N##_KR_S)
-#define CODE_EXEC_OPS(X)                                                                    \
-  /* control */                                                                             \
-  X(JMP)       /* a delta */                                                                \
-  X(JT)        /* a reg, b delta, aux message: jump when true; p0 */                        \
-  X(JF)        /* the same, jump when false */                                              \
-  X(EXIT)      /* the run ends */                                                           \
-  X(RET)       /* a reg, c res: the statement's value, and the run ends */                   \
-  X(RETK)      /* x.k, c res */                                                             \
-  X(RETA)      /* a arg, c res */                                                           \
-  X(FAIL)      /* x.p message; p0 */                                                        \
-  X(SETTLE)    /* a pending string becomes the program's value */                           \
-  X(REPINIT)   /* a reg (the count, made a number of turns), b delta past the loop; p0 */   \
-  X(REPNEXT)   /* a reg, b delta to the body */                                             \
-  X(WITH)      /* a reg (the owner), b level, c delta past the body; p0 owner, p1 with */   \
-  X(WITHNEXT)  /* b level, c delta to the body */                                           \
-  X(WITHBREAK) /* b level, c delta past the with (over several instances) */               \
-  X(SWITCH)    /* a reg, b delta past the switch, x.p RSwitchJumps */                       \
-  X(JSAME)     /* a reg, b reg, c delta: jump when both are the same value exactly */       \
-  X(GLOBALVAR) /* a index of the names */                                                   \
-  /* compare and jump when true (JT_) or false (JF_): a reg/arg, b reg, c delta, x.k; p0 p1 \
-     the operands, p2 the operator */                                                       \
-  CODE_EXEC_COMPARES(X, JT_) CODE_EXEC_COMPARES(X, JF_)                                     \
-  /* moves: a reg, b reg/arg or x; p0 the source */                                         \
-  X(MOV) X(MOV_S) X(MOVK) X(MOVK_S) X(MOVA) X(MOVA_S) X(MOVS) X(MOVS_S)                     \
-  X(CHKDEF) /* a reg: a var local that must have been written; p0 */                        \
-  /* operators: a reg, b and c operands, x.k; p0 p1 the operands, p2 the operator */        \
-  CODE_EXEC_ARITH(X, ADD) X(ADD_AK) X(ADD_AK_S)                                             \
-  CODE_EXEC_ARITH(X, SUB) X(SUB_AK) X(SUB_AK_S)                                             \
-  CODE_EXEC_ARITH(X, MUL) CODE_EXEC_ARITH(X, DIV) CODE_EXEC_ARITH(X, BIN) /* aux op */      \
-  X(NEG) X(NOT) X(UNARY) /* a reg, b reg, aux op; p0 */                                     \
-  /* variables of self, other, the globals or unqualified: b site (RVarSite) */               \
-  X(GETV)    /* a reg; p0 the variable */                                                   \
-  X(SETV)    /* a reg, c res; p0 the assignment */                                          \
-  X(SETVK)   /* x.k, c res */                                                               \
-  X(VOP)     /* a reg, c res, oper: a compound assignment; p0 */                            \
-  X(VOPK)    /* x.k */                                                                      \
-  X(APPENDV) /* a reg, c res: v = v + e; p0 the variable, p1 e */                           \
-  /* array elements of such variables (b site) and of var locals (the L forms, b the local's \
-     reg): a reg, c index reg, x.w.lo second index reg (-1: none), x.w.hi res */            \
-  X(GETE) X(GETLE)  /* p0 p1 the indices, p2 the variable */                                \
-  X(SETE) X(SETLE)  /* p0 p1 the indices, p2 the assignment */                              \
-  X(EOP) X(LEOP)    /* oper */                                                              \
-  X(CHKIDX)  /* a reg, b reg: an index checked and made whole; p0 */                        \
-  /* built-in variables of self or other: b site (RBuiltInSite) */                          \
-  X(GETBR)   /* a reg */                                                                    \
-  X(GETB)    /* a reg; p0 */                                                                \
-  X(SETB)    /* a reg, c res; p0 */                                                         \
-  X(SETBK)   /* x.k, c res; p0 */                                                           \
-  X(BOP)     /* a reg, c res, oper; p0 */                                                   \
-  /* any other variable: b address (RAddress) */                                            \
-  X(OWNER)   /* a reg, b reg: an owner made whole; p0 */                                    \
-  X(GETX)    /* a reg; p0 */                                                                \
-  X(SETX)    /* a reg, c res, oper (0: =); p0 */                                            \
-  /* calls: a reg (the result), b call site */                                              \
-  X(CALLB) X(CALLR) X(CALLS) X(CALLX)
+// register and the real constant x.k, _KR the reverse, _AK an argument slot and x.k, _RS and _SR
+// a register and a string constant x.p; _S also stores the value as the program's value.
+#define CODE_EXEC_COMPARES(X, J)                                                                  \
+  X(J##EQ_RR)                                                                                     \
+  X(J##EQ_RK) X(J##EQ_AK) X(J##NE_RR) X(J##NE_RK) X(J##NE_AK) X(J##LT_RR) X(J##LT_RK) X(J##LT_AK) \
+      X(J##LE_RR) X(J##LE_RK) X(J##LE_AK) X(J##GE_RR) X(J##GE_RK) X(J##GE_AK) X(J##GT_RR)         \
+          X(J##GT_RK) X(J##GT_AK)
+#define CODE_EXEC_ARITH(X, N) X(N##_RR) X(N##_RR_S) X(N##_RK) X(N##_RK_S) X(N##_KR) X(N##_KR_S)
+#define CODE_EXEC_OPS(X)                                                                           \
+  /* control */                                                                                    \
+  X(JMP)       /* a delta */                                                                       \
+  X(JT)        /* a reg, b delta, aux message: jump when true; p0 */                               \
+  X(JF)        /* the same, jump when false */                                                     \
+  X(EXIT)      /* the run ends */                                                                  \
+  X(RET)       /* a reg, c res: the statement's value, and the run ends */                         \
+  X(RETK)      /* x.k, c res */                                                                    \
+  X(RETA)      /* a arg, c res */                                                                  \
+  X(FAIL)      /* x.p message; p0 */                                                               \
+  X(SETTLE)    /* a pending string becomes the program's value */                                  \
+  X(REPINIT)   /* a reg (the count, made a number of turns), b delta past the loop; p0 */          \
+  X(REPNEXT)   /* a reg, b delta to the body */                                                    \
+  X(WITH)      /* a reg (the owner), b level, c delta past the body; p0 owner, p1 with */          \
+  X(WITHNEXT)  /* b level, c delta to the body */                                                  \
+  X(WITHBREAK) /* b level, c delta past the with (over several instances) */                       \
+  X(SWITCH)    /* a reg, b delta past the switch, x.p RSwitchJumps */                              \
+  X(JSAME)     /* a reg, b reg, c delta: jump when both are the same value exactly */              \
+  X(GLOBALVAR) /* a index of the names */                                                          \
+  /* compare and jump when true (JT_) or false (JF_): a reg/arg, b reg, c delta, x.k; p0 p1        \
+     the operands, p2 the operator */                                                              \
+  CODE_EXEC_COMPARES(X, JT_)                                                                       \
+  CODE_EXEC_COMPARES(X, JF_) /* moves: a reg, b reg/arg or x; p0 the source */                     \
+      X(MOV) X(MOV_S) X(MOVK) X(MOVK_S) X(MOVA) X(MOVA_S) X(MOVS) X(MOVS_S) X(                     \
+          CHKDEF) /* a reg: a var local that must have been written; p0 */ /* operators: a reg, b  \
+                                                                              and c operands, x.k; \
+                                                                              p0 p1 the operands,  \
+                                                                              p2 the operator */   \
+      CODE_EXEC_ARITH(X, ADD) X(ADD_AK) X(ADD_AK_S) X(ADD_RS) X(ADD_RS_S) X(ADD_SR)                \
+          X(ADD_SR_S) /* a string constant x.p on the right, left */                               \
+      CODE_EXEC_ARITH(X, SUB) X(SUB_AK) X(SUB_AK_S) CODE_EXEC_ARITH(X, MUL)                        \
+          CODE_EXEC_ARITH(X, DIV) CODE_EXEC_ARITH(X, BIN) /* aux op */                             \
+      X(NEG) X(NOT)                                                                                \
+          X(UNARY) /* a reg, b reg, aux op; p0 */ /* variables of self, other, the globals or      \
+                                                     unqualified: b site (RVarSite) */             \
+      X(GETV)                                     /* a reg; p0 the variable */                     \
+      X(SETV)                                     /* a reg, c res; p0 the assignment */            \
+      X(SETVK)                                    /* x.k, c res */                                 \
+      X(VOP)  /* a reg, c res, oper: a compound assignment; p0 */                                  \
+      X(VOPK) /* x.k */                                                                            \
+      X(APPENDV) /* a reg, c res: v = v + e; p0 the variable, p1 e */ /* array elements of such    \
+                                                                         variables (b site) and of \
+                                                                         var locals (the L forms,  \
+                                                                         b the local's reg): a                                                                                           \
+                                                                         reg, c index reg, x.w.lo  \
+                                                                         second index reg (-1:     \
+                                                                         none), x.w.hi res */      \
+      X(GETE) X(GETLE) /* p0 p1 the indices, p2 the variable */                                    \
+      X(SETE) X(SETLE) /* p0 p1 the indices, p2 the assignment */                                  \
+      X(EOP) X(LEOP)   /* oper */                                                                  \
+      X(CHKIDX) /* a reg, b reg: an index checked and made whole; p0 */ /* built-in variables of   \
+                                                                           self or other: b site   \
+                                                                           (RBuiltInSite) */       \
+      X(GETBR)                                                          /* a reg */                \
+      X(GETB)                                                           /* a reg; p0 */            \
+      X(SETB)                                                           /* a reg, c res; p0 */     \
+      X(SETBK)                                                          /* x.k, c res; p0 */       \
+      X(BOP) /* a reg, c res, oper; p0 */         /* any other variable: b address (RAddress) */   \
+      X(OWNER)                                    /* a reg, b reg: an owner made whole; p0 */      \
+      X(GETX)                                     /* a reg; p0 */                                  \
+      X(SETX) /* a reg, c res, oper (0: =); p0 */ /* calls: a reg (the result), b call site */     \
+      X(CALLB) X(CALLR) X(CALLS) X(CALLX)
 
 enum TExecOp : uint16_t {
 #define CODE_EXEC_ENUM(name) xo##name,
@@ -173,10 +180,10 @@ struct RBuiltInSite {
 // Any other variable: the owner a constant or a register, indices in registers (-1: none).
 struct RAddress {
   int32_t id = 0;
-  int32_t owner = 0;        // when ownerReg is -1
-  int32_t ownerReg = -1;    // an owner made whole by OWNER
+  int32_t owner = 0;            // when ownerReg is -1
+  int32_t ownerReg = -1;        // an owner made whole by OWNER
   int32_t index[2] = {-1, -1};  // registers of indices checked by CHKIDX
-  int32_t localReg = -1;    // the register of a var local (owner -7)
+  int32_t localReg = -1;        // the register of a var local (owner -7)
   mutable RSlotCache cache;
 };
 
@@ -195,9 +202,9 @@ struct RScriptCache {
 enum : uint8_t { akRegister, akConstant, akArgument, akVariable };
 struct RArgument {
   uint8_t kind = akRegister;
-  bool temporary = false;  // a register no one reads after the call: its text may be moved
-  int32_t offset = 0;      // register or argument slot; the site of a variable (akVariable)
-  int32_t local = -1;      // a var local's number, whose text a reading routine may borrow
+  bool temporary = false;         // a register no one reads after the call: its text may be moved
+  int32_t offset = 0;             // register or argument slot; the site of a variable (akVariable)
+  int32_t local = -1;             // a var local's number, whose text a reading routine may borrow
   const RValue* value = nullptr;  // a constant
   int32_t position = 0;           // where an unknown variable is reported
 };
@@ -240,12 +247,14 @@ struct CProgram {
 // Builds the program of a compiled tree (kind 1 a program, 2 an expression).
 std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind);
 
-// Where the program's value should come from while it is kPending: a string grown in place.
+// Where the program's value should come from while it is kPending: a string grown in place. Set
+// when the value becomes pending and read only while it is, so a run leaves it unset at first.
 struct RPending {
-  RValue* slot = nullptr;
-  CVariableList* list = nullptr;  // nullptr: a var local of this run
-  uint64_t epoch = 0;
-  int32_t before = kAbsent;  // the kind the value had before
+  RPending() {}  // NOLINT: nothing to set
+  RValue* slot;
+  CVariableList* list;  // nullptr: a var local of this run
+  uint64_t epoch;
+  int32_t before;  // the kind the value had before
 };
 
 // The state of one with statement under way.

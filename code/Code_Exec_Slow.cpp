@@ -90,7 +90,7 @@ void Append(RExecContext& ctx, RVariable& v, CVariableList* list, const RValue& 
 
 // --- decoding the operator instructions ---
 
-enum : int32_t { fRR, fRK, fKR, fAK };
+enum : int32_t { fRR, fRK, fKR, fAK, fRS, fSR };
 struct RBinaryForm {
   int32_t op = 0;
   int32_t form = fRR;
@@ -102,12 +102,12 @@ struct RBinaryForm {
 bool Decode(const RInstr& in, RBinaryForm& f) {
   const int32_t bin = Code_Exec_OpCode(in.oper);
   switch (in.code) {
-#define CODE_EXEC_ARITH_CASES(N, OP)                     \
-  case xo##N##_RR: f = {OP, fRR, false}; return true;    \
-  case xo##N##_RR_S: f = {OP, fRR, true}; return true;   \
-  case xo##N##_RK: f = {OP, fRK, false}; return true;    \
-  case xo##N##_RK_S: f = {OP, fRK, true}; return true;   \
-  case xo##N##_KR: f = {OP, fKR, false}; return true;    \
+#define CODE_EXEC_ARITH_CASES(N, OP)                   \
+  case xo##N##_RR: f = {OP, fRR, false}; return true;  \
+  case xo##N##_RR_S: f = {OP, fRR, true}; return true; \
+  case xo##N##_RK: f = {OP, fRK, false}; return true;  \
+  case xo##N##_RK_S: f = {OP, fRK, true}; return true; \
+  case xo##N##_KR: f = {OP, fKR, false}; return true;  \
   case xo##N##_KR_S: f = {OP, fKR, true}; return true;
     CODE_EXEC_ARITH_CASES(ADD, symPlus)
     CODE_EXEC_ARITH_CASES(SUB, symMinus)
@@ -119,36 +119,44 @@ bool Decode(const RInstr& in, RBinaryForm& f) {
     case xoADD_AK_S: f = {symPlus, fAK, true}; return true;
     case xoSUB_AK: f = {symMinus, fAK, false}; return true;
     case xoSUB_AK_S: f = {symMinus, fAK, true}; return true;
-#define CODE_EXEC_COMPARE_CASES(J, OP, SENSE)                    \
-  case xo##J##_RR: f = {OP, fRR, false, SENSE}; return true;     \
-  case xo##J##_RK: f = {OP, fRK, false, SENSE}; return true;     \
-  case xo##J##_AK: f = {OP, fAK, false, SENSE}; return true;
+    case xoADD_RS: f = {symPlus, fRS, false}; return true;
+    case xoADD_RS_S: f = {symPlus, fRS, true}; return true;
+    case xoADD_SR: f = {symPlus, fSR, false}; return true;
+    case xoADD_SR_S: f = {symPlus, fSR, true}; return true;
+#define CODE_EXEC_COMPARE_CASES(J, OP, SENSE)                \
+  case xo##J##_RR: f = {OP, fRR, false, SENSE}; return true; \
+  case xo##J##_RK: f = {OP, fRK, false, SENSE}; return true; \
+  case xo##J##_AK:                                           \
+    f = {OP, fAK, false, SENSE};                             \
+    return true;
 #define CODE_EXEC_COMPARE_SENSES(N, OP) \
   CODE_EXEC_COMPARE_CASES(JT_##N, OP, true) CODE_EXEC_COMPARE_CASES(JF_##N, OP, false)
-    CODE_EXEC_COMPARE_SENSES(EQ, symEqual)
-    CODE_EXEC_COMPARE_SENSES(NE, symNotEqual)
-    CODE_EXEC_COMPARE_SENSES(LT, symLess)
-    CODE_EXEC_COMPARE_SENSES(LE, symLessEqual)
-    CODE_EXEC_COMPARE_SENSES(GE, symGreaterEqual)
-    CODE_EXEC_COMPARE_SENSES(GT, symGreater)
+      CODE_EXEC_COMPARE_SENSES(EQ, symEqual)
+      CODE_EXEC_COMPARE_SENSES(NE, symNotEqual)
+      CODE_EXEC_COMPARE_SENSES(LT, symLess)
+      CODE_EXEC_COMPARE_SENSES(LE, symLessEqual)
+      CODE_EXEC_COMPARE_SENSES(GE, symGreaterEqual)
+      CODE_EXEC_COMPARE_SENSES(GT, symGreater)
 #undef CODE_EXEC_COMPARE_SENSES
 #undef CODE_EXEC_COMPARE_CASES
     default: return false;
   }
 }
 
-// The two operands of an operator or compare instruction (whose operands start at field first),
-// each read at its position; false after an error.
+// The two operands of an operator instruction (b and c) or a compare (a and b), each read at its
+// position; false after an error.
 bool Operands(const RExecContext& ctx, const RInstr& in, const RBinaryForm& f, bool compare,
               const RValue*& l, const RValue*& r, RValue& constant) {
   const RPlaces& at = Places(ctx, in);
   const int32_t left = compare ? in.a : in.b;
   const int32_t right = compare ? in.b : in.c;
-  constant = Code_Real(in.x.k);
+  if (f.form != fRS && f.form != fSR) constant = Code_Real(in.x.k);
   switch (f.form) {
     case fRR: l = Read(ctx, left, at.p0), r = l ? Read(ctx, right, at.p1) : nullptr; break;
     case fRK: l = Read(ctx, left, at.p0), r = &constant; break;
     case fKR: l = &constant, r = Read(ctx, right, at.p1); break;
+    case fRS: l = Read(ctx, left, at.p0), r = static_cast<const RValue*>(in.x.p); break;
+    case fSR: l = static_cast<const RValue*>(in.x.p), r = Read(ctx, right, at.p1); break;
     default: l = &Argument(left), r = &constant; break;
   }
   return l && r;
@@ -160,7 +168,7 @@ bool Binary(RExecContext& ctx, const RInstr& in, const RBinaryForm& f) {
   if (!Operands(ctx, in, f, false, l, r, constant)) return false;
   const int32_t res = f.value ? kValueRegister : kSinkRegister;
   // s = s + t and s += t on strings: s grows where it is
-  if (f.op == symPlus && (f.form == fRR || f.form == fRK) && in.a == in.b &&
+  if (f.op == symPlus && (f.form == fRR || f.form == fRK || f.form == fRS) && in.a == in.b &&
       l->kind == vkString && r->kind == vkString) {
     Append(ctx, Code_Exec_RegVariable(ctx, in.a), nullptr, *r, res);
     return true;
@@ -524,6 +532,7 @@ bool Return(RExecContext& ctx, const RInstr& in) {
 void Enter(RExecContext& ctx, const RWithState& state, CInstance* inst) {
   ctx.self = inst;
   ctx.other = state.self;
+  ctx.selfVars = ctx.otherVars = nullptr;  // the lists a run has are always self's and other's
   if (!ctx.program->instanceVars) return;
   ctx.selfVars = Variable_World.vars(inst);
   ctx.otherVars = state.self == inst ? ctx.selfVars : Variable_World.vars(state.self);
@@ -547,8 +556,7 @@ int32_t Advance(RExecContext& ctx, RWithState& state) {
     if (Signal_Stopping()) [[unlikely]]
       return -1;
     const int32_t i = state.next++;
-    CInstance* inst =
-        all ? Variable_World.instance(i) : Variable_World.objInstance(state.owner, i);
+    CInstance* inst = all ? Variable_World.instance(i) : Variable_World.objInstance(state.owner, i);
     if (!inst || Variable_World.marked(inst)) continue;
     Enter(ctx, state, inst);
     return 1;
@@ -613,12 +621,8 @@ int32_t Code_Exec_WithStart(RExecContext& ctx, const RInstr& in, bool& failed) {
     case owSelf:
     case owUnqualified: once = ctx.self; break;
     case owOther: once = ctx.other; break;
-    case owGlobal:
-      failed = true;
-      return Fail(ctx, at.p1, "Cannot use global in with statement.");
-    case owLocal:
-      failed = true;
-      return Fail(ctx, at.p1, "Cannot use local in with statement.");
+    case owGlobal: failed = true; return Fail(ctx, at.p1, "Cannot use global in with statement.");
+    case owLocal: failed = true; return Fail(ctx, at.p1, "Cannot use local in with statement.");
     default:
       if (owner >= 100000) {
         once = Variable_FindInstance(owner);
@@ -689,7 +693,8 @@ bool Code_Exec_Slow(RExecContext& ctx, const RInstr& in) {
       const RValue* v = Read(ctx, in.a, at.p1);
       return v && CombineVariable(ctx, in, Code_Exec_OpCode(in.oper), *v, false);
     }
-    case xoVOPK: return CombineVariable(ctx, in, Code_Exec_OpCode(in.oper), Code_Real(in.x.k), false);
+    case xoVOPK:
+      return CombineVariable(ctx, in, Code_Exec_OpCode(in.oper), Code_Real(in.x.k), false);
     case xoAPPENDV: {
       // the variable is read before the piece
       const RValue* v = KnownVariable(ctx, in) ? Read(ctx, in.a, at.p1) : nullptr;
