@@ -171,7 +171,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 // A script call whose script is not known yet, or not known to be run in place; afterwards the
 // call knows whether it is.
 bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* args,
-                RValue& result) {
+                RValue& result, const void* const* labels) {
   const int32_t index = site.id - Code_Function_ScriptBase;
   const RScriptWorld& scripts = Code_Script_World;
   if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
@@ -180,9 +180,21 @@ bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* 
   if (script.epoch != Code_Script_Epoch) {
     const CCode* code = nullptr;
     if (!scripts.code(index, code)) return false;
-    const bool direct = code && code->Compiled() && code->Kind() == 1 && code->Program()->blockRoot;
-    script = {direct ? Code_Script_Epoch : 0, code, direct ? code->Program() : nullptr,
-              scripts.execute, code && ArgumentCountWrong(*code, argc)};
+    const CProgram* program =
+        code && code->Compiled() && code->Kind() == 1 && code->Program()->blockRoot
+            ? code->Program()
+            : nullptr;
+    if (program && program->threadedWith != labels) Code_Exec_Thread(*program, labels);
+    const bool countWrong = code && ArgumentCountWrong(*code, argc);
+    script = {program ? Code_Script_Epoch : 0,
+              code,
+              program,
+              scripts.execute,
+              {argc, index},
+              program ? static_cast<int32_t>(program->localIds.size()) : 0,
+              countWrong,
+              countWrong ||
+                  (program && (program->registers > kRecordRegisters || program->withLevels > 0))};
   }
   return RunScript(scripts, index, script.code, ctx.self, ctx.other, argc, args, true, result);
 }
@@ -201,24 +213,18 @@ void Code_Exec_ScriptFailed(int32_t index, RValue& result) {
 
 // A call of a script that does not run in place: the arguments into the call's frame, then the
 // script's code, run here when the script list lets the interpreter reach it.
-bool Code_Exec_CallScript(RExecContext& ctx, const RInstr& in) {
-  const RCallSite& site = ctx.program->calls[static_cast<size_t>(in.b)];
+bool Code_Exec_CallScript(RExecContext& ctx, const RInstr& in, const void* const* labels) {
+  const RCallSite& site = Code_Exec_Site(in);
   const int32_t argc = static_cast<int32_t>(site.args.size());
   CArgumentFrame frame(argc, true);
   RValue* args = frame.Slots();
-  for (int32_t k = 0; k < argc; ++k) {
-    const RArgument& arg = site.args[static_cast<size_t>(k)];
-    const RValue& from = Code_Exec_ArgumentValue(ctx, arg);
-    if (from.kind == vkReal) {
-      Code_SetReal(args[k], from.val);
-      continue;
-    }
-    frame.WroteOther();  // a value in the slot, or what a failed one left there
-    if (!Code_Exec_PassArgument(ctx, arg, from, args[k])) return false;
-  }
+  bool reals = true;
+  const bool passed = Code_Exec_PassArguments(ctx, site, args, reals);
+  if (!reals) frame.WroteOther();  // a value in a slot, or what a failed one left there
+  if (!passed) return false;
   Code_Exec_BeforeCall(ctx, in.a);
   RValue& result = Code_Exec_Reg(ctx, in.a);
-  const bool ok = CallScript(ctx, site, argc, args, result);
+  const bool ok = CallScript(ctx, site, argc, args, result, labels);
   if (result.kind != vkReal) ctx.wroteText = true;
   return ok;
 }

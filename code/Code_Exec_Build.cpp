@@ -61,6 +61,31 @@ bool MayBeLocal(const RToken& owner) {
          Round_Int32(owner.value.val) == owLocal;
 }
 
+// A loop's step on a register followed by its test on that register: the step becomes the
+// instruction that does both, the test staying where it is for the jumps that land on it.
+static_assert(xoSTEP_GT_RK == xoSTEP_NE_RR + 9 && xoCALLX == xoCALLB + 4);
+void FuseSteps(CProgram& program) {
+  for (size_t i = 0; i + 1 < program.code.size(); ++i) {
+    RInstr& step = program.code[i];
+    const RInstr& test = program.code[i + 1];
+    if ((step.code != xoADD_RK && step.code != xoSUB_RK) || step.a != step.b ||
+        !program.checked[i + 1] || test.a != step.a)
+      continue;
+    const int32_t at = test.code - xoJT_EQ_RR;
+    const int32_t compare = at / 3, form = at % 3;
+    if (at < 0 || compare < 1 || compare > 5 || form == cfAK) continue;
+    step.oper = Code_Exec_OpByte(step.code == xoADD_RK ? symPlus : symMinus);
+    step.code = static_cast<TExecOp>(xoSTEP_NE_RR + 2 * (compare - 1) + form);
+  }
+}
+
+// The calls' instructions given their sites' addresses, once the sites no longer move.
+void LinkCalls(CProgram& program) {
+  for (RInstr& in : program.code)
+    if (in.code >= xoCALLB && in.code <= xoCALLX)
+      in.x.p = &program.calls[static_cast<size_t>(in.b)];
+}
+
 }  // namespace
 
 bool Code_Exec_IsLeaf(const RToken& token) {
@@ -530,5 +555,7 @@ std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind) {
     builder.Program(root);
   else
     builder.Expression(root);
+  FuseSteps(*program);
+  LinkCalls(*program);
   return program;
 }

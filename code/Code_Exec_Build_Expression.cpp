@@ -408,10 +408,14 @@ ROperand CBuilder::Call(const RToken& token, int32_t dst) {
                        : !builtIn                        ? xoCALLS
                        : reading                         ? xoCALLR
                                                          : xoCALLB;
+  // a built-in on one register: its real passed without the walk over the arguments
+  const bool one = code == xoCALLB && argc == 1 && site.args[0].kind == akRegister;
+  const int32_t arg = one ? site.args[0].offset : 0;
   program_.calls.push_back(std::move(site));
-  const int32_t j = Emit(code, {token.position});
+  const int32_t j = Emit(one ? xoCALLB1 : code, {token.position});
   At(j).a = dst;
   At(j).b = static_cast<int32_t>(program_.calls.size()) - 1;
+  At(j).c = arg;
   return Result(dst, token.position);
 }
 

@@ -128,8 +128,22 @@ bool Code_Exec_PassArgument(RExecContext& ctx, const RArgument& arg, const RValu
   return true;
 }
 
+bool Code_Exec_PassOthers(RExecContext& ctx, const RCallSite& site, int32_t k, RValue* slots,
+                          bool& reals) {
+  reals = false;
+  for (size_t i = static_cast<size_t>(k); i < site.args.size(); ++i) {
+    const RArgument& arg = site.args[i];
+    const RValue& from = Code_Exec_ArgumentValue(ctx, arg);
+    if (from.kind == vkReal)
+      Code_SetReal(slots[i], from.val);
+    else if (!Code_Exec_PassArgument(ctx, arg, from, slots[i]))
+      return false;
+  }
+  return true;
+}
+
 bool Code_Exec_CallReading(RExecContext& ctx, const RInstr& in) {
-  const RCallSite& site = ctx.program->calls[static_cast<size_t>(in.b)];
+  const RCallSite& site = Code_Exec_Site(in);
   RCallWindow* window = Code_Exec_State.windows.Take();
   const int32_t argc = static_cast<int32_t>(site.args.size());
   {
@@ -149,7 +163,7 @@ bool Code_Exec_CallReading(RExecContext& ctx, const RInstr& in) {
 }
 
 bool Code_Exec_CallExtension(RExecContext& ctx, const RInstr& in) {
-  const RCallSite& site = ctx.program->calls[static_cast<size_t>(in.b)];
+  const RCallSite& site = Code_Exec_Site(in);
   RCallWindow* window = Code_Exec_State.windows.Take();
   const int32_t argc = static_cast<int32_t>(site.args.size());
   for (int32_t k = 0; k < argc; ++k)

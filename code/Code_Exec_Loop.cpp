@@ -59,9 +59,15 @@ namespace {
   }
 }
 
-// Sets every instruction's op from the loop's table: the plain entry, or the one that checks for
-// a stopping signal first.
-[[gnu::noinline]] void Thread(const CProgram& program, const void* const* labels) {
+// A loop's step on a real: + or - by the real k.
+[[gnu::always_inline]] inline bool StepReal(uint8_t op, double l, double k, double& out) {
+  return Code_Exec_OpCode(op) == symMinus ? Code_Operator_Real<symMinus>(l, k, out)
+                                          : Code_Operator_Real<symPlus>(l, k, out);
+}
+
+}  // namespace
+
+void Code_Exec_Thread(const CProgram& program, const void* const* labels) {
   for (size_t i = 0; i < program.code.size(); ++i) {
     const RInstr& in = program.code[i];
     in.op = labels[2 * in.code + (program.checked[i] ? 1 : 0)];
@@ -69,30 +75,19 @@ namespace {
   program.threadedWith = labels;
 }
 
-}  // namespace
-
 bool Code_Exec_Loop(RExecContext& ctx) {
 #define CODE_EXEC_LABEL(name) &&L_##name, &&L_##name##_chk,
   static const void* const kLabels[] = {CODE_EXEC_OPS(CODE_EXEC_LABEL)};
 #undef CODE_EXEC_LABEL
-  // the context run: ctx, or a script's called in place, in its record
+  // the context run: ctx, or a script's called in place, in its record; its frame; the next
+  // instruction
   RExecContext* cx = &ctx;
-  const CProgram* prog;
-  char* base;
-  const char* args;
-  const RVarSite* vars;
+  char* base = cx->base;
+  double returned;  // a return's real
   const RInstr* pc;
-#define LOAD_RUN()                                        \
-  do {                                                    \
-    prog = cx->program;                                   \
-    base = cx->base;                                      \
-    args = reinterpret_cast<const char*>(Code_Arguments); \
-    vars = prog->vars.data();                             \
-  } while (0)
-  LOAD_RUN();
-  if (prog->threadedWith != kLabels) [[unlikely]]
-    Thread(*prog, kLabels);
-  pc = prog->code.data();
+  if (cx->program->threadedWith != kLabels) [[unlikely]]
+    Code_Exec_Thread(*cx->program, kLabels);
+  pc = cx->program->code.data();
 
 #define REG(off) (*reinterpret_cast<RValue*>(base + (off)))
 #define VALUE REG(kValueRegister)
@@ -112,7 +107,8 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     NEXT;                                       \
   } while (0)
 #define REGREAL(off, out) RealAt(base + (off), out)
-#define ARGREAL(off, out) RealAt(args + (off), out)
+#define ARGREAL(off, out) RealAt(reinterpret_cast<const char*>(Code_Arguments) + (off), out)
+#define VARSITE (cx->program->vars[static_cast<size_t>(pc->b)])
 
   goto * pc->op;
 
@@ -141,27 +137,31 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     NEXT;
   }
   OP(EXIT) goto done;
+// A return's real: straight into the call's register when the run is a script's called in place.
+#define RETURN_REAL(v)                                    \
+  do {                                                    \
+    returned = (v);                                       \
+    if (cx != &ctx && pc->c == kValueRegister) [[likely]] \
+      goto returned_real;                                 \
+    SetReal(REG(pc->c), returned);                        \
+    goto done;                                            \
+  } while (0)
   OP(RET) {
     const RValue& v = REG(pc->a);
     if (v.kind != vkReal) {
       if (!Code_Exec_Slow(*cx, *pc)) goto failed;
       goto done;
     }
-    SetReal(REG(pc->c), v.val);
-    goto done;
+    RETURN_REAL(v.val);
   }
-  OP(RETK) {
-    SetReal(REG(pc->c), pc->x.k);
-    goto done;
-  }
+  OP(RETK) RETURN_REAL(pc->x.k);
   OP(RETA) {
     double v;
     if (!ARGREAL(pc->a, v)) {
       if (!Code_Exec_Slow(*cx, *pc)) goto failed;
       goto done;
     }
-    SetReal(REG(pc->c), v);
-    goto done;
+    RETURN_REAL(v);
   }
   OP(FAIL) SLOW;
   OP(SETTLE) {
@@ -233,6 +233,31 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   CODE_EXEC_COMPARE_SENSES(LE, symLessEqual)
   CODE_EXEC_COMPARE_SENSES(GE, symGreaterEqual)
   CODE_EXEC_COMPARE_SENSES(GT, symGreater)
+
+  // --- a loop's step and test: the step's real, then the test at pc + 1 as its own entry would
+  // run it (a stopping signal checked first); anything else goes to the step's slow way ---
+#define CODE_EXEC_STEP(NAME, CMP, RIGHT)                                    \
+  OP(NAME) {                                                                \
+    RValue& v = REG(pc->a);                                                 \
+    double out;                                                             \
+    if (v.kind != vkReal || !StepReal(pc->oper, v.val, pc->x.k, out)) SLOW; \
+    v.val = out;                                                            \
+    ++pc;                                                                   \
+    if (Signal_Stopping()) [[unlikely]]                                     \
+      goto stopped;                                                         \
+    double r;                                                               \
+    if (!(RIGHT)) goto * pc->op;                                            \
+    if (Code_Operator_Compare(CMP, out - r)) JUMP(pc->c);                   \
+    NEXT;                                                                   \
+  }
+#define CODE_EXEC_STEP_FORMS(OPNAME, CMP)                    \
+  CODE_EXEC_STEP(STEP_##OPNAME##_RR, CMP, REGREAL(pc->b, r)) \
+  CODE_EXEC_STEP(STEP_##OPNAME##_RK, CMP, (r = pc->x.k, true))
+  CODE_EXEC_STEP_FORMS(NE, symNotEqual)
+  CODE_EXEC_STEP_FORMS(LT, symLess)
+  CODE_EXEC_STEP_FORMS(LE, symLessEqual)
+  CODE_EXEC_STEP_FORMS(GE, symGreaterEqual)
+  CODE_EXEC_STEP_FORMS(GT, symGreater)
 
   // --- moves ---
 #define CODE_EXEC_MOVE(NAME, GET) \
@@ -311,7 +336,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- variables of self, other, the globals, unqualified ---
   OP(GETV) {
-    const RVarSite& site = vars[pc->b];
+    const RVarSite& site = VARSITE;
     if (CVariableList* list = Code_Exec_PlainList(*cx, site.owner, site.id))
       if (const RVariable* v = Code_Exec_Locate(site.cache, site.id, list);
           v && v->simplevalue.kind == vkReal) {
@@ -322,7 +347,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   }
 #define CODE_EXEC_SETV(NAME, GET)                                                \
   OP(NAME) {                                                                     \
-    const RVarSite& site = vars[pc->b];                                          \
+    const RVarSite& site = VARSITE;                                              \
     double v;                                                                    \
     if (GET)                                                                     \
       if (CVariableList* list = Code_Exec_PlainList(*cx, site.owner, site.id)) { \
@@ -336,7 +361,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   CODE_EXEC_SETV(SETVK, (v = pc->x.k, true))
 #define CODE_EXEC_VOP(NAME, GET)                                               \
   OP(NAME) {                                                                   \
-    const RVarSite& site = vars[pc->b];                                        \
+    const RVarSite& site = VARSITE;                                            \
     double r, out;                                                             \
     if (GET)                                                                   \
       if (CVariableList* list = Code_Exec_PlainList(*cx, site.owner, site.id)) \
@@ -355,7 +380,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- array elements ---
   OP(GETE) {
-    const RVarSite& site = vars[pc->b];
+    const RVarSite& site = VARSITE;
     int64_t row = 0, column;
     if (PlainIndex(REG(pc->c), column) &&
         (pc->x.w.lo < 0 || (row = column, PlainIndex(REG(pc->x.w.lo), column))))
@@ -384,7 +409,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     SLOW;
   }
   OP(SETE) {
-    const RVarSite& site = vars[pc->b];
+    const RVarSite& site = VARSITE;
     int64_t row = 0, column;
     double value;
     if (REGREAL(pc->a, value) && PlainIndex(REG(pc->c), column) &&
@@ -411,7 +436,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- built-in variables ---
   OP(GETBR) {
-    const RBuiltInSite& site = prog->builtIns[static_cast<size_t>(pc->b)];
+    const RBuiltInSite& site = cx->program->builtIns[static_cast<size_t>(pc->b)];
     SetReal(REG(pc->a), site.real(site.owner == owOther ? cx->other : cx->self));
     NEXT;
   }
@@ -430,20 +455,29 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     if (!Code_Exec_CallBuiltInInPlace(*cx, *pc)) goto failed;
     NEXT;
   }
+  OP(CALLB1) {
+    double v;
+    if (!REGREAL(pc->c, v)) {
+      if (!Code_Exec_CallBuiltInInPlace(*cx, *pc)) goto failed;
+      NEXT;
+    }
+    RCallWindow* window = Code_Exec_State.windows.Take();
+    SetReal(window->slots[0], v);
+    Code_Exec_InvokeBuiltIn(*cx, *pc, window, 1);
+    NEXT;
+  }
   OP(CALLR) {
     if (!Code_Exec_CallReading(*cx, *pc)) goto failed;
     NEXT;
   }
   OP(CALLS) {
-    if (!Code_Exec_InPlace(prog->calls[static_cast<size_t>(pc->b)])) [[unlikely]] {
-      if (!Code_Exec_CallScript(*cx, *pc)) goto failed;
+    if (!Code_Exec_InPlace(Code_Exec_Site(*pc))) [[unlikely]] {
+      if (!Code_Exec_CallScript(*cx, *pc, kLabels)) goto failed;
       NEXT;
     }
     if (!Code_Exec_EnterScript(cx, pc)) goto failed;
-    LOAD_RUN();
-    if (prog->threadedWith != kLabels) [[unlikely]]
-      Thread(*prog, kLabels);
-    pc = prog->code.data();
+    base = cx->base;
+    pc = cx->program->code.data();
     goto * pc->op;
   }
   OP(CALLX) {
@@ -451,20 +485,27 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     NEXT;
   }
 
+returned_real:
+  if (!Code_Exec_LeaveScript(cx, true, pc, &returned)) {
+    base = cx->base;
+    goto failed;
+  }
+  base = cx->base;
+  NEXT;
 done:
   if (cx == &ctx) return true;
   if (!Code_Exec_LeaveScript(cx, true, pc)) {
-    LOAD_RUN();
+    base = cx->base;
     goto failed;
   }
-  LOAD_RUN();
+  base = cx->base;
   NEXT;
 stopped:
   Code_Exec_Stopped();
 failed:
   while (cx != &ctx) Code_Exec_LeaveScript(cx, false, pc);
   return false;
-#undef LOAD_RUN
+#undef RETURN_REAL
 #undef REG
 #undef VALUE
 #undef NEXT
@@ -473,4 +514,5 @@ failed:
 #undef SLOW
 #undef REGREAL
 #undef ARGREAL
+#undef VARSITE
 }

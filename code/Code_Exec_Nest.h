@@ -52,36 +52,26 @@
 // record of the call, the callee's context in the record, and cx that context. False after an
 // error (a callee refused has its context, so that it ends as a failed run).
 [[gnu::always_inline]] inline bool Code_Exec_EnterScript(RExecContext*& cx, const RInstr* pc) {
-  const RExecContext& ctx = *cx;
-  const RCallSite& site = ctx.program->calls[static_cast<size_t>(pc->b)];
-  const int32_t argc = static_cast<int32_t>(site.args.size());
+  RExecContext& ctx = *cx;
+  const RCallSite& site = Code_Exec_Site(*pc);
+  const RScriptCache& script = site.script;
+  const int32_t argc = script.running.argumentCount;
   RExecState& state = Code_Exec_State;
   RCallRecord* r = state.calls.Take();
   CArgumentStack::Open(r->args, argc, true);
-  for (int32_t k = 0; k < argc; ++k) {
-    const RArgument& arg = site.args[static_cast<size_t>(k)];
-    const RValue& from = Code_Exec_ArgumentValue(ctx, arg);
-    if (from.kind == vkReal) {
-      Code_SetReal(r->args.slots[k], from.val);
-      continue;
-    }
-    r->args.reals = false;
-    if (!Code_Exec_PassArgument(*cx, arg, from, r->args.slots[k])) [[unlikely]] {
-      CArgumentStack::Close(r->args);
-      state.calls.Give(r);
-      return false;
-    }
+  if (!Code_Exec_PassArguments(ctx, site, r->args.slots, r->args.reals)) [[unlikely]] {
+    CArgumentStack::Close(r->args);
+    state.calls.Give(r);
+    return false;
   }
-  Code_Exec_BeforeCall(*cx, pc->a);
-  Code_SetReal(Code_Exec_Reg(ctx, pc->a), 0);
+  Code_Exec_BeforeCall(ctx, pc->a);
   r->caller = cx;
   r->pc = pc;
   r->outerArgs = Code_Arguments;
   r->running = Script_Running;
   Code_Arguments = r->args.slots;
-  Script_Running = {argc, site.id - Code_Function_ScriptBase};
+  Script_Running = script.running;
   Code_ErrorPending = false;
-  const RScriptCache& script = site.script;
   const CProgram& program = *script.program;
   RExecContext& callee = r->ctx;
   callee.self = ctx.self;
@@ -90,19 +80,15 @@
   callee.otherVars = ctx.otherVars;
   callee.code = script.code;
   callee.program = &program;
-  const int32_t locals = static_cast<int32_t>(program.localIds.size());
-  RVariable* slots;
-  if (program.registers <= kRecordRegisters) [[likely]] {
-    slots = r->regs;
-    CExecFrames::MarkAbsent(slots, locals);
-  } else {
-    slots = state.frames.Take(program.registers, locals);
-  }
-  callee.base = reinterpret_cast<char*>(slots);
   callee.withBase = state.withTop;
-  if (program.withLevels > 0) [[unlikely]]
-    state.TakeWiths(program.withLevels);
   callee.wroteText = false;
+  RVariable* slots = r->regs;
+  if (script.unusual) [[unlikely]] {
+    if (program.registers > kRecordRegisters) slots = state.frames.Take(program.registers, 0);
+    if (program.withLevels > 0) state.TakeWiths(program.withLevels);
+  }
+  CExecFrames::MarkAbsent(slots, script.locals);
+  callee.base = reinterpret_cast<char*>(slots);
   Code_Exec_ReachInstances(callee);
   cx = &callee;
   if (++state.depth > Code_Exec_MaxDepth) [[unlikely]]
@@ -115,36 +101,42 @@ static_assert(std::is_standard_layout_v<RCallRecord> && offsetof(RCallRecord, ct
 // Ends the innermost call run in place (ok: its run did not fail): the callee's value into the
 // call's register, everything the call took given back, cx the caller's context again and pc at
 // its call. The calls' arrays are left to the loop's own run, which gives them back as it ends.
-// False when the call fails.
+// False when the call fails. real: the callee's value, a real its return gave, else nullptr.
 [[gnu::always_inline]] inline bool Code_Exec_LeaveScript(RExecContext*& cx, bool ok,
-                                                         const RInstr*& pc) {
+                                                         const RInstr*& pc,
+                                                         const double* real = nullptr) {
   RExecState& state = Code_Exec_State;
   RExecContext& callee = *cx;
   RCallRecord* r = reinterpret_cast<RCallRecord*>(cx);
   RExecContext& caller = *r->caller;
-  const RCallSite& site = caller.program->calls[static_cast<size_t>(r->pc->b)];
-  RValue& result = Code_Exec_Reg(caller, r->pc->a);
-  if (ok) Code_Exec_TakeValue(callee, result);
+  pc = r->pc;
+  const RCallSite& site = Code_Exec_Site(*pc);
+  RValue& result = Code_Exec_Reg(caller, pc->a);
+  if (real)
+    Code_SetReal(result, *real);
+  else if (ok && Code_Exec_Reg(callee, kValueRegister).kind != kAbsent)
+    Code_Exec_TakeValue(callee, result);
+  else
+    Code_SetReal(result, 0);
   RVariable* slots = reinterpret_cast<RVariable*>(callee.base);
   if (slots != r->regs) [[unlikely]]
     state.frames.Give(slots, callee.program->registers, callee.wroteText);
-  else if (callee.wroteText)
+  else if (callee.wroteText) [[unlikely]]
     CExecFrames::Clean(slots, callee.program->registers);
   state.withTop = callee.withBase;
   --state.depth;
   if (!ok) [[unlikely]]
-    Code_Exec_ScriptFailed(site.id - Code_Function_ScriptBase, result);
+    Code_Exec_ScriptFailed(site.script.running.index, result);
   if (site.script.countWrong && ROptions.argerrors) [[unlikely]] {
-    Code_Script_World.argumentError(site.id - Code_Function_ScriptBase, *site.script.code,
-                                    static_cast<int32_t>(site.args.size()));
+    Code_Script_World.argumentError(site.script.running.index, *site.script.code,
+                                    site.script.running.argumentCount);
     ok = false;
   }
   Script_Running = r->running;
   Code_Arguments = r->outerArgs;
   CArgumentStack::Close(r->args);
-  if (result.kind != vkReal) caller.wroteText = true;
+  if (!real && result.kind != vkReal) caller.wroteText = true;
   state.calls.Give(r);
   cx = &caller;
-  pc = r->pc;
   return ok;
 }

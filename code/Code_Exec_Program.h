@@ -13,6 +13,7 @@
 
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
+#include "code/Code_Script.h"
 #include "code/Variable_Class.h"
 #include "code/Variable_Main.h"
 
@@ -50,74 +51,64 @@ constexpr int32_t kFirstLocal = 2;
 // statement's value (the program's value, or the sink). Families: _RR two registers, _RK a
 // register and the real constant x.k, _KR the reverse, _AK an argument slot and x.k, _RS and _SR
 // a register and a string constant x.p; _S also stores the value as the program's value.
-#define CODE_EXEC_COMPARES(X, J)                                                                  \
-  X(J##EQ_RR)                                                                                     \
-  X(J##EQ_RK) X(J##EQ_AK) X(J##NE_RR) X(J##NE_RK) X(J##NE_AK) X(J##LT_RR) X(J##LT_RK) X(J##LT_AK) \
-      X(J##LE_RR) X(J##LE_RK) X(J##LE_AK) X(J##GE_RR) X(J##GE_RK) X(J##GE_AK) X(J##GT_RR)         \
-          X(J##GT_RK) X(J##GT_AK)
+//
+// control:
+//   JMP a delta. JT, JF a reg, b delta, aux message: jump when true (false); p0.
+//   EXIT: the run ends. RET a reg, c res: the statement's value, and the run ends; RETK x.k;
+//   RETA a arg. FAIL x.p message; p0. SETTLE: a pending string becomes the program's value.
+//   REPINIT a reg (the count, made a number of turns), b delta past the loop; p0.
+//   REPNEXT a reg, b delta to the body.
+//   WITH a reg (the owner), b level, c delta past the body; p0 owner, p1 with.
+//   WITHNEXT b level, c delta to the body. WITHBREAK b level, c delta past the with (over
+//   several instances). SWITCH a reg, b delta past the switch, x.p RSwitchJumps.
+//   JSAME a reg, b reg, c delta: jump when both are the same value exactly.
+//   GLOBALVAR a index of the names.
+// compare and jump when true (JT_) or false (JF_): a reg/arg, b reg, c delta, x.k; p0 p1 the
+//   operands, p2 the operator.
+// a loop's step and test in one (STEP_): a reg += x.k (oper the operator, + or -), as ADD_RK or
+//   SUB_RK with a == b, then the JT_ compare that follows it on a (_RR or _RK), whose operands it
+//   reads.
+// moves: MOV, MOVK, MOVA, MOVS a reg, b reg/arg or x; p0 the source. CHKDEF a reg: a var local
+//   that must have been written; p0.
+// operators: a reg, b and c operands, x.k; p0 p1 the operands, p2 the operator. ADD_RS, ADD_SR
+//   a string constant x.p on the right, left; BIN aux op. NEG, NOT, UNARY a reg, b reg (UNARY
+//   aux op); p0.
+// variables of self, other, the globals or unqualified, b site (RVarSite): GETV a reg; p0 the
+//   variable. SETV a reg, c res; p0 the assignment; SETVK x.k. VOP a reg, c res, oper: a
+//   compound assignment; p0; VOPK x.k. APPENDV a reg, c res: v = v + e; p0 the variable, p1 e.
+// array elements of such variables (b site) and of var locals (the L forms, b the local's
+//   reg): a reg, c index reg, x.w.lo second index reg (-1: none), x.w.hi res. GETE, GETLE:
+//   p0 p1 the indices, p2 the variable. SETE, SETLE: p0 p1 the indices, p2 the assignment.
+//   EOP, LEOP: oper. CHKIDX a reg, b reg: an index checked and made whole; p0.
+// built-in variables of self or other, b site (RBuiltInSite): GETBR a reg; GETB a reg; p0;
+//   SETB a reg, c res; p0; SETBK x.k, c res; p0; BOP a reg, c res, oper; p0.
+// any other variable, b address (RAddress): OWNER a reg, b reg: an owner made whole; p0. GETX a
+//   reg; p0. SETX a reg, c res, oper (0: =); p0.
+// calls: a reg (the result), b call site, x.p its address. CALLB1 a built-in's on one
+//   register, c.
+// clang-format off
+#define CODE_EXEC_COMPARES(X, J) \
+  X(J##EQ_RR) X(J##EQ_RK) X(J##EQ_AK) X(J##NE_RR) X(J##NE_RK) X(J##NE_AK) \
+  X(J##LT_RR) X(J##LT_RK) X(J##LT_AK) X(J##LE_RR) X(J##LE_RK) X(J##LE_AK) \
+  X(J##GE_RR) X(J##GE_RK) X(J##GE_AK) X(J##GT_RR) X(J##GT_RK) X(J##GT_AK)
+#define CODE_EXEC_STEPS(X) \
+  X(STEP_NE_RR) X(STEP_NE_RK) X(STEP_LT_RR) X(STEP_LT_RK) X(STEP_LE_RR) X(STEP_LE_RK) \
+  X(STEP_GE_RR) X(STEP_GE_RK) X(STEP_GT_RR) X(STEP_GT_RK)
 #define CODE_EXEC_ARITH(X, N) X(N##_RR) X(N##_RR_S) X(N##_RK) X(N##_RK_S) X(N##_KR) X(N##_KR_S)
-#define CODE_EXEC_OPS(X)                                                                           \
-  /* control */                                                                                    \
-  X(JMP)       /* a delta */                                                                       \
-  X(JT)        /* a reg, b delta, aux message: jump when true; p0 */                               \
-  X(JF)        /* the same, jump when false */                                                     \
-  X(EXIT)      /* the run ends */                                                                  \
-  X(RET)       /* a reg, c res: the statement's value, and the run ends */                         \
-  X(RETK)      /* x.k, c res */                                                                    \
-  X(RETA)      /* a arg, c res */                                                                  \
-  X(FAIL)      /* x.p message; p0 */                                                               \
-  X(SETTLE)    /* a pending string becomes the program's value */                                  \
-  X(REPINIT)   /* a reg (the count, made a number of turns), b delta past the loop; p0 */          \
-  X(REPNEXT)   /* a reg, b delta to the body */                                                    \
-  X(WITH)      /* a reg (the owner), b level, c delta past the body; p0 owner, p1 with */          \
-  X(WITHNEXT)  /* b level, c delta to the body */                                                  \
-  X(WITHBREAK) /* b level, c delta past the with (over several instances) */                       \
-  X(SWITCH)    /* a reg, b delta past the switch, x.p RSwitchJumps */                              \
-  X(JSAME)     /* a reg, b reg, c delta: jump when both are the same value exactly */              \
-  X(GLOBALVAR) /* a index of the names */                                                          \
-  /* compare and jump when true (JT_) or false (JF_): a reg/arg, b reg, c delta, x.k; p0 p1        \
-     the operands, p2 the operator */                                                              \
-  CODE_EXEC_COMPARES(X, JT_)                                                                       \
-  CODE_EXEC_COMPARES(X, JF_) /* moves: a reg, b reg/arg or x; p0 the source */                     \
-      X(MOV) X(MOV_S) X(MOVK) X(MOVK_S) X(MOVA) X(MOVA_S) X(MOVS) X(MOVS_S) X(                     \
-          CHKDEF) /* a reg: a var local that must have been written; p0 */ /* operators: a reg, b  \
-                                                                              and c operands, x.k; \
-                                                                              p0 p1 the operands,  \
-                                                                              p2 the operator */   \
-      CODE_EXEC_ARITH(X, ADD) X(ADD_AK) X(ADD_AK_S) X(ADD_RS) X(ADD_RS_S) X(ADD_SR)                \
-          X(ADD_SR_S) /* a string constant x.p on the right, left */                               \
-      CODE_EXEC_ARITH(X, SUB) X(SUB_AK) X(SUB_AK_S) CODE_EXEC_ARITH(X, MUL)                        \
-          CODE_EXEC_ARITH(X, DIV) CODE_EXEC_ARITH(X, BIN) /* aux op */                             \
-      X(NEG) X(NOT)                                                                                \
-          X(UNARY) /* a reg, b reg, aux op; p0 */ /* variables of self, other, the globals or      \
-                                                     unqualified: b site (RVarSite) */             \
-      X(GETV)                                     /* a reg; p0 the variable */                     \
-      X(SETV)                                     /* a reg, c res; p0 the assignment */            \
-      X(SETVK)                                    /* x.k, c res */                                 \
-      X(VOP)  /* a reg, c res, oper: a compound assignment; p0 */                                  \
-      X(VOPK) /* x.k */                                                                            \
-      X(APPENDV) /* a reg, c res: v = v + e; p0 the variable, p1 e */ /* array elements of such    \
-                                                                         variables (b site) and of \
-                                                                         var locals (the L forms,  \
-                                                                         b the local's reg): a                                                                                           \
-                                                                         reg, c index reg, x.w.lo  \
-                                                                         second index reg (-1:     \
-                                                                         none), x.w.hi res */      \
-      X(GETE) X(GETLE) /* p0 p1 the indices, p2 the variable */                                    \
-      X(SETE) X(SETLE) /* p0 p1 the indices, p2 the assignment */                                  \
-      X(EOP) X(LEOP)   /* oper */                                                                  \
-      X(CHKIDX) /* a reg, b reg: an index checked and made whole; p0 */ /* built-in variables of   \
-                                                                           self or other: b site   \
-                                                                           (RBuiltInSite) */       \
-      X(GETBR)                                                          /* a reg */                \
-      X(GETB)                                                           /* a reg; p0 */            \
-      X(SETB)                                                           /* a reg, c res; p0 */     \
-      X(SETBK)                                                          /* x.k, c res; p0 */       \
-      X(BOP) /* a reg, c res, oper; p0 */         /* any other variable: b address (RAddress) */   \
-      X(OWNER)                                    /* a reg, b reg: an owner made whole; p0 */      \
-      X(GETX)                                     /* a reg; p0 */                                  \
-      X(SETX) /* a reg, c res, oper (0: =); p0 */ /* calls: a reg (the result), b call site */     \
-      X(CALLB) X(CALLR) X(CALLS) X(CALLX)
+#define CODE_EXEC_OPS(X) \
+  X(JMP) X(JT) X(JF) X(EXIT) X(RET) X(RETK) X(RETA) X(FAIL) X(SETTLE) X(REPINIT) X(REPNEXT) \
+  X(WITH) X(WITHNEXT) X(WITHBREAK) X(SWITCH) X(JSAME) X(GLOBALVAR) \
+  CODE_EXEC_COMPARES(X, JT_) CODE_EXEC_COMPARES(X, JF_) CODE_EXEC_STEPS(X) \
+  X(MOV) X(MOV_S) X(MOVK) X(MOVK_S) X(MOVA) X(MOVA_S) X(MOVS) X(MOVS_S) X(CHKDEF) \
+  CODE_EXEC_ARITH(X, ADD) X(ADD_AK) X(ADD_AK_S) X(ADD_RS) X(ADD_RS_S) X(ADD_SR) X(ADD_SR_S) \
+  CODE_EXEC_ARITH(X, SUB) X(SUB_AK) X(SUB_AK_S) CODE_EXEC_ARITH(X, MUL) CODE_EXEC_ARITH(X, DIV) \
+  CODE_EXEC_ARITH(X, BIN) X(NEG) X(NOT) X(UNARY) \
+  X(GETV) X(SETV) X(SETVK) X(VOP) X(VOPK) X(APPENDV) \
+  X(GETE) X(GETLE) X(SETE) X(SETLE) X(EOP) X(LEOP) X(CHKIDX) \
+  X(GETBR) X(GETB) X(SETB) X(SETBK) X(BOP) \
+  X(OWNER) X(GETX) X(SETX) \
+  X(CALLB) X(CALLB1) X(CALLR) X(CALLS) X(CALLX)
+// clang-format on
 
 enum TExecOp : uint16_t {
 #define CODE_EXEC_ENUM(name) xo##name,
@@ -195,7 +186,12 @@ struct RScriptCache {
   const CProgram* program = nullptr;  // the code's program when its root is a block, run in place
   // the script runner that the call runs the script in place of
   decltype(RFunctionWorld::scriptExecute) execute = nullptr;
-  bool countWrong = false;  // the call's argument count is not what the code uses
+  RScriptRunning running{};  // the script and the call's argument count
+  int32_t locals = 0;        // the program's var locals
+  bool countWrong = false;   // the call's argument count is not what the code uses
+  // a run in place that needs more than a call record has (registers of its own, with states) or
+  // ends with the count's error
+  bool unusual = false;
 };
 
 // One argument of a call, read when the call is made.
@@ -215,6 +211,11 @@ struct RCallSite {
   std::vector<RArgument> args;
   mutable RScriptCache script;
 };
+
+// The site of a call's instruction.
+inline const RCallSite& Code_Exec_Site(const RInstr& in) {
+  return *static_cast<const RCallSite*>(in.x.p);
+}
 
 // A switch whose labels up to the first default are all constants: the labels and where each
 // label's statements start, as deltas from the switch.
@@ -296,6 +297,9 @@ inline int32_t Code_Exec_LocalOf(const RExecContext& ctx, int32_t offset) {
 
 // Runs the program of ctx in its frame; false when the run failed (the error is recorded).
 bool Code_Exec_Loop(RExecContext& ctx);
+// Sets every instruction's op from the loop's table of labels: the plain entry, or the one that
+// checks for a stopping signal first.
+[[gnu::noinline]] void Code_Exec_Thread(const CProgram& program, const void* const* labels);
 
 // The list of a variable above the built-in rows for owners self, other, global and
 // unqualified; nullptr for other owners or when the instance has none.

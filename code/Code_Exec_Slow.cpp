@@ -119,6 +119,11 @@ bool Decode(const RInstr& in, RBinaryForm& f) {
     case xoADD_AK_S: f = {symPlus, fAK, true}; return true;
     case xoSUB_AK: f = {symMinus, fAK, false}; return true;
     case xoSUB_AK_S: f = {symMinus, fAK, true}; return true;
+#define CODE_EXEC_STEP_CASE(N) case xo##N:
+      CODE_EXEC_STEPS(CODE_EXEC_STEP_CASE)
+#undef CODE_EXEC_STEP_CASE
+      f = {bin, fRK, false};  // the step alone: its test runs as its own instruction
+      return true;
     case xoADD_RS: f = {symPlus, fRS, false}; return true;
     case xoADD_RS_S: f = {symPlus, fRS, true}; return true;
     case xoADD_SR: f = {symPlus, fSR, false}; return true;
