@@ -3,12 +3,17 @@ find_package(PkgConfig REQUIRED)
 find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
-# Whether a window manager is there to take a window to full screen.
+# On X: whether a window manager is there to take a window to full screen, keys sent through
+# XTest and the server's key state, the desktop's display configuration through RandR.
 find_package(X11 REQUIRED)
+if(NOT TARGET X11::Xtst OR NOT TARGET X11::Xrandr)
+  message(FATAL_ERROR "libxtst-dev and libxrandr-dev are needed (scripts/setup.sh installs them)")
+endif()
 # Glyphs for font atlases and typefaces by family name.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+# GLX for the driver's vertical-blank wait.
+find_package(OpenGL REQUIRED COMPONENTS OpenGL GLX)
 pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
@@ -37,6 +42,15 @@ pkg_check_modules(WMF REQUIRED IMPORTED_TARGET libwmf)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 # SDL_image reads TIFF through libtiff, whose messages are silenced.
 find_package(TIFF REQUIRED)
+# Enhanced metafiles: libemf2svg makes a drawing of their records, librsvg draws it on cairo.
+find_path(EMF2SVG_INCLUDE_DIR emf2svg.h REQUIRED)
+find_library(EMF2SVG_LIBRARY emf2svg REQUIRED)
+add_library(emf2svg INTERFACE)
+target_include_directories(emf2svg SYSTEM INTERFACE ${EMF2SVG_INCLUDE_DIR})
+target_link_libraries(emf2svg INTERFACE ${EMF2SVG_LIBRARY})
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
+# X pixmaps: libXpm reads them; the names of their colours are looked up in Pango's table.
+pkg_check_modules(XPM REQUIRED IMPORTED_TARGET xpm pango)
 # The debugger's Print: the system's print service, its library opened when first printing.
 find_package(Cups REQUIRED)
 headers_of(cups_headers Cups::Cups)
@@ -52,3 +66,10 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(MPG123 REQUIRED IMPORTED_TARGET libmpg123)
 pkg_check_modules(FLUIDSYNTH REQUIRED IMPORTED_TARGET fluidsynth)
 headers_of(fluidsynth_headers PkgConfig::FLUIDSYNTH)
+# Videos: FFmpeg's libraries decode them, opened when the first video is.
+pkg_check_modules(LIBAV REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale
+                  libswresample)
+headers_of(libav_headers PkgConfig::LIBAV)
+# Web pages in the splash window: WebKitGTK, opened when the first page is shown.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+headers_of(webkit_headers PkgConfig::WEBKIT)

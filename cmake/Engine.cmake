@@ -113,7 +113,7 @@ function(engine_check_layers)
     endforeach()
   endforeach()
 
-  set(platform_headers "^(SDL|GL/|GLES|EGL/|AL/|imgui|backends/|ft2build|freetype|fontconfig|sndfile|mpg123|fluidsynth|ffi|libwmf/|cups/|tiff)")
+  set(platform_headers "^(SDL|GL/|GLES|EGL/|AL/|imgui|backends/|ft2build|freetype|fontconfig|sndfile|mpg123|fluidsynth|ffi|libwmf/|cups/|tiff|libav|libsw|webkit2/|gtk/|glib|cairo)")
   foreach(layer platform ${ENGINE_LAYERS})
     if(layer STREQUAL platform)
       set(files ${platform_files})

@@ -79,8 +79,7 @@ void Action_SplashText(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Action_SplashImage(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Shown(Splash_ShowImage(Arg_Text(a[0]), 0), r, "Image file not found.");
 }
-// url, where: 0 (or less) the splash window, else the user's browser. The splash window hands
-// web pages to the desktop's opener too, so secure mode refuses both.
+// url, where: 0 (or less) the splash window, else the user's browser; secure mode refuses both.
 void Action_SplashWeb(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if (Run_SecureMode) return Function_Error(r, "In secure mode you cannot open webpages.");
   const std::string& url = Arg_Text(a[0]);

@@ -11,7 +11,7 @@ namespace {
 void Game_LoadRequest(CInstance*, CInstance*, int32_t, RValue* a, RValue&) {
   Run_PendingLoadFile = Arg_Text(a[0]);
   Run_PendingLoadEvent = Run_RunningEvent();
-  Run_PendingRoomChange = Run_RoomChangeLoad;
+  Run_RequestRoomChange(Run_RoomChangeLoad);
 }
 
 void Game_SaveNow(CInstance*, CInstance*, int32_t, RValue* a, RValue&) {

@@ -148,8 +148,10 @@ void Cd_SetTrackPosition(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 void Cd_OpenDoor(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_OpenDoor(); }
 void Cd_CloseDoor(CInstance*, CInstance*, int32_t, Args, RValue&) { CD_CloseDoor(); }
 
-// The reply to the command string; empty when the command fails.
+// The reply to the command string; empty when the command fails. Media files play through the
+// sound engine's output, started first when it is not.
 void Mci_Command(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
+  SND_LazyStart();
   Result_Text(r, MCI_SendString(Arg_Text(a[0]), kMciReplyLength));
 }
 

@@ -13,6 +13,7 @@
 #include "code/Code_Operator.h"
 #include "code/Code_Text.h"
 #include "functions/Function_Main.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Number.h"
 #include "runner/foundation/Support_Various.h"
 
@@ -219,8 +220,12 @@ void Str_Repeat(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   }
   std::string out;
   if (count > 0 && !s.empty()) {  // the empty text repeated any number of times stays empty
-    out.reserve(s.size() * static_cast<size_t>(count));
-    for (int64_t i = 0; i < count; ++i) out += s;
+    // Doubled, then topped up: a few copies of large pieces, however many times it repeats.
+    const size_t size = s.size() * static_cast<size_t>(count);
+    out.reserve(size);
+    out = s;
+    while (out.size() <= size / 2) out.append(out);
+    out.append(out, 0, size - out.size());
   }
   Result_Text(r, std::move(out));
 }
@@ -245,6 +250,7 @@ std::string Replace(const std::string& s, const std::string& sub, const std::str
   std::string out;
   size_t from = 0;
   for (size_t at; (at = s.find(sub, from)) != std::string::npos;) {
+    if (Signal_Stopping()) break;  // a long text: a signal that stops the game ends the work
     out.append(s, from, at - from).append(with);
     from = at + sub.size();
     if (!all) break;

@@ -5,10 +5,12 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
 #include "functions/Function_String.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 
@@ -263,14 +265,22 @@ bool Near_Reals(const std::vector<RDS_Value>& values) {
   return false;
 }
 
-// Each element in turn is swapped down while the test holds: the one before it compares above
-// it (ascending), or not above it (descending).
-void Insertion_Sort(std::vector<RDS_Value>& values, bool ascend) {
-  for (size_t i = 1; i < values.size(); ++i)
+// A sort that a signal stops throws this.
+struct EStopped {};
+
+void Stop_At_Signal() {
+  if (Signal_Stopping()) throw EStopped{};
+}
+
+// Each place in turn is swapped down while the test holds: the value of the one before it
+// compares above its value (ascending), or not above it (descending).
+void Insertion_Sort(std::vector<size_t>& order, const std::vector<RDS_Value>& values, bool ascend) {
+  for (size_t i = 1; i < order.size(); ++i)
     for (size_t j = i; j >= 1; --j) {
-      const int c = DS_Compare(values[j - 1], values[j]);
+      Stop_At_Signal();
+      const int c = DS_Compare(values[order[j - 1]], values[order[j]]);
       if (ascend ? c <= 0 : c > 0) break;
-      std::swap(values[j - 1], values[j]);
+      std::swap(order[j - 1], order[j]);
     }
 }
 
@@ -278,18 +288,30 @@ void Insertion_Sort(std::vector<RDS_Value>& values, bool ascend) {
 
 // Where equality is an equivalence, a stable sort puts every value where the insertion sort does.
 void CDS_List::Sort(bool ascend) {
-  if (Near_Reals(i_val)) return Insertion_Sort(i_val, ascend);
-  const auto first = i_val.begin(), last = i_val.end();
-  if (ascend) {
-    std::stable_sort(first, last,
-                     [](const RValue& a, const RValue& b) { return DS_Compare(a, b) < 0; });
-  } else {
-    // Equal values end in the reverse of their order, as an insertion sort that passes over
-    // equal neighbours leaves them.
-    std::reverse(first, last);
-    std::stable_sort(first, last,
-                     [](const RValue& a, const RValue& b) { return DS_Compare(a, b) > 0; });
+  // The places are sorted, and the values then moved to theirs: a sort that a signal stops (a
+  // long list of long texts takes a while) leaves the list as it was.
+  std::vector<size_t> order(i_val.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  try {
+    if (Near_Reals(i_val)) {
+      Insertion_Sort(order, i_val, ascend);
+    } else {
+      // Equal values end in the reverse of their order when descending, as an insertion sort
+      // that passes over equal neighbours leaves them.
+      if (!ascend) std::reverse(order.begin(), order.end());
+      std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        Stop_At_Signal();
+        const int compared = DS_Compare(i_val[a], i_val[b]);
+        return ascend ? compared < 0 : compared > 0;
+      });
+    }
+  } catch (const EStopped&) {
+    return;
   }
+  std::vector<RDS_Value> sorted;
+  sorted.reserve(i_val.size());
+  for (size_t k : order) sorted.push_back(std::move(i_val[k]));
+  i_val.swap(sorted);
 }
 
 void CDS_List::Shuffle() {

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto on_body = [](const uint8_t* body, size_t n) {
     Check(n > 0 && n <= kDPWire_MaxBody);
     Frame(body, n);
+    return true;
   };
   used = DPWire_Split(in.data(), in.size(), skip, on_body);
   Check(used <= in.size());
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   used = DPWire_Split(in.data(), in.size(), skip, on_body);
   Check(used <= in.size());
 
-  used = DPWire_SerialSplit(input.data(), input.size(), on_body);
+  DPWire_Version(input.data(), input.size());
+  used = DPWire_SerialSplit(input.data(), input.size(), {on_body, [](uint16_t, bool) {}});
   Check(used <= input.size());
 
   std::vector<TDPAddressPart> parts;

@@ -1,6 +1,6 @@
-// Decodes arbitrary bytes as a picture file (BMP, ICO, JPEG, PNG, GIF, metafiles and the picture
-// packs' formats). Bad data must give a false result, never a crash or a leak; a decoded picture
-// has exactly its pixels.
+// Decodes arbitrary bytes as a picture file (BMP, ICO, JPEG, PNG, GIF, metafiles, X pixmaps and
+// the picture packs' formats). Bad data must give a false result, never a crash or a leak; a
+// decoded picture has exactly its pixels.
 #include <cstdint>
 #include <vector>
 

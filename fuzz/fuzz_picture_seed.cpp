@@ -1,12 +1,11 @@
 // Writes small pictures of every decoded format as seed inputs, with SDL_image's own sample
-// pictures of the formats written nowhere here when they are installed: fuzz_picture_seed OUT_DIR.
+// pictures of the formats written nowhere here when they are installed, and copies the files of
+// REGRESSIONS (inputs that once decoded past a bound or broke a decoder), each of which must
+// give a false result: fuzz_picture_seed OUT_DIR [REGRESSIONS].
 #include <gif_lib.h>
 #include <png.h>
 
 #include <cstdio>
-// libjpeg's header needs FILE and size_t declared first.
-#include <jpeglib.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,10 @@
 #include "platform/picture/Picture.h"
 #include "tests/platform/Picture_Write.h"
 #include "tests/platform/Picture_Write_Pack.h"
+
+// The seeds are checked in the build, without the leak suppressions of the fuzzing runs: a
+// metafile's text is drawn through fontconfig, whose caches live until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 namespace {
 
@@ -50,34 +53,6 @@ Bytes Png(const TPicture& p, uint32_t format) {
   if (!png_image_write_to_memory(&image, out.data(), &size, 0, p.pixels.data(), 0, nullptr))
     return {};
   out.resize(size);
-  return out;
-}
-
-Bytes Jpeg(const TPicture& p, bool gray, bool progressive) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &mem, &size);
-  info.image_width = JDIMENSION(p.width);
-  info.image_height = JDIMENSION(p.height);
-  info.input_components = 4;
-  info.in_color_space = JCS_EXT_BGRA;
-  jpeg_set_defaults(&info);
-  if (gray) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    auto* row = reinterpret_cast<JSAMPROW>(
-        const_cast<uint32_t*>(p.pixels.data() + size_t(info.next_scanline) * p.width));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  Bytes out(mem, mem + size);
-  jpeg_destroy_compress(&info);
-  std::free(mem);
   return out;
 }
 
@@ -179,13 +154,37 @@ picture_write::Metafile Metafile() {
   return m;
 }
 
+// An enhanced metafile of two rectangles, in a wide pen and a thin one, on a reference device of
+// twice the pixels.
+Bytes EnhancedMetafile() {
+  picture_write::EnhancedMetafile m(2);
+  m.Pen(0x00FF00, 4).Brush(0xFF0000).Rectangle(8, 8, 40, 40);
+  m.Pen(0x0000FF, 0).Brush(0x0000FF).Rectangle(48, 8, 88, 40);
+  return m.File(48, 24);
+}
+
+// Two 16-bit coordinates in one word of a record.
+int64_t Point16(int x, int y) { return (x & 0xFFFF) | int64_t(y & 0xFFFF) << 16; }
+
+// An enhanced metafile of an ellipse, a polygon of 16-bit points and a text of two characters
+// drawn with their advances.
+Bytes EnhancedShapesAndText() {
+  picture_write::EnhancedMetafile m;
+  m.Pen(0x000000, 1).Brush(0x00FF00).Record(42, {2, 2, 20, 14});                       // ellipse
+  m.Record(86, {24, 2, 46, 22, 3, Point16(24, 22), Point16(35, 2), Point16(46, 22)});  // polygon
+  // The text: bounds, graphics mode, scales, its reference point, two characters at 76 into the
+  // record, no options or rectangle, their advances at 80.
+  m.Record(84, {0, 0, 48, 24, 1, 0, 0, 4, 20, 2, 76, 0, 0, 0, 0, 0, 80, 0x00690048, 8, 8});
+  return m.File(48, 24);
+}
+
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fuzz_picture_seed OUT_DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_picture_seed OUT_DIR [REGRESSIONS]\n");
     return 2;
   }
   TPicture p = Sample();
@@ -193,8 +192,8 @@ int main(int argc, char** argv) {
       {"sample.bmp", Picture_EncodeBMP(p)},
       {"rgba.png", Png(p, PNG_FORMAT_BGRA)},
       {"gray.png", Png(p, PNG_FORMAT_GRAY)},
-      {"colour.jpg", Jpeg(p, false, false)},
-      {"gray_progressive.jpg", Jpeg(p, true, true)},
+      {"colour.jpg", picture_write::Jpeg(p)},
+      {"gray_progressive.jpg", picture_write::Jpeg(p, 75, true, true)},
       {"frames.gif", Gif()},
       {"two.ico", Icon(p)},
       {"rle8.bmp", RunLength(8)},
@@ -221,6 +220,11 @@ int main(int argc, char** argv) {
                                         {0, 0xFF0000, 0xFF00, 0xFF, 0xFFFFFF})},
       {"sample.xv",
        Text("P7 332\n#XVVERSION:Version 2.28\n#END_OF_COMMENTS\n2 2 255\n\x01\x02\x03\x04")},
+      {"sample.emf", EnhancedMetafile()},
+      {"shapes_text.emf", EnhancedShapesAndText()},
+      {"sample.xpm", Text("/* XPM */\nstatic char *s[] = {\n\"3 2 3 1\",\n\"  c None\",\n"
+                          "\"r c #FF0000\",\n\"g c sky blue\",\n\" rg\",\n\"grr\"};\n")},
+      {"plain.xpm", Text("! XPM2\n2 2 2 2\naa c #102030 m black\nbb g gray\naabb\nbbaa\n")},
   };
   for (const auto& [name, bytes] : seeds) {
     std::vector<TPicture> frames;
@@ -232,6 +236,20 @@ int main(int argc, char** argv) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) return 1;
     std::fclose(f);
+  }
+  if (argc == 3) {
+    for (const auto& entry : std::filesystem::directory_iterator(argv[2])) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      std::vector<TPicture> frames;
+      if (Picture_Decode(bytes.data(), bytes.size(), frames)) {
+        std::fprintf(stderr, "fuzz_picture_seed: %s decodes\n", entry.path().c_str());
+        return 1;
+      }
+      std::filesystem::copy_file(entry.path(),
+                                 std::filesystem::path(argv[1]) / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
   }
   const std::filesystem::path samples = "/usr/libexec/installed-tests/SDL2_image";
   for (const char* name : {"sample.webp"}) {

@@ -46,12 +46,6 @@ constexpr REffectBit kEffectBits[] = {
     {256, TAudioEffect::EnvironmentalReverb},
 };
 
-// Starts the engine when it is not started; true when it runs.
-bool LazyStart() {
-  if (!SND_Performance) SND_Init(SND_ParentControl, 1);
-  return SND_Performance != nullptr;
-}
-
 RSoundSample* Slot(int32_t slot) {
   if (slot < 0 || slot >= SND_SampleCount() || !SND_Samples[slot].inuse) return nullptr;
   return &SND_Samples[slot];
@@ -59,7 +53,7 @@ RSoundSample* Slot(int32_t slot) {
 
 // The path of a slot of kind 0-2 on a running engine, else 0.
 TAudioPath PathOf(int32_t slot, bool only_3d = false) {
-  if (!LazyStart()) return 0;
+  if (!SND_LazyStart()) return 0;
   RSoundSample* s = Slot(slot);
   if (!s || s->kind < 0 || s->kind > 2 || (only_3d && s->kind != 2)) return 0;
   return s->path;
@@ -135,6 +129,11 @@ void SetEffect(int32_t slot, TAudioEffect effect, const TAudioEffectParams& para
 
 }  // namespace
 
+bool SND_LazyStart() {
+  if (!SND_Performance) SND_Init(SND_ParentControl, 1);
+  return SND_Performance != nullptr;
+}
+
 void TDummy::LoopSound(void*) {
   if (!SND_MediaPlayer) return;
   try {
@@ -191,12 +190,12 @@ bool SND_Shutdown() {
 }
 
 void SND_SetSearchDirectory(const std::string& directory) {
-  if (LazyStart() && SND_Loader) SND_Loader->SetSearchDirectory(directory);
+  if (SND_LazyStart() && SND_Loader) SND_Loader->SetSearchDirectory(directory);
 }
 
 int32_t SND_Sample_LoadFromFile(const std::string& fname, int32_t kind) {
   if (SND_Disabled) return -1;
-  LazyStart();
+  SND_LazyStart();
   if (!FileExists(fname)) return -1;
   int32_t slot = Allocate(kind);
   RSoundSample& s = SND_Samples[slot];
@@ -210,7 +209,7 @@ int32_t SND_Sample_LoadFromFile(const std::string& fname, int32_t kind) {
 
 int32_t SND_Sample_LoadFromStream(std::shared_ptr<const TMemoryStream> stream, int32_t kind) {
   if (SND_Disabled) return -1;
-  LazyStart();
+  SND_LazyStart();
   if (!SND_Loader || !SND_Performance) return -1;
   int32_t slot = Allocate(kind);
   RSoundSample& s = SND_Samples[slot];
@@ -228,7 +227,7 @@ int32_t SND_Sample_LoadFromStream(std::shared_ptr<const TMemoryStream> stream, i
 }
 
 void SND_Sample_Free(int32_t slot) {
-  if (SND_Disabled || !LazyStart()) return;
+  if (SND_Disabled || !SND_LazyStart()) return;
   RSoundSample* s = Slot(slot);
   if (!s) return;
   SND_Stop(slot);
@@ -293,12 +292,12 @@ void SND_SetPan(int32_t slot, double pan) {
 }
 
 void SND_SetGlobalVolume(double volume) {
-  if (LazyStart())
+  if (SND_LazyStart())
     SND_Performance->SetMasterVolume(Clamped(Round_Int64(volume * 11000 - 10000), -10000, 1000));
 }
 
 void SND_SetTempo(double tempo) {
-  if (!LazyStart()) return;
+  if (!SND_LazyStart()) return;
   float factor = static_cast<float>(tempo);
   if (factor < 0.01f) factor = 0.01f;
   if (factor > 100.0f) factor = 100.0f;

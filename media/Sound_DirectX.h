@@ -49,6 +49,8 @@ bool SND_Start(TWindow* control);
 // True when a media player existed (or the engine was not started).
 bool SND_Shutdown();
 void SND_SetSearchDirectory(const std::string& directory);  // lazy start
+// The lazy start itself; true when the engine runs.
+bool SND_LazyStart();
 
 // Lazy start. A slot, or -1. A sound the device cannot load becomes a multimedia file.
 int32_t SND_Sample_LoadFromFile(const std::string& fname, int32_t kind);

@@ -85,6 +85,6 @@ void Instance_SetSprite(CInstance* inst, int32_t spriteind) {
   inst->SetSpriteIndex(spriteind);
 }
 
-void Game_RequestEnd() { Run_PendingRoomChange = Run_RoomChangeEnd; }
+void Game_RequestEnd() { Run_RequestRoomChange(Run_RoomChangeEnd); }
 
-void Game_RequestRestart() { Run_PendingRoomChange = Run_RoomChangeRestart; }
+void Game_RequestRestart() { Run_RequestRoomChange(Run_RoomChangeRestart); }

@@ -112,6 +112,12 @@ inline constexpr auto& Run_EventType = Run_Global.Run_EventType;
 inline constexpr auto& Run_EventNumber = Run_Global.Run_EventNumber;
 inline constexpr auto& Run_EventAction = Run_Global.Run_EventAction;
 
+// Asks for a room change: a room's index or one of the values above. Nothing replaces the stop
+// that a fatal error asked for: after it the game only ends.
+inline void Run_RequestRoomChange(int32_t change) {
+  if (Run_PendingRoomChange != Run_RoomChangeFatal) Run_PendingRoomChange = change;
+}
+
 inline RRunEvent Run_RunningEvent() {
   return {Run_EventObject, Run_EventType, Run_EventNumber, Run_EventAction};
 }

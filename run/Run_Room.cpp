@@ -197,7 +197,7 @@ void Run_EndGame() {
 
 void Room_Goto(int32_t index, int32_t transition) {
   if (!Room_List.Exists(index)) return RequestRefused(UnexistingRoom(index));
-  Run_PendingRoomChange = index;
+  Run_RequestRoomChange(index);
   Run_TransitionKind = transition;
 }
 

@@ -14,12 +14,16 @@ packages=(
   zlib1g-dev
   libjpeg62-turbo-dev libpng-dev libgif-dev libsdl2-image-dev libtiff-dev libwmf-dev
   fonts-urw-base35
+  libemf2svg-dev librsvg2-dev libxpm-dev libpango1.0-dev
   libsdl2-dev libx11-dev
+  libxtst-dev libxrandr-dev
   libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0
   libfreetype-dev libfontconfig-dev fonts-liberation fonts-dejavu-core
   libopenal-dev
   libsndfile1-dev libmpg123-dev libfluidsynth-dev timgm6mb-soundfont
   libffi-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+  libwebkit2gtk-4.1-dev
   libcups2-dev cups-daemon cups-client
   libimgui-dev
   libsimpleini-dev
@@ -28,7 +32,9 @@ packages=(
   love
   liblua5.4-dev
   pngcheck xvfb jwm libsdl2-image-tests
+  ffmpeg libxtst-dev
   iproute2
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 # The libFuzzer targets (-DRUNNER_FUZZ=ON) are built by clang with its runtimes.
 case " $* " in

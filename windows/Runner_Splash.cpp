@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "graphics/device/Graphics_Window.h"
+#include "media/Sound_DirectX.h"
+#include "platform/filename/GamePath.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Display.h"
-#include "runner/foundation/Support_File.h"
+#include "platform/window/Window.h"
 #include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Round.h"
 
@@ -23,6 +25,9 @@ void Splash_Settings_Reset() { Splash_Settings = RSplashSettings{}; }
 namespace {
 
 bool splash_embedded = false;
+bool splash_loop = false;  // the video plays again at its end
+// A web page that neither shows nor fails within this long is shown as it comes.
+constexpr auto kPageWait = std::chrono::seconds(30);
 uint32_t saved_window_color = 0;
 
 TSplashForm& Form() {
@@ -30,9 +35,12 @@ TSplashForm& Form() {
   return *SplashForm;
 }
 
-bool Exists(const std::string& file) {
+// The game's file of that name, found as the game's files are (File_GamePath); "" when there is
+// none.
+std::string GameFile(const std::string& name) {
+  const std::string path = File_GamePath(name);
   std::error_code error;
-  return std::filesystem::is_regular_file(file, error);
+  return std::filesystem::is_regular_file(path, error) ? path : "";
 }
 
 // The embedded splash holds the game until it ends; the own window waits when modal.
@@ -53,6 +61,43 @@ void Show() {
   } else {
     f.ShowModeless();
   }
+}
+
+// A picture or video of w x h in the panel; an own window that adapts takes its size.
+RSplashRect Place(int32_t w, int32_t h) {
+  TSplashForm& f = Form();
+  RSplashRect r = Splash_Fit(w, h, f.PanelWidth, f.PanelHeight);
+  if (Splash_Adapt && !splash_embedded && !Splash_Fullscreen) {
+    f.SetClientSize(r.width, r.height);
+    f.PanelWidth = r.width;
+    f.PanelHeight = r.height;
+    r.left = r.top = 0;
+  }
+  return r;
+}
+
+// Every 100 ms: a video that has stopped plays again when looping, else the splash closes.
+void Rewind() {
+  TSplashForm& f = Form();
+  if (f.MoviePlayer.Playing()) return;
+  if (!splash_loop) return f.CloseForm();
+  f.MoviePlayer.Seek(0);
+  f.MoviePlayer.Play();
+}
+
+// Loads the page into the panel, waiting (messages pumped) until it begins to show or fails, or
+// for at most kPageWait; false when it failed.
+bool OpenPage(const std::string& address) {
+  TSplashForm& f = Form();
+  if (!f.SplashWeb.Navigate(address, f.PanelWidth, f.PanelHeight)) return false;
+  const auto until = std::chrono::steady_clock::now() + kPageWait;
+  while (f.SplashWeb.State() == TWebView::TState::Loading && !Application_Terminated() &&
+         std::chrono::steady_clock::now() < until) {
+    Support_PumpMessages();
+    f.SplashWeb.Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return f.SplashWeb.State() != TWebView::TState::Failed;
 }
 
 void StartCloseTimer(int32_t delay) {
@@ -76,6 +121,7 @@ RSplashRect Splash_Fit(int32_t w, int32_t h, int32_t panel_width, int32_t panel_
 void Splash_Prepare() {
   TSplashForm& f = Form();
   f.OnClose = Splash_Finish;
+  f.OnRewind = Rewind;
   f.ShowCursor = Splash_ShowCursor;
   splash_embedded = Splash_Main && GR_Window_Form && GR_Window_Form->Visible();
   f.Content = TSplashForm::TContent::None;
@@ -115,7 +161,11 @@ void Splash_Finish() {
     GR_Window_Set_Color(saved_window_color);
     splash_embedded = false;
   }
-  if (SplashForm) SplashForm->CloseTimer.SetEnabled(false);
+  if (!SplashForm) return;
+  SplashForm->MoviePlayer.Close();
+  SplashForm->SplashWeb.Close();
+  SplashForm->CloseTimer.SetEnabled(false);
+  SplashForm->RewindTimer.SetEnabled(false);
 }
 
 bool Splash_IsEmbedded() { return splash_embedded; }
@@ -125,26 +175,42 @@ void Splash_HandleKey(int32_t key) {
   if (key == 0 || (key == 27 && Splash_StopKey)) SplashForm->CloseForm();
 }
 
-bool Splash_ShowVideo(const std::string& file, bool) {
-  if (!Exists(file) || file.size() >= 127) return false;
-  // The runner's windows play no video: the desktop's player shows it.
-  return File_ShellOpen(file, "", "");
+bool Splash_ShowVideo(const std::string& file, bool loop) {
+  const std::string path = GameFile(file);
+  if (path.empty() || file.size() >= 127) return false;
+  SND_LazyStart();  // the video's sound plays through the sound engine's output
+  TSplashForm& f = Form();
+  if (!f.MoviePlayer.Open(path)) return false;
+  Splash_Prepare();
+  splash_loop = loop;
+  if (f.MoviePlayer.HasPicture()) {
+    const RSplashRect r = Place(f.MoviePlayer.Width(), f.MoviePlayer.Height());
+    f.MovieLeft = r.left;
+    f.MovieTop = r.top;
+    f.MovieWidth = r.width;
+    f.MovieHeight = r.height;
+  } else {
+    f.MovieLeft = f.MovieTop = 0;
+    f.MovieWidth = f.PanelWidth;
+    f.MovieHeight = f.PanelHeight;
+  }
+  f.Content = TSplashForm::TContent::Video;
+  f.Description = file;
+  f.MoviePlayer.Play();
+  f.RewindTimer.SetEnabled(true);
+  Show();
+  return true;
 }
 
 bool Splash_ShowImage(const std::string& file, int32_t delay) {
   std::vector<TPicture> frames;
-  if (!Exists(file)) return false;
+  const std::string path = GameFile(file);
+  if (path.empty()) return false;
   Splash_Prepare();
   TSplashForm& f = Form();
-  if (Picture_LoadFile(file, frames) && !frames.empty()) {
+  if (Picture_LoadFile(path, frames) && !frames.empty()) {
     const TPicture& p = frames.front();
-    RSplashRect r = Splash_Fit(p.width, p.height, f.PanelWidth, f.PanelHeight);
-    if (Splash_Adapt && !splash_embedded && !Splash_Fullscreen) {
-      f.SetClientSize(r.width, r.height);
-      f.PanelWidth = r.width;
-      f.PanelHeight = r.height;
-      r.left = r.top = 0;
-    }
+    const RSplashRect r = Place(p.width, p.height);
     f.ImageLeft = r.left;
     f.ImageTop = r.top;
     f.ImageWidth = r.width;
@@ -159,10 +225,11 @@ bool Splash_ShowImage(const std::string& file, int32_t delay) {
 }
 
 bool Splash_ShowText(const std::string& file, int32_t delay) {
-  if (!Exists(file)) return false;
+  const std::string path = GameFile(file);
+  if (path.empty()) return false;
   Splash_Prepare();
   TSplashForm& f = Form();
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   f.SplashText = RichText_Read(text.str(), TRichStyle{});
@@ -173,10 +240,17 @@ bool Splash_ShowText(const std::string& file, int32_t delay) {
   return true;
 }
 
-// The runner's windows show no web pages: the desktop's browser does (a delay is for splashes
-// that close by themselves; the browser's window is the user's to close).
-bool Splash_ShowWeb(const std::string& address, int32_t) {
-  if (File_ShellOpen(address, "", "") || File_ShellOpen(address, "", "")) return true;
-  UI_ShowMessage("Failed to display the webpage");
+bool Splash_ShowWeb(const std::string& address, int32_t delay) {
+  Splash_Prepare();
+  TSplashForm& f = Form();
+  f.Description = address;
+  if (!Window_Headless() && !OpenPage(address) && !OpenPage(address)) {
+    Splash_Finish();
+    UI_ShowMessage("Failed to display the webpage");
+    return true;
+  }
+  f.Content = TSplashForm::TContent::Web;
+  StartCloseTimer(delay);
+  Show();
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Splash screens: a picture or a text file shown inside the game window (the game stands still
-// until it ends) or in a window of its own (platform/ui's TSplashForm), modal or not; videos and
-// web pages, which these windows cannot show, go to the desktop's opener.
+// Splash screens: a video, a picture, a text file or a web page shown inside the game window (the
+// game stands still until it ends) or in a window of its own (platform/ui's TSplashForm), modal
+// or not.
 #include <cstdint>
 #include <string>
 
@@ -46,7 +46,8 @@ inline constexpr auto& Splash_StopKey = Splash_Settings.Splash_StopKey;
 inline constexpr auto& Splash_StopMouse = Splash_Settings.Splash_StopMouse;
 inline constexpr auto& Splash_CloseButton = Splash_Settings.Splash_CloseButton;
 
-// delay: milliseconds until it closes by itself; <= 0 never.
+// File names are the game's (File_GamePath), as is an address that names a file; false when the
+// file does not exist. delay: milliseconds until it closes by itself; <= 0 never.
 bool Splash_ShowVideo(const std::string& file, bool loop);
 bool Splash_ShowImage(const std::string& file, int32_t delay);
 bool Splash_ShowText(const std::string& file, int32_t delay);

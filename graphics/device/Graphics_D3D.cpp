@@ -147,6 +147,9 @@ bool GR_D3D_Init(void* window, int width, int height, bool sync) {
   }
   Trace_Log("D3D Create Device :: Success");
   GR_D3D_Device->GetDeviceCaps(GR_D3D_Caps);
+  // No picture is decoded larger than a texture can hold.
+  Picture_SetMaxSide(static_cast<int>(std::min<uint32_t>(
+      {GR_D3D_Caps.max_texture_width, GR_D3D_Caps.max_texture_height, INT32_MAX})));
   GR_D3D_MaxPrimitives = static_cast<int32_t>(GR_D3D_Caps.max_primitive_count);
   GR_D3D_AALevels = 0;
   for (uint32_t samples : {2u, 4u, 8u, 16u})
@@ -177,6 +180,7 @@ void GR_D3D_Free() {
     GR_D3D_Device->Release();
   }
   GR_D3D_Device = nullptr;
+  Picture_SetMaxSide(0);
   if (GR_D3D_Object) GR_D3D_Object->Release();
   GR_D3D_Object = nullptr;
 }
@@ -277,6 +281,8 @@ bool GR_D3D_Refresh() {
 }
 
 std::unique_ptr<TPicture> GR_D3D_Read_Surface(TD3DSurface* source, int x, int y, int w, int h) {
+  // A read makes a picture: it keeps to the bounds of every picture.
+  if (!Picture_SizeAllowed(w, h)) return nullptr;
   // The image takes the source's format, which stays 32-bit whatever the display's depth.
   TD3DSurface* image = nullptr;
   TD3DSurfaceDesc desc{};

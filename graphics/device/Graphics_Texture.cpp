@@ -6,6 +6,7 @@
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/foundation/Support_Various.h"
@@ -64,12 +65,13 @@ void DrawTurned(const RTexture& t, double x, double y, double l, double top, dou
 
 // The first tile of a row or column: on the grid through the rounded position, the last one that
 // starts before the area when tiled.
-int TileStart(double position, int size, bool tiled, double area_start) {
-  int i = Round_Int32(position);
+int64_t TileStart(double position, int size, bool tiled, double area_start) {
+  int64_t i = Round_Int32(position);
   if (!tiled) return i;
   i -= (i / size) * size;
   if (i > 0) i -= size;
-  while (i + size < area_start) i += size;
+  const double behind = area_start - static_cast<double>(i + size);  // tiles to skip, in pixels
+  if (behind > 0) i += static_cast<int64_t>(std::ceil(behind / size)) * size;
   return i;
 }
 
@@ -286,11 +288,13 @@ void GR_Texture_Draw_Tiled(int id, bool htiled, bool vtiled, double xorig, doubl
   double l = -xscale * xorig - 0.5, top = -yscale * yorig - 0.5;
   double r = t.w * xscale + l, b = t.h * yscale + top;
   double u2 = static_cast<double>(t.w) / t.wt, v2 = static_cast<double>(t.h) / t.ht;
-  int i = TileStart(x, tw, htiled, area_left);
-  while (i < area_left + area_width) {
-    int j = TileStart(y, th, vtiled, area_top);
-    while (j < area_top + area_height) {
-      GR_Texture_Draw_Quad(t.tex, c, i + l, j + top, i + r, j + b, 0, 0, u2, v2);
+  // The area may hold more tiles than could ever be drawn (a tiny tile in a huge room): a signal
+  // that stops the game ends the drawing.
+  for (int64_t i = TileStart(x, tw, htiled, area_left); i < area_left + area_width;) {
+    for (int64_t j = TileStart(y, th, vtiled, area_top); j < area_top + area_height;) {
+      if (Signal_Stopping()) return;
+      GR_Texture_Draw_Quad(t.tex, c, double(i) + l, double(j) + top, double(i) + r, double(j) + b,
+                           0, 0, u2, v2);
       if (!vtiled) break;
       j += th;
     }

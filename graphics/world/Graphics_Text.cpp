@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "graphics/device/Graphics_Draw.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Font_Main.h"
 
@@ -40,7 +41,7 @@ size_t WordEnd(const std::string& line, size_t pos) {
 // of a word add up, as a width is the sum of its characters' advances.
 void Wrap(const CFont& font, const std::string& line, int32_t w, std::vector<std::string>& list) {
   size_t pos = 0;
-  while (pos < line.size()) {
+  while (pos < line.size() && !Signal_Stopping()) {
     size_t end = WordEnd(line, pos);
     int64_t width = font.TextWidth(line.substr(pos, end - pos));
     size_t start = pos;
@@ -81,6 +82,7 @@ void DrawLines(const std::string& text, int32_t sep, int32_t w, double x, double
   if (GR_Text_VAlign == 1) y -= static_cast<double>(total / 2);
   if (GR_Text_VAlign == 2) y -= static_cast<double>(total);
   for (const std::string& line : l.lines) {
+    if (Signal_Stopping()) return;  // any number of lines: a signal that stops the game ends them
     int64_t offset = 0;
     if (GR_Text_HAlign == 1) offset = -(l.font->TextWidth(line) / 2);
     if (GR_Text_HAlign == 2) offset = -l.font->TextWidth(line);
@@ -108,6 +110,7 @@ void DrawLinesTransformed(const std::string& text, int32_t sep, int32_t w, doubl
     y -= std::nearbyint(n * dy);
   }
   for (const std::string& line : l.lines) {
+    if (Signal_Stopping()) return;
     double offset = 0;
     if (GR_Text_HAlign == 1) offset = -std::nearbyint(xscale * l.font->TextWidth(line) / 2);
     if (GR_Text_HAlign == 2) offset = -std::nearbyint(xscale * l.font->TextWidth(line));
@@ -154,7 +157,7 @@ void GR_Text_Split_Lines(const std::string& text, int32_t w, std::vector<std::st
       normal += '\r';
   }
   size_t start = 0;
-  while (start < normal.size()) {
+  while (start < normal.size() && !Signal_Stopping()) {
     size_t end = normal.find('\r', start);
     if (end == std::string::npos) end = normal.size();
     std::string line = normal.substr(start, end - start);

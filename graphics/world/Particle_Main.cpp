@@ -9,6 +9,7 @@
 
 #include "graphics/world/Particle_Action.h"
 #include "graphics/world/Particle_Internal.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Round.h"
@@ -285,7 +286,8 @@ void Particle_System_Create_Particles(int32_t ind, int32_t parttype, int32_t num
                                       double y) {
   RParticleSystem* s = Particle_System_Get(ind);
   if (!s || !Particle_Type_Exists(parttype)) return;
-  for (int32_t k = 0; k < number; k++) {
+  // Any number may be asked for: a signal that stops the game ends the making.
+  for (int32_t k = 0; k < number && !Signal_Stopping(); k++) {
     if (static_cast<size_t>(s->pcount) >= s->particles.size())
       s->particles.resize(s->particles.size() + kGrowth);
     Particle_Init(parttype, s->particles[static_cast<size_t>(s->pcount++)], x, y);

@@ -38,6 +38,8 @@
 #include <variant>
 #include <vector>
 
+struct TAudioSource;
+
 using TAudioSegment = int32_t;  // 0: none
 using TAudioPath = int32_t;     // 0: none
 
@@ -117,10 +119,21 @@ class TAudioDevice {
 
   // A segment from a file's bytes (WAV, OGG, FLAC, MP3 or MIDI); 0 when they are no sound.
   virtual TAudioSegment Segment_Create(TAudioBytes bytes) = 0;
+  // A segment of a sound that a layer above decodes (TAudioSource::open); 0 when none is made.
+  virtual TAudioSegment Segment_CreateSource(const TAudioSource& source) = 0;
   virtual void Segment_Free(TAudioSegment segment) = 0;
   virtual void Segment_Play(TAudioSegment segment, TAudioPath path, bool loop, bool primary) = 0;
+  // A secondary play of the part from_ms..to_ms of the segment (to its end when to_ms <= from_ms),
+  // that part again and again when looping.
+  virtual void Segment_PlayRange(TAudioSegment segment, TAudioPath path, bool loop, int64_t from_ms,
+                                 int64_t to_ms) = 0;
   virtual void Segment_Stop(TAudioSegment segment) = 0;
+  // Holds the segment's plays where they are, or lets them go on.
+  virtual void Segment_Pause(TAudioSegment segment, bool pause) = 0;
+  // Playing or held.
   virtual bool Segment_IsPlaying(TAudioSegment segment) = 0;
+  // Where in the segment (milliseconds from its start) its first play is heard; -1 when none.
+  virtual int64_t Segment_PositionMs(TAudioSegment segment) = 0;
 
   virtual TAudioPath Path_Create(TAudioPathKind kind) = 0;  // 0 when none can be made
   virtual void Path_Free(TAudioPath path) = 0;

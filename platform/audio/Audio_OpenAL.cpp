@@ -312,6 +312,16 @@ TAudioSegment TAudioOpenAL::Segment_Create(TAudioBytes bytes) {
   TAudioSource source;
   if (!Audio_Source_Create(std::move(bytes), source)) return 0;
   TLock lock(mutex_);
+  return AddSegment(std::move(source));
+}
+
+TAudioSegment TAudioOpenAL::Segment_CreateSource(const TAudioSource& source) {
+  if (!source.open) return 0;
+  TLock lock(mutex_);
+  return AddSegment(source);
+}
+
+TAudioSegment TAudioOpenAL::AddSegment(TAudioSource source) {
   if (!device_) return 0;
   if (source.format == TAudioFormat::Midi) PrepareMidi();
   TAudioSegment id = next_handle_++;
@@ -337,6 +347,49 @@ void TAudioOpenAL::Segment_Play(TAudioSegment segment, TAudioPath path, bool loo
   voice.loop = loop;
   voice.primary = primary;
   StartVoice(*source, std::move(voice));
+}
+
+void TAudioOpenAL::Segment_PlayRange(TAudioSegment segment, TAudioPath path, bool loop,
+                                     int64_t from_ms, int64_t to_ms) {
+  TLock lock(mutex_);
+  const TAudioSource* source = FindSource(segment);
+  if (!source || !FindPath(path)) return;
+  RemoveFinishedVoices();
+  TALVoice voice;
+  voice.segment = segment;
+  voice.path = path;
+  voice.loop = loop;
+  voice.from_ms = std::max<int64_t>(from_ms, 0);
+  voice.to_ms = to_ms > from_ms ? to_ms : 0;
+  StartVoice(*source, std::move(voice));
+}
+
+void TAudioOpenAL::Segment_Pause(TAudioSegment segment, bool pause) {
+  TLock lock(mutex_);
+  for (auto& voice : voices_) {
+    if (voice->segment != segment || voice->paused == pause || voice->out.count == 0) continue;
+    voice->paused = pause;
+    if (pause)
+      alSourcePausev(voice->out.count, voice->out.sources);
+    else
+      alSourcePlayv(voice->out.count, voice->out.sources);
+  }
+}
+
+int64_t TAudioOpenAL::Segment_PositionMs(TAudioSegment segment) {
+  TLock lock(mutex_);
+  RemoveFinishedVoices();
+  const TAudioSource* source = FindSource(segment);
+  for (const auto& voice : voices_) {
+    if (voice->segment != segment || voice->out.count == 0 || !source) continue;
+    const int64_t heard_ms = Heard(voice->out) * 1000 / std::max(voice->stream->Rate(), 1);
+    const int64_t end_ms =
+        voice->to_ms > voice->from_ms ? voice->to_ms : std::llround(source->seconds * 1000);
+    if (voice->loop && end_ms > voice->from_ms)
+      return voice->from_ms + heard_ms % (end_ms - voice->from_ms);
+    return std::min(voice->from_ms + heard_ms, end_ms);
+  }
+  return -1;
 }
 
 void TAudioOpenAL::Segment_Stop(TAudioSegment segment) {

@@ -77,6 +77,7 @@ struct TALVoice {
   TAudioSegment segment;  // 0: the media player's
   TAudioPath path;
   bool loop = false, primary = false;
+  int64_t from_ms = 0, to_ms = 0;  // a play of part of the sound (to_ms <= from_ms: to its end)
   std::unique_ptr<TAudioStream> stream;
   std::unique_ptr<TAudioEffectChain> chain;  // null while the path has no processed stage
   TALOutput out;
@@ -107,10 +108,15 @@ class TAudioOpenAL final : public TAudioDevice {
   void SetMasterTempo(float factor) override;
 
   TAudioSegment Segment_Create(TAudioBytes bytes) override;
+  TAudioSegment Segment_CreateSource(const TAudioSource& source) override;
   void Segment_Free(TAudioSegment segment) override;
   void Segment_Play(TAudioSegment segment, TAudioPath path, bool loop, bool primary) override;
+  void Segment_PlayRange(TAudioSegment segment, TAudioPath path, bool loop, int64_t from_ms,
+                         int64_t to_ms) override;
   void Segment_Stop(TAudioSegment segment) override;
+  void Segment_Pause(TAudioSegment segment, bool pause) override;
   bool Segment_IsPlaying(TAudioSegment segment) override;
+  int64_t Segment_PositionMs(TAudioSegment segment) override;
 
   TAudioPath Path_Create(TAudioPathKind kind) override;
   void Path_Free(TAudioPath path) override;
@@ -154,6 +160,7 @@ class TAudioOpenAL final : public TAudioDevice {
   void RefillLoop();
   void RefillLocked();
   void PrepareMidi();
+  TAudioSegment AddSegment(TAudioSource source);  // with the lock held
   TALPath* FindPath(TAudioPath path);
   TALPath* Find3D(TAudioPath path);  // a 3D path, else null
   const TAudioSource* FindSource(TAudioSegment segment);

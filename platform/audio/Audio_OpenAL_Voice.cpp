@@ -71,7 +71,13 @@ bool TAudioOpenAL::StartVoice(const TAudioSource& source, TALVoice voice) {
   TALPath* path = FindPath(voice.path);
   if (!path || !Settle()) return false;
   const bool midi = source.format == TAudioFormat::Midi && voice.segment;
-  voice.stream = Audio_Stream_Open(source, voice.loop, rate_, midi ? tempo_ : 1);
+  const double tempo = midi ? tempo_ : 1;
+  if (voice.from_ms > 0 || voice.to_ms > 0)
+    voice.stream = Audio_Stream_Range(
+        [source, rate = rate_, tempo] { return Audio_Stream_Open(source, false, rate, tempo); },
+        voice.from_ms, voice.to_ms, voice.loop);
+  else
+    voice.stream = Audio_Stream_Open(source, voice.loop, rate_, tempo);
   if (!voice.stream) return false;
   if (!MakeSources(voice.out, path->kind == TAudioPathKind::Sound3D)) return false;
   voice.chain = PathChain(voice);

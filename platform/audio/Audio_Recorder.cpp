@@ -88,6 +88,16 @@ TAudioSegment TAudioRecorder::Segment_Create(TAudioBytes bytes) {
   return id;
 }
 
+TAudioSegment TAudioRecorder::Segment_CreateSource(const TAudioSource&) {
+  if (fail_segments) {
+    Log("segment create source failed");
+    return 0;
+  }
+  TAudioSegment id = r_next++;
+  Log(Format("segment %d create source", id));
+  return id;
+}
+
 void TAudioRecorder::Segment_Free(TAudioSegment segment) {
   Log(Format("segment %d free", segment));
   r_playing.erase(segment);
@@ -97,6 +107,21 @@ void TAudioRecorder::Segment_Play(TAudioSegment segment, TAudioPath path, bool l
   Log(Format("segment %d play path %d%s%s", segment, path, loop ? " loop" : "",
              primary ? " primary" : " secondary"));
   r_playing.insert(segment);
+}
+
+void TAudioRecorder::Segment_PlayRange(TAudioSegment segment, TAudioPath path, bool loop,
+                                       int64_t from_ms, int64_t to_ms) {
+  Log(Format("segment %d play path %d from %lld to %lld%s", segment, path,
+             static_cast<long long>(from_ms), static_cast<long long>(to_ms), loop ? " loop" : ""));
+  r_playing.insert(segment);
+}
+
+void TAudioRecorder::Segment_Pause(TAudioSegment segment, bool pause) {
+  Log(Format("segment %d %s", segment, pause ? "pause" : "resume"));
+}
+
+int64_t TAudioRecorder::Segment_PositionMs(TAudioSegment segment) {
+  return r_playing.count(segment) > 0 ? 0 : -1;
 }
 
 void TAudioRecorder::Segment_Stop(TAudioSegment segment) {

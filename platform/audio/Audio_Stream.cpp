@@ -38,7 +38,76 @@ class TWholeStream final : public TAudioStream {
   size_t position_ = 0;
 };
 
+// A range of the plays of a source, opened afresh for every pass.
+class TRangeStream final : public TAudioStream {
+ public:
+  TRangeStream(std::function<std::unique_ptr<TAudioStream>()> open, int64_t from_ms, int64_t to_ms,
+               bool loop)
+      : open_(std::move(open)), loop_(loop) {
+    inner_ = open_();
+    if (!inner_) return;
+    s_rate = inner_->Rate();
+    s_channels = inner_->Channels();
+    from_ = std::max<int64_t>(from_ms, 0) * s_rate / 1000;
+    to_ = to_ms * s_rate / 1000;
+    Skip();
+  }
+  bool Opened() const { return inner_ != nullptr; }
+  size_t Read(float* const* out, size_t frames) override {
+    size_t got = 0;
+    bool restarted = false;  // a pass that gives nothing ends a loop too
+    while (got < frames && inner_) {
+      size_t want = frames - got;
+      if (to_ > from_) want = static_cast<size_t>(std::min<int64_t>(int64_t(want), to_ - at_));
+      float* planes[2] = {out[0] + got, s_channels > 1 ? out[1] + got : nullptr};
+      const size_t n = want > 0 ? inner_->Read(planes, want) : 0;
+      got += n;
+      at_ += static_cast<int64_t>(n);
+      if (n > 0) restarted = false;
+      if (n == want && n > 0) continue;
+      if (!loop_ || restarted) break;
+      inner_ = open_();
+      Skip();
+      restarted = true;
+    }
+    return got;
+  }
+
+ private:
+  void Skip() {
+    at_ = 0;
+    if (inner_ && from_ > 0) at_ = static_cast<int64_t>(inner_->Skip(static_cast<size_t>(from_)));
+  }
+  std::function<std::unique_ptr<TAudioStream>()> open_;
+  std::unique_ptr<TAudioStream> inner_;
+  int64_t from_ = 0, to_ = 0;  // frames
+  bool loop_;
+  int64_t at_ = 0;  // the frame of the inner play read next
+};
+
 }  // namespace
+
+size_t TAudioStream::Skip(size_t frames) {
+  constexpr size_t kBlock = 4096;
+  std::vector<float> scratch(2 * kBlock);
+  float* planes[2] = {scratch.data(), scratch.data() + kBlock};
+  size_t skipped = 0;
+  while (skipped < frames) {
+    const size_t want = std::min(kBlock, frames - skipped);
+    const size_t n = Read(planes, want);
+    skipped += n;
+    if (n < want) break;
+  }
+  return skipped;
+}
+
+std::unique_ptr<TAudioStream> Audio_Stream_Range(
+    std::function<std::unique_ptr<TAudioStream>()> open, int64_t from_ms, int64_t to_ms,
+    bool loop) {
+  auto stream = std::make_unique<TRangeStream>(std::move(open), from_ms, to_ms, loop);
+  if (!stream->Opened()) return nullptr;
+  return stream;
+}
 
 void Audio_Deinterleave(const float* frames, size_t count, int channels, float* const* out,
                         size_t at) {
@@ -78,6 +147,7 @@ bool Audio_Source_Create(TAudioBytes bytes, TAudioSource& out) {
 
 std::unique_ptr<TAudioStream> Audio_Stream_Open(const TAudioSource& source, bool loop, int32_t rate,
                                                 double tempo) {
+  if (source.open) return source.open(loop);
   if (source.whole) return std::make_unique<TWholeStream>(source.whole, loop);
   switch (source.format) {
     case TAudioFormat::Unknown: break;

@@ -4,13 +4,19 @@
 // so that no play holds more than the blocks it is about to queue.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/Audio_Decode.h"
 
+class TAudioStream;
+
 struct TAudioSource {
+  // A sound that a layer above decodes (a video's): opens one play (looping or not); the bytes
+  // and the format are then unused.
+  std::function<std::unique_ptr<TAudioStream>(bool loop)> open;
   TAudioFormat format = TAudioFormat::Unknown;
   TAudioBytes bytes;
   std::shared_ptr<const TAudioSamples> whole;  // short sounds, decoded at once
@@ -33,6 +39,8 @@ class TAudioStream {
   virtual size_t Read(float* const* out, size_t frames) = 0;
   // The speed of MIDI music (1 its own); sampled sounds keep theirs.
   virtual void SetTempo(double) {}
+  // Passes over up to frames frames (fewer only at the end); reading goes on after them.
+  virtual size_t Skip(size_t frames);
 
  protected:
   int32_t s_rate = 44100;
@@ -44,6 +52,11 @@ class TAudioStream {
 // tempo.
 std::unique_ptr<TAudioStream> Audio_Stream_Open(const TAudioSource& source, bool loop, int32_t rate,
                                                 double tempo);
+
+// A play of the part from_ms..to_ms (to its end when to_ms <= from_ms) of the plays that open()
+// makes, each opened not looping: that part again and again when loop.
+std::unique_ptr<TAudioStream> Audio_Stream_Range(
+    std::function<std::unique_ptr<TAudioStream>()> open, int64_t from_ms, int64_t to_ms, bool loop);
 
 // Makes a MIDI synthesiser for rate ready beforehand, so that the next MIDI stream opens at once
 // (loading the sound font takes a while: call it away from the main thread).

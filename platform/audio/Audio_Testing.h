@@ -25,10 +25,15 @@ class TAudioRecorder : public TAudioDevice {
   void SetMasterVolume(int32_t hundredths) override;
   void SetMasterTempo(float factor) override;
   TAudioSegment Segment_Create(TAudioBytes bytes) override;
+  TAudioSegment Segment_CreateSource(const TAudioSource& source) override;
   void Segment_Free(TAudioSegment segment) override;
   void Segment_Play(TAudioSegment segment, TAudioPath path, bool loop, bool primary) override;
+  void Segment_PlayRange(TAudioSegment segment, TAudioPath path, bool loop, int64_t from_ms,
+                         int64_t to_ms) override;
   void Segment_Stop(TAudioSegment segment) override;
+  void Segment_Pause(TAudioSegment segment, bool pause) override;
   bool Segment_IsPlaying(TAudioSegment segment) override;
+  int64_t Segment_PositionMs(TAudioSegment segment) override;
   TAudioPath Path_Create(TAudioPathKind kind) override;
   void Path_Free(TAudioPath path) override;
   void Path_SetVolume(TAudioPath path, int32_t hundredths, int32_t fade_ms) override;

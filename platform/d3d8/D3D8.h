@@ -319,6 +319,10 @@ TD3D8* D3D8_Create(uint32_t sdk_version);
 // one-time set-up is done before the first real device; nothing without video or OpenGL.
 void D3D8_WarmUp();
 
-// Waits for the start of the next vertical blank of the display, estimated from its refresh
-// rate; false (at once) when there is no display to ask.
-bool D3D8_WaitVerticalBlank();
+// How a wait for the vertical blank went: through the driver's GLX_SGI_video_sync or
+// GLX_OML_sync_control, on the clock at the display's refresh rate where the driver has neither
+// (or the window is not shown), or not at all (no refresh rate to go by).
+enum class TD3DVBlankWait { VideoSync, SyncControl, Clock, NotWaited };
+// Waits for the start of the next vertical blank of the display that the current OpenGL context
+// draws on.
+TD3DVBlankWait D3D8_WaitVerticalBlank();

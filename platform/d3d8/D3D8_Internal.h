@@ -334,5 +334,6 @@ struct TD3D8Seams {
   int max_samples = -1;
   uint32_t refused_depth_format = 0;
   std::function<void(const TD3DTestDraw& draw)> record_draws;
+  std::optional<TD3DVBlankContext> vblank;
 };
 TD3D8Seams& D3D8_Seams();

@@ -1,18 +1,20 @@
 // The Direct3D object: the display mode, multisample support and device creation.
 #include <SDL2/SDL.h>
+#include <pthread.h>
 
-#include <chrono>
-#include <cmath>
+#include <algorithm>
 #include <thread>
 
 #include "platform/d3d8/D3D8_Internal.h"
 #include "platform/d3d8/D3D8_Testing.h"
+#include "platform/process/Memory.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 
 namespace {
 
-int last_max_samples = 0;  // what the last device's OpenGL offers
+int last_max_samples = 0;     // what the last device's OpenGL offers
+bool driver_started = false;  // a device was made: the driver's threads are there
 
 uint32_t FormatOfDepth(int bits) {
   switch (bits) {
@@ -20,6 +22,20 @@ uint32_t FormatOfDepth(int bits) {
     case 24: return kFmt_R8G8B8;
     default: return kFmt_X8R8G8B8;
   }
+}
+
+// The address space a driver takes as it starts, beyond its libraries: a thread for every
+// processor and as many more (a software driver's rasterisers and compilers), each with a stack
+// of the default size, and room for its code and first buffers.
+uint64_t DriverReserve() {
+  size_t stack = size_t{8} << 20;
+  pthread_attr_t attributes;
+  if (pthread_getattr_default_np(&attributes) == 0) {
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+  }
+  const uint64_t processors = std::max(1u, std::thread::hardware_concurrency());
+  return (uint64_t{128} << 20) + 2 * processors * stack;
 }
 
 class GLDirect3D : public TRefCounted<TD3D8> {
@@ -47,6 +63,10 @@ class GLDirect3D : public TRefCounted<TD3D8> {
       return kD3D_InvalidCall;
     auto& seams = D3D8_Seams();
     if (seams.refuse_device && seams.refuse_device(behaviour, params)) return kD3D_NotAvailable;
+    // A driver that runs out of address space as it starts crashes: under a cap that leaves it
+    // no room, it is not started.
+    if (!driver_started && Memory_AddressSpaceLeft() < DriverReserve())
+      return kD3D_OutOfVideoMemory;
     SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
     SDL_GLContext previous = SDL_GL_GetCurrentContext();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -69,6 +89,7 @@ class GLDirect3D : public TRefCounted<TD3D8> {
       return kD3D_NotAvailable;
     }
     last_max_samples = d->MaxSamples();
+    driver_started = true;
     *device = d;
     return kD3D_Ok;
   }
@@ -108,17 +129,6 @@ void D3D8_WarmUp() {
   last_max_samples = max_samples;
   SDL_DestroyWindow(sdl);
   if (previous) SDL_GL_MakeCurrent(previous_window, previous);
-}
-
-bool D3D8_WaitVerticalBlank() {
-  TDisplayMode mode;
-  if (Window_Headless() || !Window_DisplayCurrent(mode) || mode.frequency <= 0) return false;
-  // The next blank on the display's beat, counted from the clock's start.
-  double period = 1.0 / mode.frequency;
-  double now = static_cast<double>(SDL_GetPerformanceCounter()) / SDL_GetPerformanceFrequency();
-  double next = (std::floor(now / period) + 1) * period;
-  std::this_thread::sleep_for(std::chrono::duration<double>(next - now));
-  return true;
 }
 
 void D3D8_Test_RefuseDevice(std::function<bool(uint32_t, const TD3DPresentParams&)> f) {

@@ -2,6 +2,8 @@
 // Test seams of the device layer: make it refuse what real hardware might refuse.
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/d3d8/D3D8.h"
@@ -24,5 +26,16 @@ struct TD3DTestDraw {
 };
 // Sees every draw before the device takes it.
 void D3D8_Test_RecordDraws(std::function<void(const TD3DTestDraw&)> f);
+// What the vertical-blank wait sees in place of the current OpenGL context and the display: the
+// context's GLX display and drawable, the GLX extensions it names, their entry points by name
+// (nullptr for one it lacks), and the display's refresh rate (Hz, 0 unknown).
+struct TD3DVBlankContext {
+  void* display = nullptr;
+  unsigned long drawable = 0;
+  std::string extensions;
+  std::function<void*(const char* name)> lookup;
+  int refresh = 0;
+};
+void D3D8_Test_VBlank(std::optional<TD3DVBlankContext> seen);
 // Clears every seam.
 void D3D8_Test_Restore();

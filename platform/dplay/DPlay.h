@@ -2,15 +2,18 @@
 // The session service: connections through a service provider, sessions that one game hosts and
 // others find and join, the players of a session, and messages between players.
 //
-// TCP/IP and serial lines work; IPX and modem are known and answer kDP_Unavailable. Over TCP/IP
+// TCP/IP, serial lines and modems work; IPX is known and answers kDP_Unavailable. Over TCP/IP
 // the host answers discovery and carries unguaranteed messages on UDP and holds one TCP
 // connection per joined game for the guaranteed ones; every message goes through the host,
-// which stamps the sender from the connection it came on. A session made with
-// kDPSession_MigrateHost goes on when its host leaves: the remaining player with the lowest id
-// hosts it from then on. Over a serial line two games meet, every frame on the line. Sockets
-// never block: the host's work is done by DP_Service (which the message pump calls) and at the
-// start of every call. Only EnumSessions (until its time-out), joining, creating a player on a
-// joined session and closing (a bounded flush, and the hand-over of a moving host) wait.
+// which stamps the sender from the connection it came on. Links say every kDP_KeepAliveInterval
+// that they are there, and a peer silent for kDP_SilenceTimeout is lost. A session made with
+// kDPSession_MigrateHost goes on when its host leaves or is lost: the remote player with the
+// lowest id, named in advance, hosts it from then on, and guaranteed messages still arrive once
+// and in order. Over a serial line (or a modem's call) two games meet, every frame on the line.
+// Sockets never block: the work is done by DP_Service (which the message pump calls) and at the
+// start of every call. Only EnumSessions (until its time-out, and a modem's dialling), joining,
+// creating a player on a joined session and closing (a bounded flush; a host waits for its games
+// to take what it sent; a modem hangs up) wait.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -38,6 +41,7 @@ constexpr TDPResult kDP_Timeout = -14;
 constexpr TDPResult kDP_AccessDenied = -15;  // the host refused the join (full or closed)
 constexpr TDPResult kDP_Busy = -16;          // too much unsent data towards the host
 constexpr TDPResult kDP_NoConnection = -17;  // the host could not be reached
+constexpr TDPResult kDP_OtherVersion = -18;  // the host speaks another version of the wire
 inline bool DP_Failed(TDPResult r) { return r < 0; }
 
 // ---- ids and flags ----
@@ -57,6 +61,10 @@ constexpr uint32_t kDP_MaxMessage = 60000;         // bytes of one message's dat
 constexpr uint32_t kDP_MaxName = 4096;             // bytes of a session or player name
 constexpr uint16_t kDP_DefaultPort = 24100;        // discovery (UDP) and joining (TCP)
 constexpr uint32_t kDP_DefaultEnumTimeout = 1000;  // milliseconds
+constexpr int kDP_KeepAliveInterval = 250;  // ms a link may be quiet before it says it is there
+constexpr int kDP_SilenceTimeout = 5000;    // ms after which a silent peer is lost
+constexpr int kDP_MoveTimeout = 10000;      // ms a game moving to the successor waits for it,
+                                            // and a new host holds the players of one not back
 
 // ---- GUIDs: service providers and address element types ----
 using TDPGuid = std::array<uint8_t, 16>;

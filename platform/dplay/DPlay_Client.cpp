@@ -1,11 +1,11 @@
 // A joined game's side of a session: one link and (over TCP/IP) one UDP socket towards the host,
-// which tells it who the players are and brings it their messages.
+// which tells it who the players are and brings it their messages. The host is lost when it says
+// that it leaves, when its link breaks and when it falls silent for kDP_SilenceTimeout.
 #include "platform/dplay/DPlay_Internal.h"
 
 namespace {
 
 constexpr TDPId kDP_IdLimit = 0x80000000u;
-constexpr size_t kReadBudget = 1u << 20;
 
 // Services every object (a host in this process keeps answering) until done() or the time-out.
 template <typename Done>
@@ -24,8 +24,10 @@ void WaitFor(TDPState& dp, Done done) {
 
 TDPResult TDPState::Client_Join(const TDPFound& chosen) {
   if (serial_fd >= 0) {
+    if (!LineOnline()) return kDP_NoConnection;
     server.fd = serial_fd;
     server.serial = true;
+    server.dtr_flow = serial_dtr_flow;
   } else {
     udp = DPSock_Udp();
     server.fd = DPSock_Connect(chosen.host, kDP_ReplyTimeout);
@@ -33,7 +35,10 @@ TDPResult TDPState::Client_Join(const TDPFound& chosen) {
       Reset();
       return kDP_NoConnection;
     }
+    server.QueueBytes(DPWire_PrefaceBytes());
   }
+  host_at = chosen.host;
+  server.heard = server.said = DPSock_Milliseconds();
   role = kClient;
   session = chosen.desc;
   TDPFrame join;
@@ -42,28 +47,30 @@ TDPResult TDPState::Client_Join(const TDPFound& chosen) {
   join.instance = chosen.desc.instance;
   join.port = udp >= 0 ? DPSock_LocalPort(udp) : 0;
   server.Queue(join);
-  WaitFor(*this, [&] { return join_reply.has_value(); });
+  WaitFor(*this, [&] { return join_reply.has_value() || server.other; });
   TDPResult result = join_reply.value_or(server.lost ? kDP_NoConnection : kDP_Timeout);
+  if (server.other) {
+    DP_SayOtherVersion("The session host at " + DPSock_Text(chosen.host), server.other_version);
+    result = kDP_OtherVersion;
+  }
   if (result != kDP_Ok) Reset();
   return result;
 }
 
 void TDPState::Client_Service() {
-  if (lost) return;
+  if (lost || leaving) return;
+  int64_t now = DPSock_Milliseconds();
   std::vector<pollfd> ready = {server.Poll(), {udp, POLLIN, 0}};
   DPSock_Ready(ready);
   if (ready[0].revents & POLLOUT) server.Flush();
-  if (DPSock_Readable(ready[0]) && !InboxFull()) {
-    server.Read(
-        [&](const uint8_t* body, size_t size) {
-          TDPFrame f;
-          if (move) {
-            after_move.emplace_back(body, body + size);
-          } else if (DPWire_Decode(body, size, f)) {
-            Client_Frame(f);
-          }
-        },
-        kReadBudget);
+  bool readable = DPSock_Readable(ready[0]);
+  if (readable) server.heard = now;
+  server.SetReceiving(!InboxFull());
+  if (readable && !InboxFull()) {
+    server.Read([&](const uint8_t* body, size_t size) {
+      TDPFrame f;
+      if (DPWire_Decode(body, size, f)) Client_Frame(f);
+    });
   }
   static uint8_t datagram[65536];
   ssize_t n = udp >= 0 && DPSock_Readable(ready[1]) ? 0 : -1;
@@ -72,22 +79,56 @@ void TDPState::Client_Service() {
     // The socket is connected to the host: nothing else arrives on it.
     if (size_t(n) <= sizeof datagram && DPWire_DecodeDatagram(datagram, size_t(n), f) &&
         f.kind == kFrame_Message && IsLocal(f.to))
-      Deliver(f.id, f.to, f.data, false);
+      Deliver(f.id, f.to, f.data, false, 0);
   }
-  // A move of the host is carried out once the frames before it are handled.
-  if (move) {
-    TDPFrame f = std::move(*move);
-    move.reset();
-    if (f.kind == kFrame_HostMigrate) {
-      Client_TakeOver(f);
-    } else {
-      Client_Follow(f);
+  if (!moving && now - server.heard > kDP_SilenceTimeout) server.lost = true;
+  if (moving && now - moving_since > kDP_MoveTimeout) server.lost = true;
+  if (server.lost || host_leaving) {
+    Client_HostLost();
+    return;
+  }
+  server.KeepAlive(now);
+  if (!moving && !unacked.empty()) {
+    TDPFrame ack;
+    ack.kind = kFrame_Ack;
+    ack.data = Guarantee_TakeAcks();
+    server.Queue(ack);
+  }
+}
+
+void TDPState::Client_Leave() {
+  // Closing with data still in flight, or with data coming after the close, would reset the
+  // link and could cost the host what we sent last.
+  leaving = true;
+  bool ended = false;
+  for (int64_t deadline = DPSock_Milliseconds() + kDP_LeaveTimeout;
+       !server.lost && server.fd >= 0 && DPSock_Milliseconds() < deadline;) {
+    DP_Service();  // games in this process
+    server.Flush();
+    if (!server.Pending() && !ended) {
+      shutdown(server.fd, SHUT_WR);
+      ended = true;
     }
-    if (role != kClient) return;
+    std::vector<pollfd> ready = {server.Poll()};
+    DPSock_Ready(ready, 1);
+    if (DPSock_Readable(ready[0])) server.Read([](const uint8_t*, size_t) {});
+    server.in.clear();  // nothing more is taken
   }
-  if (server.lost) {
-    lost = true;
-    std::erase_if(players, [](const auto& p) { return !p.second.local; });
+  leaving = false;
+}
+
+void TDPState::Client_Lose() {
+  lost = true;
+  server.Close(0);
+  DPSock_Close(standby_udp);
+  DPSock_Close(standby_listener);
+  standby.reset();
+  std::vector<TDPId> remote;
+  for (const auto& [id, player] : players)
+    if (!player.local) remote.push_back(id);
+  for (TDPId id : remote) {
+    players.erase(id);
+    Guarantee_Forget(id);
   }
 }
 
@@ -122,17 +163,32 @@ void TDPState::Client_Frame(const TDPFrame& frame) {
         players[frame.id] = TDPPlayer{frame.name, false, nullptr};
       break;
     case kFrame_PlayerRemoved:
-      if (!IsLocal(frame.id)) players.erase(frame.id);
+      if (!IsLocal(frame.id)) {
+        players.erase(frame.id);
+        Guarantee_Forget(frame.id);
+      }
       break;
     case kFrame_Message:
-      if (IsLocal(frame.to)) Deliver(frame.id, frame.to, frame.data, true);
+      if (IsLocal(frame.to)) Deliver(frame.id, frame.to, frame.data, true, frame.seq);
       break;
-    case kFrame_HostMigrate:
-    case kFrame_HostMoved:
-      if (!server.serial) move = frame;
+    case kFrame_Ack: Guarantee_Acked(frame.data); break;
+    case kFrame_Successor:
+      if (!server.serial) Client_Standby(frame);
       break;
+    case kFrame_SuccessorIs:
+      // Another game takes over, if any: this one no longer would.
+      next_host = frame;
+      DPSock_Close(standby_udp);
+      DPSock_Close(standby_listener);
+      standby.reset();
+      break;
+    case kFrame_HostLeaving: host_leaving = true; break;
     case kFrame_RejoinReply:
-      if (frame.result != kDP_Ok) server.lost = true;
+      if (frame.result != kDP_Ok) {
+        server.lost = true;
+      } else if (moving) {
+        Client_Rejoined();
+      }
       break;
     case kFrame_Leave:
       if (server.serial) server.lost = true;
@@ -166,9 +222,16 @@ TDPResult TDPState::Client_Send(TDPId from, TDPId to, bool guaranteed, std::vect
   f.id = from;
   f.to = to;
   f.data = std::move(data);
-  if (!guaranteed && udp >= 0) {
-    DPSock_SendTo(udp, DPWire_Datagram(f), nullptr);
+  if (!guaranteed) {
+    // Lost while the game moves to a new host, as unguaranteed messages may be.
+    if (!moving && udp >= 0) DPSock_SendTo(udp, DPWire_Datagram(f), nullptr);
+    if (!moving && udp < 0 && !server.Queue(f)) return kDP_Busy;
     return kDP_Ok;
   }
-  return server.Queue(f) ? kDP_Ok : kDP_Busy;
+  f.seq = Guarantee_Number(from);
+  // While the game moves, it goes with the others once the new host has taken it back.
+  if (!moving && !server.Queue(f)) return kDP_Busy;
+  if ((session.flags & kDPSession_MigrateHost) && !server.serial)
+    Guarantee_Keep(from, to, f.seq, f.data);
+  return kDP_Ok;
 }

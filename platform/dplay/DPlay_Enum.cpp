@@ -1,7 +1,9 @@
 // Finding sessions: a query to the host named by the connection, or, when it names none, to this
-// machine and to the broadcast address of every interface; sent again halfway, and every answer
-// gathered until the time-out. Over a serial line the query goes on the line. Queries are padded
-// to the longest answer, since a host answers no query with more bytes than it holds.
+// machine and to the broadcast address of every interface; sent again halfway, and the answers
+// gathered until the time-out (kDP_FindAnswers at most, kDP_FindAnswersPerAddress of them from
+// one address). Over a serial line the query goes on the line, over a modem once it has dialled.
+// Queries are padded to the longest answer, since a host answers no query with more bytes than it
+// holds. A host of another version of the wire is named on standard error.
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -16,6 +18,12 @@ uint32_t default_timeout = 0;
 bool Known(const std::vector<TDPFound>& found, const TDPGuid& instance) {
   return std::any_of(found.begin(), found.end(),
                      [&](const TDPFound& f) { return f.desc.instance == instance; });
+}
+
+size_t FromThere(const std::vector<TDPFound>& found, const sockaddr_in& at) {
+  return size_t(std::count_if(found.begin(), found.end(), [&](const TDPFound& f) {
+    return f.host.sin_addr.s_addr == at.sin_addr.s_addr;
+  }));
 }
 
 // Where the query goes; false when the named host cannot be looked up.
@@ -44,8 +52,7 @@ struct TAsker {
 
   void Ask() {
     if (line.fd >= 0) {
-      line.out.insert(line.out.end(), request.begin(), request.end());
-      line.Flush();
+      line.QueueBytes(request);
       return;
     }
     for (const sockaddr_in& to : targets) DPSock_SendTo(udp, request, &to);
@@ -53,20 +60,23 @@ struct TAsker {
   // Every frame that has come, with the address it came from.
   void Take(const std::function<void(const TDPFrame&, const sockaddr_in&)>& on_frame) {
     if (line.fd >= 0) {
-      line.Read(
-          [&](const uint8_t* body, size_t size) {
-            TDPFrame f;
-            if (DPWire_Decode(body, size, f)) on_frame(f, sockaddr_in{});
-          },
-          1u << 20);
+      line.Read([&](const uint8_t* body, size_t size) {
+        TDPFrame f;
+        if (DPWire_Decode(body, size, f)) on_frame(f, sockaddr_in{});
+      });
+      if (line.other) DP_SayOtherVersion("The other end of the serial line", line.other_version);
       return;
     }
     static uint8_t datagram[65536];
     sockaddr_in from{};
     for (ssize_t n; (n = DPSock_ReceiveFrom(udp, datagram, sizeof datagram, &from)) >= 0;) {
       TDPFrame f;
-      if (size_t(n) <= sizeof datagram && DPWire_DecodeDatagram(datagram, size_t(n), f))
+      if (size_t(n) > sizeof datagram) continue;
+      if (DPWire_DecodeDatagram(datagram, size_t(n), f)) {
         on_frame(f, from);
+      } else if (uint16_t v = DPWire_Version(datagram, size_t(n)); v != kDPWire_NoVersion) {
+        DP_SayOtherVersion("The session host at " + DPSock_Text(from), v);
+      }
     }
   }
   int Fd() const { return line.fd >= 0 ? line.fd : udp; }
@@ -85,10 +95,13 @@ TDPResult TDirectPlay::EnumSessions(const TDPSessionDesc& desc, uint32_t timeout
   ask.nonce = DPSock_Random();
   TAsker asker;
   if (dp->serial_fd >= 0) {
-    // The line is the session's while one is open.
+    // The line is the session's while one is open; a modem calls the number first.
     if (dp->role != TDPState::kNone) return kDP_AlreadyOpen;
+    if (dp->modem && !dp->modem->Dial(dp->phone, DP_Service)) return kDP_NoConnection;
+    if (dp->modem) asker.line.in = dp->modem->TakeData();
     asker.line.fd = dp->serial_fd;
     asker.line.serial = true;
+    asker.line.dtr_flow = dp->serial_dtr_flow;
     asker.request = DPWire_Serial(ask);
   } else {
     if (!Targets(*dp, asker.targets)) return kDP_NoConnection;
@@ -109,7 +122,8 @@ TDPResult TDirectPlay::EnumSessions(const TDPSessionDesc& desc, uint32_t timeout
     DP_Service();  // a host in this process answers
     asker.Take([&](const TDPFrame& reply, const sockaddr_in& from) {
       if (stopped || reply.kind != kFrame_EnumReply || reply.nonce != ask.nonce ||
-          Known(dp->found, reply.instance))
+          Known(dp->found, reply.instance) || dp->found.size() >= kDP_FindAnswers ||
+          FromThere(dp->found, from) >= kDP_FindAnswersPerAddress)
         return;
       // A named host answers from its own address.
       if (!dp->host_text.empty() && asker.udp >= 0 &&

@@ -1,6 +1,5 @@
 // The host's side of a session: it answers discovery, accepts joins, hands out player ids and
-// carries every message to its addressees, stamping the sender from the link it came on. What a
-// peer can make it hold is bounded: links without a player, unsent data, queries answered.
+// carries every message to its addressees, stamping the sender from the link it came on.
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -11,7 +10,7 @@ namespace {
 
 constexpr TDPId kDP_IdLimit = 0x80000000u;
 constexpr int kDatagramsPerService = 1024;
-constexpr size_t kReadBudget = 1u << 20;
+constexpr size_t kAckEntry = 12;  // receiver, sender, seq
 
 TDPFrame PlayerFrame(uint8_t kind, TDPId id, const std::string& name = {}) {
   TDPFrame f;
@@ -25,14 +24,9 @@ uint64_t NewToken() { return uint64_t(DPSock_Random()) << 32 | DPSock_Random(); 
 
 }  // namespace
 
-bool TDPState::Host_Bind(uint16_t at_port) {
-  if (serial_fd >= 0) {
-    Host_NewLink(serial_fd, true);
-    return true;
-  }
+bool TDPState::BindPair(uint16_t at_port, int& udp_fd, int& listener_fd) const {
   sockaddr_in at{};
   at.sin_family = AF_INET;
-  at.sin_port = htons(at_port);
   at.sin_addr.s_addr = htonl(INADDR_ANY);
   sockaddr_in named{};
   // A named local address is hosted on alone; a name that is no address here hosts everywhere.
@@ -42,20 +36,44 @@ bool TDPState::Host_Bind(uint16_t at_port) {
     DPSock_Close(probe);
   }
   // Both take one port: the asked one, or one the UDP socket was given that TCP has free too.
-  for (int attempt = 0; attempt < (at_port ? 1 : 8) && listener < 0; attempt++) {
-    udp = DPSock_Udp();
+  for (int attempt = 0; attempt < (at_port ? 1 : 8) && listener_fd < 0; attempt++) {
+    udp_fd = DPSock_Udp();
     at.sin_port = htons(at_port);
-    if (udp < 0 || !DPSock_Bind(udp, at)) {
-      DPSock_Close(udp);
+    if (udp_fd < 0 || !DPSock_Bind(udp_fd, at)) {
+      DPSock_Close(udp_fd);
       return false;
     }
-    at.sin_port = htons(DPSock_LocalPort(udp));
-    if ((listener = DPSock_Listen(at)) < 0) DPSock_Close(udp);
+    at.sin_port = htons(DPSock_LocalPort(udp_fd));
+    if ((listener_fd = DPSock_Listen(at)) < 0) DPSock_Close(udp_fd);
   }
-  if (listener < 0) return false;
-  own_addresses = DPSock_LocalAddresses();
-  if (at.sin_addr.s_addr != htonl(INADDR_ANY)) own_addresses.push_back(at.sin_addr.s_addr);
+  return listener_fd >= 0;
+}
+
+bool TDPState::Host_Bind(uint16_t at_port) {
+  if (serial_fd < 0) return BindPair(at_port, udp, listener);
+  if (modem) {
+    modem->Answer();  // the link comes with the first call
+  } else {
+    Host_NewLink(serial_fd, true);
+  }
   return true;
+}
+
+void TDPState::Host_Started() {
+  descriptor_limit = DPSock_DescriptorLimit() - kDP_DescriptorReserve;
+  if (serial_fd >= 0) return;
+  own_addresses = DPSock_LocalAddresses();
+  sockaddr_in at{};
+  socklen_t size = sizeof at;
+  if (getsockname(udp, reinterpret_cast<sockaddr*>(&at), &size) == 0 &&
+      at.sin_addr.s_addr != htonl(INADDR_ANY))
+    own_addresses.push_back(at.sin_addr.s_addr);
+  // A session hosted at another port (after a move) is still found at the connection's.
+  if (DPSock_LocalPort(udp) != port) {
+    discovery = DPSock_Udp();
+    at.sin_port = htons(port);
+    if (!DPSock_Bind(discovery, at)) DPSock_Close(discovery);
+  }
 }
 
 TDPResult TDPState::Host_Open(const TDPSessionDesc& desc) {
@@ -68,6 +86,7 @@ TDPResult TDPState::Host_Open(const TDPSessionDesc& desc) {
   session.current_players = 0;
   next_id = 1 + DPSock_Random() % (kDP_IdLimit / 2);
   role = kHost;
+  Host_Started();
   return kDP_Ok;
 }
 
@@ -75,13 +94,32 @@ TDPLink* TDPState::Host_NewLink(int fd, bool serial) {
   auto link = std::make_unique<TDPLink>();
   link->fd = fd;
   link->serial = serial;
-  link->since = DPSock_Milliseconds();
+  link->dtr_flow = serial && serial_dtr_flow;
+  link->limited = true;
+  link->since = link->heard = link->said = DPSock_Milliseconds();
+  link->take_frames = {kDP_TakeFrameBurst, link->since};
+  link->take_bytes = {kDP_TakeByteBurst, link->since};
   links.push_back(std::move(link));
   return links.back().get();
 }
 
-void TDPState::Host_Service() {
-  std::vector<pollfd> ready = {{listener, POLLIN, 0}, {udp, POLLIN, 0}};
+void TDPState::Host_Line() {
+  if (!modem) return;
+  modem->Step();
+  bool linked = std::any_of(links.begin(), links.end(), [](auto& l) { return !l->lost; });
+  if (linked) return;
+  if (modem->Online()) {
+    Host_NewLink(serial_fd, true)->in = modem->TakeData();
+  } else if (modem->Idle()) {
+    modem->Answer();
+  }
+}
+
+void TDPState::Host_Service(bool refill) {
+  if (leaving) return;
+  int64_t now = DPSock_Milliseconds();
+  Host_Line();
+  std::vector<pollfd> ready = {{listener, POLLIN, 0}, {udp, POLLIN, 0}, {discovery, POLLIN, 0}};
   std::vector<TDPLink*> polled;
   for (auto& link : links) {
     ready.push_back(link->Poll());
@@ -91,52 +129,69 @@ void TDPState::Host_Service() {
   sockaddr_in peer{};
   for (int fd;
        listener >= 0 && DPSock_Readable(ready[0]) && (fd = DPSock_Accept(listener, peer)) >= 0;) {
-    // Strangers are held only so many at once: the oldest makes room, one that has not even
-    // asked to join before one that has.
-    std::vector<TDPLink*> strangers;
-    for (auto& link : links)
-      if (!link->had_player && !link->serial && !link->lost) strangers.push_back(link.get());
-    if (strangers.size() >= kDP_PendingLinks) {
-      auto silent = std::find_if(strangers.begin(), strangers.end(),
-                                 [](const TDPLink* l) { return !l->joined; });
-      (silent != strangers.end() ? *silent : strangers.front())->lost = true;
+    if (!Host_Admit(fd, peer)) {
+      DPSock_Close(fd);
+      continue;
     }
     TDPLink* link = Host_NewLink(fd, false);
     link->udp_peer = peer;
     link->udp_peer.sin_port = 0;  // told by its Join
+    link->QueueBytes(DPWire_PrefaceBytes());
   }
   static uint8_t datagram[65536];
-  for (int i = 0; udp >= 0 && DPSock_Readable(ready[1]) && i < kDatagramsPerService; i++) {
-    ssize_t n = DPSock_ReceiveFrom(udp, datagram, sizeof datagram, &peer);
-    if (n < 0) break;
-    TDPFrame f;
-    if (size_t(n) <= sizeof datagram && !Host_OwnAddress(peer) &&
-        DPWire_DecodeDatagram(datagram, size_t(n), f))
-      Host_Datagram(f, peer, size_t(n));
+  for (size_t s : {size_t(1), size_t(2)}) {
+    int via = ready[s].fd;
+    for (int i = 0; via >= 0 && DPSock_Readable(ready[s]) && i < kDatagramsPerService; i++) {
+      ssize_t n = DPSock_ReceiveFrom(via, datagram, sizeof datagram, &peer);
+      if (n < 0) break;
+      TDPFrame f;
+      if (size_t(n) > sizeof datagram || Host_OwnAddress(peer)) continue;
+      if (!DPWire_DecodeDatagram(datagram, size_t(n), f)) {
+        Host_OtherDatagram(datagram, size_t(n), peer, via);
+      } else if (via == udp || f.kind == kFrame_EnumRequest) {
+        Host_Datagram(f, peer, size_t(n), via);
+      }
+    }
   }
   // Links accepted just now have no entry: they are read next time.
   for (size_t i = 0; i < polled.size(); i++) {
     TDPLink& link = *polled[i];
-    if (ready[i + 2].revents & POLLOUT) link.Flush();
-    if (DPSock_Readable(ready[i + 2]) && !InboxFull()) Host_Read(link);
+    if (refill) link.Refill(now);
+    if (ready[i + 3].revents & POLLOUT) link.Flush();
+    bool readable = DPSock_Readable(ready[i + 3]);
+    if (readable) link.heard = now;
+    link.SetReceiving(!InboxFull() && link.in.size() < kDP_LinkInLimit);
+    if ((readable || !link.in.empty()) && !InboxFull()) Host_Read(link);
+    if (link.other)
+      DP_SayOtherVersion(link.serial ? "The other end of the serial line"
+                                     : "A game at " + DPSock_Text(link.udp_peer, false),
+                         link.other_version);
   }
+  Host_Acks(nullptr, Guarantee_TakeAcks());
+  for (auto& link : links)
+    if (link->joined && link->fd >= 0) link->KeepAlive(now);
+  Host_PickSuccessor();
+  Host_Announce();
   Host_Sweep();
 }
 
 void TDPState::Host_Read(TDPLink& link) {
-  link.Read(
-      [&](const uint8_t* body, size_t size) {
-        TDPFrame f;
-        if (DPWire_Decode(body, size, f)) Host_Frame(link, f);
-      },
-      kReadBudget);
+  link.Read([&](const uint8_t* body, size_t size) {
+    TDPFrame f;
+    if (DPWire_Decode(body, size, f)) Host_Frame(link, f);
+  });
+}
+
+bool TDPState::Host_IsOwnAddress(uint32_t address) const {
+  return (ntohl(address) >> 24) == 127 ||
+         std::find(own_addresses.begin(), own_addresses.end(), address) != own_addresses.end();
 }
 
 bool TDPState::Host_OwnAddress(const sockaddr_in& from) const {
-  if (udp < 0 || from.sin_port != htons(DPSock_LocalPort(udp))) return false;
-  uint32_t a = from.sin_addr.s_addr;
-  return (ntohl(a) >> 24) == 127 ||
-         std::find(own_addresses.begin(), own_addresses.end(), a) != own_addresses.end();
+  for (int fd : {udp, discovery})
+    if (fd >= 0 && from.sin_port == htons(DPSock_LocalPort(fd)))
+      return Host_IsOwnAddress(from.sin_addr.s_addr);
+  return false;
 }
 
 bool TDPState::Host_QueryAllowed(uint32_t address) {
@@ -149,12 +204,10 @@ bool TDPState::Host_QueryAllowed(uint32_t address) {
       });
       queries.erase(oldest);
     }
-    it = queries.emplace(address, TDPQueryBucket{kDP_QueryBurst, now}).first;
+    it = queries.emplace(address, TDPBucket{kDP_QueryBurst, now}).first;
   }
-  TDPQueryBucket& bucket = it->second;
-  bucket.tokens =
-      std::min(kDP_QueryBurst, bucket.tokens + double(now - bucket.last) * kDP_QueryRate / 1000.0);
-  bucket.last = now;
+  TDPBucket& bucket = it->second;
+  bucket.Refill(now, kDP_QueryRate, kDP_QueryBurst);
   if (bucket.tokens < 1) return false;
   bucket.tokens -= 1;
   return true;
@@ -174,33 +227,33 @@ TDPFrame TDPState::Host_EnumReply(uint32_t request_nonce) const {
   return reply;
 }
 
-void TDPState::Host_Datagram(const TDPFrame& frame, const sockaddr_in& from, size_t size) {
+void TDPState::Host_Datagram(const TDPFrame& frame, const sockaddr_in& from, size_t size, int via) {
   if (frame.kind == kFrame_EnumRequest) {
     TDPGuid none{};
     if (frame.application != none && frame.application != session.application) return;
     // Never more bytes back than came in, and only so many answers to one address.
     std::vector<uint8_t> reply = DPWire_Datagram(Host_EnumReply(frame.nonce));
     if (reply.size() <= size && Host_QueryAllowed(from.sin_addr.s_addr))
-      DPSock_SendTo(udp, reply, &from);
+      DPSock_SendTo(via, reply, &from);
     return;
   }
   if (frame.kind != kFrame_Message) return;
   // The sender must be a player of a link whose datagrams come from this very endpoint.
   auto it = players.find(frame.id);
   if (it == players.end() || !it->second.owner) return;
-  const TDPLink& owner = *it->second.owner;
-  if (owner.joined && DPSock_SameEndpoint(owner.udp_peer, from))
-    Host_Route(frame.id, frame.to, frame.data, false);
+  TDPLink& owner = *it->second.owner;
+  if (owner.joined && DPSock_SameEndpoint(owner.udp_peer, from) && owner.Take(size))
+    Host_Route(frame.id, frame.to, frame.data, false, 0);
+}
+
+void TDPState::Host_OtherDatagram(const uint8_t* data, size_t size, const sockaddr_in& from,
+                                  int via) {
+  // Another version is told which this is (a notice itself is never answered).
+  if (DPWire_Version(data, size) == kDPWire_NoVersion || size <= kDPWire_Preface) return;
+  if (Host_QueryAllowed(from.sin_addr.s_addr)) DPSock_SendTo(via, DPWire_DatagramNotice(), &from);
 }
 
 void TDPState::Host_Frame(TDPLink& link, const TDPFrame& frame) {
-  // What reached the host that left after its players had moved here, stamped there.
-  if (link.old_host) {
-    auto it = players.find(frame.id);
-    if (frame.kind == kFrame_Message && it != players.end() && !it->second.local)
-      Host_Route(frame.id, frame.to, frame.data, true);
-    return;
-  }
   if (link.serial && frame.kind == kFrame_EnumRequest) {
     link.Queue(Host_EnumReply(frame.nonce));
     return;
@@ -232,6 +285,7 @@ void TDPState::Host_Frame(TDPLink& link, const TDPFrame& frame) {
       return;
     }
     link.joined = true;
+    link.heard = DPSock_Milliseconds();
     link.udp_peer.sin_port = htons(frame.port);
     for (const auto& [id, player] : players)
       link.Queue(PlayerFrame(kFrame_PlayerAdded, id, player.name));
@@ -254,20 +308,42 @@ void TDPState::Host_Frame(TDPLink& link, const TDPFrame& frame) {
       if (owned(frame.id)) Host_RemovePlayer(frame.id);
       break;
     case kFrame_Message:
-      if (owned(frame.id)) Host_Route(frame.id, frame.to, frame.data, true);
+      if (owned(frame.id)) Host_Route(frame.id, frame.to, frame.data, true, frame.seq);
       break;
-    case kFrame_HostReady:
-      if (&link == successor && frame.result == kDP_Ok) successor_port = frame.port;
+    case kFrame_Ack: Host_Acks(&link, frame.data); break;
+    case kFrame_SuccessorReady:
+      if (&link == successor) successor_port = frame.port;
       break;
     case kFrame_Leave:
       if (link.serial) link.lost = true;
       break;
-    default: break;  // not for the host: dropped
+    default: break;  // not for the host (a keep-alive says only that the game is there)
   }
+}
+
+void TDPState::Host_Acks(const TDPLink* from, const std::vector<uint8_t>& entries) {
+  // Each acknowledgement goes to the game of the message's sender; the receiver must be a
+  // player of the link it came on (or of the host itself).
+  std::map<TDPLink*, TDPFrame> to_owner;
+  for (size_t at = 0; at + kAckEntry <= entries.size(); at += kAckEntry) {
+    auto receiver = players.find(DP_GetU32(&entries[at]));
+    auto sender = players.find(DP_GetU32(&entries[at + 4]));
+    if (receiver == players.end() || sender == players.end() || !sender->second.owner) continue;
+    if (from ? receiver->second.owner != from : !receiver->second.local) continue;
+    TDPFrame& ack = to_owner[sender->second.owner];
+    ack.kind = kFrame_Ack;
+    ack.data.insert(ack.data.end(), entries.begin() + std::ptrdiff_t(at),
+                    entries.begin() + std::ptrdiff_t(at + kAckEntry));
+  }
+  for (auto& [owner, ack] : to_owner) owner->Queue(ack);
 }
 
 TDPResult TDPState::Host_AddPlayer(TDPId* id, const std::string& name, TDPLink* owner) {
   if (session.max_players > 0 && players.size() >= session.max_players) return kDP_CantCreatePlayer;
+  if (owner && size_t(std::count_if(players.begin(), players.end(), [&](const auto& p) {
+                 return p.second.owner == owner;
+               })) >= kDP_PlayersPerLink)
+    return kDP_CantCreatePlayer;
   TDPId new_id;
   do {
     new_id = next_id;
@@ -275,6 +351,7 @@ TDPResult TDPState::Host_AddPlayer(TDPId* id, const std::string& name, TDPLink* 
   } while (players.count(new_id));
   players[new_id] = TDPPlayer{name, owner == nullptr, owner};
   if (owner) owner->had_player = true;
+  successor_told = false;
   Host_Broadcast(PlayerFrame(kFrame_PlayerAdded, new_id, name), owner);
   *id = new_id;
   return kDP_Ok;
@@ -285,6 +362,8 @@ void TDPState::Host_RemovePlayer(TDPId id) {
   if (it == players.end()) return;
   TDPLink* owner = it->second.owner;
   players.erase(it);
+  Guarantee_Forget(id);
+  successor_told = false;
   Host_Broadcast(PlayerFrame(kFrame_PlayerRemoved, id), owner);
 }
 
@@ -293,19 +372,11 @@ void TDPState::Host_Broadcast(const TDPFrame& frame, const TDPLink* except) {
     if (link->joined && link.get() != except && !link->Queue(frame)) link->lost = true;
 }
 
-void TDPState::Host_Route(TDPId from, TDPId to, const std::vector<uint8_t>& data, bool guaranteed) {
-  if (relay) {  // the new host routes it
-    TDPFrame f;
-    f.kind = kFrame_Message;
-    f.id = from;
-    f.to = to;
-    f.data = data;
-    if (!relay->Queue(f)) relay->lost = true;
-    return;
-  }
+void TDPState::Host_Route(TDPId from, TDPId to, const std::vector<uint8_t>& data, bool guaranteed,
+                          uint32_t seq) {
   auto deliver = [&](TDPId target, const TDPPlayer& player) {
     if (player.local) {
-      Deliver(from, target, data, guaranteed);
+      Deliver(from, target, data, guaranteed, seq);
       return;
     }
     TDPLink& link = *player.owner;
@@ -313,6 +384,7 @@ void TDPState::Host_Route(TDPId from, TDPId to, const std::vector<uint8_t>& data
     f.kind = kFrame_Message;
     f.id = from;
     f.to = target;
+    f.seq = guaranteed ? seq : 0;
     f.data = data;
     // A link waiting for its game to rejoin holds unguaranteed messages too.
     if (!guaranteed && !link.serial && link.fd >= 0) {
@@ -328,43 +400,4 @@ void TDPState::Host_Route(TDPId from, TDPId to, const std::vector<uint8_t>& data
   }
   for (const auto& [id, player] : players)
     if (id != from) deliver(id, player);
-}
-
-void TDPState::Host_Sweep() {
-  int64_t now = DPSock_Milliseconds();
-  size_t unsent = 0;
-  for (auto& link : links) {
-    // A stranger that made no player in time, or a link whose game did not come back.
-    if ((!link->had_player || link->awaiting) && !link->serial &&
-        now - link->since > kDP_JoinTimeout)
-      link->lost = true;
-    if (!link->lost) unsent += link->Unsent();
-  }
-  // Past the total, the links holding the most go first.
-  while (unsent > kDP_LinksOutLimit) {
-    auto most = std::max_element(links.begin(), links.end(), [](auto& a, auto& b) {
-      return (a->lost ? 0 : a->Unsent()) < (b->lost ? 0 : b->Unsent());
-    });
-    unsent -= (*most)->Unsent();
-    (*most)->lost = true;
-  }
-  for (;;) {
-    auto it = std::find_if(links.begin(), links.end(), [](auto& l) { return l->lost; });
-    if (it == links.end()) return;
-    TDPLink* gone = it->get();
-    // A successor that has taken over keeps its players.
-    bool took_over = gone == successor && successor_port;
-    if (gone == successor) successor = nullptr;
-    if (gone == relay) relay = nullptr;
-    std::vector<TDPId> ids;
-    for (const auto& [id, player] : players)
-      if (player.owner == gone && !took_over) ids.push_back(id);
-    for (TDPId id : ids) Host_RemovePlayer(id);
-    bool line = gone->serial && !gone->hung_up;
-    gone->Close(0);
-    links.erase(
-        std::find_if(links.begin(), links.end(), [gone](auto& l) { return l.get() == gone; }));
-    // A serial line that is still there waits for the other end to join again.
-    if (line && role == kHost) Host_NewLink(serial_fd, true);
-  }
 }

@@ -19,18 +19,21 @@ TDPState::TDPState() { Objects().push_back(this); }
 
 TDPState::~TDPState() {
   Reset();
+  if (modem) modem->HangUp(true);
   DPSock_Close(serial_fd);
   auto& all = Objects();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
-void TDPState::Service() {
-  if (role == kHost) Host_Service();
+void TDPState::Service(bool refill) {
+  if (role == kHost) Host_Service(refill);
   if (role == kClient) Client_Service();
 }
 
-void TDPState::Deliver(TDPId from, TDPId to, std::vector<uint8_t> data, bool guaranteed) {
+void TDPState::Deliver(TDPId from, TDPId to, std::vector<uint8_t> data, bool guaranteed,
+                       uint32_t seq) {
   if (!guaranteed && InboxFull()) return;
+  if (!Guarantee_Fresh(to, from, seq)) return;  // it came before
   inbox_bytes += data.size() + kDP_InboxEntryCost;
   inbox.push_back({from, to, std::move(data)});
 }
@@ -41,8 +44,9 @@ bool TDPState::IsLocal(TDPId id) const {
 }
 
 void TDPState::Reset() {
-  Service();  // what has arrived is kept
-  if (role == kHost && serial_fd < 0 && (session.flags & kDPSession_MigrateHost)) Host_Migrate();
+  Service(false);  // what has arrived is kept
+  if (role == kHost && serial_fd < 0) Host_Leave();
+  if (role == kClient && serial_fd < 0 && join_reply == kDP_Ok && !moving) Client_Leave();
   if (serial_fd >= 0 && role != kNone) {
     TDPFrame leave;
     leave.kind = kFrame_Leave;
@@ -58,19 +62,22 @@ void TDPState::Reset() {
   links.clear();
   server.Close(kDP_CloseTimeout);
   server = TDPLink{};
-  DPSock_Close(udp);
-  DPSock_Close(listener);
+  if (modem && role != kNone) modem->HangUp(true);
+  for (int* fd : {&udp, &listener, &discovery, &standby_udp, &standby_listener}) DPSock_Close(*fd);
   role = kNone;
   lost = false;
   join_reply.reset();
   creating.clear();
   created.clear();
-  move.reset();
   queries.clear();
   successor = nullptr;
+  successor_told = false;
   successor_port.reset();
-  relay = nullptr;
-  after_move.clear();
+  announcement = TDPFrame{};
+  standby.reset();
+  next_host.reset();
+  host_leaving = moving = false;
+  Guarantee_Clear();
   players.clear();
   session = TDPSessionDesc{};
 }
@@ -81,12 +88,13 @@ TDirectPlay::TDirectPlay() : dp(std::make_unique<TDPState>()) {}
 
 TDirectPlay::~TDirectPlay() = default;
 
-void TDirectPlay::Service() { dp->Service(); }
+void TDirectPlay::Service() { dp->Service(false); }
 
 void DP_Service() {
   std::vector<TDPState*> all = Objects();
   for (TDPState* state : all)
-    if (std::find(Objects().begin(), Objects().end(), state) != Objects().end()) state->Service();
+    if (std::find(Objects().begin(), Objects().end(), state) != Objects().end())
+      state->Service(true);
 }
 
 TDPResult TDirectPlay::InitializeConnection(const void* address, uint32_t size, uint32_t flags) {
@@ -97,8 +105,9 @@ TDPResult TDirectPlay::InitializeConnection(const void* address, uint32_t size, 
     return kDP_InvalidParams;
   TDPGuid provider;
   std::memcpy(provider.data(), parts[0].data.data(), 16);
-  if (provider == kDPSP_IPX || provider == kDPSP_Modem) return kDP_Unavailable;
+  if (provider == kDPSP_IPX) return kDP_Unavailable;
   if (provider == kDPSP_Serial) return dp->Serial_Initialize(parts);
+  if (provider == kDPSP_Modem) return dp->Modem_Initialize(parts);
   if (provider != kDPSP_TCPIP) return kDP_InvalidParams;
   const TDPAddressPart* host = DPAddress_Find(parts, kDPAID_INet);
   const TDPAddressPart* port = DPAddress_Find(parts, kDPAID_INetPort);
@@ -140,7 +149,7 @@ TDPResult InSession(const TDPState& dp) {
 }  // namespace
 
 TDPResult TDirectPlay::CreatePlayer(TDPId* id, const std::string& name, uint32_t flags) {
-  dp->Service();
+  dp->Service(false);
   if (TDPResult r = InSession(*dp); DP_Failed(r)) return r;
   if (!id || flags != 0 || name.size() > kDP_MaxName) return kDP_InvalidParams;
   if (dp->role == TDPState::kHost) return dp->Host_AddPlayer(id, name, nullptr);
@@ -154,6 +163,7 @@ TDPResult TDirectPlay::DestroyPlayer(TDPId id) {
     dp->Host_RemovePlayer(id);
   } else {
     dp->players.erase(id);
+    dp->Guarantee_Forget(id);
     TDPFrame f;
     f.kind = kFrame_DestroyPlayer;
     f.id = id;
@@ -163,7 +173,7 @@ TDPResult TDirectPlay::DestroyPlayer(TDPId id) {
 }
 
 TDPResult TDirectPlay::EnumPlayers(const TDPEnumPlayersCallback& callback, uint32_t flags) {
-  dp->Service();
+  dp->Service(false);
   if (dp->role == TDPState::kNone) return kDP_NotInSession;
   std::map<TDPId, TDPPlayer> players = dp->players;  // the callback may call us
   for (const auto& [id, player] : players) {
@@ -177,7 +187,7 @@ TDPResult TDirectPlay::EnumPlayers(const TDPEnumPlayersCallback& callback, uint3
 }
 
 TDPResult TDirectPlay::GetPlayerName(TDPId id, std::string& name) {
-  dp->Service();
+  dp->Service(false);
   auto it = dp->players.find(id);
   if (it == dp->players.end()) return kDP_InvalidPlayer;
   name = it->second.name;
@@ -194,7 +204,7 @@ TDPResult TDirectPlay::Send(TDPId from, TDPId to, uint32_t flags, const void* da
   std::vector<uint8_t> copy(bytes, bytes + size);
   bool guaranteed = flags & kDPSend_Guaranteed;
   if (dp->role == TDPState::kClient) return dp->Client_Send(from, to, guaranteed, std::move(copy));
-  dp->Host_Route(from, to, copy, guaranteed);
+  dp->Host_Route(from, to, copy, guaranteed, guaranteed ? dp->Guarantee_Number(from) : 0);
   dp->Host_Sweep();
   return kDP_Ok;
 }
@@ -213,7 +223,7 @@ TDPResult TDirectPlay::Receive(TDPId* from, TDPId* to, uint32_t flags, void* dat
   // What is already here is older than anything still in the sockets.
   auto it = matching();
   if (it == dp->inbox.end()) {
-    dp->Service();
+    dp->Service(false);
     it = matching();
   }
   if (it == dp->inbox.end()) return kDP_NoMessages;

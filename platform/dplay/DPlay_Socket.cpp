@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -60,7 +61,7 @@ int DPSock_Listen(const sockaddr_in& at) {
   if (fd < 0) return -1;
   int on = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);  // hosting again at once
-  if (!DPSock_Bind(fd, at) || listen(fd, 16) != 0) DPSock_Close(fd);
+  if (!DPSock_Bind(fd, at) || listen(fd, 64) != 0) DPSock_Close(fd);
   return fd;
 }
 
@@ -68,6 +69,15 @@ int DPSock_Accept(int listener, sockaddr_in& peer) {
   socklen_t size = sizeof peer;
   int fd =
       accept4(listener, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd >= 0) TcpOptions(fd);
+  return fd;
+}
+
+int DPSock_ConnectStart(const sockaddr_in& to) {
+  int fd = NewSocket(SOCK_STREAM);
+  if (fd < 0) return -1;
+  if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) != 0 && errno != EINPROGRESS)
+    DPSock_Close(fd);
   if (fd >= 0) TcpOptions(fd);
   return fd;
 }
@@ -118,9 +128,9 @@ ssize_t DPSock_ReceiveFrom(int fd, uint8_t* buffer, size_t size, sockaddr_in* fr
   }
 }
 
-void DPSock_Ready(std::vector<pollfd>& fds) {
+void DPSock_Ready(std::vector<pollfd>& fds, int timeout_ms) {
   for (pollfd& p : fds) p.revents = 0;
-  while (poll(fds.data(), fds.size(), 0) < 0 && errno == EINTR) {
+  while (poll(fds.data(), fds.size(), timeout_ms) < 0 && errno == EINTR) {
   }
 }
 
@@ -165,6 +175,20 @@ std::vector<uint32_t> DPSock_BroadcastAddresses() { return InterfaceAddresses(tr
 bool DPSock_AllowBroadcast(int fd) {
   int on = 1;
   return setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on) == 0;
+}
+
+int DPSock_DescriptorLimit() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY ||
+      files.rlim_cur > rlim_t(1) << 30)
+    return 1 << 30;
+  return int(files.rlim_cur);
+}
+
+std::string DPSock_Text(const sockaddr_in& at, bool port) {
+  char text[INET_ADDRSTRLEN] = {};
+  inet_ntop(AF_INET, &at.sin_addr, text, sizeof text);
+  return port ? std::string(text) + ":" + std::to_string(ntohs(at.sin_port)) : std::string(text);
 }
 
 uint32_t DPSock_Random() {

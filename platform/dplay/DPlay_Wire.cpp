@@ -117,20 +117,19 @@ bool Walk(IO& io, TDPFrame& f) {
     case kFrame_Message:
       io.Int(f.id);
       io.Int(f.to);
+      io.Int(f.seq);
       io.Rest(f.data);
       break;
-    case kFrame_HostMigrate:
+    case kFrame_Ack: io.Rest(f.data); break;
+    case kFrame_Successor:
       io.Int(f.flags);
       io.Int(f.max_players);
       io.Int(f.id);
       io.Text(f.name);
       io.Rest(f.data);
       break;
-    case kFrame_HostReady:
-      io.Int(f.result);
-      io.Int(f.port);
-      break;
-    case kFrame_HostMoved:
+    case kFrame_SuccessorReady: io.Int(f.port); break;
+    case kFrame_SuccessorIs:
       io.Int(f.id);
       io.Int(f.address);
       io.Int(f.port);
@@ -141,6 +140,8 @@ bool Walk(IO& io, TDPFrame& f) {
       io.Int(f.token);
       break;
     case kFrame_RejoinReply: io.Int(f.result); break;
+    case kFrame_KeepAlive:
+    case kFrame_HostLeaving:
     case kFrame_Leave: break;
     default: return false;
   }
@@ -165,16 +166,48 @@ bool DPWire_Decode(const uint8_t* body, size_t size, TDPFrame& frame) {
   return true;
 }
 
+namespace {
+
+void PutU16(std::vector<uint8_t>& out, uint16_t v) {
+  out.push_back(uint8_t(v));
+  out.push_back(uint8_t(v >> 8));
+}
+
+uint32_t GetU32(const uint8_t* p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+constexpr uint8_t kFirstMagic[4] = {'D', 'P', 'L', '1'};
+
+}  // namespace
+
+std::vector<uint8_t> DPWire_PrefaceBytes() {
+  std::vector<uint8_t> out(std::begin(kDPWire_Magic), std::end(kDPWire_Magic));
+  PutU16(out, kDPWire_Version);
+  return out;
+}
+
+uint16_t DPWire_Version(const uint8_t* data, size_t size) {
+  if (size >= sizeof kFirstMagic && std::memcmp(data, kFirstMagic, sizeof kFirstMagic) == 0)
+    return 1;
+  if (size < kDPWire_Preface || std::memcmp(data, kDPWire_Magic, sizeof kDPWire_Magic) != 0)
+    return kDPWire_NoVersion;
+  return uint16_t(data[4] | data[5] << 8);
+}
+
 std::vector<uint8_t> DPWire_Stream(const TDPFrame& frame) {
-  std::vector<uint8_t> out(4);
-  DPWire_Encode(frame, out);
-  uint32_t n = uint32_t(out.size() - 4);
+  std::vector<uint8_t> body;
+  DPWire_Encode(frame, body);
+  // One allocation of the whole frame, the count written in front.
+  std::vector<uint8_t> out(4 + body.size());
+  uint32_t n = uint32_t(body.size());
   for (int i = 0; i < 4; i++) out[size_t(i)] = uint8_t(n >> (8 * i));
+  std::copy(body.begin(), body.end(), out.begin() + 4);
   return out;
 }
 
 size_t DPWire_Split(const uint8_t* data, size_t size, uint64_t& skip,
-                    const std::function<void(const uint8_t*, size_t)>& on_body) {
+                    const std::function<bool(const uint8_t*, size_t)>& on_body) {
   size_t at = 0;
   for (;;) {
     if (skip > 0) {
@@ -185,29 +218,28 @@ size_t DPWire_Split(const uint8_t* data, size_t size, uint64_t& skip,
     }
     if (size - at < 4) return at;
     const uint8_t* p = data + at;
-    uint32_t length =
-        uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    uint32_t length = GetU32(p);
     if (length == 0 || length > kDPWire_MaxBody) {
       at += 4;
       skip = length;
       continue;
     }
-    if (size - at - 4 < length) return at;
-    on_body(p + 4, length);
+    if (size - at - 4 < length || !on_body(p + 4, length)) return at;
     at += 4 + length;
   }
 }
 
 std::vector<uint8_t> DPWire_Datagram(const TDPFrame& frame) {
-  std::vector<uint8_t> out(std::begin(kDPWire_Magic), std::end(kDPWire_Magic));
+  std::vector<uint8_t> out = DPWire_PrefaceBytes();
   DPWire_Encode(frame, out);
   return out;
 }
 
+std::vector<uint8_t> DPWire_DatagramNotice() { return DPWire_PrefaceBytes(); }
+
 bool DPWire_DecodeDatagram(const uint8_t* data, size_t size, TDPFrame& frame) {
-  if (size < sizeof kDPWire_Magic || std::memcmp(data, kDPWire_Magic, sizeof kDPWire_Magic) != 0)
-    return false;
-  return DPWire_Decode(data + sizeof kDPWire_Magic, size - sizeof kDPWire_Magic, frame);
+  if (DPWire_Version(data, size) != kDPWire_Version) return false;
+  return DPWire_Decode(data + kDPWire_Preface, size - kDPWire_Preface, frame);
 }
 
 // ---- serial lines ----
@@ -215,16 +247,17 @@ bool DPWire_DecodeDatagram(const uint8_t* data, size_t size, TDPFrame& frame) {
 namespace {
 
 constexpr uint8_t kSerialEnd = 0xC0, kSerialEscape = 0xDB;
+constexpr size_t kSerialCheck = 2 + 4;  // the version before a body and the CRC-32 after it
 
 bool SerialSpecial(uint8_t b) {
   return b == kSerialEnd || b == kSerialEscape || b == 0x11 || b == 0x13;
 }
 
-}  // namespace
-
-std::vector<uint8_t> DPWire_Serial(const TDPFrame& frame) {
+// Version, body (none for a notice) and CRC-32, escaped between end bytes.
+std::vector<uint8_t> SerialFrame(const TDPFrame* frame) {
   std::vector<uint8_t> body;
-  DPWire_Encode(frame, body);
+  PutU16(body, kDPWire_Version);
+  if (frame) DPWire_Encode(*frame, body);
   uLong crc = crc32(0L, body.data(), uInt(body.size()));
   for (int i = 0; i < 4; i++) body.push_back(uint8_t(crc >> (8 * i)));
   std::vector<uint8_t> out = {kSerialEnd};
@@ -239,8 +272,13 @@ std::vector<uint8_t> DPWire_Serial(const TDPFrame& frame) {
   return out;
 }
 
-size_t DPWire_SerialSplit(const uint8_t* data, size_t size,
-                          const std::function<void(const uint8_t*, size_t)>& on_body) {
+}  // namespace
+
+std::vector<uint8_t> DPWire_Serial(const TDPFrame& frame) { return SerialFrame(&frame); }
+
+std::vector<uint8_t> DPWire_SerialNotice() { return SerialFrame(nullptr); }
+
+size_t DPWire_SerialSplit(const uint8_t* data, size_t size, const TDPSerialReader& reader) {
   size_t used = 0;
   std::vector<uint8_t> body;
   for (size_t at = 0; at < size; at++) {
@@ -256,15 +294,24 @@ size_t DPWire_SerialSplit(const uint8_t* data, size_t size,
       body.push_back(escaped ? uint8_t(b ^ 0x20) : b);
       escaped = false;
     }
-    used = at + 1;
-    if (body.size() < 5 || body.size() > kDPWire_MaxBody + 4) continue;
+    if (body.size() < kSerialCheck || body.size() > kDPWire_MaxBody + kSerialCheck) {
+      used = at + 1;
+      continue;
+    }
     size_t n = body.size() - 4;
-    uLong crc = crc32(0L, body.data(), uInt(n));
-    uint32_t sent = uint32_t(body[n]) | uint32_t(body[n + 1]) << 8 | uint32_t(body[n + 2]) << 16 |
-                    uint32_t(body[n + 3]) << 24;
-    if (uint32_t(crc) == sent) on_body(body.data(), n);
+    if (uint32_t(crc32(0L, body.data(), uInt(n))) != GetU32(&body[n])) {
+      used = at + 1;
+      continue;
+    }
+    uint16_t version = uint16_t(body[0] | body[1] << 8);
+    if (version != kDPWire_Version) {
+      if (reader.on_other) reader.on_other(version, n == 2);
+    } else if (n > 2 && reader.on_body && !reader.on_body(body.data() + 2, n - 2)) {
+      return used;  // the frame waits, from its end byte on
+    }
+    used = at + 1;
   }
   // Noise without an end byte cannot grow without bound.
-  if (size - used > 2 * (kDPWire_MaxBody + 4) + 2) used = size;
+  if (size - used > 2 * (kDPWire_MaxBody + kSerialCheck) + 2) used = size;
   return used;
 }

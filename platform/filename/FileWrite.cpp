@@ -1,12 +1,15 @@
 #include "platform/filename/FileWrite.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,16 +40,36 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The start of the temporary files' names of target: its name, kept short enough for any file
+// system, and a full stop. The process's id, "-", a count and ".tmp" follow.
+std::string TemporaryPrefix(const std::string& target) {
+  constexpr size_t kLongestBase = 200;
+  return NameOf(target).substr(0, kLongestBase) + ".";
+}
+
+// The process whose temporary file of the prefix name is, or 0 when it is none.
+pid_t TemporaryOwner(const std::string& name, const std::string& prefix) {
+  constexpr char kEnd[] = ".tmp";
+  const size_t end = sizeof kEnd - 1;
+  if (name.size() <= prefix.size() + end || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - end, end, kEnd) != 0)
+    return 0;
+  const std::string middle = name.substr(prefix.size(), name.size() - prefix.size() - end);
+  const size_t dash = middle.find('-');
+  if (dash == 0 || dash == std::string::npos || dash > 9 || dash + 1 == middle.size() ||
+      middle.find_first_not_of("0123456789-") != std::string::npos ||
+      middle.find('-', dash + 1) != std::string::npos)
+    return 0;
+  return static_cast<pid_t>(std::stol(middle.substr(0, dash)));
+}
+
 // A new empty file beside target whose name no other writer uses (this process's id and a
-// count), or -1. The name is kept short enough for any file system.
+// count), or -1.
 int CreateTemporary(const std::string& target, unsigned mode, std::string& name) {
   static unsigned count = 0;
-  constexpr size_t kLongestBase = 200;
-  const std::string folder = FolderOf(target);
-  const std::string base = NameOf(target).substr(0, kLongestBase);
+  const std::string start = FolderOf(target) + "/" + TemporaryPrefix(target);
   for (int attempt = 0; attempt < 100; attempt++) {
-    name = folder + "/" + base + "." + std::to_string(getpid()) + "-" + std::to_string(++count) +
-           ".tmp";
+    name = start + std::to_string(getpid()) + "-" + std::to_string(++count) + ".tmp";
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;  // EEXIST: left behind by a program that was killed
   }
@@ -107,4 +130,25 @@ bool File_WriteWhole(const std::string& path, std::string_view bytes, unsigned n
   if (ok) ok = rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) unlink(temporary.c_str());
   return ok;
+}
+
+void File_RemoveLeftTemporaries(const std::string& path) {
+  const std::string target = File_LinkTarget(path);
+  const std::string prefix = TemporaryPrefix(target);
+  DIR* dir = opendir(FolderOf(target).c_str());
+  if (!dir) return;
+  std::vector<std::string> left;
+  while (dirent* e = readdir(dir)) {
+    const pid_t owner = TemporaryOwner(e->d_name, prefix);
+    // A process that still runs (or that this user may not signal) may still be writing.
+    if (owner > 0 && (owner == getpid() || (kill(owner, 0) != 0 && errno == ESRCH)))
+      left.push_back(e->d_name);
+  }
+  for (const std::string& name : left) {
+    struct stat st;
+    if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == geteuid())
+      unlinkat(dirfd(dir), name.c_str(), 0);
+  }
+  closedir(dir);
 }

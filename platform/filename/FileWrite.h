@@ -19,3 +19,8 @@ bool File_StaysInFolder(const std::string& path, const std::string& folder);
 // replaced, and a device or pipe is written as it is. False when the content was not written.
 bool File_WriteWhole(const std::string& path, std::string_view bytes, unsigned new_mode = 0666,
                      bool durable = false);
+
+// Removes the temporary files that writes of path left beside it when their program was killed
+// while writing: those of this user's whose process has ended (or is this one). The caller makes
+// sure that no write of path by this process is under way.
+void File_RemoveLeftTemporaries(const std::string& path);

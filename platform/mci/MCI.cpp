@@ -3,16 +3,33 @@
 #include <memory>
 
 #include "platform/mci/MCI_CdAudio.h"
+#include "platform/mci/MCI_Files.h"
 #include "platform/mci/MCI_Testing.h"
+#include "platform/mci/MCI_Words.h"
 
 namespace {
 
 TMciBackend* g_test_backend = nullptr;
 
+// The CD audio device and the file devices, each taking the commands addressed to it.
+class TMciSystem final : public TMciBackend {
+ public:
+  bool Send(const std::string& command, std::string& reply) override {
+    const std::vector<std::string> words = MCI_Words(command);
+    if (words.size() >= 2 && MCI_Lower(words[1]) == "cdaudio") return cdaudio_.Send(command, reply);
+    return files_.Send(command, reply);
+  }
+
+ private:
+  TMciCdAudio cdaudio_{CD_OpenSystemDrive};
+  TMciFiles files_;
+};
+
 TMciBackend& Backend() {
   if (g_test_backend) return *g_test_backend;
-  static TMciCdAudio cdaudio(CD_OpenSystemDrive);
-  return cdaudio;
+  // Kept to the end: its devices stop their plays while the sound output still stands.
+  static TMciSystem* system = new TMciSystem;
+  return *system;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Media control command strings ("open cdaudio", "status cdaudio mode", ...), answered by the
-// CD audio device "cdaudio" on the system's CD-ROM drive (MCI_CdAudio.h), or by a test's fake.
+// CD audio device "cdaudio" on the system's CD-ROM drive (MCI_CdAudio.h) and the devices of
+// media files (MCI_Files.h), or by a test's fake.
 #include <cstddef>
 #include <string>
 

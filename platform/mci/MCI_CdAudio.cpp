@@ -1,11 +1,12 @@
 #include "platform/mci/MCI_CdAudio.h"
 
+#include "platform/mci/MCI_Words.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
-#include <sstream>
 
 namespace {
 
@@ -13,10 +14,8 @@ constexpr int32_t kMaxField = 100000000;  // larger numbers in a position are re
 
 std::vector<std::string> Words(const std::string& command) {
   std::vector<std::string> words;
-  std::istringstream in(command);
-  for (std::string w; in >> w;) {
-    std::transform(w.begin(), w.end(), w.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const std::string& word : MCI_Words(command)) {
+    std::string w = MCI_Lower(word);
     if (w != "wait" && w != "notify") words.push_back(w);
   }
   return words;

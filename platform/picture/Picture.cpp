@@ -1,15 +1,30 @@
 // Picture files: the format is recognised by its first bytes.
 #include "platform/picture/Picture.h"
-#include "platform/picture/Picture_Internal.h"
-#include "platform/process/Memory.h"
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-uint64_t Picture_MaxPixels() { return std::min(kPictureMaxPixels, Memory_Limit() / 16); }
+#include "platform/picture/Picture_Internal.h"
+
+namespace {
+
+// The formats recognised further into their data, in the order they are tried, each on a budget
+// of its own: metafiles draw opaque pictures, an X pixmap's transparency is its own, and the
+// formats of the picture packs may have lost theirs.
+struct ROtherFormat {
+  bool (*decode)(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
+  bool alpha;
+};
+constexpr ROtherFormat kOtherFormats[] = {
+    {Picture_DecodeWMF, false},
+    {Picture_DecodeEMF, false},
+    {Picture_DecodeXPM, true},
+    {Picture_DecodePack, false},
+};
+
+}  // namespace
 
 void Picture_TestAlpha(TPicture& picture) {
   for (uint32_t v : picture.pixels)
@@ -20,28 +35,34 @@ void Picture_TestAlpha(TPicture& picture) {
 bool Picture_Decode(const uint8_t* data, size_t size, std::vector<TPicture>& frames) {
   frames.clear();
   if (data == nullptr || size < 4) return false;
+  RPictureBudget budget;
   bool ok = false, alpha = true, claimed = true;
   TPicture one;
   if (data[0] == 'B' && data[1] == 'M') {
-    ok = Picture_DecodeBMPFile(data, size, one, alpha);
+    ok = Picture_DecodeBMPFile(data, size, one, alpha, budget);
   } else if (size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) == 0) {
-    ok = Picture_DecodePNG(data, size, one);
+    ok = Picture_DecodePNG(data, size, one, budget);
   } else if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-    ok = Picture_DecodeJPEG(data, size, one);
+    ok = Picture_DecodeJPEG(data, size, one, budget);
   } else if (size >= 6 &&
              (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0)) {
-    ok = Picture_DecodeGIF(data, size, frames);
+    ok = Picture_DecodeGIF(data, size, frames, budget);
     if (!ok) frames.clear();
   } else if (data[0] == 0 && data[1] == 0 && (data[2] == 1 || data[2] == 2) && data[3] == 0) {
     // A Targa file can begin as an icon does.
-    ok = claimed = Picture_DecodeICO(data, size, one);
+    ok = claimed = Picture_DecodeICO(data, size, one, budget);
   } else {
     claimed = false;
   }
   if (!claimed) {
-    // Metafiles draw opaque pictures; the formats of the picture packs may have lost their alpha.
-    ok = Picture_DecodeWMF(data, size, one) || Picture_DecodePack(data, size, one);
-    alpha = false;
+    for (const ROtherFormat& other : kOtherFormats) {
+      RPictureBudget own;
+      ok = other.decode(data, size, one, own);
+      if (ok) {
+        alpha = other.alpha;
+        break;
+      }
+    }
   }
   if (!ok) return false;
   // Only a format without transparency of its own can have lost it: the other decoders give

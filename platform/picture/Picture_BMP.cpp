@@ -86,12 +86,23 @@ bool DecodeRunLength(const uint8_t* p, const uint8_t* end, uint32_t bpp,
 
 }  // namespace
 
-bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture) {
-  bool alpha;
-  return Picture_DecodeBMPFile(data, size, picture, alpha);
+bool Picture_DibSize(const uint8_t* header, size_t size, int64_t& width, int64_t& height) {
+  if (header == nullptr || size < 16 || Le32(header) < 12) return false;
+  const bool core = Le32(header) == 12;
+  width = core ? Le16(header + 4) : static_cast<int32_t>(Le32(header + 4));
+  height = core ? static_cast<int16_t>(Le16(header + 6)) : static_cast<int32_t>(Le32(header + 8));
+  height = height < 0 ? -height : height;
+  return width > 0 && height > 0;
 }
 
-bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, bool& alpha) {
+bool Picture_DecodeBMP(const uint8_t* data, size_t size, TPicture& picture) {
+  bool alpha;
+  RPictureBudget budget;
+  return Picture_DecodeBMPFile(data, size, picture, alpha, budget);
+}
+
+bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, bool& alpha,
+                           RPictureBudget& budget) {
   if (data == nullptr || size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return false;
   const uint64_t offbits = Le32(data + 10);
   const uint8_t* h = data + 14;
@@ -118,7 +129,7 @@ bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, 
   }
   const bool topdown = height < 0;
   if (topdown) height = -height;
-  if (width <= 0 || height <= 0 || !Picture_SizeAllowed(width, height)) return false;
+  if (width <= 0 || height <= 0) return false;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
 
   // Masks for 16 and 32 bits: the defaults, or bit fields after (or inside) the header.
@@ -165,11 +176,11 @@ bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, 
     }
   }
 
+  if (offbits > size || !budget.Take(width, height)) return false;
   const int w = static_cast<int>(width), ht = static_cast<int>(height);
   TPicture out;
   out.width = w;
   out.height = ht;
-  if (offbits > size) return false;
   if (compression == 1 || compression == 2) {
     out.pixels.assign(static_cast<size_t>(w) * ht, 0u);
     if (!DecodeRunLength(data + offbits, data + size, bpp, palette, out)) return false;

@@ -5,8 +5,11 @@
 #include "platform/picture/Picture_Internal.h"
 
 bool Picture_DecodeGIFFrames(const uint8_t* data, size_t size, std::vector<TPictureFrame>& frames) {
+  // The frames are decoded one by one, each on a budget of its own: the whole of them, kept
+  // together, is taken from this one first.
   RGifLayout layout;
-  if (!Picture_GIFLayout(data, size, layout) || layout.frames.empty()) return false;
+  RPictureBudget budget;
+  if (!Picture_GIFLayout(data, size, layout, budget) || layout.frames.empty()) return false;
   std::vector<TPictureFrame> out;
   std::vector<uint8_t> one;
   for (const RGifFrameBlocks& blocks : layout.frames) {
@@ -15,7 +18,9 @@ bool Picture_DecodeGIFFrames(const uint8_t* data, size_t size, std::vector<TPict
     one.insert(one.end(), data + blocks.start, data + blocks.end);
     one.push_back(0x3B);
     std::vector<TPicture> decoded;
-    if (!Picture_DecodeGIF(one.data(), one.size(), decoded) || decoded.size() != 1) return false;
+    RPictureBudget own;
+    if (!Picture_DecodeGIF(one.data(), one.size(), decoded, own) || decoded.size() != 1)
+      return false;
     TPictureFrame frame;
     frame.picture = std::move(decoded[0]);
     if (blocks.control_size >= 4 && data[blocks.control + 2] >= 1)

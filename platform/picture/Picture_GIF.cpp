@@ -46,9 +46,11 @@ bool SkipSubBlocks(const uint8_t* data, size_t size, size_t& pos) {
 
 size_t ColorTableSize(uint8_t packed) { return (packed & 0x80) ? 3u << ((packed & 7) + 1) : 0; }
 
-bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
+// The frames as the layout counted them: the library reads the same blocks, and holds no more
+// than the layout took from the budget for them.
+bool ReadFrames(GifFileType* gif, const RGifLayout& layout, std::vector<TPicture>& frames) {
   const int sw = gif->SWidth, sh = gif->SHeight;
-  if (!Picture_SizeAllowed(sw, sh)) return false;
+  if (sw != layout.width || sh != layout.height) return false;
   const uint64_t screen = static_cast<uint64_t>(sw) * sh;
   std::vector<uint32_t> canvas(screen, 0u), saved;
   std::vector<GifPixelType> raster;
@@ -70,8 +72,9 @@ bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
     } else if (type == IMAGE_DESC_RECORD_TYPE) {
       if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
       const GifImageDesc& d = gif->Image;
-      if (!Picture_SizeAllowed(d.Width, d.Height) || d.Left < 0 || d.Top < 0) return false;
-      if ((frames.size() + 1) * screen > Picture_MaxPixels()) return false;
+      if (frames.size() == layout.frames.size() || d.Width <= 0 || d.Height <= 0 || d.Left < 0 ||
+          d.Top < 0 || static_cast<uint64_t>(d.Width) * d.Height > layout.raster)
+        return false;
       raster.resize(static_cast<size_t>(d.Width) * d.Height);
       if (d.Interlace) {
         static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
@@ -92,7 +95,10 @@ bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
         ClearRect(canvas, sw, lastrect);
       else if (lastdisposal == DISPOSE_PREVIOUS && !saved.empty())
         canvas = saved;
-      if (gcb.DisposalMode == DISPOSE_PREVIOUS) saved = canvas;
+      if (gcb.DisposalMode == DISPOSE_PREVIOUS) {
+        if (!layout.previous) return false;
+        saved = canvas;
+      }
 
       const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
       const Rect r{std::min(d.Left, sw), std::min(d.Top, sh), std::min(d.Left + d.Width, sw),
@@ -122,16 +128,16 @@ bool ReadFrames(GifFileType* gif, std::vector<TPicture>& frames) {
 
 }  // namespace
 
-bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout) {
+bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout,
+                       RPictureBudget& budget) {
   if (data == nullptr || size < 13 ||
       (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
     return false;
-  layout =
-      RGifLayout{data[6] | data[7] << 8, data[8] | data[9] << 8, 13 + ColorTableSize(data[10]), {}};
-  const uint64_t screen =
-      static_cast<uint64_t>(layout.width) * static_cast<uint64_t>(layout.height);
-  if (!Picture_SizeAllowed(layout.width, layout.height) || layout.head > size) return false;
-  const uint64_t most = Picture_MaxPixels() / screen;
+  layout = RGifLayout{};
+  layout.width = data[6] | data[7] << 8;
+  layout.height = data[8] | data[9] << 8;
+  layout.head = 13 + ColorTableSize(data[10]);
+  if (layout.head > size) return false;
   RGifFrameBlocks frame;
   size_t pos = layout.head;
   while (pos < size && data[pos] != 0x3B) {
@@ -146,9 +152,14 @@ bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout) {
       }
     } else if (data[pos] == 0x2C) {
       if (pos + 10 > size) return false;
+      const int w = data[pos + 5] | data[pos + 6] << 8, h = data[pos + 7] | data[pos + 8] << 8;
       pos += 10 + ColorTableSize(data[pos + 9]) + 1;  // descriptor, local table, code size
       if (pos > size || !SkipSubBlocks(data, size, pos)) return false;
-      if (layout.frames.size() == most) return false;
+      layout.raster = std::max(layout.raster, static_cast<uint64_t>(w) * h);
+      // A frame that restores what was before it keeps a copy of the screen.
+      if (frame.control_size >= 4 && data[frame.control + 2] >= 1 &&
+          ((data[frame.control + 3] >> 2) & 7) == DISPOSE_PREVIOUS)
+        layout.previous = true;
       frame.start = start;
       frame.end = pos;
       layout.frames.push_back(frame);
@@ -157,18 +168,22 @@ bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout) {
       return false;
     }
   }
-  return true;
+  // Every frame composed, the screen they are composed on (and its copy), and the largest
+  // frame's own indices.
+  const uint64_t screens = layout.frames.size() + 1 + (layout.previous ? 1 : 0);
+  return budget.Take(layout.width, layout.height, screens) && budget.TakePixels(layout.raster);
 }
 
-bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& frames) {
+bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& frames,
+                       RPictureBudget& budget) {
   RGifLayout layout;
-  if (!Picture_GIFLayout(data, size, layout)) return false;
+  if (!Picture_GIFLayout(data, size, layout, budget)) return false;
   Source src{data, size, 0};
   int error = 0;
   GifFileType* gif = DGifOpen(&src, ReadBytes, &error);
   if (gif == nullptr) return false;
   std::vector<TPicture> out;
-  const bool ok = ReadFrames(gif, out);
+  const bool ok = ReadFrames(gif, layout, out);
   DGifCloseFile(gif, &error);
   if (ok) frames = std::move(out);
   return ok;

@@ -11,7 +11,7 @@ uint32_t Le32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-bool DecodeDib(const uint8_t* dib, size_t size, TPicture& picture) {
+bool DecodeDib(const uint8_t* dib, size_t size, TPicture& picture, RPictureBudget& budget) {
   if (size < 40) return false;
   const uint32_t hsize = Le32(dib);
   if (hsize < 40 || hsize > size) return false;
@@ -35,7 +35,8 @@ bool DecodeDib(const uint8_t* dib, size_t size, TPicture& picture) {
   for (int i = 0; i < 4; ++i)
     file[14 + 8 + i] = static_cast<uint8_t>(static_cast<uint32_t>(height) >> (8 * i));
   TPicture pic;
-  if (!Picture_DecodeBMP(file.data(), file.size(), pic)) return false;
+  bool bitfield;  // an icon's own alpha is in its pixels, or else in its mask
+  if (!Picture_DecodeBMPFile(file.data(), file.size(), pic, bitfield, budget)) return false;
 
   // The mask after the colour bits: a set bit is transparent.
   const uint64_t colourstride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;
@@ -61,7 +62,8 @@ bool DecodeDib(const uint8_t* dib, size_t size, TPicture& picture) {
 
 }  // namespace
 
-bool Picture_DecodeICO(const uint8_t* data, size_t size, TPicture& picture) {
+bool Picture_DecodeICO(const uint8_t* data, size_t size, TPicture& picture,
+                       RPictureBudget& budget) {
   if (size < 6 || Le16(data) != 0 || (Le16(data + 2) != 1 && Le16(data + 2) != 2)) return false;
   const uint32_t count = Le16(data + 4);
   if (count == 0 || 6 + static_cast<uint64_t>(count) * 16 > size) return false;
@@ -85,6 +87,6 @@ bool Picture_DecodeICO(const uint8_t* data, size_t size, TPicture& picture) {
   const uint8_t* image = data + off;
   // A PNG ends itself: it may run past the length the directory gives, within the file.
   if (len >= 8 && std::memcmp(image, "\x89PNG\r\n\x1a\n", 8) == 0)
-    return Picture_DecodePNG(image, size - off, picture);
-  return DecodeDib(image, len, picture);
+    return Picture_DecodePNG(image, size - off, picture, budget);
+  return DecodeDib(image, len, picture, budget);
 }

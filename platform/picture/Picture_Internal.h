@@ -6,18 +6,32 @@
 #include <string>
 #include <vector>
 
-// Pictures larger than this many pixels (1 GiB of pixels) are refused before allocating; with
-// less memory, Picture_MaxPixels is lower.
-constexpr uint64_t kPictureMaxPixels = uint64_t{1} << 28;
+// The pixels one load may hold at once (256 MiB of them); with less memory, Picture_MaxPixels is
+// lower.
+constexpr uint64_t kPictureMaxPixels = uint64_t{1} << 26;
 
 // Pictures drawn from a description (metafiles, SVG) take their size from a few numbers, not
 // from the data they hold: they are held to fewer pixels (64 MiB of them, 4096 x 4096).
 constexpr uint64_t kPictureMaxDrawnPixels = uint64_t{1} << 24;
 
-inline bool Picture_SizeAllowed(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= 0x7FFFFFFF && height <= 0x7FFFFFFF &&
-         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= Picture_MaxPixels();
-}
+// The layer's state: the largest side the device takes (Picture_SetMaxSide).
+struct RPictureState {
+  int max_side = kPictureDefaultSide;
+};
+extern RPictureState Picture_State;
+
+// What one load may still hold. A decoder takes every canvas from it before making it (its
+// frames, the canvases it composes them on, the buffers a library fills); false, and nothing
+// taken, when a side passes Picture_MaxSide or the pixels pass what is left.
+struct RPictureBudget {
+  int side = Picture_MaxSide();
+  uint64_t left = Picture_MaxPixels();
+  // count canvases of width x height.
+  bool Take(int64_t width, int64_t height, uint64_t count = 1);
+  // Buffers of no picture's shape (a library's strips, a frame's colour indices), in pixels of
+  // 4 bytes.
+  bool TakePixels(uint64_t pixels);
+};
 
 // The bytes of a picture file: false for what is not a file (a device, a pipe, a folder) and for
 // a file larger than any picture within the bound.
@@ -33,19 +47,33 @@ struct RGifLayout {
   int width = 0, height = 0;  // the logical screen
   size_t head = 0;            // header, screen descriptor and global colour table
   std::vector<RGifFrameBlocks> frames;
+  uint64_t raster = 0;    // the pixels of the largest frame's own rectangle
+  bool previous = false;  // a frame restores the screen as it was before it
 };
-// The blocks of a GIF, walked without decoding anything; false when they do not hold together,
-// the screen is too large or the composed frames would pass Picture_MaxPixels.
-bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout);
+// The blocks of a GIF, walked without decoding anything; false when they do not hold together
+// or when the frames with the canvases they are composed on would pass the budget (taken from
+// it).
+bool Picture_GIFLayout(const uint8_t* data, size_t size, RGifLayout& layout,
+                       RPictureBudget& budget);
 
-// The BMP decoder; alpha tells whether the file carries transparency of its own (an alpha bit
-// field, or the pixels that run-length data leaves out) rather than a fourth byte that may be
-// unused.
-bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, bool& alpha);
-bool Picture_DecodePNG(const uint8_t* data, size_t size, TPicture& picture);
-bool Picture_DecodeJPEG(const uint8_t* data, size_t size, TPicture& picture);
-bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& frames);
-bool Picture_DecodeICO(const uint8_t* data, size_t size, TPicture& picture);
-bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture);
+// The width and height (made positive) that the header of a bitmap without its file header
+// gives; false when the size bytes hold none, or one of no pixels.
+bool Picture_DibSize(const uint8_t* header, size_t size, int64_t& width, int64_t& height);
+
+// The decoders, each taking what it makes from the load's budget. The BMP decoder's alpha tells
+// whether the file carries transparency of its own (an alpha bit field, or the pixels that
+// run-length data leaves out) rather than a fourth byte that may be unused.
+bool Picture_DecodeBMPFile(const uint8_t* data, size_t size, TPicture& picture, bool& alpha,
+                           RPictureBudget& budget);
+bool Picture_DecodePNG(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
+bool Picture_DecodeJPEG(const uint8_t* data, size_t size, TPicture& picture,
+                        RPictureBudget& budget);
+bool Picture_DecodeGIF(const uint8_t* data, size_t size, std::vector<TPicture>& frames,
+                       RPictureBudget& budget);
+bool Picture_DecodeICO(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
+bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
+bool Picture_DecodeEMF(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
+bool Picture_DecodeXPM(const uint8_t* data, size_t size, TPicture& picture, RPictureBudget& budget);
 // The formats read through SDL_image (Picture_Pack.cpp).
-bool Picture_DecodePack(const uint8_t* data, size_t size, TPicture& picture);
+bool Picture_DecodePack(const uint8_t* data, size_t size, TPicture& picture,
+                        RPictureBudget& budget);

@@ -1,6 +1,7 @@
 // JPEG files through libjpeg(-turbo); errors jump back out of the library.
 #include "platform/picture/Picture_Internal.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 
@@ -26,17 +27,22 @@ void OnMessage(j_common_ptr info, int level) {
 
 // Everything that longjmp may skip lives outside this function's frame.
 bool Decode(jpeg_decompress_struct& info, ErrorManager& err, const uint8_t* data, size_t size,
-            TPicture& out, std::vector<uint8_t>& row) {
+            TPicture& out, std::vector<uint8_t>& row, RPictureBudget& budget) {
   if (setjmp(err.jump)) return false;
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-  if (!Picture_SizeAllowed(info.image_width, info.image_height)) return false;
+  if (!budget.Take(info.image_width, info.image_height)) return false;
+  // What the library holds beside the picture (a progressive file's coefficients for the whole
+  // picture) comes out of the rest; past it, the library stops with an error (it has no backing
+  // store), and 0 would mean no bound at all.
+  info.mem->max_memory_to_use = static_cast<long>(std::max<uint64_t>(budget.left * 4, 1));
   jpeg_start_decompress(&info);
   const int w = static_cast<int>(info.output_width), h = static_cast<int>(info.output_height);
-  if (!Picture_SizeAllowed(w, h)) return false;
+  if (w != static_cast<int>(info.image_width) || h != static_cast<int>(info.image_height))
+    return false;
   out.width = w;
   out.height = h;
   out.pixels.resize(static_cast<size_t>(w) * h);
@@ -64,7 +70,8 @@ bool Decode(jpeg_decompress_struct& info, ErrorManager& err, const uint8_t* data
 
 }  // namespace
 
-bool Picture_DecodeJPEG(const uint8_t* data, size_t size, TPicture& picture) {
+bool Picture_DecodeJPEG(const uint8_t* data, size_t size, TPicture& picture,
+                        RPictureBudget& budget) {
   jpeg_decompress_struct info{};
   ErrorManager err{};
   info.err = jpeg_std_error(&err.base);
@@ -72,7 +79,7 @@ bool Picture_DecodeJPEG(const uint8_t* data, size_t size, TPicture& picture) {
   err.base.emit_message = OnMessage;
   TPicture out;
   std::vector<uint8_t> row;
-  const bool ok = Decode(info, err, data, size, out, row);
+  const bool ok = Decode(info, err, data, size, out, row, budget);
   jpeg_destroy_decompress(&info);
   if (ok) picture = std::move(out);
   return ok;

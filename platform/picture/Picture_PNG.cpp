@@ -39,12 +39,17 @@ void ReduceRow(const png_byte* p, uint32_t* out, png_uint_32 w) {
 
 // Everything that longjmp may skip lives outside this function's frame.
 bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw,
-            std::vector<png_bytep>& rows, TPicture& out) {
+            std::vector<png_bytep>& rows, TPicture& out, RPictureBudget& budget) {
   if (setjmp(png_jmpbuf(png))) return false;
+  // The library refuses a larger header itself, before it makes room for rows.
+  png_set_user_limits(png, static_cast<png_uint_32>(budget.side),
+                      static_cast<png_uint_32>(budget.side));
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-  if (!Picture_SizeAllowed(w, h)) return false;
   const bool wide = png_get_bit_depth(png, info) == 16;
+  const bool interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  // The picture, and at 16 bits of an interlaced one its samples: 8 bytes, two pixels' worth.
+  if (!budget.Take(w, h, wide && interlaced ? 3 : 1)) return false;
   png_set_expand(png);
   if (!wide) png_set_bgr(png);  // blue, green, red, alpha: a pixel's bytes in memory
   png_set_gray_to_rgb(png);
@@ -81,7 +86,8 @@ bool Decode(png_structp png, png_infop info, std::vector<png_byte>& raw,
 
 }  // namespace
 
-bool Picture_DecodePNG(const uint8_t* data, size_t size, TPicture& picture) {
+bool Picture_DecodePNG(const uint8_t* data, size_t size, TPicture& picture,
+                       RPictureBudget& budget) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, OnWarning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
@@ -94,7 +100,7 @@ bool Picture_DecodePNG(const uint8_t* data, size_t size, TPicture& picture) {
   std::vector<png_byte> raw;
   std::vector<png_bytep> rows;
   TPicture out;
-  const bool ok = Decode(png, info, raw, rows, out);
+  const bool ok = Decode(png, info, raw, rows, out, budget);
   png_destroy_read_struct(&png, &info, nullptr);
   if (ok) picture = std::move(out);
   return ok;

@@ -76,7 +76,8 @@ bool TakeSurface(SDL_Surface* surface, const RPackSize& size, TPicture& out) {
 
 }  // namespace
 
-bool Picture_DecodePack(const uint8_t* data, size_t size, TPicture& picture) {
+bool Picture_DecodePack(const uint8_t* data, size_t size, TPicture& picture,
+                        RPictureBudget& budget) {
   // What libtiff would say about a bad file goes nowhere: the result says it.
   static const bool quiet = [] {
     TIFFSetErrorHandler(nullptr);
@@ -88,7 +89,9 @@ bool Picture_DecodePack(const uint8_t* data, size_t size, TPicture& picture) {
   for (const RPackFormat& format : kFormats) {
     RPackSize s;
     if (!format.header(data, size, s)) continue;
-    if (!Picture_SizeAllowed(s.width, s.height) ||
+    // The reader's surface, its copy in our pixel format and the picture, with what the reader
+    // holds beside them.
+    if (!budget.Take(s.width, s.height, 3) || !budget.TakePixels(s.held) ||
         static_cast<uint64_t>(s.width) * static_cast<uint64_t>(s.height) > s.most)
       return false;
     SDL_RWops* source = SDL_RWFromConstMem(data, static_cast<int>(size));

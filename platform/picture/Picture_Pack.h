@@ -7,6 +7,7 @@
 struct RPackSize {
   int64_t width = 0, height = 0;
   uint64_t most = 0;  // the most pixels a file of this length can hold in the format
+  uint64_t held = 0;  // what the reader holds beside its picture (strips, a copy), in pixels
 };
 
 bool Pack_TiffHeader(const uint8_t* data, size_t size, RPackSize& picture);

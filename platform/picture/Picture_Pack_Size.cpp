@@ -107,7 +107,8 @@ bool Pack_TargaHeader(const uint8_t* d, size_t n, RPackSize& s) {
   return true;
 }
 
-// TIFF (classic, either byte order): the first directory's width and length.
+// TIFF (classic, either byte order): the first directory's width and length. libtiff holds one
+// strip or tile at a time beside the picture, at the file's bytes per pixel.
 bool Pack_TiffHeader(const uint8_t* d, size_t n, RPackSize& s) {
   if (n < 8) return false;
   const bool le = Starts(d, n, "II*\0");
@@ -118,13 +119,31 @@ bool Pack_TiffHeader(const uint8_t* d, size_t n, RPackSize& s) {
   if (dir > n - 2) return false;
   const size_t count = u16(dir);
   s.width = s.height = 0;
+  int64_t bits = 1, samples = 1, rows = INT64_MAX, tile_width = 0, tile_length = 0;
   for (size_t i = 0; i < count && dir + 2 + 12 * (i + 1) <= n; i++) {
     const size_t e = dir + 2 + 12 * i;
     const uint32_t tag = u16(e), kind = u16(e + 2);
-    const int64_t value = kind == 3 ? u16(e + 8) : kind == 4 ? u32(e + 8) : 0;
-    if (tag == 256) s.width = value;
-    if (tag == 257) s.height = value;
+    // A value of one short or long; the first of several shorts lies where the entry points.
+    size_t at = e + 8;
+    if (kind == 3 && u32(e + 4) > 2) at = u32(e + 8) <= n - 2 ? u32(e + 8) : n;
+    const int64_t value = at >= n ? 0 : kind == 3 ? u16(at) : kind == 4 ? u32(at) : 0;
+    switch (tag) {
+      case 256: s.width = value; break;
+      case 257: s.height = value; break;
+      case 258: bits = value; break;
+      case 277: samples = value; break;
+      case 278: rows = value; break;
+      case 322: tile_width = value; break;
+      case 323: tile_length = value; break;
+    }
   }
+  const int64_t part_width = tile_width ? tile_width : s.width;
+  const int64_t part_length = tile_width ? tile_length : std::min(rows, s.height);
+  const uint64_t part = uint64_t(std::max<int64_t>(part_width, 0)) *
+                        uint64_t(std::clamp<int64_t>(part_length, 0, INT32_MAX));
+  const uint64_t bytes =
+      (uint64_t(std::max<int64_t>(bits, 1)) * uint64_t(std::max<int64_t>(samples, 1)) + 7) / 8;
+  s.held = part > kPictureMaxPixels ? kUnbounded : (part * bytes + 3) / 4;
   s.most = kUnbounded;  // compressed strips may hold any number of pixels
   return true;
 }
@@ -205,6 +224,9 @@ bool Pack_WebpHeader(const uint8_t* d, size_t n, RPackSize& s) {
     return false;
   }
   s.most = kUnbounded;
+  // A lossless picture is decoded whole into the library's own pixels first; a lossy one's alpha
+  // plane is held whole too.
+  s.held = uint64_t(s.width) * uint64_t(s.height);
   return true;
 }
 

@@ -3,7 +3,7 @@
 // The device hands its page over as a PNG file (the picture it would hand over directly it never
 // frees), read back by the PNG decoder. The page is opaque: a metafile has no transparency of its
 // own.
-#include "platform/picture/Picture_Internal.h"
+#include "platform/picture/Picture_WMF_Work.h"
 
 #include <cstdlib>
 #include <vector>
@@ -50,7 +50,8 @@ bool Recognise(const uint8_t* d, size_t n, RFrame& frame) {
   return n >= kHeader && MetaHeader(d, n);
 }
 
-bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
+bool Play(wmfAPI* api, const RFrame& frame, TPicture& out, RMetafileWork& work) {
+  RPictureBudget& budget = *work.budget;
   wmfD_Rect page;
   if (wmf_scan(api, 0, &page) != wmf_E_None) return false;
   double w = 0, h = 0;
@@ -67,8 +68,8 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
   }
   if (!(w >= 0.5 && h >= 0.5 && w < 1e9 && h < 1e9)) return false;
   const int64_t pw = static_cast<int64_t>(w + 0.5), ph = static_cast<int64_t>(h + 0.5);
-  if (!Picture_SizeAllowed(pw, ph) || static_cast<uint64_t>(pw * ph) > kPictureMaxDrawnPixels)
-    return false;
+  // The device's page, then the picture read back from it.
+  if (static_cast<uint64_t>(pw * ph) > kPictureMaxDrawnPixels || !budget.Take(pw, ph)) return false;
   std::vector<uint8_t> png;
   wmf_gd_t* device = WMF_GD_GetData(api);
   device->type = wmf_gd_png;
@@ -78,9 +79,12 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
   device->bbox = page;
   device->width = static_cast<unsigned int>(pw);
   device->height = static_cast<unsigned int>(ph);
-  if (wmf_play(api, 0, &page) != wmf_E_None) return false;
+  work.scale_x = pw / (page.BR.x - page.TL.x);
+  work.scale_y = ph / (page.BR.y - page.TL.y);
+  work.page = static_cast<uint64_t>(pw * ph);
+  if (wmf_play(api, 0, &page) != wmf_E_None || work.over) return false;
   TPicture decoded;
-  if (!Picture_DecodePNG(png.data(), png.size(), decoded) || decoded.width != pw ||
+  if (!Picture_DecodePNG(png.data(), png.size(), decoded, budget) || decoded.width != pw ||
       decoded.height != ph)
     return false;
   for (uint32_t& v : decoded.pixels) v |= 0xFF000000u;
@@ -90,7 +94,8 @@ bool Play(wmfAPI* api, const RFrame& frame, TPicture& out) {
 
 }  // namespace
 
-bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture) {
+bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture,
+                       RPictureBudget& budget) {
   RFrame frame;
   if (size > 0x7FFFFFFF || !Recognise(data, size, frame)) return false;
   wmfAPI* api = nullptr;
@@ -102,10 +107,13 @@ bool Picture_DecodeWMF(const uint8_t* data, size_t size, TPicture& picture) {
     if (api) wmf_api_destroy(api);
     return false;
   }
+  RMetafileWork work;
+  work.budget = &budget;
+  Picture_CountMetafileWork(api, work);
   TPicture out;
   bool ok = false;
   if (wmf_mem_open(api, const_cast<unsigned char*>(data), static_cast<long>(size)) == wmf_E_None) {
-    ok = Play(api, frame, out);
+    ok = Play(api, frame, out, work);
     wmf_mem_close(api);
   }
   wmf_api_destroy(api);

@@ -14,3 +14,11 @@ uint64_t Memory_Limit();
 // lower limit already set. False when the system refuses it; under the address sanitizer,
 // which maps its own shadow memory, nothing is set.
 bool Memory_LimitToMachine();
+
+// Under a cap on the address space (RLIMIT_AS, as "ulimit -v" sets), holds the allocator's
+// arenas (one per thread up to eight per core, each reserving 64 MiB) to an eighth of the cap:
+// a graphics driver's threads would otherwise reserve it all before the game starts. Call before
+// the program's first thread.
+void Memory_FitArenasToAddressSpace();
+// What the program may still map under that cap; UINT64_MAX without one.
+uint64_t Memory_AddressSpaceLeft();

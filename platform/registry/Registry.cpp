@@ -156,22 +156,28 @@ std::string Field(const std::string& s) { return s.empty() ? "%" : s; }
 // turns, and each reads the store afresh under it, so that no one's change is lost.
 class RegLock {
  public:
-  explicit RegLock(TRegistryRoot root) {
+  // Without waiting: held only when no one else held it.
+  enum TWait { Wait, NoWait };
+  explicit RegLock(TRegistryRoot root, TWait wait = Wait) {
     std::error_code ec;
     std::filesystem::create_directories(Registry_Folder(), ec);
     fd_ = open((RootPath(root) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ >= 0)
-      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-      }
+    if (fd_ < 0) return;
+    int got;
+    while ((got = flock(fd_, wait == Wait ? LOCK_EX : LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    held_ = got == 0;
   }
   ~RegLock() {
     if (fd_ >= 0) close(fd_);
   }
   RegLock(const RegLock&) = delete;
   RegLock& operator=(const RegLock&) = delete;
+  bool Held() const { return held_; }
 
  private:
   int fd_ = -1;
+  bool held_ = false;
 };
 
 // The whole store through a temporary file that then takes the root file's place, on the disk
@@ -314,4 +320,14 @@ bool Registry_WriteReal(TRegistryRoot root, const std::string& key, const std::s
 bool Registry_WriteInteger(TRegistryRoot root, const std::string& key, const std::string& name,
                            int32_t value) {
   return WriteValue(root, key, name, 'i', LittleEndian(&value, sizeof value));
+}
+
+void Registry_RemoveLeftTemporaries() {
+  if (!std::filesystem::is_directory(Registry_Folder())) return;
+  for (TRegistryRoot root : {TRegistryRoot::CurrentUser, TRegistryRoot::LocalMachine,
+                             TRegistryRoot::ClassesRoot, TRegistryRoot::Users}) {
+    RegLock lock(root, RegLock::NoWait);
+    // Every write of a root holds its lock: while this one holds it, no write is under way.
+    if (lock.Held()) File_RemoveLeftTemporaries(RootPath(root));
+  }
 }

@@ -35,3 +35,7 @@ bool Registry_WriteReal(TRegistryRoot root, const std::string& key, const std::s
                         double value);
 bool Registry_WriteInteger(TRegistryRoot root, const std::string& key, const std::string& name,
                            int32_t value);
+
+// Removes the temporary files that writes of a root left when their program was killed while
+// writing (at start-up). A root that someone is writing now is left for another time.
+void Registry_RemoveLeftTemporaries();

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <time.h>
@@ -19,8 +20,11 @@ namespace {
 
 constexpr int kMaxPaths = 256;
 constexpr int kMaxDepth = 16;
+constexpr unsigned kStopSeconds = 5;       // what the running code is given to stop
 constexpr unsigned kEndSeconds = 2;        // what the game's end is given after a signal
 constexpr unsigned kShutDownSeconds = 10;  // what the shut-down after it is given
+// An interrupt, a termination, the terminal closed (hang-up) and quit from the keyboard.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 struct RAbortPath {
   char path[PATH_MAX];
@@ -28,9 +32,10 @@ struct RAbortPath {
 };
 RAbortPath abort_paths[kMaxPaths];
 
-volatile sig_atomic_t quit_requests = 0;  // signals received
-volatile sig_atomic_t quit_taken = 0;     // of those, handed to the pump
-volatile sig_atomic_t first_signal = SIGTERM;
+volatile sig_atomic_t signals = 0;             // signals received
+volatile sig_atomic_t quit_requests = 0;       // requests to quit: signals and the program's own
+volatile sig_atomic_t quit_taken = 0;          // of those, handed to the pump
+volatile sig_atomic_t first_signal = SIGTERM;  // what an abort ends the process as; 0: status 1
 std::atomic<int> phase{static_cast<int>(TSignalPhase::Starting)};
 pid_t main_thread = 0;
 int wake[2] = {-1, -1};  // written by the signal that stops the code: sleeps end at once
@@ -70,6 +75,7 @@ void RemoveEntry(int dir, const char* name, int depth) {
 [[noreturn]] void Abort(int sig) {
   for (RAbortPath& p : abort_paths)
     if (p.used) RemoveEntry(AT_FDCWD, p.path, 0);
+  if (sig <= 0) _exit(1);
   // Ended by the signal itself, which is blocked while its handler runs.
   signal(sig, SIG_DFL);
   sigset_t set;
@@ -80,6 +86,23 @@ void RemoveEntry(int dir, const char* name, int depth) {
   _exit(128 + sig);
 }
 
+// A request to quit, from a signal or from the program. The first one acts as the phase says;
+// later ones are only handed to the pump.
+void Request() {
+  quit_requests = quit_requests + 1;
+  if (quit_requests > 1) return;
+  switch (static_cast<TSignalPhase>(phase.load())) {
+    case TSignalPhase::Starting: Abort(first_signal);
+    case TSignalPhase::Running:
+      Signal_StopFlag.store(true);
+      if (wake[1] >= 0) (void)!write(wake[1], "", 1);
+      alarm(kStopSeconds);  // code that never looks, in a built-in say, is not waited for
+      break;
+    case TSignalPhase::Ending: alarm(kEndSeconds); break;
+    case TSignalPhase::ShuttingDown: alarm(kShutDownSeconds); break;
+  }
+}
+
 void Handle(int sig) {
   const int saved_errno = errno;
   // A blocking call of the main thread ends only when the signal lands there.
@@ -88,18 +111,10 @@ void Handle(int sig) {
     errno = saved_errno;
     return;
   }
-  if (quit_requests > 0) Abort(sig);
-  quit_requests = quit_requests + 1;
+  if (signals > 0) Abort(sig);
+  signals = 1;
   first_signal = sig;
-  switch (static_cast<TSignalPhase>(phase.load())) {
-    case TSignalPhase::Starting: Abort(sig);
-    case TSignalPhase::Running:
-      Signal_StopFlag.store(true);
-      if (wake[1] >= 0) (void)!write(wake[1], "", 1);
-      break;
-    case TSignalPhase::Ending: alarm(kEndSeconds); break;
-    case TSignalPhase::ShuttingDown: alarm(kShutDownSeconds); break;
-  }
+  Request();
   errno = saved_errno;
 }
 
@@ -120,11 +135,24 @@ void Signal_Install() {
   if (wake[0] < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGALRM}) sigaddset(&action.sa_mask, sig);
+  for (int sig : kEndingSignals) sigaddset(&action.sa_mask, sig);
+  sigaddset(&action.sa_mask, SIGALRM);
   action.sa_handler = Handle;
-  for (int sig : {SIGINT, SIGTERM}) sigaction(sig, &action, nullptr);
+  for (int sig : kEndingSignals) sigaction(sig, &action, nullptr);
   action.sa_handler = Deadline;
   sigaction(SIGALRM, &action, nullptr);
+}
+
+void Signal_RequestQuit() {
+  // Whatever signal comes meanwhile: it then counts as the first, this as a later request.
+  sigset_t all, before;
+  sigemptyset(&all);
+  for (int sig : kEndingSignals) sigaddset(&all, sig);
+  sigaddset(&all, SIGALRM);
+  pthread_sigmask(SIG_BLOCK, &all, &before);
+  if (quit_requests == 0) first_signal = 0;
+  Request();
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 void Signal_SetPhase(TSignalPhase to) {

@@ -1,8 +1,10 @@
 #pragma once
-// Interrupt and termination signals. What the first one does depends on the application's phase:
+// The signals that end a program: interrupt, termination, hang-up (the terminal closed) and quit.
+// They all act alike; what the first one does depends on the application's phase:
 // - Starting (loading, preparing: no game code has run): it ends the process at once;
 // - Running: it stops the running game code at its next statement, loop turn or wait, and asks
-//   the application to quit, which ends the game through its game-end events;
+//   the application to quit, which ends the game through its game-end events; code that has not
+//   stopped five seconds later (a built-in that never looks) is not waited for;
 // - Ending (the game-end events): those get two seconds;
 // - ShuttingDown (after them, while the runner frees what it holds): that gets ten, since a slow
 //   machine may take more than two to free a large game.
@@ -20,6 +22,10 @@ void Signal_SetPhase(TSignalPhase phase);
 
 // True once for every request to quit that came since the last call.
 bool Signal_TakeQuitRequest();
+// Ends the game as a first signal would, for a cause of the program's own (the display lost);
+// where that signal would end the process, it ends with status 1. A signal after it still
+// counts as the first one.
+void Signal_RequestQuit();
 
 // Set by the first signal while the game runs, until the game's end begins: running code stops.
 extern std::atomic<bool> Signal_StopFlag;

@@ -7,6 +7,7 @@
 
 #include "platform/ui/RichView.h"
 #include "platform/ui/UI_Font.h"
+#include "platform/ui/UI_Video.h"
 #include "platform/window/Window_Frame.h"
 
 TSplashForm* SplashForm = nullptr;
@@ -18,7 +19,11 @@ constexpr float kCloseSize = 24;
 
 TSplashForm::TSplashForm()
     : CloseTimer(1000, false, [this] { CloseForm(); }),
-      s_paint(30, false, [this] { Frame([this] { Draw(); }); }) {
+      RewindTimer(100, false,
+                  [this] {
+                    if (OnRewind) OnRewind();
+                  }),
+      s_paint(30, false, [this] { PaintEmbedded(); }) {
   SetClientSize(632, 453);
   OnMessage = [this](TMessage& m) {
     if (m.kind == TMessageKind::KeyDown) FormKeyDown(m.key);
@@ -46,7 +51,11 @@ void TSplashForm::ShowModal() {
   Begin();
   Show();
   UI_RunModal(
-      *this, [this] { Draw(); }, [this] { return !s_showing; });
+      *this, [this] { Draw(); },
+      [this] {
+        CloseIfAsked();
+        return !s_showing;
+      });
 }
 
 void TSplashForm::ShowModeless() {
@@ -72,16 +81,27 @@ bool TSplashForm::Embed(TWindow& host) {
 
 void TSplashForm::PaintEmbedded() {
   Frame([this] { Draw(); });
+  CloseIfAsked();
+}
+
+void TSplashForm::CloseIfAsked() {
+  if (!s_close_asked) return;
+  s_close_asked = false;
+  CloseForm();
 }
 
 void TSplashForm::CloseForm() {
   if (!s_showing) return;
   s_showing = false;
+  s_close_asked = false;
   s_paint.SetEnabled(false);
   CloseTimer.SetEnabled(false);
+  RewindTimer.SetEnabled(false);
   Hide();
   Close();
   SplashImage.Release();
+  s_movie.Release();
+  s_page.Release();
   SDL_ShowCursor(SDL_ENABLE);
   if (OnClose) OnClose();
 }
@@ -101,6 +121,15 @@ void TSplashForm::Draw() {
   if (Content == TContent::Image)
     UI_DrawImage(SplashImage, float(ImageLeft), float(ImageTop), float(ImageWidth),
                  float(ImageHeight));
+  if (Content == TContent::Video)
+    UI_DrawVideo(s_movie, MoviePlayer, float(MovieLeft), float(MovieTop), float(MovieWidth),
+                 float(MovieHeight));
+  if (Content == TContent::Web) {
+    SplashWeb.Pump();
+    s_page.Set(SplashWeb.Picture());
+    if (!s_page.Empty())
+      UI_DrawImage(s_page, 0, 0, float(s_page.picture->width), float(s_page.picture->height));
+  }
   if (Content == TContent::Text)
     UI_RichView("##splashtext", SplashText, 0xE1FFFF, 0, 0, float(PanelWidth), float(PanelHeight),
                 false);
@@ -109,6 +138,8 @@ void TSplashForm::Draw() {
     ImGui::SetCursorPos(ImVec2(PanelWidth - kCloseSize, 0));
     clicked_close = ImGui::Button("X", ImVec2(kCloseSize, kCloseSize));
   }
-  if (clicked_close) return CloseForm();
-  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsAnyItemHovered()) FormMouseDown();
+  // Closed once the frame is drawn: closing ends the drawing context.
+  if (clicked_close ||
+      (StopMouse && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsAnyItemHovered()))
+    s_close_asked = true;
 }

@@ -9,6 +9,7 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include "platform/signal/Signal.h"
 #include "platform/ui/UI_Fonts_Internal.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window_Frame.h"
@@ -37,8 +38,8 @@ TUIWindow::TUIWindow() { SetOpenGL(true); }
 TUIWindow::~TUIWindow() { Close(); }
 
 bool TUIWindow::Open() {
+  if (Window_Headless()) return false;  // a display lost meanwhile too
   if (u_imgui) return true;
-  if (Window_Headless()) return false;
   auto* sdl = static_cast<SDL_Window*>(Target().NativeHandle());
   if (!sdl) return false;
   ContextScope keep;
@@ -144,9 +145,12 @@ void TUIWindow::Centre() {
 
 void UI_RunModal(TUIWindow& window, const std::function<void()>& draw,
                  const std::function<bool()>& done) {
-  while (!done()) {
+  // A signal that stops the game, or a display lost, closes the window as no one could (with its
+  // default answer).
+  auto over = [&] { return done() || Signal_Stopping() || Window_DisplayLost(); };
+  while (!over()) {
     Window_PumpMessages();
-    if (done()) break;
+    if (over()) break;
     window.Frame(draw);
     SDL_Delay(10);
   }

@@ -32,7 +32,8 @@ class TUIWindow : public TWindow {
   TUIFonts* u_fonts = nullptr;
 };
 
-// Runs a modal loop over window: pumps messages and draws frames until done() says so.
+// Runs a modal loop over window: pumps messages and draws frames until done() says so, or a
+// signal stops the game.
 void UI_RunModal(TUIWindow& window, const std::function<void()>& draw,
                  const std::function<bool()>& done);
 

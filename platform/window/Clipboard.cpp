@@ -5,14 +5,21 @@
 
 #include "platform/window/Window.h"
 
+namespace {
+
+// Without a display there is no clipboard, and SDL would wait for one.
+bool Available() { return Window_InitVideo() && !Window_DisplayLost(); }
+
+}  // namespace
+
 bool Clipboard_SetText(const std::string& text) {
-  return Window_InitVideo() && SDL_SetClipboardText(text.c_str()) == 0;
+  return Available() && SDL_SetClipboardText(text.c_str()) == 0;
 }
 
-bool Clipboard_HasText() { return Window_InitVideo() && SDL_HasClipboardText() == SDL_TRUE; }
+bool Clipboard_HasText() { return Available() && SDL_HasClipboardText() == SDL_TRUE; }
 
 std::string Clipboard_GetText() {
-  if (!Window_InitVideo()) return {};
+  if (!Available()) return {};
   char* text = SDL_GetClipboardText();  // an empty string, never null, when there is none
   std::string result = text ? text : "";
   SDL_free(text);

@@ -11,6 +11,8 @@
 
 #include "platform/signal/Signal.h"
 #include "platform/window/Window_Keys.h"
+#include "platform/window/Window_X11.h"
+#include "platform/window/Window_X11_Errors.h"
 
 namespace {
 
@@ -192,13 +194,14 @@ void TTimer::SetInterval(int interval_ms) {
 TWindow::TWindow() = default;
 
 TWindow::~TWindow() {
-  if (w_handle) {
-    Windows().erase(w_id);
-    SDL_DestroyWindow(static_cast<SDL_Window*>(w_handle));
-  }
+  if (!w_handle) return;
+  Windows().erase(w_id);
+  // Without a display SDL would wait for ever for the window to go.
+  if (!Window_DisplayLost()) SDL_DestroyWindow(static_cast<SDL_Window*>(w_handle));
 }
 
 void* TWindow::NativeHandle() {
+  if (Window_DisplayLost()) return nullptr;
   if (w_handle || !Window_InitVideo()) return w_handle;
   uint32_t flags = SDL_WINDOW_HIDDEN;
   if (w_borderless) flags |= SDL_WINDOW_BORDERLESS;
@@ -210,6 +213,9 @@ void* TWindow::NativeHandle() {
                : nullptr;
   if (!sdl) sdl = SDL_CreateWindow(w_caption.c_str(), w_left, w_top, width, height, flags);
   if (!sdl) return nullptr;
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if (Window_X11Of(sdl, display, xwindow)) Window_X11_Follow(display);
   w_handle = sdl;
   w_id = SDL_GetWindowID(sdl);
   Windows()[w_id] = this;
@@ -217,7 +223,7 @@ void* TWindow::NativeHandle() {
 }
 
 void TWindow::Apply() {
-  if (!w_handle) return;
+  if (!w_handle || Window_DisplayLost()) return;
   SDL_Window* sdl = static_cast<SDL_Window*>(w_handle);
   // The size first: resizing a shaped window takes it back to where SDL made it.
   SDL_SetWindowSize(sdl, std::max(1, w_width), std::max(1, w_height));
@@ -237,7 +243,8 @@ void TWindow::SetClientSize(int width, int height) { SetBounds(w_left, w_top, wi
 void TWindow::SetCaption(const std::string& caption) {
   if (caption == w_caption) return;  // the window shows it already: it is made with its caption
   w_caption = caption;
-  if (w_handle) SDL_SetWindowTitle(static_cast<SDL_Window*>(w_handle), caption.c_str());
+  if (w_handle && !Window_DisplayLost())
+    SDL_SetWindowTitle(static_cast<SDL_Window*>(w_handle), caption.c_str());
 }
 
 void TWindow::Show() {
@@ -249,7 +256,7 @@ void TWindow::Show() {
 
 void TWindow::Hide() {
   w_visible = false;
-  if (w_handle) SDL_HideWindow(static_cast<SDL_Window*>(w_handle));
+  if (w_handle && !Window_DisplayLost()) SDL_HideWindow(static_cast<SDL_Window*>(w_handle));
   if (Window_Headless()) w_active = false;
 }
 
@@ -265,6 +272,8 @@ bool Window_Init() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // Signals are platform/signal's: the pump hands its requests to quit to the quit handler.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // A window that holds the display in a mode of the game's keeps it when it loses the focus.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   return SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
 }
 
@@ -297,11 +306,13 @@ bool Window_InitVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
   if (!Window_Init()) return false;
   SkipUnreachableWayland();
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (Window_X11Driver()) Window_X11_InstallErrorHandlers();
+  return true;
 }
 
 bool Window_Headless() {
-  if (!Window_InitVideo()) return true;
+  if (!Window_InitVideo() || Window_DisplayLost()) return true;
   const char* driver = SDL_GetCurrentVideoDriver();
   return !driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }

@@ -115,8 +115,12 @@ class TTimer {
 bool Window_Init();
 // Starts video as well; false when there is none.
 bool Window_InitVideo();
-// True when the video driver shows nothing to anyone (offscreen, dummy, or no video at all).
+// True when the video driver shows nothing to anyone (offscreen, dummy, no video at all, or a
+// display whose connection was lost).
 bool Window_Headless();
+// True once the connection to the display was lost (the X server gone): the game then ends, and
+// nothing is asked of the display any more.
+bool Window_DisplayLost();
 // Loads the OpenGL library and its driver ahead of the first window that draws with it (which
 // then finds them loaded), and gives that hold back; nothing without video or OpenGL.
 void Window_PreloadOpenGL();

@@ -3,9 +3,7 @@
 // property for its borders, so these are written after every change of the border.
 #include "platform/window/Window_Frame.h"
 
-#include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
+#include "platform/window/Window_X11.h"
 
 namespace {
 
@@ -22,11 +20,9 @@ void Window_SetBorderIcons(void* handle, bool system_menu, bool minimise, bool m
   if (!handle) return;
   auto* window = static_cast<SDL_Window*>(handle);
   const Uint32 flags = SDL_GetWindowFlags(window);
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if ((flags & SDL_WINDOW_BORDERLESS) || !SDL_GetWindowWMInfo(window, &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return;
+  Display* display = nullptr;
+  ::Window xwindow = 0;
+  if ((flags & SDL_WINDOW_BORDERLESS) || !Window_X11Of(window, display, xwindow)) return;
   const bool resize = flags & SDL_WINDOW_RESIZABLE;
   // Flags, functions, decorations, input mode, status: everything, as SDL leaves a bordered window.
   long hints[5] = {kHintDecorations, 0, kDecorationAll, 0, 0};
@@ -40,9 +36,8 @@ void Window_SetBorderIcons(void* handle, bool system_menu, bool minimise, bool m
                (system_menu ? kDecorationMenu : 0) | (minimise ? kDecorationMinimise : 0) |
                (maximise ? kDecorationMaximise : 0);
   }
-  Display* display = info.info.x11.display;
   const Atom atom = XInternAtom(display, "_MOTIF_WM_HINTS", False);
-  XChangeProperty(display, info.info.x11.window, atom, atom, 32, PropModeReplace,
+  XChangeProperty(display, xwindow, atom, atom, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(hints), 5);
   XFlush(display);
 }

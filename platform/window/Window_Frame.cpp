@@ -1,12 +1,10 @@
 #include "platform/window/Window_Frame.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 
-#include <cstring>
 #include <map>
+
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -34,30 +32,6 @@ SDL_SystemCursor SystemCursor(int cursor) {
   }
 }
 
-// Whether something takes a window's request to fill the screen: on X that is a window manager,
-// which names its check window on the root window; without one, SDL takes the display's size for
-// the window's own while the window keeps its size.
-bool FullscreenTaken(SDL_Window* window) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!driver || std::strcmp(driver, "x11") != 0 || !SDL_GetWindowWMInfo(window, &info) ||
-      info.subsystem != SDL_SYSWM_X11)
-    return true;
-  Display* display = info.info.x11.display;
-  Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-  if (check == None) return false;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  bool found = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
-                                  XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-               type == XA_WINDOW && count == 1;
-  if (data) XFree(data);
-  return found;
-}
-
 }  // namespace
 
 void Window_SetStyle(void* handle, bool border, bool sizeable, bool stay_on_top) {
@@ -65,11 +39,6 @@ void Window_SetStyle(void* handle, bool border, bool sizeable, bool stay_on_top)
   SDL_SetWindowBordered(Sdl(handle), border ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowResizable(Sdl(handle), sizeable && border ? SDL_TRUE : SDL_FALSE);
   SDL_SetWindowAlwaysOnTop(Sdl(handle), stay_on_top ? SDL_TRUE : SDL_FALSE);
-}
-
-bool Window_SetFullscreen(void* handle, bool on) {
-  if (!handle || (on && !FullscreenTaken(Sdl(handle)))) return false;
-  return SDL_SetWindowFullscreen(Sdl(handle), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0;
 }
 
 bool Window_GetClientRect(void* handle, int& x, int& y, int& w, int& h) {
@@ -92,7 +61,7 @@ void Window_SetMinimumClientSize(void* handle, int w, int h) {
 }
 
 void Window_SetCursor(int cursor) {
-  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || Window_DisplayLost()) return;
   // The cursors are kept for the whole run, one per shape.
   static std::map<SDL_SystemCursor, SDL_Cursor*> cursors;
   SDL_ShowCursor(cursor == -1 ? SDL_DISABLE : SDL_ENABLE);

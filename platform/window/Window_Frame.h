@@ -16,8 +16,10 @@ void Window_SetBorderIcons(void* handle, bool system_menu, bool minimise, bool m
 // green and blue) is the window there. False where the window cannot take a shape.
 bool Window_SetColorKeyShape(void* handle, int width, int height, const uint32_t* pixels,
                              uint32_t key);
-// Desktop full screen; false when the window system refuses, or when no window manager is there
-// to take the request (the caller then covers the display with the window itself).
+// Full screen: in the display mode set for the session (Window_DisplaySetMode, Display.h) where
+// that is not the desktop's, which then takes the display to it, else on the desktop's mode.
+// False when the window system refuses, or when no window manager is there to take the request
+// for the desktop's mode (the caller then covers the display with the window itself).
 bool Window_SetFullscreen(void* handle, bool on);
 // Client area origin on the screen and its size; false without a window.
 bool Window_GetClientRect(void* handle, int& x, int& y, int& w, int& h);

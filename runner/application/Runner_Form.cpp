@@ -18,6 +18,7 @@
 #include "media/Support_DLL.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/process/Memory.h"
+#include "platform/registry/Registry.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
@@ -61,6 +62,7 @@ const char* const kBannerStars =
 void Runner_InitModules() {
   Timing_Init();
   File_InitTempDir();
+  Registry_RemoveLeftTemporaries();
   Random_Randomize();
   Code_Constant_Init();
   Variable_BuiltIn_Init();
@@ -129,7 +131,7 @@ void TRunnerForm::EndTimerTimer() {
 }
 
 void Runner_Quit() {
-  if (Run_Running && Run_PendingRoomChange != Run_RoomChangeFatal) Game_RequestEnd();
+  if (Run_Running) Game_RequestEnd();
   Application_Terminate();
 }
 
@@ -199,6 +201,7 @@ void Runner_Finalize() {
 int Runner_Entry(int argc, char** argv) {
   Signal_Install();
   Memory_LimitToMachine();
+  Memory_FitArenasToAddressSpace();
   Runner_InitModules();
   StackTrace_Start();
   exception_handler = new ExceptionHandler;

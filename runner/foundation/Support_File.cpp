@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,8 +26,14 @@ std::string temp_dir;  // the run's directory, no trailing separator
 bool temp_made = false;
 dev_t temp_dev = 0;
 ino_t temp_ino = 0;
+// Held open, and locked, for the life of the run: the lock says that the run still lives.
+int temp_lock = -1;
 
 constexpr int kMaxTries = 100000;
+constexpr char kTempPrefix[] = "cv_ttt_";
+// Marks a folder whose run holds it locked. The sticky bit changes nothing for a folder that only
+// its owner may write into.
+constexpr mode_t kLockedMark = S_ISVTX;
 
 std::string CurrentDirectory() {
   char buf[PATH_MAX];
@@ -86,6 +93,34 @@ void DeleteTreeAt(int fd, bool inside) {
   closedir(dir);
 }
 
+// "cv_ttt_" and the decimal number of a run's folder.
+bool IsTempDirName(const std::string& name) {
+  const size_t prefix = sizeof kTempPrefix - 1;
+  if (name.compare(0, prefix, kTempPrefix) != 0) return false;
+  const std::string digits = name.substr(prefix);
+  return !digits.empty() && digits.size() <= 5 &&
+         digits.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Removes the entry name of the open folder base when it is the folder of a run of this user's
+// that has ended without removing it: marked as locked by its run, and the lock free.
+void RemoveIfEnded(int base, const std::string& name) {
+  struct stat st;
+  if (fstatat(base, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+      st.st_uid != geteuid() || !(st.st_mode & kLockedMark))
+    return;
+  const int fd = openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened;
+  if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    const int contents = dup(fd);  // emptied through its own descriptor; fd keeps the lock
+    if (contents >= 0) DeleteTreeAt(contents, true);
+    unlinkat(base, name.c_str(), AT_REMOVEDIR);
+  }
+  close(fd);
+}
+
 // The folder of the temporary directory, made when missing; a link or a file there is refused.
 bool MakeTempFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0700) == 0) return true;
@@ -121,21 +156,40 @@ void File_InitTempDirFrom(const std::string& exe_folder) {
   if (base.empty()) base = "/tmp";
 
   Random_Randomize();
-  if (File_MakeTempDirIn(base)) return;
-  if (File_MakeTempDirIn("/tmp")) return;
-  if (File_MakeTempDirIn(CurrentDirectory())) return;
+  for (const std::string& folder : {base, std::string("/tmp"), CurrentDirectory()}) {
+    if (!File_MakeTempDirIn(folder)) continue;
+    File_RemoveEndedTempDirs(std::filesystem::path(temp_dir).parent_path().string());
+    return;
+  }
   UI_ShowMessage("Failed to create temp dir. This can cause serious problems with sounds, etc.");
+}
+
+void File_RemoveEndedTempDirs(const std::string& base) {
+  const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return;
+  }
+  std::vector<std::string> names;
+  while (dirent* e = readdir(dir))
+    if (IsTempDirName(e->d_name)) names.push_back(e->d_name);
+  for (const std::string& name : names) RemoveIfEnded(dirfd(dir), name);
+  closedir(dir);
 }
 
 bool File_MakeTempDirIn(const std::string& base) {
   temp_made = false;
+  if (temp_lock >= 0) close(temp_lock);
+  temp_lock = -1;
   // Kept absolute, so a later change of the working directory cannot move it.
   std::string folder = !base.empty() && base[0] != '/' ? Join(CurrentDirectory(), base) : base;
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
 
   for (int tries = 0; tries < kMaxTries; tries++) {
-    temp_dir = Join(folder, "cv_ttt_" + std::to_string(Random_Below(100000)));
+    temp_dir = Join(folder, kTempPrefix + std::to_string(Random_Below(100000)));
     // Made exclusively: a name that exists in any form (even as a link) is never taken over.
     if (mkdir(temp_dir.c_str(), 0700) != 0) {
       if (errno == EEXIST) continue;
@@ -143,14 +197,20 @@ bool File_MakeTempDirIn(const std::string& base) {
     }
     int fd = open(temp_dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
+    // Locked before it is marked as locked, so that no start-up finds it marked and free.
+    const mode_t mode = flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0700 | kLockedMark : 0700;
     struct stat st;
-    if (fchmod(fd, 0700) == 0 && fstat(fd, &st) == 0) {  // 0700 whatever the umask
+    if (fchmod(fd, mode) == 0 && fstat(fd, &st) == 0) {  // whatever the umask
       temp_dev = st.st_dev;
       temp_ino = st.st_ino;
       temp_made = true;
       Signal_RemoveOnAbort(temp_dir);
     }
-    close(fd);
+    if (temp_made) {
+      temp_lock = fd;
+    } else {
+      close(fd);
+    }
     return temp_made;
   }
   return false;
@@ -202,6 +262,8 @@ void File_RemoveTempDir() {
   if (temp_dir.empty()) return;
   File_DeleteTree(temp_dir);
   Signal_KeepOnAbort(temp_dir);
+  if (temp_lock >= 0) close(temp_lock);
+  temp_lock = -1;
 }
 
 void File_DeleteTree(const std::string& directory) {

@@ -4,13 +4,19 @@
 #include <cstdint>
 #include <string>
 
-// Chooses the base folder and creates the run's temporary directory (at start-up).
+// Chooses the base folder and creates the run's temporary directory (at start-up), then removes
+// the directories that ended runs left there (File_RemoveEndedTempDirs).
 void File_InitTempDir();
 // The same with "tempdir.txt" looked for in the given folder instead of the executable's.
 void File_InitTempDirFrom(const std::string& exe_folder);
 // Creates a fresh "cv_ttt_<n>" directory (mode 0700) under base and makes it the run's directory,
-// even when the creation fails. True when it was created.
+// even when the creation fails. True when it was created. The run holds the directory locked
+// until it removes it, and marks it so (with the sticky bit).
 bool File_MakeTempDirIn(const std::string& base);
+// Removes the "cv_ttt_<n>" directories in base of this user's runs that ended without removing
+// them: those marked as locked whose lock is free (what ended the run let it go). Directories of
+// running runs, of other users and of other names, and links, stay.
+void File_RemoveEndedTempDirs(const std::string& base);
 // The run's temporary directory, without a trailing separator.
 std::string File_GetTempDir();
 // An unused file name "<temp dir>/a<n><extension>"; the file is not created. Empty when none

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "platform/font/Font.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/resources/Resource_Draw.h"
@@ -339,6 +340,7 @@ void CFont::Place_String(std::string_view bytes, double x, double y, double xsc,
   const double s = std::sin(rad), c = std::cos(rad);
   int64_t pos = 0;
   for (char ch : bytes) {
+    if (Signal_Stopping()) return;  // a line of any length: a signal that stops the game ends it
     const auto b = static_cast<uint8_t>(ch);
     const int32_t shift = GetCharShift(b);
     const double offset = xsc * s_offset[b];

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_Round.h"
@@ -116,6 +117,11 @@ RWayPoint CPath::GetPoint(int32_t ind) const {
 }
 
 void CPath::GetPosition(double ind, double& x, double& y, double& sp) const {
+  size_t segment = 0;
+  PositionFrom(ind, segment, x, y, sp);
+}
+
+void CPath::PositionFrom(double ind, size_t& segment, double& x, double& y, double& sp) const {
   if (i_intpoints.empty()) {
     x = 0;
     y = 0;
@@ -129,7 +135,7 @@ void CPath::GetPosition(double ind, double& x, double& y, double& sp) const {
     if (ind >= 1) p = &i_intpoints.back();
     if (ind > 0 && ind < 1) {
       double d = i_length * ind;
-      size_t i = 0;
+      size_t& i = segment;
       while (i + 2 < n && i_intpoints[i + 1].l <= d) i++;
       const RIntPoint& a = i_intpoints[i];
       const RIntPoint& b = i_intpoints[i + 1];
@@ -244,10 +250,14 @@ void CPath::Draw(double xoff, double yoff, bool absol) const {
   }
   int64_t n = Round_Int64(i_length / 4);
   if (n <= 0) return;
+  int width = 0, height = 0;
+  GR_D3D_Get_Region_Size(width, height);
+  n = std::min(n, int64_t{std::max(width, 1)} * std::max(height, 1));
   GR_Draw_Primitive_Begin(kLineStrip, -1);
+  size_t segment = 0;  // the positions come in order: each search goes on from the last
   for (int64_t i = 0; i <= n; i++) {
     double x, y, sp;
-    GetPosition(static_cast<double>(i) / static_cast<double>(n), x, y, sp);
+    PositionFrom(static_cast<double>(i) / static_cast<double>(n), segment, x, y, sp);
     GR_Draw_Vertex(x + xoff, y + yoff);
     if (i > 0 && i % kStripVertices == 0) {
       GR_Draw_Primitive_End();

@@ -1,6 +1,7 @@
 #pragma once
 // The path resource: way points joined straight or by smooth curves, open or closed, with the
 // interpolated polyline that positions along the path are taken from.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -63,7 +64,9 @@ class CPath {
   void Scale(double xscale, double yscale);
   void Shift(double xtr, double ytr);
   void Append(const CPath* path);
-  // A line strip in the drawing colour; relative to its start at (xoff, yoff) unless absol.
+  // A line strip in the drawing colour; relative to its start at (xoff, yoff) unless absol. Its
+  // vertices lie 4 pixels apart along the path, or further on a path so long that they would
+  // outnumber the drawing region's pixels.
   void Draw(double xoff, double yoff, bool absol) const;
 
  private:
@@ -71,6 +74,9 @@ class CPath {
   // (runner/foundation/Support_Fields.h).
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
+  // GetPosition, its segment looked for from segment on; segment becomes the one found, from
+  // which a later position's search may go on.
+  void PositionFrom(double ind, size_t& segment, double& x, double& y, double& sp) const;
   void Recompute();
   void AddIntPoint(double x, double y, double speed);
   void Subdivide(const RIntPoint& s, const RIntPoint& c, const RIntPoint& e, int32_t depth);

@@ -170,6 +170,44 @@ TEST_F(InteractionGame, TheCloseButtonPerformsItsEventWhenItIsNotEscape) {
   EXPECT_EQ(Read(dir / "report.txt"), "closed");
 }
 
+// Each room start reports an error and restarts the room (at once, at the highest room speed); the
+// error box is ignored 600 times and then answered Abort, after which not one more room start or
+// step runs.
+TEST_F(InteractionGame, AbortEndsTheGameAtOnceWhateverCameBefore) {
+  PackResult pack = PackGame(
+      Create("if (!variable_global_exists('starts')) { global.starts = 0 global.steps = 0 } "
+             "room_speed = 9999 global.starts += 1 show_error('again', false) room_restart()") +
+      R"(, {"type": "step", "actions": [{"code": "global.steps += 1"}]},
+          {"type": "other", "number": 3, "actions": [{"code":
+            "r = string(global.starts) + '|' + string(global.steps) )" +
+      kReport + R"("}]})");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  std::string answers;
+  for (int i = 0; i < 600; i++) answers += "Ignore,";
+  PackResult run = RunWith(answers + "Abort");
+  EXPECT_EQ(run.exit_code, 1) << run.err.substr(run.err.size() > 2000 ? run.err.size() - 2000 : 0);
+  EXPECT_EQ(Read(dir / "report.txt"), "601|0");
+}
+
+// Keys sent headless type into keyboard_string as typed keys do, and count as held until they are
+// sent up; Num Lock follows its key.
+TEST_F(InteractionGame, SentKeysTypeTheirCharacters) {
+  PackResult pack = PackGame(
+      Create("keyboard_key_press(vk_shift) keyboard_key_press(ord('H')) "
+             "keyboard_key_release(ord('H')) keyboard_key_release(vk_shift) "
+             "keyboard_key_press(ord('I')) d = keyboard_check_direct(ord('I')) "
+             "keyboard_key_release(ord('I')) u = keyboard_check_direct(ord('I')) "
+             "keyboard_key_press(vk_backspace) keyboard_key_release(vk_backspace) "
+             "keyboard_key_press(ord('J')) keyboard_key_release(ord('J')) "
+             "keyboard_set_numlock(true) alarm[0] = 2") +
+      R"J(, {"type": "alarm", "number": 0, "actions": [{"code": "r = keyboard_string + '|' + string(d) + string(u) + '|' + string(keyboard_get_numlock()) )J" +
+      kReport + R"J( game_end()"}]})J");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  PackResult run = RunWith("");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Read(dir / "report.txt"), "Hj|10|1");
+}
+
 TEST_F(InteractionGame, WaitsEndOnSynthesizedInput) {
   PackResult pack =
       PackGame(Create("keyboard_key_press(vk_space) keyboard_wait() k = keyboard_lastkey "

@@ -33,17 +33,7 @@ bool Near(uint32_t a, uint32_t b) {
 class LoadWindow : public X11Fixture {
  protected:
   // The game's window of the picture's size, and where it stands on the screen.
-  bool FindLoadWindow(int& left, int& top) {
-    for (Window w : GameWindows()) {
-      XWindowAttributes a;
-      Window child = 0;
-      if (XGetWindowAttributes(x, w, &a) && a.width == kWidth && a.height == kHeight &&
-          a.map_state == IsViewable &&
-          XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &left, &top, &child))
-        return true;
-    }
-    return false;
-  }
+  bool FindLoadWindow(int& left, int& top) { return FindWindowOfSize(kWidth, kHeight, left, top); }
 };
 
 }  // namespace

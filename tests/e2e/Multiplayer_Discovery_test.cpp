@@ -1,8 +1,15 @@
-// Finding sessions on the local network: two network namespaces that this test makes, joined by
-// a veth pair with addresses of their own, so that no broadcast ever leaves them. A packed game
-// hosts in one; a copy in the other, its address naming no host, finds the session by broadcast,
-// joins it and exchanges messages. Making namespaces needs root: without it the test is skipped.
+// Finding sessions on the local network: two network namespaces that this test makes, on a
+// switch of its own, so that no broadcast ever leaves them. A packed game hosts in one; a copy in
+// the other, its address naming no host, finds the session by broadcast, joins it and exchanges
+// messages. Making namespaces needs root: without it the test is skipped.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+
+#include <set>
+
 #include "tests/e2e/Multiplayer_Fixture.h"
+#include "tests/platform/DPlay_TestHelp.h"
 
 namespace {
 
@@ -34,46 +41,10 @@ if (global.state == 0) {
 }
 )";
 
-class NetworkNamespaces : public MultiplayerGame {
- protected:
-  void SetUp() override {
-    MultiplayerGame::SetUp();
-    if (geteuid() != 0) GTEST_SKIP() << "making network namespaces needs root";
-    const std::string id = std::to_string(getpid());
-    a = "runner-net-a-" + id;
-    b = "runner-net-b-" + id;
-    const std::string va = "rna" + id, vb = "rnb" + id;
-    const std::vector<std::string> steps = {
-        "ip netns add " + a,
-        "ip netns add " + b,
-        "ip link add " + va + " netns " + a + " type veth peer name " + vb + " netns " + b,
-        "ip -n " + a + " addr add 10.213.7.1/24 broadcast 10.213.7.255 dev " + va,
-        "ip -n " + b + " addr add 10.213.7.2/24 broadcast 10.213.7.255 dev " + vb,
-        "ip -n " + a + " link set " + va + " up",
-        "ip -n " + b + " link set " + vb + " up",
-        "ip -n " + a + " link set lo up",
-        "ip -n " + b + " link set lo up",
-    };
-    for (const std::string& step : steps) {
-      PackResult r = Shell(step);
-      made = true;
-      if (r.exit_code != 0)
-        GTEST_SKIP() << "cannot make network namespaces (" << step << "): " << r.err;
-    }
-  }
-  void TearDown() override {
-    if (made) Shell("ip netns del " + a + "; ip netns del " + b);
-    MultiplayerGame::TearDown();
-  }
-  std::vector<std::string> In(const std::string& ns) { return {"ip", "netns", "exec", ns}; }
-
-  std::string a, b;
-  bool made = false;
-};
-
 }  // namespace
 
-TEST_F(NetworkNamespaces, ASessionIsFoundByBroadcastAndJoined) {
+TEST_F(MultiplayerNetwork, ASessionIsFoundByBroadcastAndJoined) {
+  ASSERT_TRUE(MakeNetwork(2));
   const std::string create =
       "global.log = 'init=' + string(mplay_init_tcpip('')) + ';' "
       "if (global.role == 'host') global.log += 'create=' + "
@@ -81,11 +52,128 @@ TEST_F(NetworkNamespaces, ASessionIsFoundByBroadcastAndJoined) {
   PackResult pack = PackRoles(create, kFindHost, kFindJoiner);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
 
-  pid_t host = StartGame("game.exe", {"host"}, In(a));
-  pid_t joiner = StartGame("game.exe", {"join"}, In(b));
+  pid_t host = StartGame("game.exe", {"host"}, In(0));
+  pid_t joiner = StartGame("game.exe", {"join"}, In(1));
   bool joiner_ok = EndedWell(joiner), host_ok = EndedWell(host);
   EXPECT_TRUE(host_ok);
   EXPECT_TRUE(joiner_ok);
   EXPECT_EQ(Log("host"), "init=1;create=1;got=hello from Jöiner;");
   EXPECT_EQ(Log("join"), "init=1;found=Nächbar;join=1;got=welcome from Hôst;");
+}
+
+namespace {
+
+// The finder looks twice and says how many sessions each look found and how long the first
+// name is.
+const char* const kFinder = R"(
+n = mplay_session_find()
+global.log += string(n) + ',' + string(string_length(mplay_session_name(0))) + ';'
+global.state += 1
+if (global.state == 2) global.state = 9
+)";
+
+// Answers to every query it hears (once per query): the first query's from one address,
+// the later ones' from all of them, `each` answers with sessions of their own and names of
+// 4 KB per address.
+class TForger {
+ public:
+  TForger(std::vector<std::string> addresses, int each)
+      : addresses_(std::move(addresses)), each_(each) {}
+  ~TForger() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  // Starts, in the namespace enter() moves the thread to.
+  void Start(const std::function<bool()>& enter) {
+    thread_ = std::thread([this, enter] {
+      if (enter()) Run();
+    });
+  }
+  size_t Sent() const { return sent_; }
+
+ private:
+  int Bound(const std::string& address, uint16_t port) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(port);
+    inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+    bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    return fd;
+  }
+  void Run() {
+    int ear = Bound("0.0.0.0", kDP_DefaultPort);
+    std::vector<int> mouths;
+    for (const std::string& a : addresses_) mouths.push_back(Bound(a, 0));
+    std::set<uint32_t> heard;
+    std::mt19937 random{7};
+    while (!stop_) {
+      pollfd p{ear, POLLIN, 0};
+      if (poll(&p, 1, 20) != 1) continue;
+      sockaddr_in from{};
+      TDPFrame ask;
+      if (!DPTest_TakeQuery(ear, ask, from) || !heard.insert(ask.nonce).second) continue;
+      const size_t speakers = heard.size() == 1 ? 1 : mouths.size();
+      for (int k = 0; k < each_; k++)
+        for (size_t m = 0; m < speakers; m++) {
+          TDPFrame reply;
+          reply.kind = kFrame_EnumReply;
+          reply.nonce = ask.nonce;
+          reply.application = ask.application;
+          for (uint8_t& b : reply.instance) b = uint8_t(random());
+          reply.name = std::string(kDP_MaxName, 'f');
+          reply.port = 1;
+          std::vector<uint8_t> bytes = DPWire_Datagram(reply);
+          if (sendto(mouths[m], bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                     sizeof from) > 0)
+            sent_++;
+        }
+    }
+    close(ear);
+    for (int fd : mouths) close(fd);
+  }
+
+  std::vector<std::string> addresses_;
+  int each_;
+  std::atomic<bool> stop_{false};
+  std::atomic<size_t> sent_{0};
+  std::thread thread_;
+};
+
+}  // namespace
+
+TEST_F(MultiplayerNetwork, AFindKeepsSoManyAnswersInAllAndFromOneAddress) {
+  ASSERT_TRUE(MakeNetwork(2));
+  std::vector<std::string> addresses;
+  for (int i = 0; i < 40; i++) {
+    addresses.push_back("10.213.9." + std::to_string(100 + i));
+    ASSERT_TRUE(AddAddress(1, addresses.back()));
+  }
+  PackResult pack = PackGame("game",
+                             MP_GameJson("mplay_init_tcpip('')", "scr_find()",
+                                         R"(, {"name": "scr_find", "file": "find.txt"})"),
+                             {{"take.txt", ""}, {"find.txt", kFinder}});
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  TForger forger(addresses, 250);
+  forger.Start([this] { return Enter(1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the forger listens
+
+  pid_t finder = StartGame("game.exe", {"finder"}, In(0));
+  int status = 0;
+  rusage usage{};
+  pid_t ended = 0;
+  for (int i = 0; i < 1200 && (ended = wait4(finder, &status, WNOHANG, &usage)) == 0; i++)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  if (ended != finder) EndedWell(finder, 0);  // killed
+  ASSERT_TRUE(ended == finder && WIFEXITED(status) && WEXITSTATUS(status) == 0) << Log("finder");
+  // Four sessions from the one address, then as many as a find keeps from forty.
+  EXPECT_EQ(Log("finder"), "4,4096;64,4096;");
+  EXPECT_GE(forger.Sent(), 250u * 41);
+  const double peak_mb = double(usage.ru_maxrss) / 1024;
+  std::printf("finder: %zu forged answers, peak memory %.0f MB\n", forger.Sent(), peak_mb);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(peak_mb, 300);
+#endif
 }

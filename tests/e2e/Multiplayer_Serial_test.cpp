@@ -1,36 +1,14 @@
-// Two processes of a packed game over a serial line: each opens the slave of a pseudo-terminal
-// pair, and this test copies bytes between the two masters as a null-modem cable would. One hosts
-// a session, the other finds and joins it; they exchange messages and shared values (with the
-// line's flow-control and end bytes in them) and the host leaves.
-#include <poll.h>
-#include <termios.h>
-
-#include <atomic>
-
+// Two processes of a packed game over a serial line at 14,400 baud (a rate termios names no
+// speed for): each opens the slave of a pseudo-terminal pair, and this test copies bytes between
+// the two masters as a null-modem cable would; and over two modems that the test plays on such
+// pairs, the one dialling, the other answering. One hosts a session, the other finds and joins
+// it; they exchange messages and shared values (with the line's flow-control and end bytes in
+// them) and the host leaves.
+#include "platform/dplay/DPlay_Internal.h"
 #include "tests/e2e/Multiplayer_Fixture.h"
+#include "tests/platform/DPlay_TestLine.h"
 
 namespace {
-
-// A pseudo-terminal pair whose slave is raw (no echo, no line editing) before a game opens it.
-struct TPty {
-  int master = -1, slave = -1;
-  std::string path;
-
-  bool Open() {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
-    path = ptsname(master);
-    slave = open(path.c_str(), O_RDWR | O_NOCTTY);
-    termios t{};
-    if (slave < 0 || tcgetattr(slave, &t) != 0) return false;
-    cfmakeraw(&t);
-    return tcsetattr(slave, TCSANOW, &t) == 0;
-  }
-  ~TPty() {
-    if (slave >= 0) close(slave);
-    if (master >= 0) close(master);
-  }
-};
 
 // The cable: what one master reads, the other is written, until stopped.
 class TCable {
@@ -118,29 +96,60 @@ if (global.state == 0) {
 }
 )";
 
+class SerialGames : public MultiplayerGame {
+ protected:
+  // Plays the host and the joiner, whose create event opens the line with `init` (its result
+  // and the connection's kind are logged as "init=..."), with their own arguments.
+  void Play(const std::string& init, const std::vector<std::string>& host_args,
+            const std::vector<std::string>& join_args, const std::string& kind) {
+    const std::string create =
+        "global.log = 'init=' + string(" + init +
+        ") + string(mplay_connect_status()) + ';' if (global.role == 'host') global.log += "
+        "'create=' + string(mplay_session_create('Linie', 0, 'Hôst')) + ';'";
+    PackResult pack = PackRoles(create, kSerialHost, kSerialJoiner);
+    ASSERT_EQ(pack.exit_code, 0) << pack.err;
+    pid_t host = StartGame("game.exe", host_args);
+    pid_t joiner = StartGame("game.exe", join_args);
+    bool joiner_ok = EndedWell(joiner), host_ok = EndedWell(host);
+    EXPECT_TRUE(host_ok);
+    EXPECT_TRUE(joiner_ok);
+    EXPECT_EQ(
+        Log("host"),
+        "init=1" + kind + ";create=1;players=Hôst,Jöiner;got=hello from Jöiner,-2.50;shared=99;");
+    EXPECT_EQ(Log("join"), "init=1" + kind + ";found=Linie;join=1;got=5,17,19;left=bye;");
+  }
+};
+
 }  // namespace
 
-TEST_F(MultiplayerGame, TwoGamesPlayOverASerialLine) {
+TEST_F(SerialGames, TwoGamesPlayOverASerialLine) {
   TPty host_line, join_line;
   ASSERT_TRUE(host_line.Open() && join_line.Open()) << "no pseudo-terminals: " << strerror(errno);
   TCable cable(host_line.master, join_line.master);
   // Two stop bits, even parity and XON/XOFF flow control: the frames must hold no flow bytes.
-  const std::string create =
-      "global.log = 'init=' + string(mplay_init_serial(parameter_string(2), 57600, 2, 2, 1)) + "
-      "string(mplay_connect_status()) + ';' if (global.role == 'host') global.log += 'create=' + "
-      "string(mplay_session_create('Linie', 0, 'Hôst')) + ';'";
-  PackResult pack = PackRoles(create, kSerialHost, kSerialJoiner);
-  ASSERT_EQ(pack.exit_code, 0) << pack.err;
-
-  pid_t host = StartGame("game.exe", {"host", host_line.path});
-  pid_t joiner = StartGame("game.exe", {"join", join_line.path});
-  bool joiner_ok = EndedWell(joiner), host_ok = EndedWell(host);
-  EXPECT_TRUE(host_ok);
-  EXPECT_TRUE(joiner_ok);
-  EXPECT_EQ(Log("host"),
-            "init=14;create=1;players=Hôst,Jöiner;got=hello from Jöiner,-2.50;shared=99;");
-  EXPECT_EQ(Log("join"), "init=14;found=Linie;join=1;got=5,17,19;left=bye;");
+  Play("mplay_init_serial(parameter_string(2), 14400, 2, 2, 1)", {"host", host_line.path},
+       {"join", join_line.path}, "4");
   EXPECT_GT(cable.Bytes(), 0u);
+  // The line keeps the rate the games set.
+  EXPECT_EQ(DPSerial_Rate(host_line.slave), 14400u);
+  EXPECT_EQ(DPSerial_Rate(join_line.slave), 14400u);
+}
+
+TEST_F(SerialGames, TwoGamesPlayOverACallBetweenModems) {
+  TTestModems modems;
+  ASSERT_TRUE(modems.Open()) << "no pseudo-terminals: " << strerror(errno);
+  // The host answers (no number), the joiner dials when it looks for sessions.
+  Play("mplay_init_modem(parameter_string(2), parameter_string(3))", {"host", modems.Path(0), ""},
+       {"join", modems.Path(1), "555-0100"}, "3");
+  // The one dialled, the other answered, and both hung up.
+  auto took = [&](int side, const std::string& command) {
+    std::vector<std::string> all = modems.Commands(side);
+    return std::find(all.begin(), all.end(), command) != all.end();
+  };
+  EXPECT_TRUE(took(1, "ATD555-0100"));
+  EXPECT_TRUE(took(0, "ATA"));
+  EXPECT_TRUE(took(0, "ATH0"));
+  EXPECT_TRUE(took(1, "ATH0"));
 }
 
 TEST_F(MultiplayerGame, ASerialLineThatCannotBeOpenedGivesNoConnection) {
@@ -148,7 +157,7 @@ TEST_F(MultiplayerGame, ASerialLineThatCannotBeOpenedGivesNoConnection) {
       PackGame("game",
                MP_GameJson("global.log = string(mplay_init_serial(250, 9600, 0, 0, 0)) + "
                            "string(mplay_init_serial('/nonexistent/tty', 9600, 0, 0, 0)) + "
-                           "string(mplay_init_serial(parameter_string(2), 14400, 0, 0, 0)) + "
+                           "string(mplay_init_serial(parameter_string(2), 12345, 0, 0, 0)) + "
                            "string(mplay_init_serial(parameter_string(2), 9600, 3, 0, 0)) + "
                            "string(mplay_connect_status()) global.state = 9",
                            "", ""),
@@ -156,7 +165,7 @@ TEST_F(MultiplayerGame, ASerialLineThatCannotBeOpenedGivesNoConnection) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   TPty line;
   ASSERT_TRUE(line.Open());
-  // No /dev/ttyS249, no such path, a baud rate termios has no speed for, no such stop bits.
+  // No /dev/ttyS249, no such path, no such baud rate, no such stop bits.
   pid_t game = StartGame("game.exe", {"game", line.path});
   EXPECT_TRUE(EndedWell(game));
   EXPECT_EQ(Log("game"), "00000");

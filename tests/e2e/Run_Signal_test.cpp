@@ -1,6 +1,8 @@
 // An interrupt or a termination signal ends the runner in every state: running game code stops at
 // its next statement, loop turn or wait, the game-end events run, and the temporary folder goes.
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <random>
@@ -90,7 +92,34 @@ class RunSignal : public PackFixture {
 
 TEST_F(RunSignal, AnIdleGameEndsThroughItsGameEndEvent) {
   ASSERT_EQ(PackGame(kWriteRunning).exit_code, 0) << Read(dir / "err.txt");
-  for (int sig : {SIGINT, SIGTERM}) ExpectCleanEnd("idle", sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ExpectCleanEnd("idle", sig);
+}
+
+// A run killed outright leaves its temporary folder; the next run removes it at its start, but
+// not the folder of a run that still goes on.
+TEST_F(RunSignal, AStartUpRemovesTheFolderOfAKilledRunButNotOfARunningOne) {
+  ASSERT_EQ(PackGame(kWriteRunning).exit_code, 0) << Read(dir / "err.txt");
+  auto folders = [this] {
+    return std::distance(fs::directory_iterator(dir / "tmp"), fs::directory_iterator());
+  };
+  auto start = [this] {
+    fs::remove(dir / "running.txt");
+    pid_t pid = Start();
+    EXPECT_TRUE(WaitFor(dir / "running.txt")) << Read(dir / "err.txt");
+    return pid;
+  };
+  pid_t killed = start();
+  Clock::duration elapsed{};
+  ASSERT_NE(Signal(killed, SIGKILL, elapsed), -1);
+  ASSERT_EQ(folders(), 1);
+  pid_t running = start();
+  EXPECT_EQ(folders(), 1);  // the killed run's is gone, the running one's is there
+  pid_t next = start();
+  EXPECT_EQ(folders(), 2);
+  ASSERT_NE(Signal(next, SIGTERM, elapsed), -1);
+  EXPECT_EQ(folders(), 1);
+  ASSERT_NE(Signal(running, SIGTERM, elapsed), -1);
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 // Code that never ends by itself stops at its next loop turn or statement: the rest of the code
@@ -166,6 +195,64 @@ TEST_F(RunSignal, AReadOfALineThatNeverEndsEndsAtOnce) {
     ExpectCleanEnd(std::string("a line read from ") + file, SIGTERM);
   }
   close(keep_open);
+}
+
+// A built-in that would run for hours (a one-pixel sprite tiled over a room of 10^10 pixels)
+// stops at once at a signal, and the game ends. On a busy machine the time the runner waits for
+// a processor can pass a tenth of a second: the bound is on the processor time it takes from the
+// signal until its game-end event has run, and the time it took is shown beside it.
+TEST_F(RunSignal, ALongBuiltInEndsAtOnce) {
+  ASSERT_TRUE(TBitmap32(1, 1, 0xFFFFFFFF).SaveToImageFile((dir / "game" / "dot.png").string()));
+  PackResult pack =
+      Pack(R"json({"sprites": [{"name": "spr_dot", "images": ["dot.png"]}],
+      "objects": [{"name": "obj", "events": [
+        {"type": "draw", "actions": [{"code": )json" +
+           Pack_Quoted(kWriteRunning + std::string("draw_sprite_tiled(spr_dot, 0, 0, 0)") +
+                       kWriteAfter) +
+           R"json(}]},
+        {"type": "other", "number": 3, "actions": [{"code":
+          "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
+      "rooms": [{"name": "rm", "width": 100000, "height": 100000,
+                 "instances": [{"object": "obj"}]}]})json");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  pid_t pid = Start();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor(dir / "running.txt")) << Read(dir / "err.txt");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the built-in
+  clockid_t clock;
+  ASSERT_EQ(clock_getcpuclockid(pid, &clock), 0);
+  auto processor_ms = [clock] {
+    timespec t{};
+    return clock_gettime(clock, &t) == 0 ? t.tv_sec * 1e3 + t.tv_nsec / 1e6 : -1.0;
+  };
+  const double before = processor_ms();
+  const auto sent = Clock::now();
+  kill(pid, SIGTERM);
+  double at_end = -1;
+  int status = 0;
+  rusage used{};
+  while (wait4(pid, &status, WNOHANG, &used) != pid) {
+    if (at_end < 0 && fs::exists(dir / "ended.txt")) at_end = processor_ms();
+    if (Clock::now() - sent > kBound) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "the runner kept running after the signal";
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const auto elapsed = Clock::now() - sent;
+  ASSERT_TRUE(fs::exists(dir / "ended.txt"));
+  if (at_end < 0)  // it ended before its game end was seen: all it took, then
+    at_end = (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3 +
+             (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3;
+  std::printf(
+      "a long built-in: ended %ld ms after the signal; %.0f ms of processor time to its "
+      "game end\n",
+      Ms(elapsed), at_end - before);
+  EXPECT_LT(at_end - before, 100);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << Read(dir / "err.txt");
+  EXPECT_FALSE(fs::exists(dir / "after.txt"));
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
 }
 
 // The debugger holds the game paused: no game code runs, and the end runs all the same.

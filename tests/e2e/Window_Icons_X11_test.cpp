@@ -55,12 +55,7 @@ TEST_F(WindowIcons, HintsFollowTheSettingAndTheGame) {
       if (phase == 2 && file_exists('fixed.txt')) { window_set_sizeable(false); phase = 3; f = file_text_open_write('fixed_done.txt'); file_text_close(f); }
       if (phase == 3 && file_exists('hide.txt')) { window_set_showicons(false); phase = 4; f = file_text_open_write('hidden.txt'); file_text_close(f); }
       if (phase == 4 && file_exists('end.txt')) game_end();)";
-  PackResult pack = Pack(R"({"game_id": 82, "settings": {"nobuttons": true, "sizeable": true},
-      "objects": [{"name": "obj_c", "events": [
-          {"type": "create", "actions": [{"code": "phase = 0;"}]},
-          {"type": "step", "actions": [{"code": )" +
-                         Pack_Quoted(step) + R"(}]}]}],
-      "rooms": [{"name": "rm", "width": 320, "height": 240, "instances": [{"object": "obj_c"}]}]})");
+  PackResult pack = PackStepGame(82, R"("nobuttons": true, "sizeable": true)", "phase = 0;", step);
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   StartGame();
   ASSERT_TRUE(WaitForFile("ready.txt")) << Read(dir / "err.txt");

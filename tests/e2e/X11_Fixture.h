@@ -1,7 +1,9 @@
 #pragma once
-// A packed game on an X display of the test's own: Xvfb (800 x 600) on a display number it finds,
-// with or without the window manager jwm on a desktop of one colour, and what the display
-// shows read back through Xlib: windows, their properties and the screen's pixels.
+// A packed game on an X display of the test's own: Xvfb (800 x 600), or Xorg on its dummy video
+// driver with display modes to switch between, on a display number it finds, with or without the
+// window manager jwm on a desktop of one colour, and what the display shows read back through
+// Xlib: windows, their properties and the screen's pixels.
+#include "tests/Xvfb.h"
 #include "tests/e2e/Pack_Fixture.h"
 // After the test headers: Xlib's macros would clash with their names.
 #include <X11/Xatom.h>
@@ -28,25 +30,58 @@ class X11Fixture : public PackFixture {
   // Starts Xvfb on a display number it finds free, and jwm when asked (once it has taken the
   // display); false when they do not come up.
   bool StartDisplay(bool window_manager) {
-    int number[2];
-    if (pipe(number) != 0) return false;
-    server = fork();
-    if (server == 0) {
-      close(number[0]);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) dup2(null, STDERR_FILENO);
-      const std::string fd = std::to_string(number[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-             "tcp", nullptr);
-      _exit(127);
-    }
-    close(number[1]);
-    std::string digits;
-    char c;
-    while (read(number[0], &c, 1) == 1 && c != '\n') digits += c;  // written once it listens
-    close(number[0]);
-    if (digits.empty()) return false;
-    display = ":" + digits;
+    return StartServer({"Xvfb", "-screen", "0", "800x600x24", "-nolisten", "tcp"}, window_manager);
+  }
+
+  // Why Xorg cannot run its dummy video driver here ("" when it can): its program or driver is
+  // missing, or this is not root, which alone may name the server's configuration file.
+  static std::string DummyMissing() {
+    if (std::system("command -v Xorg >/dev/null 2>&1") != 0) return "Xorg is not installed";
+    if (!fs::exists("/usr/lib/xorg/modules/drivers/dummy_drv.so"))
+      return "the dummy X driver (xserver-xorg-video-dummy) is not installed";
+    if (geteuid() != 0) return "only root may start Xorg with a configuration of its own";
+    return "";
+  }
+
+  // Starts Xorg on the dummy driver, whose screen (1024 x 768 at first) offers the modes of its
+  // monitor, 800 x 600 and 640 x 480 among them, and jwm when asked.
+  bool StartDummyDisplay(bool window_manager) {
+    std::ofstream(dir / "xorg.conf") << R"(Section "ServerFlags"
+  Option "AutoAddDevices" "false"
+EndSection
+Section "Device"
+  Identifier "card"
+  Driver "dummy"
+  VideoRam 65536
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0 - 1000.0
+  VertRefresh 5.0 - 200.0
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "card"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Modes "1024x768" "800x600" "640x480"
+    Virtual 1024 768
+  EndSubSection
+EndSection
+)";
+    return StartServer(
+        {"Xorg", "-config", (dir / "xorg.conf").string(), "-logfile", (dir / "xorg.log").string(),
+         "-noreset", "-nolisten", "tcp", "-novtswitch", "-sharevts"},
+        window_manager);
+  }
+
+  // Starts an X server (its program and arguments; it takes the first free display number) and
+  // jwm when asked.
+  bool StartServer(const std::vector<std::string>& command, bool window_manager) {
+    server = Test_StartXServer(command, display);
+    if (display.empty()) return false;
     if (!(x = XOpenDisplay(display.c_str()))) return false;
     if (!window_manager) return true;
     std::ofstream(dir / "jwmrc")
@@ -72,6 +107,27 @@ class X11Fixture : public PackFixture {
       execl("./game.exe", "game.exe", nullptr);
       _exit(127);
     }
+  }
+
+  // Packs a game of one object in a room of 320 x 240, its create and step code given, with the
+  // settings (the members of the settings object, "" for none).
+  PackResult PackStepGame(int game_id, const std::string& settings, const std::string& create,
+                          const std::string& step) {
+    return Pack(R"({"game_id": )" + std::to_string(game_id) + R"(, "settings": {)" + settings +
+                R"(}, "objects": [{"name": "obj", "events": [
+            {"type": "create", "actions": [{"code": )" +
+                Pack_Quoted(create) + R"(}]},
+            {"type": "step", "actions": [{"code": )" +
+                Pack_Quoted(step) + R"(}]}]}],
+        "rooms": [{"name": "rm", "width": 320, "height": 240,
+                   "instances": [{"object": "obj"}]}]})");
+  }
+
+  // Game code that writes text (an expression) into a file of the test folder; the file appears
+  // whole (written under another name first), so a test that sees it can read it.
+  static std::string WriteCode(const std::string& name, const std::string& text) {
+    return "f = file_text_open_write('" + name + ".part') file_text_write_string(f, " + text +
+           ") file_text_close(f) file_rename('" + name + ".part', '" + name + "') ";
   }
 
   // Waits up to 20 s for a file of the test folder (that the game writes).
@@ -114,6 +170,19 @@ class X11Fixture : public PackFixture {
       for (long pid : Property(Window(w), "_NET_WM_PID"))
         if (pid == game) found.push_back(Window(w));
     return found;
+  }
+
+  // Where the game's mapped window of width x height has its client area on the screen.
+  bool FindWindowOfSize(int width, int height, int& left, int& top) {
+    for (Window w : GameWindows()) {
+      XWindowAttributes a;
+      Window child = 0;
+      if (XGetWindowAttributes(x, w, &a) && a.width == width && a.height == height &&
+          a.map_state == IsViewable &&
+          XTranslateCoordinates(x, w, DefaultRootWindow(x), 0, 0, &left, &top, &child))
+        return true;
+    }
+    return false;
   }
 
   // A property's values of 32 bits (atoms, windows, cardinals) or none.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "functions/Support_Data_Structures.h"
+#include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 #include "tests/code/Code_TestHelp.h"
@@ -908,3 +909,27 @@ TEST_F(DataStructures, AnotherClassesTextIsRefusedQuietly) {
 }
 
 }  // namespace
+
+// A sort that a signal stops leaves the list as it was.
+TEST_F(DataStructures, AStoppedSortLeavesTheListAsItWas) {
+  CDS_List list;
+  for (double v : {3.0, 1.0, 2.0}) list.Add(Code_Real(v));
+  auto values = [&] {
+    return std::vector<double>{list.GetValue(0).val, list.GetValue(1).val, list.GetValue(2).val};
+  };
+  Signal_StopFlag = true;
+  list.Sort(true);
+  Signal_StopFlag = false;
+  EXPECT_EQ(values(), (std::vector<double>{3, 1, 2}));
+  list.Sort(true);
+  EXPECT_EQ(values(), (std::vector<double>{1, 2, 3}));
+  list.Sort(false);
+  EXPECT_EQ(values(), (std::vector<double>{3, 2, 1}));
+  DS_Set_Precision(0.5);  // a chain of near values, which the insertion sort sorts
+  CDS_List near;
+  for (double v : {0.8, 0.0, 0.4}) near.Add(R(v));
+  Signal_StopFlag = true;
+  near.Sort(true);
+  Signal_StopFlag = false;
+  EXPECT_EQ(ListText(near), "0.8 0 0.4");
+}

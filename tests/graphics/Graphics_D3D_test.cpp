@@ -135,6 +135,21 @@ TEST_F(GraphicsTest, GrabbedPartsAreCutToTheRegion) {
   Display_RestoreMode();
 }
 
+TEST_F(GraphicsTest, PicturesAreHeldToTheLargestTexture) {
+  GR_D3D_Free();
+  EXPECT_EQ(Picture_MaxSide(), kPictureDefaultSide);
+  D3D8_Test_EditCaps(
+      [](TD3DCaps& caps) { caps.max_texture_width = caps.max_texture_height = 256; });
+  ASSERT_TRUE(GR_D3D_Init(GR_Window_Get_Handle(), 320, 240, false));
+  EXPECT_EQ(Picture_MaxSide(), 256);
+  // A read of the screen makes a picture: no wider than that either.
+  EXPECT_EQ(GR_D3D_Grab_Screen_Part(0, 0, 300, 1), nullptr);
+  ASSERT_NE(GR_D3D_Grab_Screen_Part(0, 0, 256, 1), nullptr);
+  GR_D3D_Free();
+  EXPECT_EQ(Picture_MaxSide(), kPictureDefaultSide);
+  ASSERT_TRUE(GR_D3D_Init(GR_Window_Get_Handle(), 320, 240, false));
+}
+
 TEST_F(GraphicsTest, ResetKeepsSettingsAndFallsBackFromUnsupportedSamples) {
   GR_D3D_Set_Blend_Mode(1);
   GR_D3D_MultiSample = 4;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/world/Graphics_Text.h"
+#include "platform/signal/Signal.h"
 #include "runner/resources/Font_Main.h"
 #include "tests/graphics/Draw_Recorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -228,3 +229,15 @@ TEST_F(TextTest, GlyphsDrawnByTheirInkRowsMatchTheirWholeCells) {
 }
 
 }  // namespace
+
+// Text of any length: a signal that stops the game ends its drawing at once.
+TEST_F(TextTest, ASignalThatStopsTheGameEndsTheDrawing) {
+  DrawRecorder recorder;
+  Signal_StopFlag = true;
+  GR_Text_Draw("long#text", -1, -1, 0, 0);
+  GR_Text_Draw_Transformed("long#text", -1, -1, 0, 0, 2, 2, 30);
+  Signal_StopFlag = false;
+  EXPECT_TRUE(recorder.quads.empty());
+  GR_Text_Draw("long", -1, -1, 0, 0);
+  EXPECT_EQ(recorder.quads.size(), 4u);
+}

@@ -1,6 +1,8 @@
 #include <cmath>
 
+#include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Bitmap.h"
+#include "tests/graphics/Draw_Recorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
@@ -131,6 +133,20 @@ TEST_F(GraphicsTest, TilesLieOnTheGridThroughTheRoundedPosition) {
     EXPECT_EQ(red, c.red) << "x = " << c.x;
     EXPECT_EQ(row[c.red.back() + 32], 0xFFFFFFFFu) << "nothing beyond the area's last tile";
   }
+}
+
+// Tiles over an area of any size: from far inside it only the tiles that cover it are gone
+// through, and a signal that stops the game ends the drawing at once.
+TEST_F(GraphicsTest, TilingAHugeAreaStartsInsideItAndEndsAtAStop) {
+  int id = Texture(1, 1, {kRed});
+  DrawRecorder recorder;
+  GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 2e9, 2e9, 3, 2, 0xFFFFFF, 1);
+  ASSERT_EQ(recorder.quads.size(), 12u);            // 4 x 3: from the tile before the area on
+  EXPECT_NEAR(recorder.quads[0].Left(), 2e9, 256);  // as near as the device's floats come
+  Signal_StopFlag = true;
+  GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 1e5, 1e5, 0xFFFFFF, 1);
+  Signal_StopFlag = false;
+  EXPECT_EQ(recorder.quads.size(), 12u);
 }
 
 TEST_F(GraphicsTest, RenderTargetTextureKeepsItsTopRowFirst) {

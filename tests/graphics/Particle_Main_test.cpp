@@ -2,6 +2,7 @@
 // the looks over the life, secondary particles, and the depths the room drawing merges by.
 #include <cmath>
 
+#include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/foundation/Support_Round.h"
 #include "tests/graphics/Particle_Fixture.h"
@@ -348,3 +349,12 @@ TEST_F(ParticleTest, DepthsStepDownWithoutVisitingASystemTwice) {
 }
 
 }  // namespace
+
+// Any number of particles may be asked for: a signal that stops the game ends the making.
+TEST_F(ParticleTest, ASignalThatStopsTheGameEndsTheMaking) {
+  const int32_t ps = Particle_System_Create(), t = NewType(3);
+  Signal_StopFlag = true;
+  Particle_System_Create_Particles(ps, t, 2147483647, 0, 0);
+  Signal_StopFlag = false;
+  EXPECT_EQ(Particle_System_Particle_Count(ps), 0);
+}

@@ -64,9 +64,9 @@ TEST(DPlayAddresses, ElementsOfEachProvider) {
   for (size_t i = 0; i < parts.size(); i++) EXPECT_EQ(parts[i].data, tcp[i].data);
 }
 
-TEST_F(DPlayConnect, UnavailableProvidersLeaveNoConnection) {
+TEST_F(DPlayConnect, ConnectionsThatCannotBeMadeLeaveNoConnection) {
   EXPECT_FALSE(MP_Init_IPX());
-  EXPECT_FALSE(MP_Init_Modem("", "555-0100"));
+  EXPECT_FALSE(MP_Init_Modem("/nonexistent/modem", "555-0100"));
   EXPECT_FALSE(MP_Init_Serial(250, 9600, 0, 0, 0));  // there is no /dev/ttyS249
   EXPECT_FALSE(MP_Init_SerialDevice("/nonexistent/tty", 9600, 0, 0, 0));
   EXPECT_EQ(MP_ConnectionKind, 0);

@@ -74,10 +74,11 @@ class DPlaySession : public ::testing::Test {
 
 }  // namespace
 
-TEST(DPlayConnection, IpxAndModemAreUnavailable) {
-  // The provider alone: IPX and modem are unavailable, a serial line needs its COM-port element.
+TEST(DPlayConnection, IpxIsUnavailableAndTheOthersNeedTheirElements) {
+  // The provider alone: IPX is unavailable, a modem needs its phone element and a serial line
+  // its COM-port element.
   const std::pair<TDPGuid, TDPResult> cases[] = {{kDPSP_IPX, kDP_Unavailable},
-                                                 {kDPSP_Modem, kDP_Unavailable},
+                                                 {kDPSP_Modem, kDP_InvalidParams},
                                                  {kDPSP_Serial, kDP_InvalidParams}};
   for (const auto& [provider, result] : cases) {
     TDPAddressElement e{kDPAID_ServiceProvider, 16, provider.data()};
@@ -347,7 +348,7 @@ TEST_F(DPlaySession, AMigratingSessionGoesOnWithoutItsHost) {
   ASSERT_EQ(a.Send(a_id, kDPId_AllPlayers, 0, "to all", 6), kDP_Ok);
   EXPECT_EQ(DPTest_Next(b).data, "to all");
   // Only the token of a link from before proves a game: a stranger cannot take a player over.
-  DPTestRawClient thief(port);
+  DPTestRawClient thief(DPTest_SessionPort(port));
   TDPFrame rejoin;
   rejoin.kind = kFrame_Rejoin;
   rejoin.port = thief.UdpPort();
@@ -369,4 +370,16 @@ TEST_F(DPlaySession, AMigratingSessionGoesOnWithoutItsHost) {
   TDPId c_id = 0;
   ASSERT_EQ(c.CreatePlayer(&c_id, "C", 0), kDP_Ok);
   EXPECT_TRUE(DPTest_Until([&] { return Players(b).count(c_id) == 1; }));
+}
+
+TEST_F(DPlaySession, APlayerWhoseGameFallsSilentIsDroppedAfterTheBound) {
+  Host();
+  DPTestRawClient quiet(port);
+  const TDPId id = quiet.JoinWithPlayer(kGame, "quiet");
+  ASSERT_NE(id, 0u);
+  quiet.FallSilent();
+  // Halfway through the bound it is still there; some time after it, gone.
+  DPTest_Settle(kDP_SilenceTimeout / 2);
+  EXPECT_EQ(Players(host).count(id), 1u);
+  EXPECT_TRUE(DPTest_Until([&] { return Players(host).count(id) == 0; }, 4 * kDP_SilenceTimeout));
 }

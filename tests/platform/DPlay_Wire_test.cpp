@@ -1,6 +1,8 @@
 // The session service's wire form and compound addresses, without sockets.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include "platform/dplay/DPlay_Internal.h"
 #include "platform/dplay/DPlay_Wire.h"
 
@@ -52,6 +54,7 @@ std::vector<TDPFrame> EveryKind() {
   add(kFrame_Message, [](TDPFrame& f) {
     f.id = 1;
     f.to = 0;
+    f.seq = 77;
     f.data = {1, 2, 3};
   });
   add(kFrame_Message, [](TDPFrame& f) {
@@ -63,22 +66,22 @@ std::vector<TDPFrame> EveryKind() {
     f.data.resize(100);
   });
   add(kFrame_JoinReply, [](TDPFrame& f) { f.token = 0x0102030405060708u; });
-  add(kFrame_HostMigrate, [](TDPFrame& f) {
+  add(kFrame_Ack, [](TDPFrame& f) { f.data = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}; });
+  add(kFrame_KeepAlive, [](TDPFrame&) {});
+  add(kFrame_Successor, [](TDPFrame& f) {
     f.flags = 4;
     f.max_players = 3;
     f.id = 77;
     f.name = "Wändel";
     f.data = {1, 0, 0, 0, 9, 9, 9, 9, 9, 9, 9, 9};
   });
-  add(kFrame_HostReady, [](TDPFrame& f) {
-    f.result = kDP_Ok;
-    f.port = 2300;
-  });
-  add(kFrame_HostMoved, [](TDPFrame& f) {
+  add(kFrame_SuccessorReady, [](TDPFrame& f) { f.port = 2300; });
+  add(kFrame_SuccessorIs, [](TDPFrame& f) {
     f.id = 5;
     f.address = 0x0100007F;
     f.port = 2300;
   });
+  add(kFrame_HostLeaving, [](TDPFrame&) {});
   add(kFrame_Rejoin, [&](TDPFrame& f) {
     f.instance = inst;
     f.port = 6000;
@@ -102,11 +105,14 @@ TEST(DPlayWire, MessageFrameBytes) {
   f.kind = kFrame_Message;
   f.id = 0x01020304;
   f.to = 7;
+  f.seq = 0x0A0B0C0D;
   f.data = {0xAA, 0xBB};
-  EXPECT_EQ(DPWire_Stream(f),
-            (std::vector<uint8_t>{11, 0, 0, 0, 10, 4, 3, 2, 1, 7, 0, 0, 0, 0xAA, 0xBB}));
+  EXPECT_EQ(DPWire_Stream(f), (std::vector<uint8_t>{15, 0, 0, 0, 10, 4, 3, 2, 1, 7, 0, 0, 0, 0x0D,
+                                                    0x0C, 0x0B, 0x0A, 0xAA, 0xBB}));
   EXPECT_EQ(DPWire_Datagram(f),
-            (std::vector<uint8_t>{'D', 'P', 'L', '1', 10, 4, 3, 2, 1, 7, 0, 0, 0, 0xAA, 0xBB}));
+            (std::vector<uint8_t>{'D', 'P', 'L', 'W', 2,    0,    10,   4,    3,    2,   1,
+                                  7,   0,   0,   0,   0x0D, 0x0C, 0x0B, 0x0A, 0xAA, 0xBB}));
+  EXPECT_EQ(DPWire_PrefaceBytes(), (std::vector<uint8_t>{'D', 'P', 'L', 'W', 2, 0}));
 }
 
 TEST(DPlayWire, EveryKindRoundTripsAndEveryCutIsRefused) {
@@ -119,8 +125,8 @@ TEST(DPlayWire, EveryKindRoundTripsAndEveryCutIsRefused) {
     EXPECT_EQ(back.name, f.name);
     EXPECT_EQ(back.data, f.data);
     // Data is the rest of a body, so only the fields before it can be cut short.
-    const bool rest =
-        f.kind == kFrame_Message || f.kind == kFrame_EnumRequest || f.kind == kFrame_HostMigrate;
+    const bool rest = f.kind == kFrame_Message || f.kind == kFrame_EnumRequest ||
+                      f.kind == kFrame_Successor || f.kind == kFrame_Ack;
     size_t shortest = body.size() - f.data.size();
     for (size_t n = 0; n < shortest; n++)
       EXPECT_FALSE(DPWire_Decode(body.data(), n, back)) << "cut at " << n;
@@ -140,17 +146,34 @@ TEST(DPlayWire, ForgedFieldsAreRefused) {
       {kFrame_PlayerAdded, 1, 0, 0, 0, 0x01, 0x10},      // text over the longest name
   };
   for (const auto& body : forged) EXPECT_FALSE(DPWire_Decode(body.data(), body.size(), back));
-  std::vector<uint8_t> oversized = {kFrame_Message, 1, 0, 0, 0, 2, 0, 0, 0};
+  std::vector<uint8_t> oversized = {kFrame_Message, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
   oversized.resize(oversized.size() + kDP_MaxMessage + 1);
   EXPECT_FALSE(DPWire_Decode(oversized.data(), oversized.size(), back));
   oversized.pop_back();
   EXPECT_TRUE(DPWire_Decode(oversized.data(), oversized.size(), back));
-  // A datagram needs the magic.
+}
+
+TEST(DPlayWire, ADatagramOfAnotherVersionIsRefusedAndKnownForIt) {
+  TDPFrame back;
   std::vector<uint8_t> datagram = DPWire_Datagram(EveryKind()[0]);
   EXPECT_TRUE(DPWire_DecodeDatagram(datagram.data(), datagram.size(), back));
-  datagram[3] = '2';
-  EXPECT_FALSE(DPWire_DecodeDatagram(datagram.data(), datagram.size(), back));
+  EXPECT_EQ(DPWire_Version(datagram.data(), datagram.size()), kDPWire_Version);
+  std::vector<uint8_t> later = datagram;
+  later[4] = 3;
+  EXPECT_FALSE(DPWire_DecodeDatagram(later.data(), later.size(), back));
+  EXPECT_EQ(DPWire_Version(later.data(), later.size()), 3);
+  // The first version's datagrams began "DPL1"; anything else is no version at all.
+  std::vector<uint8_t> first = {'D', 'P', 'L', '1', kFrame_EnumRequest};
+  EXPECT_EQ(DPWire_Version(first.data(), first.size()), 1);
+  std::vector<uint8_t> foreign = datagram;
+  foreign[0] = 'X';
+  EXPECT_EQ(DPWire_Version(foreign.data(), foreign.size()), kDPWire_NoVersion);
+  EXPECT_EQ(DPWire_Version(datagram.data(), 5), kDPWire_NoVersion);
   EXPECT_FALSE(DPWire_DecodeDatagram(datagram.data(), 3, back));
+  // A notice is the preface alone: no frame.
+  std::vector<uint8_t> notice = DPWire_DatagramNotice();
+  EXPECT_EQ(notice, DPWire_PrefaceBytes());
+  EXPECT_FALSE(DPWire_DecodeDatagram(notice.data(), notice.size(), back));
 }
 
 TEST(DPlayWire, StreamSplitsAcrossChunksAndDropsOversizedFrames) {
@@ -176,14 +199,31 @@ TEST(DPlayWire, StreamSplitsAcrossChunksAndDropsOversizedFrames) {
     for (size_t at = 0; at < stream.size(); at += chunk) {
       in.insert(in.end(), stream.begin() + std::ptrdiff_t(at),
                 stream.begin() + std::ptrdiff_t(std::min(stream.size(), at + chunk)));
-      size_t used = DPWire_Split(in.data(), in.size(), skip,
-                                 [&](const uint8_t* p, size_t n) { seen.emplace_back(p, p + n); });
+      size_t used = DPWire_Split(in.data(), in.size(), skip, [&](const uint8_t* p, size_t n) {
+        seen.emplace_back(p, p + n);
+        return true;
+      });
       in.erase(in.begin(), in.begin() + std::ptrdiff_t(used));
     }
     EXPECT_TRUE(in.empty());
     EXPECT_EQ(skip, 0u);
     EXPECT_EQ(seen, bodies);
   }
+  // A frame that is not taken stays, with the rest, for the next time.
+  std::vector<std::vector<uint8_t>> taken;
+  uint64_t skip = 0;
+  auto two = [&](const uint8_t* p, size_t n) {
+    if (taken.size() == 2) return false;
+    taken.emplace_back(p, p + n);
+    return true;
+  };
+  size_t used = DPWire_Split(stream.data(), stream.size(), skip, two);
+  EXPECT_EQ(used, DPWire_Stream(EveryKind()[0]).size() + DPWire_Stream(EveryKind()[1]).size());
+  taken.clear();
+  EXPECT_EQ(DPWire_Split(stream.data() + used, stream.size() - used, skip, two),
+            DPWire_Stream(EveryKind()[2]).size() + DPWire_Stream(EveryKind()[3]).size() + 4 +
+                kDPWire_MaxBody + 1 + 4);
+  EXPECT_EQ(taken, (std::vector<std::vector<uint8_t>>{bodies[2], bodies[3]}));
 }
 
 TEST(DPlayWire, SerialFramesHoldNoLineBytesAndDamageIsDropped) {
@@ -220,13 +260,47 @@ TEST(DPlayWire, SerialFramesHoldNoLineBytesAndDamageIsDropped) {
     for (size_t at = 0; at < line.size(); at += chunk) {
       in.insert(in.end(), line.begin() + std::ptrdiff_t(at),
                 line.begin() + std::ptrdiff_t(std::min(line.size(), at + chunk)));
-      size_t used = DPWire_SerialSplit(
-          in.data(), in.size(), [&](const uint8_t* p, size_t n) { seen.emplace_back(p, p + n); });
+      TDPSerialReader reader{[&](const uint8_t* p, size_t n) {
+                               seen.emplace_back(p, p + n);
+                               return true;
+                             },
+                             {}};
+      size_t used = DPWire_SerialSplit(in.data(), in.size(), reader);
       in.erase(in.begin(), in.begin() + std::ptrdiff_t(used));
     }
     EXPECT_TRUE(in.empty());
     EXPECT_EQ(seen, bodies);
   }
+}
+
+TEST(DPlayWire, SerialFramesOfAnotherVersionAreToldApart) {
+  TDPFrame f = EveryKind()[0];
+  std::vector<uint8_t> line = DPWire_Serial(f);
+  // The same frame as a later version would write it: its version byte and its CRC-32 changed.
+  std::vector<uint8_t> body = {3, 0};
+  DPWire_Encode(f, body);
+  uLong crc = crc32(0L, body.data(), uInt(body.size()));
+  for (int i = 0; i < 4; i++) body.push_back(uint8_t(crc >> (8 * i)));
+  line.push_back(0xC0);
+  for (uint8_t b : body) {
+    if (b == 0xC0 || b == 0xDB || b == 0x11 || b == 0x13) {
+      line.push_back(0xDB);
+      b ^= 0x20;
+    }
+    line.push_back(b);
+  }
+  line.push_back(0xC0);
+  std::vector<uint8_t> notice = DPWire_SerialNotice();
+  line.insert(line.end(), notice.begin(), notice.end());
+  std::vector<std::pair<uint16_t, bool>> others;
+  int bodies = 0;
+  TDPSerialReader reader{[&](const uint8_t*, size_t) { return ++bodies, true; },
+                         [&](uint16_t version, bool is_notice) {
+                           others.push_back({version, is_notice});
+                         }};
+  EXPECT_EQ(DPWire_SerialSplit(line.data(), line.size(), reader), line.size());
+  EXPECT_EQ(bodies, 1);
+  EXPECT_EQ(others, (std::vector<std::pair<uint16_t, bool>>{{3, false}}));  // our notice: no frame
 }
 
 TEST(DPlayAddress, LobbyAnswersTheSizeThenBuildsTheAddress) {

@@ -1,11 +1,18 @@
 #pragma once
 // Picture files made for tests and fuzzing seeds: run-length BMPs, PNGs of any colour type, depth
-// and interlacing (written by libpng), icons with any directory lengths, and one-frame GIFs.
+// and interlacing (written by libpng), JPEGs (by libjpeg), icons with any directory lengths, and
+// one-frame GIFs.
 #include <gif_lib.h>
 #include <png.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
+// libjpeg's header needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include "platform/picture/Picture.h"
 
 namespace picture_write {
 
@@ -113,6 +120,38 @@ inline Bytes Png(const RPng& d) {
   png_write_image(png, pointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A JPEG of the picture's colours (its alpha left out) at the quality, grey or progressive when
+// asked.
+inline Bytes Jpeg(const TPicture& p, int quality = 75, bool gray = false,
+                  bool progressive = false) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr err{};
+  info.err = jpeg_std_error(&err);
+  jpeg_create_compress(&info);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &mem, &size);
+  info.image_width = static_cast<JDIMENSION>(p.width);
+  info.image_height = static_cast<JDIMENSION>(p.height);
+  info.input_components = 4;
+  info.in_color_space = JCS_EXT_BGRA;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  if (gray) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  while (info.next_scanline < info.image_height) {
+    auto* row = reinterpret_cast<JSAMPROW>(
+        const_cast<uint32_t*>(p.pixels.data() + size_t(info.next_scanline) * size_t(p.width)));
+    jpeg_write_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(mem, mem + size);
+  jpeg_destroy_compress(&info);
+  std::free(mem);
   return out;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Picture files of the picture packs' formats and Windows metafiles, made for tests and fuzzing
 // seeds: Targa (plain or run-length), PCX, PPM (raw or text), TIFF, QOI, IFF, xv thumbnails, and
-// metafiles built record by record. Pixels are 0xAARRGGBB, top row first.
+// Windows and enhanced metafiles built record by record. Pixels are 0xAARRGGBB, top row first.
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -192,15 +192,20 @@ inline Bytes Xv(int width, int height, const std::vector<uint8_t>& pixels) {
   return f;
 }
 
+// A colour reference of a metafile: red in the lowest byte.
+inline uint32_t ColourRef(uint32_t rgb) {
+  return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
+}
+
 // A Windows metafile made record by record: each record its function and its parameters in
 // 16-bit words; the end record is added when it is written.
 class Metafile {
  public:
-  Metafile& Record(uint16_t function, std::initializer_list<int> params) {
+  Metafile& Record(uint16_t function, const std::vector<int>& params) {
     Le(m_records, static_cast<uint32_t>(3 + params.size()), 4);
     Le(m_records, function, 2);
     for (int p : params) Le(m_records, static_cast<uint32_t>(p) & 0xFFFF, 2);
-    m_objects += function == 0x02FC || function == 0x02FA;
+    m_objects += function == 0x02FC || function == 0x02FA || function == 0x02FB;
     m_longest = std::max<uint32_t>(m_longest, static_cast<uint32_t>(3 + params.size()));
     return *this;
   }
@@ -210,13 +215,34 @@ class Metafile {
   }
   // A solid brush or pen of colour 0x00RRGGBB, selected at once (objects are numbered in order).
   Metafile& Brush(uint32_t rgb) {
-    const uint32_t c = Ref(rgb);
+    const uint32_t c = ColourRef(rgb);
     const int index = m_objects;
     return Record(0x02FC, {0, int(c & 0xFFFF), int(c >> 16), 0}).Record(0x012D, {index});
   }
   Metafile& NoPen() {
     const int index = m_objects;
     return Record(0x02FA, {5, 0, 0, 0, 0}).Record(0x012D, {index});
+  }
+  // A solid pen of the width in logical units.
+  Metafile& Pen(uint32_t rgb, int width) {
+    const uint32_t c = ColourRef(rgb);
+    const int index = m_objects;
+    return Record(0x02FA, {0, width, 0, int(c & 0xFFFF), int(c >> 16)}).Record(0x012D, {index});
+  }
+  // A font of the height in logical units, of the face Times (the URW fonts' look-alike of it).
+  Metafile& Font(int height) {
+    std::vector<int> params = {height,         0,  0, 0, 400, 0, 0, 0, 0, 'T' | 'i' << 8,
+                               'm' | 'e' << 8, 's'};
+    params.resize(9 + 16, 0);  // the face's 32 bytes
+    const int index = m_objects;
+    return Record(0x02FB, params).Record(0x012D, {index});
+  }
+  // Text of an even number of characters at (x, y).
+  Metafile& Text(int x, int y, const std::string& text) {
+    std::vector<int> params = {static_cast<int>(text.size())};
+    for (size_t i = 0; i + 1 < text.size(); i += 2) params.push_back(text[i] | text[i + 1] << 8);
+    params.insert(params.end(), {y, x});
+    return Record(0x0521, params);
   }
   Metafile& Rectangle(int left, int top, int right, int bottom) {
     return Record(0x041B, {bottom, right, top, left});
@@ -255,13 +281,67 @@ class Metafile {
   }
 
  private:
-  // A colour reference: red in the lowest byte.
-  static uint32_t Ref(uint32_t rgb) {
-    return (rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16;
-  }
   Bytes m_records;
   int m_objects = 0;
   uint32_t m_longest = 3;
+};
+
+// An enhanced metafile made record by record, each record its type and its parameters in 32-bit
+// words. Its reference device has scale device units to a pixel at 96 per inch; the header and
+// the end record are added when it is written.
+class EnhancedMetafile {
+ public:
+  explicit EnhancedMetafile(int scale = 1) : m_scale(scale) {}
+  EnhancedMetafile& Record(uint32_t type, std::initializer_list<int64_t> params) {
+    Le(m_records, type, 4);
+    Le(m_records, static_cast<uint32_t>(8 + 4 * params.size()), 4);
+    for (int64_t p : params) Le(m_records, static_cast<uint32_t>(p), 4);
+    m_count++;
+    return *this;
+  }
+  // A solid geometric pen of the width in device units, or a solid brush, of colour 0x00RRGGBB,
+  // selected at once (objects are numbered from 1 in order).
+  EnhancedMetafile& Pen(uint32_t rgb, int width) {
+    return Record(38, {++m_objects, 0x10000, width, 0, ColourRef(rgb)}).Record(37, {m_objects});
+  }
+  EnhancedMetafile& Brush(uint32_t rgb) {
+    return Record(39, {++m_objects, 0, ColourRef(rgb), 0}).Record(37, {m_objects});
+  }
+  EnhancedMetafile& Rectangle(int left, int top, int right, int bottom) {
+    return Record(43, {left, top, right, bottom});
+  }
+
+  // A frame of width x height pixels at 96 per inch (in hundredths of a millimetre, exact for
+  // multiples of 24 pixels), its whole drawn.
+  Bytes File(int64_t width, int64_t height) const {
+    Bytes records = m_records;
+    for (uint32_t v : {14u, 20u, 0u, 16u, 20u}) Le(records, v, 4);
+    Bytes f;
+    Le(f, 1, 4);
+    Le(f, 88, 4);
+    for (int64_t v : {int64_t{0}, int64_t{0}, width * m_scale, height * m_scale})
+      Le(f, static_cast<uint32_t>(v), 4);
+    for (int64_t v : {int64_t{0}, int64_t{0}, (width * 2540 + 48) / 96, (height * 2540 + 48) / 96})
+      Le(f, static_cast<uint32_t>(v), 4);
+    Le(f, 0x464D4520, 4);
+    Le(f, 0x10000, 4);
+    Le(f, static_cast<uint32_t>(88 + records.size()), 4);
+    Le(f, static_cast<uint32_t>(m_count + 2), 4);
+    Le(f, static_cast<uint32_t>(m_objects + 1), 2);
+    Le(f, 0, 2);
+    for (int i = 0; i < 3; i++) Le(f, 0, 4);  // no description, no palette
+    // 960 device pixels to 254 millimetres: 96 to the inch, times the scale.
+    for (uint32_t v : {960u, 960u}) Le(f, v * static_cast<uint32_t>(m_scale), 4);
+    for (uint32_t v : {254u, 254u}) Le(f, v, 4);
+    f.insert(f.end(), records.begin(), records.end());
+    return f;
+  }
+
+ private:
+  Bytes m_records;
+  int m_scale;
+  int m_objects = 0;
+  int m_count = 0;
 };
 
 }  // namespace picture_write

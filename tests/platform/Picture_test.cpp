@@ -186,12 +186,13 @@ TEST(PictureBMP, RejectsMalformedAndTruncatedFiles) {
 // ---- PNG, JPEG, GIF and icon files made here with the libraries' own writers ----
 
 #include <gif_lib.h>
-#include <jpeglib.h>
 #include <png.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/platform/Picture_Write.h"
 
 namespace {
 
@@ -217,33 +218,6 @@ std::vector<uint8_t> WritePng(int w, int h, const std::vector<uint32_t>& px, boo
   std::vector<uint8_t> out(size);
   EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, raw.data(), 0, nullptr));
   out.resize(size);
-  return out;
-}
-
-std::vector<uint8_t> WriteJpeg(int w, int h, const std::vector<uint32_t>& px) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr err{};
-  info.err = jpeg_std_error(&err);
-  jpeg_create_compress(&info);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &mem, &size);
-  info.image_width = w;
-  info.image_height = h;
-  info.input_components = 4;
-  info.in_color_space = JCS_EXT_BGRA;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row =
-        reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(px.data() + info.next_scanline * w));
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<uint8_t> out(mem, mem + size);
-  jpeg_destroy_compress(&info);
-  free(mem);
   return out;
 }
 
@@ -343,7 +317,7 @@ TEST(Picture, JpegWithinTolerance) {
   std::vector<uint32_t> px(16 * 16);  // gentle gradients: red across, green down
   for (int i = 0; i < 256; ++i)
     px[i] = 0xFF000080u | ((i % 16) * 8 + 40) << 16 | ((i / 16) * 8 + 40) << 8;
-  auto frames = DecodeAll(WriteJpeg(16, 16, px));
+  auto frames = DecodeAll(picture_write::Jpeg(TPicture{16, 16, px}, 95));
   ASSERT_EQ(frames.size(), 1u);
   ASSERT_EQ(frames[0].pixels.size(), px.size());
   for (size_t i = 0; i < px.size(); ++i) {
@@ -398,7 +372,8 @@ TEST(Picture, TruncatedAndCorruptFilesFail) {
     size_t tail;
   } fixtures[] = {
       {"png", WritePng(2, 2, kFour, false), 12},
-      {"jpeg", WriteJpeg(16, 16, std::vector<uint32_t>(256, 0xFF808080u)), 0},
+      {"jpeg", picture_write::Jpeg(TPicture{16, 16, std::vector<uint32_t>(256, 0xFF808080u)}, 95),
+       0},
       {"gif", WriteTwoFrameGif(), 0},
       {"ico", WriteIcon(), 0},
       {"bmp", Picture_EncodeBMP(TPicture{2, 2, kFour}), 0},

@@ -1,6 +1,10 @@
 #include "platform/registry/Registry.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,6 +134,49 @@ TEST_F(RegistryTest, DamagedLinesAreSkipped) {
   EXPECT_FALSE(Registry_ValueExists(kUser, "K", "half"));
   Registry_WriteString(kUser, "K", "next", "2");  // the store stays writable
   EXPECT_TRUE(Registry_ReadString(kUser, "K", "next", s) && s == "2");
+}
+
+// What writers killed while writing left: the temporaries of processes that have ended (and of
+// this one, which writes nothing at the time) go; those of running processes, and files of other
+// names, stay. A root that someone holds locked is not touched.
+TEST_F(RegistryTest, TemporariesThatKilledWritersLeftAreRemoved) {
+  ASSERT_TRUE(Registry_WriteString(kUser, "K", "v", "1"));
+  const pid_t ended = fork();
+  if (ended == 0) _exit(0);
+  waitpid(ended, nullptr, 0);
+  const pid_t running = fork();
+  if (running == 0) {
+    pause();
+    _exit(0);
+  }
+  const fs::path store = folder / "runner/registry";
+  const std::string user = "HKEY_CURRENT_USER.", users = "HKEY_USERS.";
+  const std::string gone[] = {user + std::to_string(ended) + "-1.tmp",
+                              user + std::to_string(getpid()) + "-7.tmp",
+                              users + std::to_string(ended) + "-2.tmp"};
+  const std::string kept[] = {user + std::to_string(running) + "-1.tmp",
+                              user + std::to_string(ended) + ".tmp",
+                              user + std::to_string(ended) + "-1-2.tmp",
+                              user + "x" + std::to_string(ended) + "-1.tmp",
+                              "HKEY_CURRENT_USER",
+                              "notes.txt"};
+  for (const std::string& name : gone) std::ofstream(store / name) << "part";
+  for (const std::string& name : kept) std::ofstream(store / name, std::ios::app) << "";
+  // Someone writes the other users' root now.
+  const int users_lock = open((store / "HKEY_USERS.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(users_lock, LOCK_EX), 0);
+  Registry_RemoveLeftTemporaries();
+  EXPECT_FALSE(fs::exists(store / gone[0]));
+  EXPECT_FALSE(fs::exists(store / gone[1]));
+  EXPECT_TRUE(fs::exists(store / gone[2]));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(store / name)) << name;
+  close(users_lock);
+  Registry_RemoveLeftTemporaries();
+  EXPECT_FALSE(fs::exists(store / gone[2]));
+  std::string s;
+  EXPECT_TRUE(Registry_ReadString(kUser, "K", "v", s) && s == "1");
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ class SignalTest : public testing::Test {
 };
 
 TEST_F(SignalTest, WhileStartingTheFirstAborts) {
-  for (int sig : {SIGINT, SIGTERM}) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     pid_t pid = Child([sig] { raise(sig); });
     ExpectAbortedAndRemoved(Wait(pid), sig);
     SetUp();
@@ -112,6 +112,43 @@ TEST_F(SignalTest, WhileRunningTheFirstStopsTheCodeAFurtherOneAborts) {
   EXPECT_EQ(Answer(), 'y');
   kill(pid, SIGTERM);
   ExpectAbortedAndRemoved(Wait(pid), SIGTERM);
+}
+
+// Code that never looks at the stop (a built-in that runs on) is given five seconds: then the
+// process ends as the signal would.
+TEST_F(SignalTest, RunningCodeThatNeverStopsIsNotWaitedFor) {
+  const auto start = Clock::now();
+  pid_t pid = Child([this] {
+    Signal_SetPhase(TSignalPhase::Running);
+    raise(SIGTERM);
+    Report(Signal_Stopping());
+    for (;;) pause();
+  });
+  EXPECT_EQ(Answer(), 'y');
+  ExpectAbortedAndRemoved(Wait(pid), SIGTERM);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(4900));
+}
+
+// The program's own request to quit acts as a first signal: while starting it ends the process
+// (with status 1), while running it stops the code, and a signal after it is still a first one.
+TEST_F(SignalTest, TheProgramsOwnRequestActsAsAFirstSignal) {
+  pid_t pid = Child([] { Signal_RequestQuit(); });
+  int status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_FALSE(fs::exists(root / "tree"));
+  SetUp();
+  pid = Child([this] {
+    Signal_SetPhase(TSignalPhase::Running);
+    Signal_RequestQuit();
+    const bool stopped = Signal_Stopping() && !Signal_Sleep(60000) && Signal_TakeQuitRequest();
+    raise(SIGINT);  // not a second one: the end still runs
+    Signal_SetPhase(TSignalPhase::Ending);
+    Report(stopped && Signal_TakeQuitRequest() && !Signal_Stopping() && Signal_Sleep(100));
+    _exit(0);
+  });
+  EXPECT_EQ(Answer(), 'y');
+  status = Wait(pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A signal that lands on another thread reaches the main thread: its blocking call ends.

@@ -285,7 +285,14 @@ TEST_F(RoomBuiltInTest, RequestsSetThePendingChange) {
     Run_PendingRoomChange = Run_RoomChangeNone;
     Call(c.name, c.args);
     EXPECT_EQ(Run_PendingRoomChange, c.pending) << c.name;
+    // After a fatal error no request takes the stop's place: the game only ends.
+    Run_PendingRoomChange = Run_RoomChangeFatal;
+    Call(c.name, c.args);
+    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal) << c.name;
   }
+  Run_PendingRoomChange = Run_RoomChangeFatal;
+  Call("game_load", {Code_String("saved.sav")});
+  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   EXPECT_EQ(Run_TransitionKind, 6);
   EXPECT_EQ(Code_ErrorLast, "");
   Call("sleep", {Code_Real(0)});

@@ -1,6 +1,7 @@
 // Paths drawn as line strips on the graphics device.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "runner/resources/Path_Main.h"
@@ -65,4 +66,27 @@ TEST_F(PathDraw, LongPathDrawsPastTheVertexLimit) {
   GR_Draw_Set_Color(0xFFFFFF);
   p.Draw(0, 0, true);
   for (int row = 0; row < 14; row++) EXPECT_GE(LitCount(Row(0, 10 + row * 15, 320)), 290) << row;
+}
+
+// A path scaled to 10^11 pixels: as many vertices as the 320 x 240 region has pixels (and the
+// ones each new strip repeats), not one every 4 pixels; the part on the screen is still drawn.
+TEST_F(PathDraw, AHugePathHasNoMoreVerticesThanTheRegionHasPixels) {
+  CPath p;
+  p.AddPoint(0, 100, 100);
+  p.AddPoint(100, 100, 100);
+  p.Scale(2147483649.0, 1);
+  ASSERT_GT(p.PathLength() / 4, 1e11);
+  int64_t vertices = 0;
+  D3D8_Test_RecordDraws([&](const TD3DTestDraw& d) { vertices += d.count + 1; });
+  GR_Draw_Clear(0);
+  GR_Draw_Set_Color(0xFFFFFF);
+  const auto start = std::chrono::steady_clock::now();
+  p.Draw(0, 0, true);
+  const auto took = std::chrono::steady_clock::now() - start;
+  D3D8_Test_RecordDraws(nullptr);
+  const int64_t most = 320 * 240 + 1;
+  EXPECT_GE(vertices, most);
+  EXPECT_LE(vertices, most + most / 500 + 1);
+  EXPECT_LT(took, std::chrono::seconds(20));  // a second at most even on a busy machine
+  EXPECT_GE(LitCount(Row(0, 100, 320)), 300);
 }

@@ -104,7 +104,8 @@ TEST_F(FileTest, TempDirTxtNamesTheBase) {
   struct stat st;
   ASSERT_EQ(lstat(dir.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
-  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_TRUE(st.st_mode & S_ISVTX);  // the mark of a folder that its run holds locked
 
   File_RemoveTempDir();
   EXPECT_FALSE(Exists(dir));
@@ -162,6 +163,61 @@ TEST_F(FileTest, ExistingNamesAreNeverTakenOver) {
   EXPECT_EQ(File_GetTempDir(), names[2]);
   EXPECT_TRUE(fs::is_symlink(names[0]));
   EXPECT_EQ(Read(names[1]), "a file");
+}
+
+// Runs in children of the test make their folders in scratch: one ends without removing its
+// folder (as a killed run does), one keeps running. A start-up removes the first one's folder
+// alone: not the running one's, not its own, not folders of another naming or unmarked (as older
+// runners made them), and not a link.
+TEST_F(FileTest, AStartUpRemovesTheFoldersOfRunsThatHaveEnded) {
+  int made[2];
+  ASSERT_EQ(pipe(made), 0);
+  auto run = [&](bool ends) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const bool ok =
+          File_MakeTempDirIn(scratch) &&
+          File_WriteTempFile("sub", "left.txt", reinterpret_cast<const uint8_t*>("x"), 1);
+      const std::string line = File_GetTempDir() + (ok ? "\n" : "!\n");
+      (void)!write(made[1], line.data(), line.size());
+      if (!ends) pause();
+      _exit(0);
+    }
+    std::string line;
+    char c;
+    while (read(made[0], &c, 1) == 1 && c != '\n') line += c;
+    return std::make_pair(pid, line);
+  };
+  const auto [ended, ended_dir] = run(true);
+  const auto [running, running_dir] = run(false);
+  waitpid(ended, nullptr, 0);
+  ASSERT_TRUE(fs::is_directory(ended_dir + "/sub")) << ended_dir;
+  ASSERT_TRUE(fs::is_directory(running_dir + "/sub")) << running_dir;
+  for (const char* name : {"/cv_ttt_123456", "/cv_ttt_1x", "/cv_ttt_7", "/outside"})
+    fs::create_directories(scratch + name + "/sub");
+  chmod((scratch + "/cv_ttt_123456").c_str(), 01700);
+  chmod((scratch + "/cv_ttt_1x").c_str(), 01700);
+  chmod((scratch + "/outside").c_str(), 01700);
+  fs::create_directory_symlink(scratch + "/outside", scratch + "/cv_ttt_8");
+
+  EnvScope env;
+  env.Set("TMPDIR", scratch);
+  File_InitTempDirFrom(exe);
+  EXPECT_FALSE(Exists(ended_dir));
+  EXPECT_TRUE(fs::is_directory(running_dir + "/sub"));
+  EXPECT_TRUE(fs::is_directory(File_GetTempDir()));
+  for (const char* name : {"/cv_ttt_123456", "/cv_ttt_1x", "/cv_ttt_7", "/outside/sub"})
+    EXPECT_TRUE(fs::is_directory(scratch + name)) << name;
+  EXPECT_TRUE(fs::is_symlink(scratch + "/cv_ttt_8"));
+
+  // Once the running one ends, the next start-up removes its folder too.
+  kill(running, SIGKILL);
+  waitpid(running, nullptr, 0);
+  File_RemoveEndedTempDirs(scratch);
+  EXPECT_FALSE(Exists(running_dir));
+  EXPECT_TRUE(fs::is_directory(File_GetTempDir()));
+  close(made[0]);
+  close(made[1]);
 }
 
 TEST_F(FileTest, RemoveDeletesEverythingAndFollowsNoLinks) {
