@@ -6,24 +6,12 @@
 #include <memory>
 
 #include "code/Code_Exec_Builder.h"
+#include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Variable.h"
 #include "runner/foundation/Support_Round.h"
 
 namespace {
-
-bool IsCompare(int32_t op) {
-  switch (op) {
-    case symAssign:
-    case symEqual:
-    case symNotEqual:
-    case symLess:
-    case symLessEqual:
-    case symGreaterEqual:
-    case symGreater: return true;
-    default: return false;
-  }
-}
 
 // The compare's place in the order EQ NE LT LE GE GT of the instruction list.
 int32_t CompareIndex(int32_t op) {
@@ -256,7 +244,7 @@ void CBuilder::Scratch(const RToken& token) {
 void CBuilder::Condition(const RToken& token, uint8_t message, bool sense,
                          std::vector<int32_t>& jumps) {
   const int32_t mark = Mark();
-  if (token.kind == nkBinary && IsCompare(token.ind)) {
+  if (token.kind == nkBinary && Code_Operator_IsCompare(token.ind)) {
     const RToken& right = token.items[1];
     ROperand l = Steady(Expr(token.items[0]), !Code_Exec_IsLeaf(right), Code_Exec_HasCall(right));
     ROperand r = Expr(right);
@@ -319,39 +307,41 @@ void CBuilder::If(const RToken& token, int32_t res) {
   Land(skip, &RInstr::a, Here());
 }
 
-void CBuilder::While(const RToken& token, int32_t res) {
+CBuilder::RScope CBuilder::Body(const RToken& statement, int32_t res, RScope scope) {
   const std::vector<uint8_t> before = assigned_;
-  const int32_t entry = Emit(xoJMP);
-  const int32_t body = Here();
-  scopes_.emplace_back(scLoop);
-  Statement(token.items[1], res);
-  const RScope scope = std::move(scopes_.back());
+  scopes_.push_back(std::move(scope));
+  Statement(statement, res);
+  RScope ended = std::move(scopes_.back());
   scopes_.pop_back();
   assigned_ = before;
-  const int32_t test = Here();
-  Land(entry, &RInstr::a, test);
-  LandAll(scope.continues, test);
-  checkNext_ = true;
+  return ended;
+}
+
+void CBuilder::LoopTest(const RToken& test, uint8_t message, bool sense, int32_t body,
+                        const RScope& scope) {
   std::vector<int32_t> again;
-  Condition(token.items[0], msgBoolean, true, again);
+  Condition(test, message, sense, again);
   LandAll(again, body);
   LandAll(scope.breaks, Here());
 }
 
-void CBuilder::Do(const RToken& token, int32_t res) {
-  const std::vector<uint8_t> before = assigned_;
+void CBuilder::While(const RToken& token, int32_t res) {
+  const int32_t entry = Emit(xoJMP);
   const int32_t body = Here();
-  scopes_.emplace_back(scLoop);
+  const RScope scope = Body(token.items[1], res, RScope(scLoop));
+  const int32_t test = Here();
+  Land(entry, &RInstr::a, test);
+  LandAll(scope.continues, test);
   checkNext_ = true;
-  Statement(token.items[0], res);
-  const RScope scope = std::move(scopes_.back());
-  scopes_.pop_back();
-  assigned_ = before;
+  LoopTest(token.items[0], msgBoolean, true, body, scope);
+}
+
+void CBuilder::Do(const RToken& token, int32_t res) {
+  const int32_t body = Here();
+  checkNext_ = true;
+  const RScope scope = Body(token.items[0], res, RScope(scLoop));
   LandAll(scope.continues, Here());
-  std::vector<int32_t> again;
-  Condition(token.items[1], msgBoolean, false, again);
-  LandAll(again, body);
-  LandAll(scope.breaks, Here());
+  LoopTest(token.items[1], msgBoolean, false, body, scope);
 }
 
 // The initial and step statements belong to the enclosing construct: their break and continue
@@ -361,20 +351,13 @@ void CBuilder::For(const RToken& token, int32_t res) {
   const std::vector<uint8_t> before = assigned_;
   const int32_t entry = Emit(xoJMP);
   const int32_t body = Here();
-  scopes_.emplace_back(scLoop);
-  Statement(token.items[3], res);
-  const RScope scope = std::move(scopes_.back());
-  scopes_.pop_back();
-  assigned_ = before;
+  const RScope scope = Body(token.items[3], res, RScope(scLoop));
   LandAll(scope.continues, Here());
   Scratch(token.items[2]);
   assigned_ = before;
   Land(entry, &RInstr::a, Here());
   checkNext_ = true;
-  std::vector<int32_t> again;
-  Condition(token.items[1], msgExpression, true, again);
-  LandAll(again, body);
-  LandAll(scope.breaks, Here());
+  LoopTest(token.items[1], msgExpression, true, body, scope);
 }
 
 void CBuilder::Repeat(const RToken& token, int32_t res) {
@@ -383,14 +366,9 @@ void CBuilder::Repeat(const RToken& token, int32_t res) {
   const int32_t reg = OwnRegister(count);
   const int32_t init = Emit(xoREPINIT, {count.position});
   At(init).a = reg;
-  const std::vector<uint8_t> before = assigned_;
   const int32_t body = Here();
-  scopes_.emplace_back(scLoop);
   checkNext_ = true;
-  Statement(token.items[1], res);
-  const RScope scope = std::move(scopes_.back());
-  scopes_.pop_back();
-  assigned_ = before;
+  const RScope scope = Body(token.items[1], res, RScope(scLoop));
   LandAll(scope.continues, Here());
   const int32_t next = Emit(xoREPNEXT);
   At(next).a = reg;
@@ -410,13 +388,8 @@ void CBuilder::With(const RToken& token, int32_t res) {
   At(start).a = reg;
   At(start).b = level;
   Release(mark);
-  const std::vector<uint8_t> before = assigned_;
   const int32_t body = Here();
-  scopes_.emplace_back(scWith, level);
-  Statement(token.items[1], res);
-  const RScope scope = std::move(scopes_.back());
-  scopes_.pop_back();
-  assigned_ = before;
+  const RScope scope = Body(token.items[1], res, RScope(scWith, level));
   LandAll(scope.continues, Here());
   const int32_t next = Emit(xoWITHNEXT);
   At(next).b = level;

@@ -488,6 +488,24 @@ void CBuilder::AssignLocal(const RToken& token, int32_t res) {
   SetAssigned(x.local);
 }
 
+void CBuilder::EmitAssignment(const RToken& token, int32_t res, int32_t site, int32_t op,
+                              TExecOp real, TExecOp reg) {
+  const ROperand v = Expr(token.items[1]);
+  const RPlaces places{token.position, v.position};
+  int32_t j;
+  if (v.kind == ROperand::kReal && real != reg) {
+    j = Emit(real, places);
+    At(j).x.k = v.real;
+  } else {
+    const int32_t from = InRegister(v);
+    j = Emit(reg, places);
+    At(j).a = from;
+  }
+  At(j).b = site;
+  At(j).c = res;
+  At(j).oper = op == 0 ? 0 : Code_Exec_OpByte(op);
+}
+
 void CBuilder::AssignPlain(const RToken& token, int32_t res) {
   const RToken& target = token.items[0];
   const int32_t site = VarSite(target.ind, target.ind2);
@@ -502,40 +520,14 @@ void CBuilder::AssignPlain(const RToken& token, int32_t res) {
     At(j).c = res;
     return;
   }
-  const ROperand v = Expr(token.items[1]);
-  const RPlaces places{token.position, v.position};
-  int32_t j;
-  if (v.kind == ROperand::kReal) {
-    j = Emit(op == 0 ? xoSETVK : xoVOPK, places);
-    At(j).x.k = v.real;
-  } else {
-    const int32_t reg = InRegister(v);
-    j = Emit(op == 0 ? xoSETV : xoVOP, places);
-    At(j).a = reg;
-  }
-  At(j).b = site;
-  At(j).c = res;
-  At(j).oper = op == 0 ? 0 : Code_Exec_OpByte(op);
+  EmitAssignment(token, res, site, op, op == 0 ? xoSETVK : xoVOPK, op == 0 ? xoSETV : xoVOP);
 }
 
 void CBuilder::AssignBuiltIn(const RToken& token, int32_t res) {
   const RToken& target = token.items[0];
   const int32_t site = BuiltInSite(target.ind, target.ind2);
   const int32_t op = CombiningOperator(token.ind);
-  const ROperand v = Expr(token.items[1]);
-  const RPlaces places{token.position, v.position};
-  int32_t j;
-  if (v.kind == ROperand::kReal && op == 0) {
-    j = Emit(xoSETBK, places);
-    At(j).x.k = v.real;
-  } else {
-    const int32_t reg = InRegister(v);
-    j = Emit(op == 0 ? xoSETB : xoBOP, places);
-    At(j).a = reg;
-  }
-  At(j).b = site;
-  At(j).c = res;
-  At(j).oper = op == 0 ? 0 : Code_Exec_OpByte(op);
+  EmitAssignment(token, res, site, op, op == 0 ? xoSETBK : xoBOP, op == 0 ? xoSETB : xoBOP);
 }
 
 void CBuilder::AssignElement(const RToken& token, int32_t res) {

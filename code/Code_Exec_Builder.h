@@ -58,6 +58,11 @@ class CBuilder {
   void Block(const RToken& token, int32_t res);
   void Statement(const RToken& token, int32_t res);
   void If(const RToken& token, int32_t res);
+  // The body of a loop or a with run in scope, what it assigns forgotten after it (it may not
+  // run); the scope with the body's breaks and continues.
+  RScope Body(const RToken& statement, int32_t res, RScope scope);
+  // A loop's test at its end: back to body when it is (sense) true, the body's breaks past it.
+  void LoopTest(const RToken& test, uint8_t message, bool sense, int32_t body, const RScope& scope);
   void While(const RToken& token, int32_t res);
   void Do(const RToken& token, int32_t res);
   void For(const RToken& token, int32_t res);
@@ -105,6 +110,10 @@ class CBuilder {
   void Assign(const RToken& token, int32_t res);
   void AssignLocal(const RToken& token, int32_t res);
   void AssignPlain(const RToken& token, int32_t res);
+  // The assignment of token's right side to the variable of site (op: the combining operator, 0
+  // for =): real with a real constant in x.k, unless it is reg, else reg on its register.
+  void EmitAssignment(const RToken& token, int32_t res, int32_t site, int32_t op, TExecOp real,
+                      TExecOp reg);
   void AssignBuiltIn(const RToken& token, int32_t res);
   void AssignElement(const RToken& token, int32_t res);
   void AssignAny(const RToken& token, int32_t res);

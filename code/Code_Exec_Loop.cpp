@@ -227,12 +227,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   CODE_EXEC_COMPARE(J##_AK, CMP, SENSE, ARGREAL(pc->a, l), (r = pc->x.k, true))
 #define CODE_EXEC_COMPARE_SENSES(OPNAME, CMP) \
   CODE_EXEC_COMPARE_FORMS(JT_##OPNAME, CMP, true) CODE_EXEC_COMPARE_FORMS(JF_##OPNAME, CMP, false)
-  CODE_EXEC_COMPARE_SENSES(EQ, symEqual)
-  CODE_EXEC_COMPARE_SENSES(NE, symNotEqual)
-  CODE_EXEC_COMPARE_SENSES(LT, symLess)
-  CODE_EXEC_COMPARE_SENSES(LE, symLessEqual)
-  CODE_EXEC_COMPARE_SENSES(GE, symGreaterEqual)
-  CODE_EXEC_COMPARE_SENSES(GT, symGreater)
+  CODE_EXEC_COMPARE_KINDS(CODE_EXEC_COMPARE_SENSES)
 
   // --- a loop's step and test: the step's real, then the test at pc + 1 as its own entry would
   // run it (a stopping signal checked first); anything else goes to the step's slow way ---

@@ -91,6 +91,10 @@ constexpr int32_t kFirstLocal = 2;
   X(J##EQ_RR) X(J##EQ_RK) X(J##EQ_AK) X(J##NE_RR) X(J##NE_RK) X(J##NE_AK) \
   X(J##LT_RR) X(J##LT_RK) X(J##LT_AK) X(J##LE_RR) X(J##LE_RK) X(J##LE_AK) \
   X(J##GE_RR) X(J##GE_RK) X(J##GE_AK) X(J##GT_RR) X(J##GT_RK) X(J##GT_AK)
+// the compares of the JT_ and JF_ forms, with their operators
+#define CODE_EXEC_COMPARE_KINDS(X) \
+  X(EQ, symEqual) X(NE, symNotEqual) X(LT, symLess) X(LE, symLessEqual) \
+  X(GE, symGreaterEqual) X(GT, symGreater)
 #define CODE_EXEC_STEPS(X) \
   X(STEP_NE_RR) X(STEP_NE_RK) X(STEP_LT_RR) X(STEP_LT_RK) X(STEP_LE_RR) X(STEP_LE_RK) \
   X(STEP_GE_RR) X(STEP_GE_RK) X(STEP_GT_RR) X(STEP_GT_RK)

@@ -136,12 +136,7 @@ bool Decode(const RInstr& in, RBinaryForm& f) {
     return true;
 #define CODE_EXEC_COMPARE_SENSES(N, OP) \
   CODE_EXEC_COMPARE_CASES(JT_##N, OP, true) CODE_EXEC_COMPARE_CASES(JF_##N, OP, false)
-      CODE_EXEC_COMPARE_SENSES(EQ, symEqual)
-      CODE_EXEC_COMPARE_SENSES(NE, symNotEqual)
-      CODE_EXEC_COMPARE_SENSES(LT, symLess)
-      CODE_EXEC_COMPARE_SENSES(LE, symLessEqual)
-      CODE_EXEC_COMPARE_SENSES(GE, symGreaterEqual)
-      CODE_EXEC_COMPARE_SENSES(GT, symGreater)
+      CODE_EXEC_COMPARE_KINDS(CODE_EXEC_COMPARE_SENSES)
 #undef CODE_EXEC_COMPARE_SENSES
 #undef CODE_EXEC_COMPARE_CASES
     default: return false;
