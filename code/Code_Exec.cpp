@@ -189,6 +189,7 @@ bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* 
     script = {program ? Code_Script_Epoch : 0,
               code,
               program,
+              program ? program->code.data() : nullptr,
               scripts.execute,
               {argc, index},
               program ? static_cast<int32_t>(program->localIds.size()) : 0,

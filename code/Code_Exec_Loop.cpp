@@ -470,9 +470,10 @@ bool Code_Exec_Loop(RExecContext& ctx) {
       if (!Code_Exec_CallScript(*cx, *pc, kLabels)) goto failed;
       NEXT;
     }
+    const RInstr* entry = Code_Exec_Site(*pc).script.entry;
     if (!Code_Exec_EnterScript(cx, pc)) goto failed;
     base = cx->base;
-    pc = cx->program->code.data();
+    pc = entry;
     goto * pc->op;
   }
   OP(CALLX) {

@@ -188,6 +188,7 @@ struct RScriptCache {
   uint64_t epoch = 0;
   const CCode* code = nullptr;        // nullptr: never compiled
   const CProgram* program = nullptr;  // the code's program when its root is a block, run in place
+  const RInstr* entry = nullptr;      // the program's first instruction
   // the script runner that the call runs the script in place of
   decltype(RFunctionWorld::scriptExecute) execute = nullptr;
   RScriptRunning running{};  // the script and the call's argument count
