@@ -20,6 +20,7 @@
 #include "functions/Function_File.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
+#include "platform/filename/FileRead.h"
 #include "platform/filename/FileWrite.h"
 #include "run/Run_Secure.h"
 
@@ -114,9 +115,13 @@ void Ini_Open(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   file->name = Arg_Text(a[0]);
   file->path = File_GamePath(file->name);
   file->ini.SetSpaces(false);  // "key=value"
-  // A missing or unreadable file, or a folder, is an empty INI file.
+  // A missing or unreadable file, or a folder, is an empty INI file. One larger than a text file
+  // may be is not opened, so that nothing written later replaces what it holds.
   std::error_code error;
-  if (!std::filesystem::is_directory(file->path, error)) file->ini.LoadFile(file->path.c_str());
+  const bool regular = std::filesystem::is_regular_file(file->path, error);
+  if (regular && std::filesystem::file_size(file->path, error) > File_LargestText) return;
+  std::string text;
+  if (regular && File_ReadWhole(file->path, File_LargestText, text)) file->ini.LoadData(text);
   File_IniFile = std::move(file);
 }
 

@@ -210,8 +210,9 @@ void HighscoreName(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // y1 to y2.
 void DrawHighscore(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   const double x1 = Arg_Real(a[0]), y1 = Arg_Real(a[1]), x2 = Arg_Real(a[2]), y2 = Arg_Real(a[3]);
-  const int64_t left = Round_Int64(x1), right = left + Round_Int64(x2 - x1);
-  const int64_t top = Round_Int64(y1), line = Round_Int64((y2 - y1) / 10);
+  // 32-bit integers, as arguments are, added in 64 bits where no sum can overflow.
+  const int64_t left = Round_Int32(x1), right = left + Round_Int32(x2 - x1);
+  const int64_t top = Round_Int32(y1), line = Round_Int32((y2 - y1) / 10);
   for (int32_t rank = 1; rank <= 10; rank++) {
     const double y = static_cast<double>(top + line * (rank - 1));
     GR_Text_Draw(Score_GetName(rank), -1, -1, static_cast<double>(left), y);

@@ -4,10 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
@@ -17,6 +13,7 @@
 #include "functions/Function_Misc_Families.h"
 #include "functions/Support_Locale.h"
 #include "graphics/device/Graphics_Window.h"
+#include "platform/filename/FileRead.h"
 #include "platform/filename/GamePath.h"
 #include "platform/process/Priority.h"
 #include "platform/window/Clipboard.h"
@@ -46,8 +43,10 @@ void Misc_EventPerform(CInstance* self, CInstance* other, int32_t, Args a, RValu
   Event_Perform(self, other, Arg_Int(a[0]), Arg_Int(a[1]));
 }
 void Misc_EventUser(CInstance* self, CInstance* other, int32_t, Args a, RValue&) {
-  constexpr int32_t kFirstUserEvent = 10;  // other event 10 is user event 0
-  Event_Perform(self, other, etOther, Arg_Int(a[0]) + kFirstUserEvent);
+  constexpr uint32_t kFirstUserEvent = 10;  // other event 10 is user event 0
+  // A 32-bit sum, as the number is: past the range it wraps round (and names no event).
+  const uint32_t numb = static_cast<uint32_t>(Arg_Int(a[0])) + kFirstUserEvent;
+  Event_Perform(self, other, etOther, static_cast<int32_t>(numb));
 }
 void Misc_EventPerformObject(CInstance* self, CInstance* other, int32_t, Args a, RValue&) {
   Event_PerformObject(self, other, Arg_Int(a[0]), Arg_Int(a[1]), Arg_Int(a[2]));
@@ -81,19 +80,13 @@ void Misc_ExecuteString(CInstance* self, CInstance* other, int32_t argc, Args a,
 }
 
 // The file's lines, each ended by a carriage return (whatever ended it in the file); false when
-// it is not a file that can be read. Its bytes are taken as they are: this system's 8-bit text
-// is UTF-8, as script strings are.
+// it is not a file that can be read, or is larger than a text file may be. Its bytes are taken as
+// they are: this system's 8-bit text is UTF-8, as script strings are.
 bool ReadCodeFile(const std::string& name, std::string& text) {
-  const std::string path = File_GamePath(name);
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return false;
-  const std::string content = bytes.str();
+  std::string content;
+  if (!File_ReadWhole(File_GamePath(name), File_LargestText, content)) return false;
   text.clear();
+  text.reserve(content.size() + 1);
   for (size_t i = 0; i < content.size(); i++) {
     const char c = content[i];
     if (c == '\r' && i + 1 < content.size() && content[i + 1] == '\n') continue;

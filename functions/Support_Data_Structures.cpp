@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "functions/Function_String.h"
+#include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
@@ -819,7 +820,9 @@ bool CDS_Grid::Resize(int64_t w, int64_t h) {
   w = std::max<int64_t>(w, 0);
   h = std::max<int64_t>(h, 0);
   constexpr int64_t kSide = std::numeric_limits<int32_t>::max();
-  if (w > kSide || h > kSide || static_cast<uint64_t>(w * h) > i_val.max_size()) return false;
+  // Cells that cannot fit in the memory the program may take are not asked for.
+  if (w > kSide || h > kSide || static_cast<uint64_t>(w * h) > Memory_Limit() / sizeof(RDS_Value))
+    return false;
   std::vector<RDS_Value> val;
   try {
     val.resize(static_cast<size_t>(w * h));

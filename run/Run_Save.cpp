@@ -24,6 +24,10 @@
 namespace {
 
 constexpr uint64_t kRoomSlotSize = 4;  // the present flag
+constexpr size_t kHeadSize = 8;        // the version and the game id
+// No saved game is larger: a larger file is taken for a damaged one, and a game state that
+// would make one is not saved.
+constexpr int64_t kLargestSave = int64_t{256} << 20;
 
 // A saved game read in full, not yet part of the run state.
 struct RSavedGame {
@@ -118,6 +122,21 @@ bool ReadGame(CStream& str, RSavedGame& game) {
          game.rooms[static_cast<size_t>(game.roomindex)];
 }
 
+// Reads the version and the game id; false, with the error reported, when they refuse the file.
+bool HeadAccepted(CStream& str, const std::string& failed) {
+  const char* refusal = nullptr;
+  try {
+    if (str.ReadInteger() != Game_SaveVersion)
+      refusal = "Cannot load game saved with other version.";
+    else if (str.ReadInteger() != Runner_GameId)
+      refusal = "This is a save file for a different game!";
+  } catch (const EStreamError&) {
+    refusal = failed.c_str();
+  }
+  if (refusal) Report(refusal);
+  return !refusal;
+}
+
 void Apply(RSavedGame& game) {
   Run_CurrentRoomIndex = game.roomindex;
   Run_TransitionKind = game.transition;
@@ -147,7 +166,8 @@ void Game_Save(const std::string& fname) {
   WriteSized(str, GuessSize(), [&str] { WriteGame(str); });
   const std::string_view bytes(reinterpret_cast<const char*>(str.Memory()),
                                static_cast<size_t>(str.Size()));
-  if (!File_WriteWhole(File_GamePath(fname), bytes)) Report("Failed to save game to file " + fname);
+  if (str.Size() > kLargestSave || !File_WriteWhole(File_GamePath(fname), bytes))
+    Report("Failed to save game to file " + fname);
 }
 
 void Game_Load(const std::string& fname) {
@@ -155,16 +175,12 @@ void Game_Load(const std::string& fname) {
   std::error_code error;
   if (!std::filesystem::exists(path, error)) return;
   const std::string failed = "Failed to load game from file " + fname;
+  // The version and the game id are judged before the rest is read, and again in what was read.
   CStream str;
-  if (!str.LoadFromFile(path)) return Report(failed);
-  try {
-    if (str.ReadInteger() != Game_SaveVersion)
-      return Report("Cannot load game saved with other version.");
-    if (str.ReadInteger() != Runner_GameId)
-      return Report("This is a save file for a different game!");
-  } catch (const EStreamError&) {
-    return Report(failed);
-  }
+  if (!str.LoadHeadFromFile(path, kHeadSize)) return Report(failed);
+  if (!HeadAccepted(str, failed)) return;
+  if (!str.LoadFromFile(path, kLargestSave)) return Report(failed);
+  if (!HeadAccepted(str, failed)) return;
   // The globals are read in place and put back from this copy when the rest fails; it is guessed
   // as large as the file, up to a limit.
   constexpr int64_t kGlobalsGuess = 1 << 20;

@@ -10,12 +10,13 @@ inline constexpr int32_t Game_SaveVersion = 540;
 std::string Game_SaveFileName();
 
 // Writes the run state to a temporary file beside fname and renames it over fname, so a failed
-// save keeps the old file. In secure mode a name with a folder is refused. Failures are non-fatal
-// run-time errors.
+// save keeps the old file. In secure mode a name with a folder is refused, and a state that makes
+// a file larger than 256 MiB is not saved. Failures are non-fatal run-time errors.
 void Game_Save(const std::string& fname);
-// Replaces the run state by the saved game; a missing file does nothing. The whole file is read
-// and checked before anything changes, so a file of another version or game, or one cut short or
-// damaged, leaves the game as it was, with a non-fatal run-time error. No event is performed.
+// Replaces the run state by the saved game; a missing file does nothing. The version and the game
+// id are judged first, then the whole file (at most 256 MiB) is read and checked before anything
+// changes, so a file of another version or game, or one cut short, damaged or too large, leaves
+// the game as it was, with a non-fatal run-time error. No event is performed.
 void Game_Load(const std::string& fname);
 // The load asked for by the pending Run_RoomChangeLoad: nothing pending, input cleared, then
 // Game_Load of Run_PendingLoadFile, whose errors name the event that asked for it.

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <utility>
 
 #include "graphics/device/Graphics_Window.h"
+#include "platform/filename/FileRead.h"
 #include "platform/window/Display.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Support_Fields.h"
@@ -91,14 +89,9 @@ void Help_SaveToStream(CStream& stream) {
 }
 
 bool Help_LoadFromFile(const std::string& file) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) return false;  // a folder reads as nothing
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return false;
-  Help_Settings.text = text.str();
+  std::string text;
+  if (!File_ReadWhole(file, File_LargestText, text)) return false;
+  Help_Settings.text = std::move(text);
   Form().LoadText(Help_Settings.text);
   return true;
 }

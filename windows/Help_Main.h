@@ -25,7 +25,8 @@ void Help_Clear();  // empties the text
 // The game-information chunk: Integer 800, then a compressed stream of the settings and the text.
 bool Help_LoadFromStream(CStream& stream);
 void Help_SaveToStream(CStream& stream);
-// load_info: false when the file does not exist or cannot be read (the text stays).
+// load_info: false when the file does not exist, cannot be read or is larger than a text file
+// may be (the text stays).
 bool Help_LoadFromFile(const std::string& file);
 void Help_Show();
 bool Help_IsEmbedded();

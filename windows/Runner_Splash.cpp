@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "graphics/device/Graphics_Window.h"
 #include "media/Sound_DirectX.h"
+#include "platform/filename/FileRead.h"
 #include "platform/filename/GamePath.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/MessageBox.h"
@@ -226,13 +225,11 @@ bool Splash_ShowImage(const std::string& file, int32_t delay) {
 
 bool Splash_ShowText(const std::string& file, int32_t delay) {
   const std::string path = GameFile(file);
-  if (path.empty()) return false;
+  std::string text;
+  if (path.empty() || !File_ReadWhole(path, File_LargestText, text)) return false;
   Splash_Prepare();
   TSplashForm& f = Form();
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  f.SplashText = RichText_Read(text.str(), TRichStyle{});
+  f.SplashText = RichText_Read(text, TRichStyle{});
   f.Content = TSplashForm::TContent::Text;
   f.Description = f.SplashText.PlainText();
   StartCloseTimer(delay);

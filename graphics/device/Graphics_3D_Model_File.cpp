@@ -23,6 +23,8 @@ constexpr uint64_t kLeastEntryBytes = 22;
 constexpr size_t kLongestNumber = 256;
 // The longest run of blanks between numbers, and of the rest of a line after an entry.
 constexpr uint64_t kLongestRun = uint64_t{64} << 20;
+// The largest model file read: its entries take up to four times its size.
+constexpr off_t kLargestFile = off_t{64} << 20;
 
 // Fixed point with 4 decimals; past 10 digits before the point, 10 significant digits with an
 // exponent.
@@ -138,6 +140,7 @@ bool C3D_Model::LoadFromFile(const std::string& fname) {
   if (!in) return false;
   struct stat st;
   const bool sized = stat(fname.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (sized && st.st_size > kLargestFile) return false;
   return LoadFromText(in, sized ? st.st_size : -1);
 }
 

@@ -261,6 +261,33 @@ void GR_D3D_Set_View_Projection(double x, double y, double w, double h, double a
   }
 }
 
+bool GR_D3D_Get_Shown_Rect(double z, double& left, double& top, double& right, double& bottom) {
+  TD3DMatrix world, view, projection, world_view, m;
+  if (!GR_D3D_Device || D3D_Failed(GR_D3D_Device->GetTransform(kTS_World, world)) ||
+      D3D_Failed(GR_D3D_Device->GetTransform(kTS_View, view)) ||
+      D3D_Failed(GR_D3D_Device->GetTransform(kTS_Projection, projection)))
+    return false;
+  D3DXMatrixMultiply(&world_view, &world, &view);
+  D3DXMatrixMultiply(&m, &world_view, &projection);
+  if (m.m[0][3] != 0 || m.m[1][3] != 0 || m.m[2][3] != 0 || !(m.m[3][3] > 0)) return false;
+  // The target is -w..w both ways in clip space; (x, y) lands at (x a + y c, x b + y d) + offset.
+  const double w = m.m[3][3], a = m.m[0][0], b = m.m[0][1], c = m.m[1][0], d = m.m[1][1];
+  const double det = a * d - b * c;
+  if (det == 0 || !std::isfinite(det)) return false;
+  const double cx = z * m.m[2][0] + m.m[3][0], cy = z * m.m[2][1] + m.m[3][1];
+  left = top = INFINITY;
+  right = bottom = -INFINITY;
+  for (double px : {-w - cx, w - cx})
+    for (double py : {-w - cy, w - cy}) {
+      const double x = (px * d - py * c) / det, y = (py * a - px * b) / det;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  return std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom);
+}
+
 bool GR_D3D_Start_Frame() {
   if (!GR_D3D_Device) return false;
   GR_D3D_Device->BeginScene();

@@ -72,6 +72,10 @@ void GR_D3D_Set_View_Projection(double x, double y, double w, double h, double a
 // The two constructions of the view and projection (also for the 3D mode's built-ins).
 void GR_D3D_Set_Projection_Ortho(double x, double y, double w, double h, double angle);
 void GR_D3D_Set_Projection_Perspective(double x, double y, double w, double h, double angle);
+// The rectangle of the plane at depth z that the world, view and projection transforms put on
+// the target, as left, top, right, bottom; false when they do not map the plane flat onto it
+// (a perspective, or a plane folded onto a line).
+bool GR_D3D_Get_Shown_Rect(double z, double& left, double& top, double& right, double& bottom);
 bool GR_D3D_Start_Frame();
 bool GR_D3D_End_Frame();
 bool GR_D3D_Refresh();

@@ -1,5 +1,6 @@
 #include "graphics/device/Graphics_Texture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,9 @@ int32_t GR_Texture_Count = 0;
 namespace {
 
 RVertexTex quad[4];  // the one vertex array of every quad
+
+// The most tiles one tiled drawing lays on the target; one that needs more draws none.
+constexpr double kMostTiles = 1 << 20;
 
 // The first free row, the table grown by one when there is none.
 int FindRow(const char* routine) {
@@ -64,15 +68,20 @@ void DrawTurned(const RTexture& t, double x, double y, double l, double top, dou
 }
 
 // The first tile of a row or column: on the grid through the rounded position, the last one that
-// starts before the area when tiled.
-int64_t TileStart(double position, int size, bool tiled, double area_start) {
-  int64_t i = Round_Int32(position);
+// starts before the area when tiled (the grid's tile at or below 0 when the area starts lower).
+double TileStart(double position, int size, bool tiled, double area_start) {
+  double i = Round_Int32(position);
   if (!tiled) return i;
-  i -= (i / size) * size;
+  i = std::fmod(i, size);
   if (i > 0) i -= size;
-  const double behind = area_start - static_cast<double>(i + size);  // tiles to skip, in pixels
-  if (behind > 0) i += static_cast<int64_t>(std::ceil(behind / size)) * size;
+  if (i + size < area_start) i += std::ceil((area_start - size - i) / size) * size;
   return i;
+}
+
+// The tiles from start on, size apart, that begin before end: one at most when not tiled.
+double TileCount(double start, int size, bool tiled, double end) {
+  if (!(start < end)) return 0;
+  return tiled ? std::ceil((end - start) / size) : 1;
 }
 
 }  // namespace
@@ -288,17 +297,25 @@ void GR_Texture_Draw_Tiled(int id, bool htiled, bool vtiled, double xorig, doubl
   double l = -xscale * xorig - 0.5, top = -yscale * yorig - 0.5;
   double r = t.w * xscale + l, b = t.h * yscale + top;
   double u2 = static_cast<double>(t.w) / t.wt, v2 = static_cast<double>(t.h) / t.ht;
-  // The area may hold more tiles than could ever be drawn (a tiny tile in a huge room): a signal
-  // that stops the game ends the drawing.
-  for (int64_t i = TileStart(x, tw, htiled, area_left); i < area_left + area_width;) {
-    for (int64_t j = TileStart(y, th, vtiled, area_top); j < area_top + area_height;) {
-      if (Signal_Stopping()) return;
-      GR_Texture_Draw_Quad(t.tex, c, double(i) + l, double(j) + top, double(i) + r, double(j) + b,
-                           0, 0, u2, v2);
-      if (!vtiled) break;
-      j += th;
+  // Only tiles that can land on the target are drawn: the area is cut to the anchors whose tile
+  // meets the part of the plane the transforms show.
+  double area_right = area_left + area_width, area_bottom = area_top + area_height;
+  if (double sl, st, sr, sb; GR_D3D_Get_Shown_Rect(GR_3D_Depth, sl, st, sr, sb)) {
+    area_left = std::max(area_left, sl - r - 1);
+    area_top = std::max(area_top, st - b - 1);
+    area_right = std::min(area_right, sr - l + 1);
+    area_bottom = std::min(area_bottom, sb - top + 1);
+  }
+  const double i0 = TileStart(x, tw, htiled, area_left), j0 = TileStart(y, th, vtiled, area_top);
+  const double columns = TileCount(i0, tw, htiled, area_right),
+               rows = TileCount(j0, th, vtiled, area_bottom);
+  if (columns * rows > kMostTiles) return;
+  // Up to a million tiles: a signal that stops the game ends the drawing.
+  for (double ci = 0; ci < columns; ci++) {
+    if (Signal_Stopping()) return;
+    for (double cj = 0; cj < rows; cj++) {
+      const double i = i0 + ci * tw, j = j0 + cj * th;
+      GR_Texture_Draw_Quad(t.tex, c, i + l, j + top, i + r, j + b, 0, 0, u2, v2);
     }
-    if (!htiled) break;
-    i += tw;
   }
 }

@@ -151,6 +151,7 @@ void GR_Text_Split_Lines(const std::string& text, int32_t w, std::vector<std::st
   std::string normal;
   normal.reserve(expanded.size());
   for (size_t i = 0; i < expanded.size(); i++) {
+    if (i % 65536 == 0 && Signal_Stopping()) return;
     if (expanded[i] != '\n')
       normal += expanded[i];
     else if (i == 0 || expanded[i - 1] != '\r')

@@ -29,7 +29,8 @@ constexpr double kParticlesNone = -1e8;  // particle depths at or below it are n
 
 int32_t FloorIndex(double v) { return Trunc_Int32(std::floor(v)); }
 
-void DrawLayers(const CRoom& room, bool foreground, int left, int top, int right, int bottom) {
+void DrawLayers(const CRoom& room, bool foreground, int64_t left, int64_t top, int64_t right,
+                int64_t bottom) {
   for (const CBack& b : room.r_background) {
     if (!b.visible || b.foreground != foreground) continue;
     const CBackground* back = Background_List.Get(b.index);
@@ -39,7 +40,7 @@ void DrawLayers(const CRoom& room, bool foreground, int left, int top, int right
   }
 }
 
-void DrawTile(const RTile& t, int left, int top, int right, int bottom) {
+void DrawTile(const RTile& t, int64_t left, int64_t top, int64_t right, int64_t bottom) {
   GR_3D_Set_Depth(std::min(t.depth, kDepthMost));
   const double x1 = std::min(t.x, t.x + t.w * t.xscale), x2 = std::max(t.x, t.x + t.w * t.xscale);
   const double y1 = std::min(t.y, t.y + t.h * t.yscale), y2 = std::max(t.y, t.y + t.h * t.yscale);
@@ -71,7 +72,7 @@ void DrawInstance(CInstance& inst) {
 
 // Tiles, instances and particle systems in decreasing depth; at equal depths the particle
 // systems first, then the instance, then the tile.
-void DrawByDepth(CRoom& room, int left, int top, int right, int bottom) {
+void DrawByDepth(CRoom& room, int64_t left, int64_t top, int64_t right, int64_t bottom) {
   int32_t t = 0, n = 0;
   double p = Particle_System_Max_Depth();
   while (t < room.TileNumber() || n < room.Number() || p > kParticlesNone) {
@@ -127,12 +128,12 @@ void DrawViews(const CRoom& room) {
     if (!v.visible) continue;
     GR_D3D_Set_Viewport(v.xport, v.yport, v.wport, v.hport);
     GR_D3D_Set_View_Projection(v.xview, v.yview, v.wview, v.hview, v.angle);
+    const int64_t x = v.xview, y = v.yview, w = v.wview, h = v.hview;  // sums that cannot overflow
     if (std::fabs(v.angle) < 0.01) {
-      GR_Screen_Draw_View(v.xview, v.yview, v.xview + v.wview, v.yview + v.hview);
+      GR_Screen_Draw_View(x, y, x + w, y + h);
     } else {
       // Wide enough that a turned view shows no gaps at its corners.
-      GR_Screen_Draw_View(v.xview - v.hview / 2, v.yview - v.wview / 2,
-                          v.xview + v.wview + v.hview / 2, v.yview + v.hview + v.wview / 2);
+      GR_Screen_Draw_View(x - h / 2, y - w / 2, x + w + h / 2, y + h + w / 2);
     }
   }
   const int w = GR_Window_Get_Region_Width(), h = GR_Window_Get_Region_Height();
@@ -142,7 +143,7 @@ void DrawViews(const CRoom& room) {
 
 }  // namespace
 
-void GR_Screen_Draw_View(int left, int top, int right, int bottom) {
+void GR_Screen_Draw_View(int64_t left, int64_t top, int64_t right, int64_t bottom) {
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
   GR_3D_Clear_Depth();

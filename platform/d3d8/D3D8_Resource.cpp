@@ -316,6 +316,16 @@ TD3DResult GLDevice::CopyRects(TD3DSurface* source, const TD3DRect* rects, uint3
       glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE,
                    &dst->s_memory[(size_t(p.y) * dst->s_width + p.x) * 4]);
       glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    } else if (src == dst && dst->s_owner) {
+      // A blit within one framebuffer whose rectangles overlap is undefined: the pixels go
+      // through memory, so that the copy takes them as they were before it.
+      std::vector<uint8_t> pixels(size_t(w) * h * 4);
+      GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(r.left, r.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+      glBindTexture(GL_TEXTURE_2D, dst->s_owner->t_name);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     } else {
       GLuint draw = dst->ReadFramebuffer();
       GLFn.BindFramebuffer(GL_READ_FRAMEBUFFER, read);

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/font/Font.h"
+#include "platform/signal/Signal.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class TConverter {
   void Reset() { iconv(c_cd, nullptr, nullptr, nullptr, nullptr); }
 
   // Converts as much of [in, in + size) as it can into out; advances in and size. The errno of a
-  // stop (0 when everything went).
+  // stop (0 when everything went, or when a signal stops the game past the first buffer).
   int Convert(const char*& in, size_t& size, std::string& out) {
     char buffer[256];
     while (true) {
@@ -46,6 +47,7 @@ class TConverter {
       in = from;
       out.append(buffer, sizeof buffer - room);
       if (error != E2BIG) return error;
+      if (Signal_Stopping()) return 0;  // a long text: a signal that stops the game ends the work
     }
   }
 

@@ -1,12 +1,12 @@
 #include "platform/stream/MemoryStream.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+
+#include "platform/filename/FileRead.h"
 
 void TMemoryStream::SetPosition(int64_t position) {
   if (position < 0)
@@ -71,17 +71,17 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 }  // namespace
 
-bool TMemoryStream::LoadFromFile(const std::string& filename) {
-  FilePtr file(std::fopen(filename.c_str(), "rb"));
-  if (!file) return false;
-  struct stat st;  // a folder opens, but its length is no count of bytes
-  if (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  long length = std::ftell(file.get());
-  if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-  TStreamBuffer data(static_cast<size_t>(length));
-  if (!data.empty() && std::fread(data.data(), 1, data.size(), file.get()) != data.size())
-    return false;
+bool TMemoryStream::LoadFromFile(const std::string& filename, size_t most) {
+  return Load(filename, most, SIZE_MAX);
+}
+
+bool TMemoryStream::LoadHeadFromFile(const std::string& filename, size_t count) {
+  return Load(filename, SIZE_MAX, count);
+}
+
+bool TMemoryStream::Load(const std::string& filename, size_t most, size_t count) {
+  TStreamBuffer data;
+  if (!File_Read(filename, most, count, data)) return false;
   buffer_ = std::move(data);
   position_ = 0;
   return true;

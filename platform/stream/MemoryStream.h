@@ -49,11 +49,15 @@ class TMemoryStream {
   // Writes at the position, overwriting and growing as needed. The source may lie in this stream.
   void Write(const void* buffer, size_t count);
 
-  // The whole file replaces the content, position 0; false (stream unchanged) when unreadable.
-  bool LoadFromFile(const std::string& filename);
+  // The whole file replaces the content, position 0; false (stream unchanged) when it is no
+  // regular file, cannot be read, or is longer than most bytes (judged before anything is read).
+  bool LoadFromFile(const std::string& filename, size_t most = SIZE_MAX);
+  // The same with the file's first count bytes (all of it when shorter).
+  bool LoadHeadFromFile(const std::string& filename, size_t count);
   bool SaveToFile(const std::string& filename) const;
 
  protected:
+  bool Load(const std::string& filename, size_t most, size_t count);
   [[noreturn]] void ReadError(size_t count) const;  // count bytes wanted at the position
 
   TStreamBuffer buffer_;

@@ -138,7 +138,9 @@ void Display_SetMouse(int x, int y) { Window_SetMouse(x, y); }
 
 std::string Text_ExpandHashes(const std::string& text) {
   std::string out;
+  out.reserve(text.size());
   for (size_t i = 0; i < text.size(); i++) {
+    if (i % 65536 == 0 && Signal_Stopping()) break;  // a long text: a signal ends the work
     if (text[i] != '#') {
       out += text[i];
     } else if (i > 0 && text[i - 1] == '\\') {

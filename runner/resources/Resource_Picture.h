@@ -18,12 +18,15 @@ inline void Resource_FinishPicture(TBitmap32* bm, bool removeback, bool smooth) 
 }
 
 // The file: Integer magic, then a compressed sub-stream, returned positioned at 0. nullptr when
-// the file is missing or unreadable, has another magic or a bad sub-stream.
+// the file is missing or unreadable, has another magic (judged before the rest is read) or a bad
+// sub-stream.
 inline std::unique_ptr<CStream> Resource_ReadFileBody(const std::string& fname) {
   CStream file;
-  if (!file.LoadFromFile(fname)) return nullptr;
+  if (!file.LoadHeadFromFile(fname, sizeof(int32_t))) return nullptr;
   try {
-    if (file.ReadInteger() != Resource_FileMagic) return nullptr;
+    if (file.ReadInteger() != Resource_FileMagic || !file.LoadFromFile(fname) ||
+        file.ReadInteger() != Resource_FileMagic)
+      return nullptr;
     return file.ReadStreamC();
   } catch (const EStreamError&) {
     return nullptr;

@@ -50,6 +50,28 @@ TEST_F(D3D8Test, ARepeatedClearClearsWhatWasWrittenSince) {
   target->Release();
 }
 
+// A texture target copied onto itself, the two rectangles overlapping: the copy takes the pixels
+// as they were before it.
+TEST_F(D3D8Test, ACopyWithinOneTargetTakesThePixelsAsTheyWere) {
+  constexpr uint32_t red = 0xFFFF0000, green = 0xFF00FF00;
+  auto [target, level, back] = MakeTarget(16);
+  ASSERT_NE(level, nullptr);
+  device->SetRenderTarget(level, nullptr);
+  device->Clear(0, nullptr, kClear_Target, red, 1.0f, 0);
+  const TD3DRect right{8, 0, 16, 16};
+  device->Clear(1, &right, kClear_Target, green, 1.0f, 0);
+  device->SetRenderTarget(back, nullptr);
+  const TD3DRect r{0, 0, 12, 16};
+  const TD3DPoint p{4, 0};
+  ASSERT_EQ(device->CopyRects(level, &r, 1, level, &p), kD3D_Ok);
+  std::vector<uint32_t> row(16, red);
+  for (int x = 12; x < 16; x++) row[x] = green;
+  EXPECT_EQ(Read(level, 0, 5, 16, 1), row);
+  back->Release();
+  level->Release();
+  target->Release();
+}
+
 // A quad reaching past a viewport of part of the target lands inside the viewport alone, mapped
 // onto it as the projection says.
 TEST_F(D3D8Test, DrawingStaysInsideTheViewport) {

@@ -2,6 +2,7 @@
 // through RUNNER_DIALOG_ANSWERS, the high-score table kept in the registry across runs, and
 // joystick, mouse and close-button input that a preloaded library makes from keys the game
 // sends itself (tests/e2e/input_fixture).
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -222,3 +223,45 @@ TEST_F(InteractionGame, WaitsEndOnSynthesizedInput) {
 }
 
 }  // namespace
+
+// Every route to the desktop's opener or to a program: without secure mode each one reaches a
+// stand-in opener or program on the PATH, and in secure mode none does. The videos and the
+// splash's web page, played in the splash window, reach neither.
+TEST_F(InteractionGame, InSecureModeNoRouteReachesTheOpenerOrAProgram) {
+  fs::create_directories(dir / "bin");
+  for (const char* name : {"xdg-open", "recorder"}) {
+    std::ofstream(dir / "bin" / name)
+        << "#!/bin/sh\necho \"" << name << " $*\" >> '" << (dir / "called.txt").string() << "'\n";
+    fs::permissions(dir / "bin" / name, fs::perms::owner_all);
+  }
+  std::ofstream(dir / "clip.avi") << "not a video";
+  std::ofstream(dir / "page.html") << "<p>a page</p>";
+  PackResult pack =
+      PackGame(Create("show_video('clip.avi', 0, 0) splash_show_video('clip.avi', 0) "
+                      "action_show_video('clip.avi', 0, 0) splash_show_web('page.html', 0) "
+                      "action_webpage('page.html') action_splash_web('page.html', 1) "
+                      "execute_shell('page.html', '') execute_program('recorder', 'run', true) "
+                      "game_end()"),
+               R"("settings": {"showerrors": false},)");
+  ASSERT_EQ(pack.exit_code, 0) << pack.err;
+  const std::string path = "PATH='" + (dir / "bin").string() + ":'\"$PATH\" ";
+  auto run = [&] {
+    return Shell("cd '" + dir.string() + "' && " + path + "env XDG_CONFIG_HOME='" +
+                 (dir / "config").string() + "' SDL_VIDEODRIVER=offscreen TMPDIR='" +
+                 (dir / "tmp").string() + "' timeout -s KILL 60 ./game.exe");
+  };
+
+  PackResult open = run();
+  ASSERT_EQ(open.exit_code, 0) << open.err;
+  const std::string called = Read(dir / "called.txt");
+  EXPECT_EQ(std::count(called.begin(), called.end(), '\n'), 4) << called;
+  EXPECT_NE(called.find("xdg-open page.html"), std::string::npos) << called;
+  EXPECT_NE(called.find("recorder run"), std::string::npos) << called;
+  EXPECT_EQ(called.find("clip.avi"), std::string::npos) << called;
+
+  fs::remove(dir / "called.txt");
+  ASSERT_TRUE(WriteSecureModePreferences());
+  PackResult secure = run();
+  ASSERT_EQ(secure.exit_code, 0) << secure.err;
+  EXPECT_FALSE(fs::exists(dir / "called.txt")) << Read(dir / "called.txt");
+}

@@ -197,23 +197,20 @@ TEST_F(RunSignal, AReadOfALineThatNeverEndsEndsAtOnce) {
   close(keep_open);
 }
 
-// A built-in that would run for hours (a one-pixel sprite tiled over a room of 10^10 pixels)
-// stops at once at a signal, and the game ends. On a busy machine the time the runner waits for
+// A built-in that would run for a long while (a line of 3 × 10^7 characters drawn) stops at once at
+// a signal, and the game ends. On a busy machine the time the runner waits for
 // a processor can pass a tenth of a second: the bound is on the processor time it takes from the
 // signal until its game-end event has run, and the time it took is shown beside it.
 TEST_F(RunSignal, ALongBuiltInEndsAtOnce) {
-  ASSERT_TRUE(TBitmap32(1, 1, 0xFFFFFFFF).SaveToImageFile((dir / "game" / "dot.png").string()));
   PackResult pack =
-      Pack(R"json({"sprites": [{"name": "spr_dot", "images": ["dot.png"]}],
-      "objects": [{"name": "obj", "events": [
+      Pack(R"json({"objects": [{"name": "obj", "events": [
         {"type": "draw", "actions": [{"code": )json" +
-           Pack_Quoted(kWriteRunning + std::string("draw_sprite_tiled(spr_dot, 0, 0, 0)") +
-                       kWriteAfter) +
+           Pack_Quoted(kWriteRunning +
+                       std::string("draw_text(0, 0, string_repeat('W', 30000000))") + kWriteAfter) +
            R"json(}]},
         {"type": "other", "number": 3, "actions": [{"code":
           "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
-      "rooms": [{"name": "rm", "width": 100000, "height": 100000,
-                 "instances": [{"object": "obj"}]}]})json");
+      "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   pid_t pid = Start();
   ASSERT_GT(pid, 0);

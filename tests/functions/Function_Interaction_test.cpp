@@ -198,6 +198,15 @@ TEST_F(InteractionFunctions, VideosAndWebPagesNeverReachTheDesktopsOpener) {
   EXPECT_FALSE(fs::exists(folder / "opened.txt"));
 }
 
+// Places far past the 32-bit range are rounded as integer arguments are, and the lines spread
+// from them without overflowing.
+TEST_F(InteractionFunctions, HighscoreDrawnFromPlacesBeyondTheRange) {
+  EXPECT_EQ(RunReport("draw_highscore(2147483647, power(10, 308), 100002, 2147483649) "
+                      "draw_highscore(-power(10, 308), -2147483649, power(10, 308), "
+                      "-power(10, 308)) return 1"),
+            "1");
+}
+
 TEST_F(InteractionFunctions, KeyboardAndMouseQueries) {
   const Case idle[] = {
       {"return keyboard_check(0)", "1"},     {"return keyboard_check(1)", "0"},

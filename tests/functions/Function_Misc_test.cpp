@@ -9,6 +9,7 @@
 
 #include "code/Code_Function.h"
 #include "media/Support_DLL.h"
+#include "platform/filename/FileRead.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
 #include "windows/Debug_Main.h"
@@ -77,6 +78,19 @@ TEST_F(MiscFunctions, ExecuteFileReadsLinesWhateverEndsThem) {
             "0 !Trying to execute non-existing file.");
   EXPECT_EQ(RunReport("return execute_file('" + scratch.path + "')"),
             "0 !Trying to execute non-existing file.");
+  // One larger than a code file may be is not read.
+  const std::string large = File("large.txt", "return 1\r\n");
+  std::filesystem::resize_file(large, File_LargestText + 1);
+  EXPECT_EQ(RunReport("return execute_file('" + large + "')"),
+            "0 !Trying to execute non-existing file.");
+}
+
+// A user event number is a 32-bit integer: one at either end of the range, or beyond it, names
+// no event and overflows nothing.
+TEST_F(MiscFunctions, UserEventsAtTheEndsOfTheRange) {
+  EXPECT_EQ(RunReport("event_user(-2147483649) event_user(2147483647) event_user(-2147483648) "
+                      "event_user(power(10, 308)) return 1"),
+            "1");
 }
 
 TEST_F(MiscFunctions, VariablesByName) {

@@ -765,6 +765,7 @@ TEST_F(GridTest, ResizeRefusesSizesNoMemoryHolds) {
   const std::string before = grid.WriteToString();
   EXPECT_FALSE(grid.Resize(int64_t{3} << 30, 1));     // wider than 32 bits
   EXPECT_FALSE(grid.Resize(2147483647, 2147483647));  // more cells than an array holds
+  EXPECT_FALSE(grid.Resize(2000000000, 100));  // more than the program may take: never asked for
   EXPECT_EQ(grid.WriteToString(), before);
 }
 

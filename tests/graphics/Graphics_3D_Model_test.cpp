@@ -153,7 +153,8 @@ TEST_F(ModelTest, AFileThatCannotBeReadAnswersFalse) {
 }
 
 // A file without end, or a huge one of junk, answers false at once without being read whole:
-// a number has at most 256 characters, a count is held to what the text can hold.
+// a file past 64 MiB is refused by its size, a number has at most 256 characters, a run of
+// blanks or of a line's rest at most 64 MiB, and a count is held to what the text can hold.
 TEST_F(ModelTest, EndlessAndJunkFilesAnswerFalseAtOnce) {
   {
     std::ofstream(dir / "nul.d3d");
@@ -164,8 +165,7 @@ TEST_F(ModelTest, EndlessAndJunkFilesAnswerFalseAtOnce) {
       "/dev/zero",
       (dir / "nul.d3d").string(),
       File("digits.d3d", "100\r\n" + std::string(10u << 20, '1')),
-      File("blanks.d3d", "100\r\n" + std::string((64u << 20) + 10, ' ') + "1\r\n" + entry),
-      File("rest.d3d", "100\r\n1\r\n2 1 2 3 0 0 0 0 0 0 0 " + std::string((64u << 20) + 10, 'x')),
+      File("large.d3d", "100\r\n1\r\n" + entry + std::string((64u << 20), ' ')),
   };
   int m = GR_Model_Create();
   for (const std::string& path : cases) {
@@ -173,11 +173,17 @@ TEST_F(ModelTest, EndlessAndJunkFilesAnswerFalseAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(GR_Model_Load(m, path)) << path;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << path;
+    EXPECT_EQ(GR_Model_Get(m)->Size(), 0) << path;
   }
-  EXPECT_EQ(GR_Model_Get(m)->Size(), 1);  // the last: its entry was read before the junk
+  C3D_Model model;
+  std::istringstream blanks("100\r\n" + std::string((64u << 20) + 10, ' ') + "1\r\n" + entry);
+  EXPECT_FALSE(model.LoadFromText(blanks, -1));
+  std::istringstream rest("100\r\n1\r\n2 1 2 3 0 0 0 0 0 0 0 " +
+                          std::string((64u << 20) + 10, 'x'));
+  EXPECT_FALSE(model.LoadFromText(rest, -1));
+  EXPECT_EQ(model.Size(), 1);  // its entry was read before the junk
 
   // Text of unknown size (a pipe) is measured by what it turns out to hold.
-  C3D_Model model;
   std::istringstream absurd("100\r\n2000000000\r\n" + entry);
   EXPECT_FALSE(model.LoadFromText(absurd, -1));
   EXPECT_EQ(model.Size(), 0);

@@ -135,18 +135,43 @@ TEST_F(GraphicsTest, TilesLieOnTheGridThroughTheRoundedPosition) {
   }
 }
 
-// Tiles over an area of any size: from far inside it only the tiles that cover it are gone
-// through, and a signal that stops the game ends the drawing at once.
-TEST_F(GraphicsTest, TilingAHugeAreaStartsInsideItAndEndsAtAStop) {
+// However large the area, only the tiles that can land on the target are laid: moved and turned
+// views and a world transform find it covered, and a view that would need more tiles than a
+// drawing lays finds none.
+TEST_F(GraphicsTest, ATiledHugeAreaLaysTheTilesTheTargetShows) {
+  GR_D3D_Set_Texture_Interpolation(false);
+  int id = Texture(2, 2, std::vector<uint32_t>(4, kRed));
+  struct Case {
+    double x, y, w, angle, turn, away;
+    bool covered;
+  };
+  for (const Case& c : {Case{0, 0, 320, 0, 0, 0, true}, Case{1e6, 3e5, 320, 0, 0, 0, true},
+                        Case{5e5, 5e5, 320, 30, 0, 0, true}, Case{0, 0, 320, 0, 30, 1e6, true},
+                        Case{0, 0, 1e5, 0, 0, 0, false}}) {
+    GR_D3D_Set_View_Projection(c.x, c.y, c.w, c.w * 0.75, c.angle);
+    GR_3D_Transform_Set_Rotation_Z(c.turn);
+    GR_3D_Transform_Add_Translation(-c.away, -c.away, 0);
+    GR_Draw_Clear(0);
+    GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 2147483647.0, 2147483647.0,
+                          0xFFFFFF, 1);
+    for (int y : {0, 120, 239})
+      EXPECT_EQ(Row(0, y, 320), std::vector<uint32_t>(320, c.covered ? kRed : kBlack))
+          << "view at " << c.x << ", " << c.y << " turned " << c.angle << ", world turned "
+          << c.turn << ", row " << y;
+  }
+  GR_3D_Transform_Set_Identity();
+}
+
+// A signal that stops the game ends a tiled drawing at once.
+TEST_F(GraphicsTest, TilingEndsAtAStop) {
   int id = Texture(1, 1, {kRed});
   DrawRecorder recorder;
-  GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 2e9, 2e9, 3, 2, 0xFFFFFF, 1);
-  ASSERT_EQ(recorder.quads.size(), 12u);            // 4 x 3: from the tile before the area on
-  EXPECT_NEAR(recorder.quads[0].Left(), 2e9, 256);  // as near as the device's floats come
   Signal_StopFlag = true;
   GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 1e5, 1e5, 0xFFFFFF, 1);
   Signal_StopFlag = false;
-  EXPECT_EQ(recorder.quads.size(), 12u);
+  EXPECT_TRUE(recorder.quads.empty());
+  GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 3, 2, 0xFFFFFF, 1);
+  EXPECT_EQ(recorder.quads.size(), 6u);
 }
 
 TEST_F(GraphicsTest, RenderTargetTextureKeepsItsTopRowFirst) {
