@@ -208,17 +208,23 @@ CInstance* OwnerOf(const RExecContext& ctx, int32_t owner) {
   return owner == owOther ? ctx.other : ctx.self;
 }
 
+// A variable's value read (v) into the instruction's register; when it has none, the
+// unknown-variable error of id, or the real 0 where uninitialised reads are allowed.
+bool PutRead(RExecContext& ctx, const RInstr& in, int32_t id, const RValue* v) {
+  if (!v) {
+    if (!Unknown(ctx, id, 0, Places(ctx, in).p0)) return false;
+    v = &Zero();
+  }
+  Put(ctx, in.a, *v);
+  return true;
+}
+
 // The value read of a site's variable into a register, or the unknown-variable error.
 bool GetVariable(RExecContext& ctx, const RInstr& in) {
   const RVarSite& site = Site(ctx, in);
   CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id);
-  if (const RVariable* v = list ? Code_Exec_Locate(site.cache, site.id, list) : nullptr) {
-    Put(ctx, in.a, v->simplevalue);
-    return true;
-  }
-  if (!Unknown(ctx, site.id, 0, Places(ctx, in).p0)) return false;
-  Put(ctx, in.a, Zero());
-  return true;
+  const RVariable* v = list ? Code_Exec_Locate(site.cache, site.id, list) : nullptr;
+  return PutRead(ctx, in, site.id, v ? &v->simplevalue : nullptr);
 }
 
 bool SetVariable(RExecContext& ctx, const RInstr& in, const RValue& value) {
@@ -370,13 +376,8 @@ const RBuiltInSite& BuiltIn(const RExecContext& ctx, const RInstr& in) {
 bool GetBuiltIn(RExecContext& ctx, const RInstr& in) {
   const RBuiltInSite& site = BuiltIn(ctx, in);
   RValue value;
-  if (site.get && site.get(OwnerOf(ctx, site.owner), 0, value)) {
-    Put(ctx, in.a, value);
-    return true;
-  }
-  if (!Unknown(ctx, site.id, 0, Places(ctx, in).p0)) return false;
-  Put(ctx, in.a, Zero());
-  return true;
+  const bool known = site.get && site.get(OwnerOf(ctx, site.owner), 0, value);
+  return PutRead(ctx, in, site.id, known ? &value : nullptr);
 }
 
 bool SetBuiltIn(RExecContext& ctx, const RInstr& in, const RValue& value) {
