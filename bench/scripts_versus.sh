@@ -2,10 +2,11 @@
 # Times the seven script workloads of a packed game against their Lua twin under lua5.4 and
 # luajit -joff, the three sides alternating for RUNS rounds, and prints each side's best and
 # median per workload with the ratios of the bests.
-#   bench/scripts_versus.sh [WORKLOADS_DIR]   (default ../shared/bench/scripts; RUNS=5)
+#   bench/scripts_versus.sh [WORKLOADS_DIR]   (default ../shared/bench/scripts beside the project
+#   root; RUNS=5 rounds)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-dir=$(cd "${1:-$root/../../shared/bench/scripts}" && pwd)
+dir=$(cd "${1:-$root/../shared/bench/scripts}" && pwd)
 runs=${RUNS:-5}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
