@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_3D_Model.h"
 #include "graphics/device/Graphics_D3D.h"
@@ -205,9 +206,7 @@ int main(int argc, char** argv) {
     if (best[s][2] > 0) std::printf(", ratio packed game / LOVE %.2f", best[s][1] / best[s][2]);
     std::printf("\n");
   }
-  GR_Model_State_Reset();
-  GR_D3D_Free();
-  GR_Window_Form = nullptr;
+  Device_Reset();
   fs::remove_all(work);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "code/Code_Main.h"
+#include "media/Media_Context.h"
 #include "media/Support_DLL.h"
 
 namespace {
@@ -242,8 +243,9 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main() {
+  RMedia& m = Media();
   const std::filesystem::path fixture(DLL_FIXTURE_FILE);
-  DLL_Folder = fixture.parent_path().string();
+  m.DLL_Folder = fixture.parent_path().string();
   const int32_t reals[4] = {ty_real, ty_real, ty_real, ty_real};
   const int32_t string_real[2] = {ty_string, ty_real};
   AddId = DLL_Define(fixture.filename(), "fixture_add4", dll_cdecl, 4, reals, ty_real);
@@ -253,8 +255,8 @@ int main() {
     std::fprintf(stderr, "cannot define the functions of %s\n", fixture.c_str());
     return 1;
   }
-  AddEntry = reinterpret_cast<Add4>(DLL_Functions[AddId].function_addr);
-  LengthEntry = reinterpret_cast<LengthPlus>(DLL_Functions[LengthId].function_addr);
+  AddEntry = reinterpret_cast<Add4>(m.DLL_Functions[AddId].function_addr);
+  LengthEntry = reinterpret_cast<LengthPlus>(m.DLL_Functions[LengthId].function_addr);
 
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);

@@ -28,6 +28,7 @@
 
 #include "media/DPlay_Connect.h"
 #include "media/DPlay_Main.h"
+#include "media/Media_Context.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ uint16_t FreePort() {
 }
 
 [[noreturn]] void DPlayEcho(const std::string& address, int ready) {
-  MP_GameGuid = kBenchGame;
+  Media().MP_GameGuid = kBenchGame;
   if (!MP_Init_TCPIP(address) || !MP_Session_Create("bench", 0, "echo")) _exit(1);
   if (write(ready, "r", 1) != 1) _exit(1);
   pid_t parent = getppid();
@@ -242,7 +243,7 @@ int main(int argc, char** argv) {
   setsockopt(tcp_echo, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   if (connect(tcp_echo, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return 1;
 
-  MP_GameGuid = kBenchGame;
+  Media().MP_GameGuid = kBenchGame;
   if (!MP_Init_TCPIP(address) || MP_Session_Find() != 1 || !MP_Session_Join(0, "bench") ||
       MP_Player_Find() != 2) {
     std::fprintf(stderr, "bench_dplay: could not join the echo session\n");

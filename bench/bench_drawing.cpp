@@ -24,6 +24,7 @@
 
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
 #include "graphics/device/Graphics_Texture.h"
@@ -239,11 +240,12 @@ int main(int argc, char** argv) {
 
   if (only) {
     for (int round = 0; round < rounds; round++) {
-      const uint64_t calls = GR_D3D_Device->DrawCallCount();
+      const uint64_t calls = Device().GR_D3D_Device->DrawCallCount();
       FrameTimes t = TextInProcess(line);
-      std::printf("text in process %.2f ms CPU %.2f ms wall per frame, %.1f draw calls\n", t.cpu_ms,
-                  t.wall_ms,
-                  static_cast<double>(GR_D3D_Device->DrawCallCount() - calls) / (10 + kFrames));
+      std::printf(
+          "text in process %.2f ms CPU %.2f ms wall per frame, %.1f draw calls\n", t.cpu_ms,
+          t.wall_ms,
+          static_cast<double>(Device().GR_D3D_Device->DrawCallCount() - calls) / (10 + kFrames));
     }
     return 0;
   }

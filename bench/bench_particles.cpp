@@ -20,6 +20,7 @@
 #include <string>
 #include <system_error>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
 #include "graphics/device/Graphics_Texture.h"
@@ -95,7 +96,7 @@ Result RunInProcess(double seconds) {
   Particle_Global_Reset();
   GR_Texture_Init();
   GR_D3D_Free();
-  GR_Window_Form = nullptr;
+  Device().GR_Window_Form = nullptr;
   return result;
 }
 

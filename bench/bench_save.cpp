@@ -15,6 +15,7 @@
 #include "run/Run_Hooks.h"
 #include "run/Run_Save.h"
 #include "runner/application/Runner_Error.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
@@ -25,8 +26,9 @@ constexpr int kVariables = 20;
 
 // The game in room 0, saved once to a file in a fresh folder; its name.
 std::string Setup(int instances) {
-  ROptions.showerrors = false;
-  ROptions.logerrors = false;
+  RFoundation& f = Foundation();
+  f.ROptions.showerrors = false;
+  f.ROptions.logerrors = false;
   Run_InstallHooks();
   Runner_InstallErrorHooks();
   Variable_InitGlobals();

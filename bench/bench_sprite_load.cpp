@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Texture.h"
 #include "graphics/device/Graphics_Window.h"
@@ -95,7 +96,7 @@ void BM_SpriteInitTextures(benchmark::State& state) {
   Sprite_List.Clear();
   GR_Texture_Init();
   GR_D3D_Free();
-  GR_Window_Form = nullptr;
+  Device().GR_Window_Form = nullptr;
 }
 BENCHMARK(BM_SpriteInitTextures)->Unit(benchmark::kMillisecond);
 

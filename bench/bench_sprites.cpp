@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/Bench_Range.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
 #include "graphics/device/Graphics_Texture.h"
@@ -70,6 +71,7 @@ double CpuSeconds() {
 // The scene in this process: prints "fps F cpu_ms C draws D" (processor milliseconds and OpenGL
 // draw calls a frame).
 int RunScene(double seconds) {
+  RDevice& d = Device();
   TWindow form;
   GR_Window_Init(&form);
   GR_Window_Set_Region_Size(640, 480, true);
@@ -88,7 +90,7 @@ int RunScene(double seconds) {
       GR_D3D_Get_Screen_Pixel(0, 0);
       start = std::chrono::steady_clock::now();
       cpu = CpuSeconds();
-      calls = GR_D3D_Device->DrawCallCount();
+      calls = d.GR_D3D_Device->DrawCallCount();
     }
     if (frame > kWarmup && Since(start) >= seconds) break;
     GR_Draw_Clear(0);
@@ -104,10 +106,10 @@ int RunScene(double seconds) {
   const int frames = frame - kWarmup;
   std::printf("fps %.3f cpu_ms %.3f draws %.1f\n", frames / Since(start),
               (CpuSeconds() - cpu) * 1000 / frames,
-              static_cast<double>(GR_D3D_Device->DrawCallCount() - calls) / frames);
+              static_cast<double>(d.GR_D3D_Device->DrawCallCount() - calls) / frames);
   GR_Texture_Init();
   GR_D3D_Free();
-  GR_Window_Form = nullptr;
+  d.GR_Window_Form = nullptr;
   return 0;
 }
 

@@ -3,7 +3,7 @@
 #include <unordered_map>
 
 #include "code/Code_ConstantTable.h"
-#include "platform/ui/MessageBox.h"
+#include "code/Code_Error.h"
 #include "runner/script/Constant_Main.h"
 
 RNameList Code_Constant_Resources[rkCount];
@@ -65,12 +65,12 @@ bool Code_Constant_Evaluate(const std::string& text, RValue& value) {
 bool Code_Constant_Define(const std::string& name, const std::string& text) {
   std::string trimmed = Trim(name);
   if (!Code_Constant_IsValidName(trimmed)) {
-    UI_ShowMessage("Constant name " + trimmed + "  is not valid.");
+    Code_Error_World.message("Constant name " + trimmed + "  is not valid.");
     return false;
   }
   RValue value;
   if (!Code_Constant_Evaluate(text, value)) {
-    UI_ShowMessage("Value for constant " + trimmed + "  is not valid.");
+    Code_Error_World.message("Value for constant " + trimmed + "  is not valid.");
     return false;
   }
   Code_Constant_Add(trimmed, value);

@@ -4,6 +4,7 @@
 
 #include "code/Code_Main.h"
 #include "platform/signal/Signal.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 std::string Code_ErrorSource;
@@ -15,8 +16,11 @@ bool Code_ErrorLogFirst = true;
 namespace {
 
 const RErrorWorld kNoWorld{[] { return RErrorEvent{}; },
-                           [](const std::string&, bool fatal) { return fatal; }, [] {}, [] {},
-                           [] {}};
+                           [](const std::string&, bool fatal) { return fatal; },
+                           [] {},
+                           [] {},
+                           [] {},
+                           [](const std::string&) {}};
 
 // One line of the message, then two empty lines; a failure to open or write is ignored.
 void Code_Error_Log(const std::string& message) {
@@ -99,7 +103,7 @@ void Code_Error_Report(const std::string& message, bool fatal, const std::string
   if (Code_Aborting || Signal_Stopping()) return;
   fatal = Code_Error_World.show(source.empty() ? message : message + "\r\nin " + source, fatal);
   Code_Error_World.clearInput();
-  if (ROptions.logerrors) Code_Error_Log(message);
+  if (Foundation().ROptions.logerrors) Code_Error_Log(message);
   Code_ErrorLast = message;
   Code_ErrorOccurred = true;
   if (fatal) {

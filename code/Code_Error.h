@@ -9,7 +9,7 @@ class CCode;
 // What a report names, shows and stops: the running event and the game's stop are installed by the
 // game world at start-up, what the player sees and the end of the program by the application.
 // Until then a report names action 1 of no event of no object, shows nothing, and a fatal one
-// stops the script engine alone.
+// stops the script engine alone; a message is not shown either.
 struct RErrorEvent {
   int32_t action = 0;     // index of the running action
   bool timeline = false;  // a time-line moment: number is its step
@@ -24,6 +24,8 @@ struct RErrorWorld {
   void (*clearInput)();  // after every report
   void (*stopGame)();    // after a fatal report
   void (*end)();         // after a fatal report, once the game is stopped
+  // Shows a message box that is no report: a bad constant, too many built-in variables.
+  void (*message)(const std::string& text);
 };
 extern RErrorWorld Code_Error_World;
 

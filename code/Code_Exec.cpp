@@ -14,7 +14,7 @@
 #include "code/Code_Exec_State.h"
 #include "code/Code_Function.h"
 #include "code/Code_Script.h"
-#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Foundation_Context.h"
 
 RExecState Code_Exec_State;
 
@@ -160,7 +160,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
   }
   if (!ok) world.failed(index);
   // Checked after the run: the script has already run with the arguments given.
-  if (checkargs && ROptions.argerrors && code && ArgumentCountWrong(*code, argc)) {
+  if (checkargs && Foundation().ROptions.argerrors && code && ArgumentCountWrong(*code, argc)) {
     world.argumentError(index, *code, argc);
     ok = false;
   }

@@ -7,7 +7,7 @@
 #include "code/Code_Exec_Calls.h"
 #include "code/Code_Text.h"
 #include "code/Code_Variable.h"
-#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Foundation_Context.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ bool Evaluate(RExecContext& ctx, const RArgument& arg, RValue& to) {
     Code_CopyValue(to, v->simplevalue);
     return true;
   }
-  if (!ROptions.uninitzero) {
+  if (!Foundation().ROptions.uninitzero) {
     Code_Error_Set(ctx.code, arg.position, "Unknown variable " + Code_Variable_GetName(site.id));
     return false;
   }
@@ -109,7 +109,7 @@ bool Code_Exec_PassArgument(RExecContext& ctx, const RArgument& arg, const RValu
                             RValue& to) {
   if (from.kind == kAbsent) {
     const int32_t local = Code_Exec_LocalOf(ctx, arg.offset);
-    if (!ROptions.uninitzero) {
+    if (!Foundation().ROptions.uninitzero) {
       Code_Error_Set(ctx.code, arg.position,
                      "Unknown variable " +
                          Code_Variable_GetName(ctx.program->localIds[static_cast<size_t>(local)]));

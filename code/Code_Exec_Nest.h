@@ -13,7 +13,7 @@
 #include "code/Code_Exec_Calls.h"
 #include "code/Code_Exec_State.h"
 #include "code/Code_Script.h"
-#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Foundation_Context.h"
 
 // The lists of self and other, when the program reaches them and the run has none yet.
 [[gnu::always_inline]] inline void Code_Exec_ReachInstances(RExecContext& ctx) {
@@ -127,7 +127,7 @@ static_assert(std::is_standard_layout_v<RCallRecord> && offsetof(RCallRecord, ct
   --state.depth;
   if (!ok) [[unlikely]]
     Code_Exec_ScriptFailed(site.script.running.index, result);
-  if (site.script.countWrong && ROptions.argerrors) [[unlikely]] {
+  if (site.script.countWrong && Foundation().ROptions.argerrors) [[unlikely]] {
     Code_Script_World.argumentError(site.script.running.index, *site.script.code,
                                     site.script.running.argumentCount);
     ok = false;

@@ -12,7 +12,7 @@
 #include "code/Code_Variable.h"
 #include "platform/signal/Signal.h"
 #include "platform/window/Window.h"
-#include "runner/foundation/Option_Main.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Round.h"
 
 namespace {
@@ -29,7 +29,7 @@ bool Fail(const RExecContext& ctx, int32_t position, const std::string& message)
 // A read that found nothing: true (the value is the real 0) when uninitialised reads give 0,
 // else the unknown-variable error.
 bool Unknown(const RExecContext& ctx, int32_t id, int32_t index, int32_t position) {
-  if (ROptions.uninitzero) return true;
+  if (Foundation().ROptions.uninitzero) return true;
   std::string message = "Unknown variable " + Code_Variable_GetName(id);
   if (index != 0) message += " or array index out of bounds";
   return Fail(ctx, position, message);

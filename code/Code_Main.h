@@ -1,5 +1,6 @@
 #pragma once
-// Script values, the compiled tree and the code object.
+// Script values, the compiled tree, the code object (compiled in Code_Compile.cpp), the error
+// latch, name lists and text conversions: the types every module of the script engine shares.
 #include <cstdint>
 #include <memory>
 #include <string>

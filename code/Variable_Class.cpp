@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Stream.h"
 
@@ -177,7 +178,7 @@ RVariable& CVariableList::Add(int32_t var_ind) {
 
 bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) {
   if (const RVariable* v = Locate(var_ind); v && v->Get(arr_ind, val)) return true;
-  if (!ROptions.uninitzero) return false;
+  if (!Foundation().ROptions.uninitzero) return false;
   Code_SetReal(val, 0);
   return true;
 }

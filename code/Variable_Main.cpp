@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
+#include "code/Code_Error.h"
 #include "code/Code_Variable.h"
-#include "platform/ui/MessageBox.h"
 #include "runner/foundation/Support_Stream.h"
 
 namespace {
@@ -112,7 +112,7 @@ bool Variable_LoadGlobals(CStream& stream) {
 int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
                             bool settable, TRealRoutine real) {
   if (Variable_BuiltInCount >= Variable_BuiltInMax) {
-    UI_ShowMessage("INTERNAL ERROR: Adding too many variables");
+    Code_Error_World.message("INTERNAL ERROR: Adding too many variables");
     return 0;
   }
   const int32_t id = Variable_BuiltInCount++;

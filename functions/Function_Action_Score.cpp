@@ -16,6 +16,7 @@
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Sprite_Main.h"
 #include "windows/Run_Score.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -67,15 +68,16 @@ void DrawScore(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
 // The font is the comma text "name,size,colour,bold,italic,underline,strikeout"; a text that is
 // not one keeps the table's font and is reported, and the table is still shown.
 void HighscoreShow(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Highscore_Background = Arg_Int(a[0]);
-  Highscore_Border = Arg_Int(a[1]) == 1;
-  Highscore_NewColor = static_cast<uint32_t>(Arg_Int(a[2]));
-  Highscore_OtherColor = static_cast<uint32_t>(Arg_Int(a[3]));
+  RWindows& w = Windows();
+  w.Highscore_Background = Arg_Int(a[0]);
+  w.Highscore_Border = Arg_Int(a[1]) == 1;
+  w.Highscore_NewColor = static_cast<uint32_t>(Arg_Int(a[2]));
+  w.Highscore_OtherColor = static_cast<uint32_t>(Arg_Int(a[3]));
   try {
     const TFontDesc font = Text_FontFromCommaText(Arg_Text(a[4]));
-    Highscore_FontName = font.name;
-    Highscore_FontSize = font.size;
-    Highscore_FontStyle = static_cast<uint8_t>((font.bold ? 1 : 0) | (font.italic ? 2 : 0));
+    w.Highscore_FontName = font.name;
+    w.Highscore_FontSize = font.size;
+    w.Highscore_FontStyle = static_cast<uint8_t>((font.bold ? 1 : 0) | (font.italic ? 2 : 0));
   } catch (const std::invalid_argument&) {
     Function_Error(r, "Wrong font description in action_highscore_show().");
   }

@@ -14,6 +14,7 @@
 #include "runner/resources/Sound_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "windows/Runner_Splash.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -91,12 +92,13 @@ void Action_SplashWeb(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // caption, size (0 in the game window, 1 a window, 2 full screen), closebutton, stopkey,
 // stopmouse (each 0 for yes).
 void Action_SplashSettings(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Splash_Caption = Arg_Text(a[0]);
-  Splash_Fullscreen = Action_Menu(a[1]) == 2;
-  Splash_Main = Action_Menu(a[1]) == 0;
-  Splash_CloseButton = Action_Menu(a[2]) == 0;
-  Splash_StopKey = Action_Menu(a[3]) == 0;
-  Splash_StopMouse = Action_Menu(a[4]) == 0;
+  RWindows& w = Windows();
+  w.Splash_Caption = Arg_Text(a[0]);
+  w.Splash_Fullscreen = Action_Menu(a[1]) == 2;
+  w.Splash_Main = Action_Menu(a[1]) == 0;
+  w.Splash_CloseButton = Action_Menu(a[2]) == 0;
+  w.Splash_StopKey = Action_Menu(a[3]) == 0;
+  w.Splash_StopMouse = Action_Menu(a[4]) == 0;
 }
 
 // ---- resources ----

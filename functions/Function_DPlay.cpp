@@ -4,6 +4,7 @@
 #include "functions/Function_Main.h"
 #include "media/DPlay_Connect.h"
 #include "media/DPlay_Main.h"
+#include "media/Media_Context.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void Mplay_InitSerial(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
                      : MP_Init_Serial(Arg_Int(a[0]), baud, stop_bits, parity, flow));
 }
 void Mplay_ConnectStatus(CInstance*, CInstance*, int32_t, Args, RValue& r) {
-  Result_Real(r, MP_ConnectionKind);
+  Result_Real(r, Media().MP_ConnectionKind);
 }
 void Mplay_End(CInstance*, CInstance*, int32_t, Args, RValue&) { MP_End(); }
 
@@ -59,7 +60,7 @@ void Mplay_SessionJoin(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Bool(r, MP_Session_Join(Arg_Int(a[0]), Arg_Text(a[1])));
 }
 void Mplay_SessionStatus(CInstance*, CInstance*, int32_t, Args, RValue& r) {
-  Result_Real(r, MP_SessionState);
+  Result_Real(r, Media().MP_SessionState);
 }
 void Mplay_SessionEnd(CInstance*, CInstance*, int32_t, Args, RValue&) { MP_Session_End(); }
 

@@ -46,6 +46,8 @@ class TDS_Table {
   std::vector<std::unique_ptr<T>> slots_;
 };
 
+// The game's structures, this file's own: only the ds_ built-ins below reach them by id, and
+// Function_Data_Structures_Clear (the layer's reset) frees them.
 TDS_Table<CDS_Stack> DS_Stacks;
 TDS_Table<CDS_Queue> DS_Queues;
 TDS_Table<CDS_List> DS_Lists;

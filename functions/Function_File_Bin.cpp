@@ -26,6 +26,7 @@ struct TBinFile {
   int64_t position = 0;
 };
 
+// The open binary files, this file's own: only the file_bin_ built-ins below reach them by slot.
 std::array<TBinFile, kSlots + 1> File_BinFiles;  // slot 0 is never used
 std::array<bool, kSlots + 1> File_BinOpen{};
 

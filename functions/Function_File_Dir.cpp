@@ -32,6 +32,8 @@ struct TFindRecord {
   std::vector<std::string> names;
   size_t next = 0;
 };
+// The search under way, this file's own: only the file_find_ built-ins below and File_FindClose
+// reach it.
 TFindRecord File_FindRecord;
 bool File_FindActive = false;
 

@@ -34,6 +34,7 @@ struct TIniFile {
   CSimpleIniA ini{false, false, false};
   bool unsaved = false;  // a change the last write-back did not store
 };
+// The open INI file, this file's own: only the ini_ built-ins below reach it.
 std::unique_ptr<TIniFile> File_IniFile;
 
 bool WriteBack(TIniFile& file) {

@@ -12,6 +12,7 @@ namespace {
 
 using Args = RValue*;
 
+// The root the registry built-ins use, this file's own: only they set and read it.
 TRegistryRoot File_RegistryRoot = TRegistryRoot::CurrentUser;
 
 std::string GameKey() { return "\\Software\\Corvane\\" + std::to_string(Runner_GameId); }

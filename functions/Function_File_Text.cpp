@@ -104,7 +104,8 @@ class TTextFile {
   size_t at_ = 0;
 };
 
-// Slots 1..32 of the file_text_ built-ins; slot 0 is the single file.
+// Slots 1..32 of the file_text_ built-ins; slot 0 is the single file. This file's own: only the
+// built-ins below reach them by slot.
 std::array<TTextFile, kSlots + 1> File_TextFiles;
 std::array<int32_t, kSlots + 1> File_TextState{};
 

@@ -4,6 +4,7 @@
 
 #include "code/Code_Function.h"
 #include "code/builtins/Variable_BuiltIn.h"
+#include "functions/Builtins_Context.h"
 #include "functions/Function_Game_Families.h"
 #include "functions/Function_Game_Planning.h"
 #include "functions/Function_Game_Saving.h"
@@ -57,8 +58,12 @@ void Game_Sleep(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Timing_WaitMicroseconds(Round_Int64(Arg_Real(a[0]) * 1000.0));
 }
 
-void Game_GetPlatform(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, OS_Type); }
-void Game_GetDevice(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, OS_Device); }
+void Game_GetPlatform(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Real(r, Builtins().OS_Type);
+}
+void Game_GetDevice(CInstance*, CInstance*, int32_t, Args, RValue& r) {
+  Result_Real(r, Builtins().OS_Device);
+}
 // The platform calls that have nothing to do here.
 void Game_PlatformNothing(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Real(r, 0); }
 

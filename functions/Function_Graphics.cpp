@@ -10,6 +10,7 @@
 #include "code/Code_Function.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Sync.h"
 #include "graphics/device/Graphics_Window.h"
@@ -19,6 +20,7 @@
 #include "run/Run_Screenshot.h"
 #include "run/Run_Secure.h"
 #include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 
@@ -74,10 +76,12 @@ void Graphics_DisplayTest(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 // The reset itself waits for the main loop, after the frame is presented.
 void Graphics_DisplayReset(CInstance*, CInstance*, int32_t argc, Args a, RValue&) {
-  GR_D3D_SwapEffect = kSwap_Copy;
+  RDevice& d = Device();
+  d.GR_D3D_SwapEffect = kSwap_Copy;
   double wanted = argc > 0 ? std::floor(Arg_Real(a[0])) : 0.0;
-  GR_D3D_MultiSample = wanted == 2 || wanted == 4 || wanted == 8 ? static_cast<int32_t>(wanted) : 0;
-  if (GR_D3D_MultiSample != 0) GR_D3D_SwapEffect = kSwap_Discard;
+  d.GR_D3D_MultiSample =
+      wanted == 2 || wanted == 4 || wanted == 8 ? static_cast<int32_t>(wanted) : 0;
+  if (d.GR_D3D_MultiSample != 0) d.GR_D3D_SwapEffect = kSwap_Discard;
   Display_ResetPending = true;
 }
 
@@ -92,7 +96,7 @@ void Graphics_WindowGetCaption(CInstance*, CInstance*, int32_t, Args, RValue& r)
 void Graphics_WindowCursor(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   int cursor = Arg_Int(a[0]);
   GR_Window_Set_Cursor(cursor);
-  ROptions.showcursor = cursor != -1;
+  Foundation().ROptions.showcursor = cursor != -1;
 }
 void Graphics_WindowColor(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   GR_Window_Set_Color(static_cast<uint32_t>(Arg_Int(a[0])));

@@ -10,6 +10,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "graphics/world/Graphics_Text.h"
 #include "platform/picture/Picture.h"
@@ -28,6 +29,7 @@
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
 #include "windows/Support_Message.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -62,25 +64,29 @@ double Axis(uint32_t raw) { return raw / 32767.0 - 1.0; }
 
 // ---- splash settings ----
 
-template <bool RSplashSettings::*Field>
+template <bool RWindows::*Field>
 void SplashFlag(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Splash_Settings.*Field = Above(a[0]);
+  Windows().*Field = Above(a[0]);
 }
 
 void SplashCaption(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Splash_Caption = Arg_Text(a[0]);
+  Windows().Splash_Caption = Arg_Text(a[0]);
 }
 void SplashSize(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Splash_Width = Arg_Int(a[0]);
-  Splash_Height = Arg_Int(a[1]);
+  RWindows& w = Windows();
+  w.Splash_Width = Arg_Int(a[0]);
+  w.Splash_Height = Arg_Int(a[1]);
 }
 void SplashPosition(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Splash_Left = Arg_Int(a[0]);
-  Splash_Top = Arg_Int(a[1]);
+  RWindows& w = Windows();
+  w.Splash_Left = Arg_Int(a[0]);
+  w.Splash_Top = Arg_Int(a[1]);
 }
-void SplashColor(CInstance*, CInstance*, int32_t, Args a, RValue&) { Splash_Color = Colour(a[0]); }
+void SplashColor(CInstance*, CInstance*, int32_t, Args a, RValue&) {
+  Windows().Splash_Color = Colour(a[0]);
+}
 void SplashScale(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Splash_Scale = Arg_Real(a[0]);
+  Windows().Splash_Scale = Arg_Real(a[0]);
 }
 
 // ---- splash screens and information ----
@@ -104,8 +110,9 @@ void ShowTextFile(const std::string& file, int32_t delay, RValue& r) {
 }
 // show_image and its kin: full screen in a window of its own, or inside the game window.
 void SetFull(const RValue& full) {
-  Splash_Fullscreen = Arg_Int(full) != 0;
-  Splash_Main = !Splash_Fullscreen;
+  RWindows& w = Windows();
+  w.Splash_Fullscreen = Arg_Int(full) != 0;
+  w.Splash_Main = !w.Splash_Fullscreen;
 }
 
 void SplashShowVideo(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -131,7 +138,7 @@ void ShowVideoFull(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void ShowText(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   SetFull(a[1]);
-  Splash_Color = Colour(a[2]);
+  Windows().Splash_Color = Colour(a[2]);
   ShowTextFile(Arg_Text(a[0]), Arg_Int(a[3]), r);
 }
 
@@ -157,34 +164,38 @@ void HighscoreShow(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Shown([&] { Score_Show(Arg_Int(a[0])); });
 }
 void HighscoreSetBackground(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Highscore_Background = Arg_Int(a[0]);
+  Windows().Highscore_Background = Arg_Int(a[0]);
 }
 void HighscoreSetBorder(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Highscore_Border = Arg_Bool(a[0]);
+  Windows().Highscore_Border = Arg_Bool(a[0]);
 }
 void HighscoreSetFont(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Highscore_FontName = Arg_Text(a[0]);
-  Highscore_FontSize = Arg_Int(a[1]);
+  RWindows& w = Windows();
+  w.Highscore_FontName = Arg_Text(a[0]);
+  w.Highscore_FontSize = Arg_Int(a[1]);
   int32_t style = Arg_Int(a[2]);
-  if (style >= 0 && style <= 3) Highscore_FontStyle = static_cast<uint8_t>(style);
+  if (style >= 0 && style <= 3) w.Highscore_FontStyle = static_cast<uint8_t>(style);
 }
 void HighscoreSetStrings(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Highscore_Caption = Arg_Text(a[0]);
-  Highscore_Nobody = Arg_Text(a[1]);
-  Highscore_Escape = Arg_Text(a[2]);
+  RWindows& w = Windows();
+  w.Highscore_Caption = Arg_Text(a[0]);
+  w.Highscore_Nobody = Arg_Text(a[1]);
+  w.Highscore_Escape = Arg_Text(a[2]);
 }
 void HighscoreSetColors(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Highscore_BackColor = Colour(a[0]);
-  Highscore_NewColor = Colour(a[1]);
-  Highscore_OtherColor = Colour(a[2]);
+  RWindows& w = Windows();
+  w.Highscore_BackColor = Colour(a[0]);
+  w.Highscore_NewColor = Colour(a[1]);
+  w.Highscore_OtherColor = Colour(a[2]);
 }
 void HighscoreShowExt(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Highscore_Background = Arg_Int(a[1]);
-  Highscore_Border = Arg_Bool(a[2]);
-  Highscore_NewColor = Colour(a[3]);
-  Highscore_OtherColor = Colour(a[4]);
-  Highscore_FontName = Arg_Text(a[5]);
-  Highscore_FontSize = Arg_Int(a[6]);
+  RWindows& w = Windows();
+  w.Highscore_Background = Arg_Int(a[1]);
+  w.Highscore_Border = Arg_Bool(a[2]);
+  w.Highscore_NewColor = Colour(a[3]);
+  w.Highscore_OtherColor = Colour(a[4]);
+  w.Highscore_FontName = Arg_Text(a[5]);
+  w.Highscore_FontSize = Arg_Int(a[6]);
   Shown([&] { Score_Show(Arg_Int(a[0])); });
 }
 void HighscoreClear(CInstance*, CInstance*, int32_t, Args, RValue&) { Score_Clear(); }
@@ -392,13 +403,13 @@ void KeyboardGetNumlock(CInstance*, CInstance*, int32_t, Args, RValue& r) {
   Result_Bool(r, Keyboard_NumLock());
 }
 void KeyboardSetNumlock(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (Keyboard_NumLock() != Arg_Bool(a[0])) Keyboard_ToggleNumLock(GR_Window_Form);
+  if (Keyboard_NumLock() != Arg_Bool(a[0])) Keyboard_ToggleNumLock(Device().GR_Window_Form);
 }
 void KeyboardKeyPress(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Keyboard_SendKey(GR_Window_Form, Arg_Int(a[0]), true);
+  Keyboard_SendKey(Device().GR_Window_Form, Arg_Int(a[0]), true);
 }
 void KeyboardKeyRelease(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Keyboard_SendKey(GR_Window_Form, Arg_Int(a[0]), false);
+  Keyboard_SendKey(Device().GR_Window_Form, Arg_Int(a[0]), false);
 }
 void KeyboardSetMap(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   IO_SetKeyMap(Arg_Int(a[0]), Arg_Int(a[1]));
@@ -532,20 +543,20 @@ std::string Interaction_MessageText(const RValue& value) {
 
 void Function_Interaction_Register() {
   Code_Function_Add("splash_set_caption", SplashCaption, 1);
-  Code_Function_Add("splash_set_fullscreen", SplashFlag<&RSplashSettings::Splash_Fullscreen>, 1);
-  Code_Function_Add("splash_set_border", SplashFlag<&RSplashSettings::Splash_Border>, 1);
+  Code_Function_Add("splash_set_fullscreen", SplashFlag<&RWindows::Splash_Fullscreen>, 1);
+  Code_Function_Add("splash_set_border", SplashFlag<&RWindows::Splash_Border>, 1);
   Code_Function_Add("splash_set_size", SplashSize, 2);
   Code_Function_Add("splash_set_position", SplashPosition, 2);
-  Code_Function_Add("splash_set_adapt", SplashFlag<&RSplashSettings::Splash_Adapt>, 1);
-  Code_Function_Add("splash_set_top", SplashFlag<&RSplashSettings::Splash_StayOnTop>, 1);
+  Code_Function_Add("splash_set_adapt", SplashFlag<&RWindows::Splash_Adapt>, 1);
+  Code_Function_Add("splash_set_top", SplashFlag<&RWindows::Splash_StayOnTop>, 1);
   Code_Function_Add("splash_set_color", SplashColor, 1);
-  Code_Function_Add("splash_set_main", SplashFlag<&RSplashSettings::Splash_Main>, 1);
+  Code_Function_Add("splash_set_main", SplashFlag<&RWindows::Splash_Main>, 1);
   Code_Function_Add("splash_set_scale", SplashScale, 1);
-  Code_Function_Add("splash_set_cursor", SplashFlag<&RSplashSettings::Splash_ShowCursor>, 1);
-  Code_Function_Add("splash_set_interrupt", SplashFlag<&RSplashSettings::Splash_Interrupt>, 1);
-  Code_Function_Add("splash_set_stop_key", SplashFlag<&RSplashSettings::Splash_StopKey>, 1);
-  Code_Function_Add("splash_set_close_button", SplashFlag<&RSplashSettings::Splash_CloseButton>, 1);
-  Code_Function_Add("splash_set_stop_mouse", SplashFlag<&RSplashSettings::Splash_StopMouse>, 1);
+  Code_Function_Add("splash_set_cursor", SplashFlag<&RWindows::Splash_ShowCursor>, 1);
+  Code_Function_Add("splash_set_interrupt", SplashFlag<&RWindows::Splash_Interrupt>, 1);
+  Code_Function_Add("splash_set_stop_key", SplashFlag<&RWindows::Splash_StopKey>, 1);
+  Code_Function_Add("splash_set_close_button", SplashFlag<&RWindows::Splash_CloseButton>, 1);
+  Code_Function_Add("splash_set_stop_mouse", SplashFlag<&RWindows::Splash_StopMouse>, 1);
 
   Code_Function_Add("splash_show_video", SplashShowVideo, 2);
   Code_Function_Add("splash_show_image", SplashShowImage, 2);

@@ -7,6 +7,7 @@
 #include "code/Code_Operator.h"
 #include "functions/Function_Main.h"
 #include "functions/Function_String.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 
 namespace {
@@ -65,10 +66,11 @@ void Math_IRandomRange(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, static_cast<double>(lo + DrawBelow(hi - lo + 1)));
 }
 void Math_RandomSetSeed(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Random_Seed = static_cast<uint32_t>(static_cast<uint64_t>(Round_Int64(Arg_Real(a[0]))));
+  Foundation().Random_Seed =
+      static_cast<uint32_t>(static_cast<uint64_t>(Round_Int64(Arg_Real(a[0]))));
 }
 void Math_RandomGetSeed(CInstance*, CInstance*, int32_t, Args, RValue& r) {
-  Result_Real(r, static_cast<int32_t>(Random_Seed));
+  Result_Real(r, static_cast<int32_t>(Foundation().Random_Seed));
 }
 void Math_Randomize(CInstance*, CInstance*, int32_t, Args, RValue&) { Random_Randomize(); }
 

@@ -7,6 +7,7 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
 #include "functions/Function_Misc_Families.h"
+#include "media/Media_Context.h"
 #include "media/Support_DLL.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Support_Various.h"
@@ -31,10 +32,11 @@ int32_t Kind(const RValue& v) { return Arg_Int(v) == 1 ? ty_string : ty_real; }
 // folder other users of the libraries set); the new id, or -1 after reporting the failure.
 void Define(RValue& r, const RValue& dll, const RValue& name, int32_t calltype, int32_t argnumb,
             const int32_t* kinds, int32_t resultkind) {
-  const std::string folder = std::exchange(DLL_Folder, Runner_ExeFolder());
+  std::string& libraries = Media().DLL_Folder;
+  const std::string folder = std::exchange(libraries, Runner_ExeFolder());
   const int32_t id =
       DLL_Define(Arg_Text(dll), Arg_Text(name), calltype, argnumb, kinds, resultkind);
-  DLL_Folder = folder;
+  libraries = folder;
   if (id < 0) Function_Error(r, "Error defining an external function.");
   Result_Real(r, id);
 }

@@ -9,15 +9,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "functions/Builtins_Context.h"
 #include "functions/Function_String.h"
 #include "platform/process/Memory.h"
 #include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 
-double DS_Precision = 0.00000001;
-
-void DS_Set_Precision(double x) { DS_Precision = std::fabs(x); }
+void DS_Set_Precision(double x) { Builtins().DS_Precision = std::fabs(x); }
 
 namespace {
 
@@ -25,9 +24,9 @@ int Compare_Reals(double a, double b) {
   if (a == b) return 0;
   if (std::isnan(a) || std::isnan(b)) return int{std::isnan(a)} - int{std::isnan(b)};
   if (std::isinf(a) || std::isinf(b)) return a < b ? -1 : 1;
-  const double tolerance = DS_Precision > 0
-                               ? DS_Precision
-                               : std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
+  const double precision = Builtins().DS_Precision;
+  const double tolerance =
+      precision > 0 ? precision : std::max(1e-12, 1e-12 * std::min(std::fabs(a), std::fabs(b)));
   if (std::fabs(a - b) <= tolerance) return 0;
   return a < b ? -1 : 1;
 }
@@ -333,7 +332,7 @@ bool Plain_Key(const RValue& key) {
   if (key.kind == vkString)
     return std::all_of(key.str.begin(), key.str.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  return DS_Precision < 1 && std::fabs(key.val) < 1e9 && std::trunc(key.val) == key.val;
+  return Builtins().DS_Precision < 1 && std::fabs(key.val) < 1e9 && std::trunc(key.val) == key.val;
 }
 
 // The order of DS_Compare among plain keys, whatever the tolerance.
@@ -351,7 +350,7 @@ void CDS_Map::Clear() {
   i_index.Clear();
   i_indexing = true;
   i_plain = true;
-  i_precision = DS_Precision;
+  i_precision = Builtins().DS_Precision;
 }
 
 void CDS_Map::Assign(const CDS_Map& data) {
@@ -412,7 +411,7 @@ void CDS_Map::Settle() const {
                         : RPair{Code_Real(p.key), Code_Real(p.val)};
   };
   std::stable_sort(i_pending.begin(), i_pending.end(), less);
-  if (DS_Precision < 1 && i_pending.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
+  if (Builtins().DS_Precision < 1 && i_pending.size() * 32 < static_cast<size_t>(i_pairs.Size())) {
     for (const RPending& p : i_pending) {
       RPair pair = take(p);
       i_pairs.Insert(std::move(pair.key), std::move(pair.val));
@@ -449,7 +448,7 @@ void CDS_Map::Rebuild() const {
   i_index.Clear();
   i_indexing = true;
   i_plain = true;
-  i_precision = DS_Precision;
+  i_precision = Builtins().DS_Precision;
   const RValue* before = nullptr;
   for (const CDS_Tree::RLeaf* leaf = i_pairs.FirstLeaf(); leaf; leaf = leaf->next)
     for (int32_t k = 0; k < leaf->count; ++k) {
@@ -463,7 +462,7 @@ void CDS_Map::Rebuild() const {
 }
 
 bool CDS_Map::Indexing() const {
-  if (i_indexing && i_precision != DS_Precision) Rebuild();
+  if (i_indexing && i_precision != Builtins().DS_Precision) Rebuild();
   return i_indexing;
 }
 
@@ -613,7 +612,7 @@ bool CDS_Priority::ReadFromString(std::string_view str) {
 }
 
 void CDS_Priority::Rebuild() {
-  i_precision = DS_Precision;
+  i_precision = Builtins().DS_Precision;
   i_indexing = true;
   i_order.clear();
   i_where.assign(i_val.size(), {});
@@ -642,7 +641,7 @@ void CDS_Priority::Unindex() {
 }
 
 bool CDS_Priority::Indexing() {
-  if (i_precision != DS_Precision) Rebuild();
+  if (i_precision != Builtins().DS_Precision) Rebuild();
   return i_indexing;
 }
 

@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "code/Code_Main.h"
+#include "functions/Builtins_Context.h"
 #include "functions/Support_DS_Index.h"
 #include "functions/Support_DS_Tree.h"
 #include "functions/Support_DS_Value.h"
 
-// Tolerance of DS_Compare for reals; 0.00000001 at start.
-extern double DS_Precision;
+// The tolerance of DS_Compare for reals is DS_Precision, in RBuiltins (Builtins_Context.h).
 void DS_Set_Precision(double x);  // stores |x|
 
 // The sign orders a against b; 0 is equal. Reals within the tolerance are equal (with tolerance
@@ -34,8 +34,8 @@ int DS_Compare_Values(const RValue& a, const RValue& b);
 inline int DS_Compare(const RValue& a, const RValue& b) {
   if (a.kind == vkReal && b.kind == vkReal) {
     const double d = a.val - b.val;
-    if (DS_Precision > 0 && std::isfinite(d))
-      return d > DS_Precision ? 1 : d < -DS_Precision ? -1 : 0;
+    const double precision = Builtins().DS_Precision;
+    if (precision > 0 && std::isfinite(d)) return d > precision ? 1 : d < -precision ? -1 : 0;
   }
   return DS_Compare_Values(a, b);
 }
@@ -191,9 +191,9 @@ class CDS_Map {
   mutable std::vector<RPending> i_pending;  // in the order of adding
   mutable std::vector<RPair> i_added;       // the pending pairs not of two reals
   mutable CDS_Index i_index;
-  mutable bool i_indexing = true;             // false once two keys are equal but not the same
-  mutable bool i_plain = true;                // whether every key is plain
-  mutable double i_precision = DS_Precision;  // the precision the index was checked with
+  mutable bool i_indexing = true;  // false once two keys are equal but not the same
+  mutable bool i_plain = true;     // whether every key is plain
+  mutable double i_precision = Builtins().DS_Precision;  // the precision the index was checked with
 };
 
 // Pairs of value and priority kept unsorted in array order (a removed pair's place takes the last

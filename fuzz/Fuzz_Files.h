@@ -14,14 +14,16 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 // Registers the built-ins, with errors recorded only (no window, no log), and makes the folder.
 inline std::string Fuzz_Setup(const char* target) {
+  RFoundation& f = Foundation();
   setenv("SDL_VIDEODRIVER", "dummy", 0);  // nothing is shown
   Function_RegisterAll();
-  ROptions.showerrors = false;
-  ROptions.logerrors = false;
+  f.ROptions.showerrors = false;
+  f.ROptions.logerrors = false;
   const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                        (std::string(target) + "_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "media/DPlay_Main.h"
+#include "media/Media_Context.h"
 
 namespace {
 
@@ -22,12 +23,14 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 bool Connect(const TMPAddress& address, int kind) {
-  if (MP_ConnectionKind > 0 || !MP_CreateObject()) return false;
+  RMedia& m = Media();
+  if (m.MP_ConnectionKind > 0 || !MP_CreateObject()) return false;
   std::vector<uint8_t> compound;
   if (!MP_Address_Compound(address, compound)) return false;
-  if (MP_DirectPlay->InitializeConnection(compound.data(), uint32_t(compound.size()), 0) != kDP_Ok)
+  if (m.MP_DirectPlay->InitializeConnection(compound.data(), uint32_t(compound.size()), 0) !=
+      kDP_Ok)
     return false;
-  MP_ConnectionKind = kind;
+  m.MP_ConnectionKind = kind;
   return true;
 }
 

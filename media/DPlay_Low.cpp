@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/DPlay_Shared.h"
+#include "media/Media_Context.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ uint32_t GetU32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-struct TQueuePlace {
-  TMess mess;
-  bool taken = false;
-};
-
-std::vector<TQueuePlace> queue;  // grows to the most places used, kMP_QueueSize at most
-int queue_used = 0;              // places in use
-int queue_first = 0;             // every place before it is taken
-
 bool Matches(const TMess& m, int32_t player) {
   return player == 0 || (player > 0 && m.player == uint32_t(player));
 }
@@ -33,15 +25,13 @@ bool Matches(const TMess& m, int32_t player) {
 // A place is taken: its value is given back at once (a real assigned later would keep the text
 // otherwise), and so is its part of the budget.
 void Release(TQueuePlace& place) {
-  MP_ReceivedBytes -= MP_Received_Cost(place.mess.val);
+  Media().MP_ReceivedBytes -= MP_Received_Cost(place.mess.val);
   std::string().swap(place.mess.val.str);
   place.mess.val.kind = vkReal;
   place.taken = true;
 }
 
 }  // namespace
-
-size_t MP_ReceivedBytes = 0;
 
 size_t MP_Received_Cost(const RValue& value) {
   return sizeof(RValue) + (value.kind == vkString ? value.str.size() : 0);
@@ -123,53 +113,59 @@ void MP_Poll(TDirectPlay* dp, uint32_t local) {
 // ---- the queue ----
 
 void MP_Queue_Append(const TMess& message) {
-  if (queue_used == kMP_QueueSize) MP_Queue_Compact();
+  RMedia& m = Media();
+  if (m.MP_QueueUsed == kMP_QueueSize) MP_Queue_Compact();
   size_t cost = MP_Received_Cost(message.val);
-  if (queue_used == kMP_QueueSize || MP_ReceivedBytes + cost > kMP_ReceivedBudget) return;
-  MP_ReceivedBytes += cost;
-  if (size_t(queue_used) == queue.size())
-    queue.push_back(TQueuePlace{message, false});
+  if (m.MP_QueueUsed == kMP_QueueSize || m.MP_ReceivedBytes + cost > kMP_ReceivedBudget) return;
+  m.MP_ReceivedBytes += cost;
+  if (size_t(m.MP_QueueUsed) == m.MP_Queue.size())
+    m.MP_Queue.push_back(TQueuePlace{message, false});
   else
-    queue[size_t(queue_used)] = TQueuePlace{message, false};
-  queue_used++;
+    m.MP_Queue[size_t(m.MP_QueueUsed)] = TQueuePlace{message, false};
+  m.MP_QueueUsed++;
 }
 
 bool MP_Queue_Take(int32_t player, TMess& message) {
-  for (int i = queue_first; i < queue_used; i++) {
-    TQueuePlace& place = queue[size_t(i)];
+  RMedia& m = Media();
+  for (int i = m.MP_QueueFirst; i < m.MP_QueueUsed; i++) {
+    TQueuePlace& place = m.MP_Queue[size_t(i)];
     if (place.taken || !Matches(place.mess, player)) continue;
     message = place.mess;
     Release(place);
-    while (queue_first < queue_used && queue[size_t(queue_first)].taken) queue_first++;
+    while (m.MP_QueueFirst < m.MP_QueueUsed && m.MP_Queue[size_t(m.MP_QueueFirst)].taken)
+      m.MP_QueueFirst++;
     return true;
   }
   return false;
 }
 
 int MP_Queue_Count(int32_t player) {
+  RMedia& m = Media();
   int n = 0;
-  for (int i = queue_first; i < queue_used; i++)
-    if (!queue[size_t(i)].taken && Matches(queue[size_t(i)].mess, player)) n++;
+  for (int i = m.MP_QueueFirst; i < m.MP_QueueUsed; i++)
+    if (!m.MP_Queue[size_t(i)].taken && Matches(m.MP_Queue[size_t(i)].mess, player)) n++;
   return n;
 }
 
 void MP_Queue_Discard(int32_t player) {
-  for (int i = queue_first; i < queue_used; i++)
-    if (!queue[size_t(i)].taken && Matches(queue[size_t(i)].mess, player))
-      Release(queue[size_t(i)]);
+  RMedia& m = Media();
+  for (int i = m.MP_QueueFirst; i < m.MP_QueueUsed; i++)
+    if (!m.MP_Queue[size_t(i)].taken && Matches(m.MP_Queue[size_t(i)].mess, player))
+      Release(m.MP_Queue[size_t(i)]);
   MP_Queue_Compact();
 }
 
 void MP_Queue_Compact() {
+  RMedia& m = Media();
   int kept = 0;
-  for (int i = 0; i < queue_used; i++) {
-    if (queue[size_t(i)].taken) continue;
-    if (kept != i) queue[size_t(kept)].mess = std::move(queue[size_t(i)].mess);
-    queue[size_t(kept)].taken = false;
+  for (int i = 0; i < m.MP_QueueUsed; i++) {
+    if (m.MP_Queue[size_t(i)].taken) continue;
+    if (kept != i) m.MP_Queue[size_t(kept)].mess = std::move(m.MP_Queue[size_t(i)].mess);
+    m.MP_Queue[size_t(kept)].taken = false;
     kept++;
   }
-  queue_used = kept;
-  queue_first = 0;
+  m.MP_QueueUsed = kept;
+  m.MP_QueueFirst = 0;
 }
 
 bool MP_Poll_Take(TDirectPlay* dp, uint32_t local, int32_t player, TMess& message) {

@@ -19,6 +19,12 @@ struct TMess {
   RValue val;
 };
 
+// A place of the queue of received user messages.
+struct TQueuePlace {
+  TMess mess;
+  bool taken = false;
+};
+
 constexpr uint32_t kMP_BufferSize = 33000;  // more than the longest message
 constexpr uint32_t kMP_MaxText = 32000;     // longer texts are cut
 constexpr int kMP_QueueSize = 4000;
@@ -37,9 +43,9 @@ bool MP_Mess_Send(TDirectPlay* dp, uint32_t sender, const TMess& message, bool g
 // writes into the table. System messages, undecodable and oversized ones are dropped.
 void MP_Poll(TDirectPlay* dp, uint32_t local);
 
-// What a received value costs of the budget, and what the queue and the table hold now.
+// What a received value costs of the budget (what the queue and the table hold now is
+// Media().MP_ReceivedBytes).
 size_t MP_Received_Cost(const RValue& value);
-extern size_t MP_ReceivedBytes;
 
 // The player argument selects the sender: 0 any, a positive id that sender, negative none.
 // Dropped when the queue stays full or the budget would be passed.

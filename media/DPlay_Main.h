@@ -23,18 +23,6 @@ struct TPlayers {
   std::vector<std::string> name;
 };
 
-extern std::unique_ptr<TDirectPlay> MP_DirectPlay;
-extern int MP_ConnectionKind;  // 0 none, 1 IPX, 2 TCP/IP, 3 modem, 4 serial
-extern int MP_SessionState;    // 0 none, 1 created here (host), 2 joined
-extern bool MP_MigrateHost;
-// The game's own id: only its sessions are found. Set from the game data before any session.
-extern TDPGuid MP_GameGuid;
-extern uint32_t MP_LocalPlayerId;
-extern std::string MP_LocalPlayerName;
-extern TSessions MP_FoundSessions;
-extern TPlayers MP_PlayerList;
-extern TMess MP_CurrentMessage;  // the message last taken by a receive
-
 // True when the object exists or was made now; its sockets are then serviced by the pump.
 bool MP_CreateObject();
 // Ends the session, if any, and releases the object (only when a connection exists).

@@ -8,8 +8,6 @@
 
 constexpr int64_t kMP_SharedMaxIndex = 1000000;
 
-extern bool MP_SharedGuaranteed;  // writes are sent guaranteed (initially true)
-
 // An index outside 0..1000000 leaves value as it is; else polls and copies the entry.
 void MP_Shared_Read(TDirectPlay* dp, uint32_t local, int64_t index, RValue& value);
 // False for an index outside 0..1000000 or when the write could not be sent; the local entry

@@ -6,18 +6,11 @@
 #include <limits>
 #include <thread>
 
+#include "media/Media_Context.h"
 #include "platform/stream/MemoryStream.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "runner/foundation/Support_Round.h"
-
-std::vector<RSoundSample> SND_Samples;
-TAudioDevice* SND_Performance = nullptr;
-std::unique_ptr<TAudioLoader> SND_Loader;
-std::unique_ptr<TMediaPlayer> SND_MediaPlayer;
-std::unique_ptr<TTimer> SND_LoopTimer;
-TWindow* SND_ParentControl = nullptr;
-bool SND_Disabled = false;
 
 namespace {
 
@@ -25,9 +18,6 @@ constexpr size_t kMaxPlayerName = 126;  // characters of a file name the media p
 // The device is given this long after the start before a sound plays; preparing goes on
 // meanwhile, and only a play that comes sooner waits for the rest.
 constexpr auto kStartPause = std::chrono::milliseconds(200);
-std::chrono::steady_clock::time_point SND_Settled;
-
-std::unique_ptr<TDummy> SND_Dummy;
 
 // The effect bits in chain order.
 struct REffectBit {
@@ -47,8 +37,9 @@ constexpr REffectBit kEffectBits[] = {
 };
 
 RSoundSample* Slot(int32_t slot) {
-  if (slot < 0 || slot >= SND_SampleCount() || !SND_Samples[slot].inuse) return nullptr;
-  return &SND_Samples[slot];
+  RMedia& m = Media();
+  if (slot < 0 || slot >= SND_SampleCount() || !m.SND_Samples[slot].inuse) return nullptr;
+  return &m.SND_Samples[slot];
 }
 
 // The path of a slot of kind 0-2 on a running engine, else 0.
@@ -75,19 +66,20 @@ bool FileExists(const std::string& fname) {
 }
 
 int32_t Allocate(int32_t kind) {
-  auto free = std::find_if(SND_Samples.begin(), SND_Samples.end(),
+  RMedia& m = Media();
+  auto free = std::find_if(m.SND_Samples.begin(), m.SND_Samples.end(),
                            [](const RSoundSample& s) { return !s.inuse; });
-  int32_t slot = static_cast<int32_t>(free - SND_Samples.begin());
-  if (free == SND_Samples.end()) SND_Samples.emplace_back();
-  RSoundSample& s = SND_Samples[slot];
-  s.kind = SND_Performance ? kind : 3;
+  int32_t slot = static_cast<int32_t>(free - m.SND_Samples.begin());
+  if (free == m.SND_Samples.end()) m.SND_Samples.emplace_back();
+  RSoundSample& s = m.SND_Samples[slot];
+  s.kind = m.SND_Performance ? kind : 3;
   s.inuse = true;
   s.segment = 0;
   s.path = 0;
-  if (SND_Disabled) return slot;
+  if (m.SND_Disabled) return slot;
   if (s.kind == 0 || s.kind == 1 || s.kind == 2) {
-    s.path = SND_Performance->Path_Create(s.kind == 2 ? TAudioPathKind::Sound3D
-                                                      : TAudioPathKind::Stereo);
+    s.path = m.SND_Performance->Path_Create(s.kind == 2 ? TAudioPathKind::Sound3D
+                                                        : TAudioPathKind::Stereo);
     if (s.path == 0) s.kind = 3;
   }
   return slot;
@@ -95,112 +87,125 @@ int32_t Allocate(int32_t kind) {
 
 // A load the device refused: the slot falls back to the media player.
 void FallBackToPlayer(RSoundSample& s) {
-  if (s.path) SND_Performance->Path_Free(s.path);
+  if (s.path) Media().SND_Performance->Path_Free(s.path);
   s.segment = 0;
   s.path = 0;
   s.kind = 3;
 }
 
 void PlayFile(const RSoundSample& s, bool loop) {
+  RMedia& m = Media();
   if (Utf8Length(s.fname) > kMaxPlayerName) {
     UI_ShowMessage("Music file name too long for player.");
     return;
   }
   if (!FileExists(s.fname)) return;
   try {
-    if (SND_MediaPlayer->Mode() == TMPModes::Playing) SND_MediaPlayer->Stop();
-    SND_MediaPlayer->FileName = s.fname;
-    SND_MediaPlayer->Open();
-    SND_MediaPlayer->Rewind();
-    SND_MediaPlayer->Play();
-    SND_LoopTimer->SetEnabled(false);
+    if (m.SND_MediaPlayer->Mode() == TMPModes::Playing) m.SND_MediaPlayer->Stop();
+    m.SND_MediaPlayer->FileName = s.fname;
+    m.SND_MediaPlayer->Open();
+    m.SND_MediaPlayer->Rewind();
+    m.SND_MediaPlayer->Play();
+    m.SND_LoopTimer->SetEnabled(false);
     int64_t length =
-        std::clamp<int64_t>(SND_MediaPlayer->Length(), 0, std::numeric_limits<int>::max());
-    SND_LoopTimer->SetInterval(static_cast<int>(length));
+        std::clamp<int64_t>(m.SND_MediaPlayer->Length(), 0, std::numeric_limits<int>::max());
+    m.SND_LoopTimer->SetInterval(static_cast<int>(length));
     // A window timer of interval 0 never fires.
-    SND_LoopTimer->SetEnabled(loop && length > 0);
+    m.SND_LoopTimer->SetEnabled(loop && length > 0);
   } catch (const EMediaPlayerError&) {
   }
 }
 
 void SetEffect(int32_t slot, TAudioEffect effect, const TAudioEffectParams& params) {
-  if (TAudioPath path = PathOf(slot)) SND_Performance->Path_SetEffectParams(path, effect, params);
+  if (TAudioPath path = PathOf(slot))
+    Media().SND_Performance->Path_SetEffectParams(path, effect, params);
 }
 
 }  // namespace
 
 bool SND_LazyStart() {
-  if (!SND_Performance) SND_Init(SND_ParentControl, 1);
-  return SND_Performance != nullptr;
+  RMedia& m = Media();
+  if (!m.SND_Performance) SND_Init(m.SND_ParentControl, 1);
+  return m.SND_Performance != nullptr;
 }
 
 void TDummy::LoopSound(void*) {
-  if (!SND_MediaPlayer) return;
+  RMedia& m = Media();
+  if (!m.SND_MediaPlayer) return;
   try {
-    SND_MediaPlayer->Rewind();
-    SND_MediaPlayer->Play();
+    m.SND_MediaPlayer->Rewind();
+    m.SND_MediaPlayer->Play();
   } catch (const EMediaPlayerError&) {
   }
 }
 
 void SND_Init(TWindow* control, int32_t count) {
-  SND_ParentControl = control;
-  if (SND_Disabled || count <= 0) return;
+  RMedia& m = Media();
+  m.SND_ParentControl = control;
+  if (m.SND_Disabled || count <= 0) return;
   SND_Start(control);
   SND_SetGlobalVolume(1);
 }
 
 bool SND_Start(TWindow*) {
-  if (SND_Disabled) return false;
-  if (SND_Performance) SND_Performance->Close();
-  SND_MediaPlayer.reset();
-  SND_Performance = nullptr;
-  SND_Samples.clear();
-  SND_LoopTimer.reset();
-  SND_Loader.reset();
-  SND_MediaPlayer = std::make_unique<TMediaPlayer>();
-  SND_Dummy = std::make_unique<TDummy>();
-  SND_LoopTimer =
-      std::make_unique<TTimer>(1000, false, [] { SND_Dummy->LoopSound(SND_LoopTimer.get()); });
+  RMedia& m = Media();
+  if (m.SND_Disabled) return false;
+  if (m.SND_Performance) m.SND_Performance->Close();
+  m.SND_MediaPlayer.reset();
+  m.SND_Performance = nullptr;
+  m.SND_Samples.clear();
+  m.SND_LoopTimer.reset();
+  m.SND_Loader.reset();
+  m.SND_MediaPlayer = std::make_unique<TMediaPlayer>();
+  m.SND_Dummy = std::make_unique<TDummy>();
+  m.SND_LoopTimer = std::make_unique<TTimer>(1000, false, [] {
+    RMedia& timer_media = Media();
+    timer_media.SND_Dummy->LoopSound(timer_media.SND_LoopTimer.get());
+  });
   TAudioDevice& device = Audio_Device();
   if (!device.Open()) {
     UI_ShowMessage("No sound device detected. Sounds might not play.");
-    SND_Disabled = true;
+    m.SND_Disabled = true;
     return false;
   }
-  SND_Performance = &device;
-  SND_Loader = std::make_unique<TAudioLoader>();
-  SND_Settled = std::chrono::steady_clock::now() + kStartPause;
+  m.SND_Performance = &device;
+  m.SND_Loader = std::make_unique<TAudioLoader>();
+  m.SND_Settled = std::chrono::steady_clock::now() + kStartPause;
   return true;
 }
 
+int32_t SND_SampleCount() { return static_cast<int32_t>(Media().SND_Samples.size()); }
+
 bool SND_Shutdown() {
-  if (!SND_Performance) return true;
+  RMedia& m = Media();
+  if (!m.SND_Performance) return true;
   SND_Sample_FreeAll();
-  SND_Performance->Close();
-  SND_Performance = nullptr;
-  SND_Loader.reset();
-  if (!SND_MediaPlayer) return false;
-  if (SND_MediaPlayer->Mode() == TMPModes::Playing) SND_MediaPlayer->Stop();
-  SND_MediaPlayer->Close();
-  SND_MediaPlayer.reset();
-  SND_LoopTimer->SetEnabled(false);
-  SND_LoopTimer.reset();
+  m.SND_Performance->Close();
+  m.SND_Performance = nullptr;
+  m.SND_Loader.reset();
+  if (!m.SND_MediaPlayer) return false;
+  if (m.SND_MediaPlayer->Mode() == TMPModes::Playing) m.SND_MediaPlayer->Stop();
+  m.SND_MediaPlayer->Close();
+  m.SND_MediaPlayer.reset();
+  m.SND_LoopTimer->SetEnabled(false);
+  m.SND_LoopTimer.reset();
   return true;
 }
 
 void SND_SetSearchDirectory(const std::string& directory) {
-  if (SND_LazyStart() && SND_Loader) SND_Loader->SetSearchDirectory(directory);
+  RMedia& m = Media();
+  if (SND_LazyStart() && m.SND_Loader) m.SND_Loader->SetSearchDirectory(directory);
 }
 
 int32_t SND_Sample_LoadFromFile(const std::string& fname, int32_t kind) {
-  if (SND_Disabled) return -1;
+  RMedia& m = Media();
+  if (m.SND_Disabled) return -1;
   SND_LazyStart();
   if (!FileExists(fname)) return -1;
   int32_t slot = Allocate(kind);
-  RSoundSample& s = SND_Samples[slot];
+  RSoundSample& s = m.SND_Samples[slot];
   if (s.kind != 3) {
-    s.segment = SND_Loader->LoadFromFile(fname);
+    s.segment = m.SND_Loader->LoadFromFile(fname);
     if (s.segment == 0) FallBackToPlayer(s);
   }
   if (s.kind == 3) s.fname = fname;
@@ -208,15 +213,16 @@ int32_t SND_Sample_LoadFromFile(const std::string& fname, int32_t kind) {
 }
 
 int32_t SND_Sample_LoadFromStream(std::shared_ptr<const TMemoryStream> stream, int32_t kind) {
-  if (SND_Disabled) return -1;
+  RMedia& m = Media();
+  if (m.SND_Disabled) return -1;
   SND_LazyStart();
-  if (!SND_Loader || !SND_Performance) return -1;
+  if (!m.SND_Loader || !m.SND_Performance) return -1;
   int32_t slot = Allocate(kind);
-  RSoundSample& s = SND_Samples[slot];
+  RSoundSample& s = m.SND_Samples[slot];
   if (s.kind != 3) {
     const uint8_t* data = stream->Memory();
     const auto size = static_cast<size_t>(stream->Size());
-    s.segment = SND_Loader->LoadFromMemory({std::move(stream), data, size});
+    s.segment = m.SND_Loader->LoadFromMemory({std::move(stream), data, size});
     if (s.segment == 0) FallBackToPlayer(s);
   }
   if (s.kind == 3) {
@@ -227,12 +233,13 @@ int32_t SND_Sample_LoadFromStream(std::shared_ptr<const TMemoryStream> stream, i
 }
 
 void SND_Sample_Free(int32_t slot) {
-  if (SND_Disabled || !SND_LazyStart()) return;
+  RMedia& m = Media();
+  if (m.SND_Disabled || !SND_LazyStart()) return;
   RSoundSample* s = Slot(slot);
   if (!s) return;
   SND_Stop(slot);
-  if (s->segment) SND_Performance->Segment_Free(s->segment);
-  if (s->path) SND_Performance->Path_Free(s->path);
+  if (s->segment) m.SND_Performance->Segment_Free(s->segment);
+  if (s->path) m.SND_Performance->Path_Free(s->path);
   s->inuse = false;
   s->segment = 0;
   s->path = 0;
@@ -240,30 +247,32 @@ void SND_Sample_Free(int32_t slot) {
 
 void SND_Sample_FreeAll() {
   for (int32_t slot = 0; slot < SND_SampleCount(); slot++) SND_Sample_Free(slot);
-  SND_Samples.clear();
+  Media().SND_Samples.clear();
 }
 
 void SND_Play(int32_t slot, bool loop) {
-  if (SND_Disabled || !SND_MediaPlayer) return;
+  RMedia& m = Media();
+  if (m.SND_Disabled || !m.SND_MediaPlayer) return;
   RSoundSample* s = Slot(slot);
   if (!s) return;
-  std::this_thread::sleep_until(SND_Settled);
+  std::this_thread::sleep_until(m.SND_Settled);
   if (s->kind == 3) {
     PlayFile(*s, loop);
-  } else if (s->kind >= 0 && s->kind <= 2 && SND_Performance) {
-    SND_Performance->Segment_Play(s->segment, s->path, loop, s->kind == 1);
+  } else if (s->kind >= 0 && s->kind <= 2 && m.SND_Performance) {
+    m.SND_Performance->Segment_Play(s->segment, s->path, loop, s->kind == 1);
   }
 }
 
 void SND_Stop(int32_t slot) {
+  RMedia& m = Media();
   RSoundSample* s = Slot(slot);
-  if (!SND_MediaPlayer || !s) return;
+  if (!m.SND_MediaPlayer || !s) return;
   if (s->kind == 3) {
-    if (SND_MediaPlayer->FileName != s->fname) return;
-    if (SND_MediaPlayer->Mode() == TMPModes::Playing) SND_MediaPlayer->Stop();
-    SND_LoopTimer->SetEnabled(false);
-  } else if (s->kind >= 0 && s->kind <= 2 && SND_Performance) {
-    SND_Performance->Segment_Stop(s->segment);
+    if (m.SND_MediaPlayer->FileName != s->fname) return;
+    if (m.SND_MediaPlayer->Mode() == TMPModes::Playing) m.SND_MediaPlayer->Stop();
+    m.SND_LoopTimer->SetEnabled(false);
+  } else if (s->kind >= 0 && s->kind <= 2 && m.SND_Performance) {
+    m.SND_Performance->Segment_Stop(s->segment);
   }
 }
 
@@ -272,28 +281,31 @@ void SND_StopAll() {
 }
 
 bool SND_IsPlaying(int32_t slot) {
+  RMedia& m = Media();
   RSoundSample* s = Slot(slot);
-  if (!SND_MediaPlayer || !s) return false;
+  if (!m.SND_MediaPlayer || !s) return false;
   if (s->kind == 3)
-    return SND_MediaPlayer->FileName == s->fname && SND_MediaPlayer->Mode() == TMPModes::Playing;
-  return s->kind >= 0 && s->kind <= 2 && SND_Performance &&
-         SND_Performance->Segment_IsPlaying(s->segment);
+    return m.SND_MediaPlayer->FileName == s->fname &&
+           m.SND_MediaPlayer->Mode() == TMPModes::Playing;
+  return s->kind >= 0 && s->kind <= 2 && m.SND_Performance &&
+         m.SND_Performance->Segment_IsPlaying(s->segment);
 }
 
 void SND_SetVolume(int32_t slot, int32_t fade_ms, double volume) {
   if (TAudioPath path = PathOf(slot))
-    SND_Performance->Path_SetVolume(path, Clamped(Round_Int64(volume * 9600), 0, 9600) - 9600,
-                                    fade_ms);
+    Media().SND_Performance->Path_SetVolume(
+        path, Clamped(Round_Int64(volume * 9600), 0, 9600) - 9600, fade_ms);
 }
 
 void SND_SetPan(int32_t slot, double pan) {
   if (TAudioPath path = PathOf(slot))
-    SND_Performance->Path_SetPan(path, Clamped(Round_Int64(pan * 10000), -10000, 10000));
+    Media().SND_Performance->Path_SetPan(path, Clamped(Round_Int64(pan * 10000), -10000, 10000));
 }
 
 void SND_SetGlobalVolume(double volume) {
   if (SND_LazyStart())
-    SND_Performance->SetMasterVolume(Clamped(Round_Int64(volume * 11000 - 10000), -10000, 1000));
+    Media().SND_Performance->SetMasterVolume(
+        Clamped(Round_Int64(volume * 11000 - 10000), -10000, 1000));
 }
 
 void SND_SetTempo(double tempo) {
@@ -301,7 +313,7 @@ void SND_SetTempo(double tempo) {
   float factor = static_cast<float>(tempo);
   if (factor < 0.01f) factor = 0.01f;
   if (factor > 100.0f) factor = 100.0f;
-  SND_Performance->SetMasterTempo(factor);
+  Media().SND_Performance->SetMasterTempo(factor);
 }
 
 void SND_SetEffects(int32_t slot, int32_t bits) {
@@ -310,7 +322,7 @@ void SND_SetEffects(int32_t slot, int32_t bits) {
   std::vector<TAudioEffect> chain;
   for (const auto& e : kEffectBits)
     if (bits & e.bit) chain.push_back(e.effect);
-  if (bits == 0 || !chain.empty()) SND_Performance->Path_SetEffects(path, chain);
+  if (bits == 0 || !chain.empty()) Media().SND_Performance->Path_SetEffects(path, chain);
 }
 
 void SND_Effect_Chorus(int32_t slot, double wetdry, double depth, double feedback, double frequency,
@@ -362,26 +374,26 @@ void SND_Effect_Reverb(int32_t slot, double gain, double mix, double time, doubl
 
 void SND_3D_SetPosition(int32_t slot, double x, double y, double z) {
   if (TAudioPath path = PathOf(slot, true))
-    SND_Performance->Path_Set3DPosition(path, static_cast<float>(x), static_cast<float>(y),
-                                        static_cast<float>(z));
+    Media().SND_Performance->Path_Set3DPosition(path, static_cast<float>(x), static_cast<float>(y),
+                                                static_cast<float>(z));
 }
 
 void SND_3D_SetVelocity(int32_t slot, double x, double y, double z) {
   if (TAudioPath path = PathOf(slot, true))
-    SND_Performance->Path_Set3DVelocity(path, static_cast<float>(x), static_cast<float>(y),
-                                        static_cast<float>(z));
+    Media().SND_Performance->Path_Set3DVelocity(path, static_cast<float>(x), static_cast<float>(y),
+                                                static_cast<float>(z));
 }
 
 void SND_3D_SetDistance(int32_t slot, double minimum, double maximum) {
   if (TAudioPath path = PathOf(slot, true))
-    SND_Performance->Path_Set3DDistance(path, static_cast<float>(std::max(minimum, 0.0)),
-                                        static_cast<float>(maximum));
+    Media().SND_Performance->Path_Set3DDistance(path, static_cast<float>(std::max(minimum, 0.0)),
+                                                static_cast<float>(maximum));
 }
 
 void SND_3D_SetCone(int32_t slot, double x, double y, double z, int32_t inside, int32_t outside,
                     double volume) {
   if (TAudioPath path = PathOf(slot, true))
-    SND_Performance->Path_Set3DCone(path, static_cast<float>(x), static_cast<float>(y),
-                                    static_cast<float>(z), inside, outside,
-                                    Clamped(Round_Int64(volume * 10000 - 10000), -10000, 0));
+    Media().SND_Performance->Path_Set3DCone(
+        path, static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), inside, outside,
+        Clamped(Round_Int64(volume * 10000 - 10000), -10000, 0));
 }

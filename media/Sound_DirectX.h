@@ -10,14 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/audio/Audio.h"
 #include "platform/audio/Audio_Loader.h"
 #include "platform/audio/Audio_MediaPlayer.h"
 
 class TMemoryStream;
-class TTimer;
 class TWindow;
 
 struct RSoundSample {
@@ -34,14 +32,8 @@ class TDummy {
   void LoopSound(void* sender);
 };
 
-extern std::vector<RSoundSample> SND_Samples;  // freed slots are reused, never removed
-inline int32_t SND_SampleCount() { return static_cast<int32_t>(SND_Samples.size()); }
-extern TAudioDevice* SND_Performance;  // null while not started
-extern std::unique_ptr<TAudioLoader> SND_Loader;
-extern std::unique_ptr<TMediaPlayer> SND_MediaPlayer;
-extern std::unique_ptr<TTimer> SND_LoopTimer;  // enabled while a multimedia file loops
-extern TWindow* SND_ParentControl;
-extern bool SND_Disabled;
+// The slots of the table, in use or free (the table is Media().SND_Samples).
+int32_t SND_SampleCount();
 
 // Remembers the control; starts the engine and sets the global volume 1 when count > 0.
 void SND_Init(TWindow* control, int32_t count);

@@ -5,10 +5,8 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "media/Media_Context.h"
 #include "runner/foundation/Support_Various.h"
-
-std::vector<RDllFunction> DLL_Functions;
-std::string DLL_Folder;
 
 namespace {
 
@@ -32,12 +30,13 @@ int32_t DLL_Define(const std::string& dllname, const std::string& funcname, int3
   if (argnumb > kMaxStringArgs && std::count(f.argtype, f.argtype + argnumb, ty_string) > 0)
     return -1;
 
+  RMedia& m = Media();
   LibraryHandle handle = nullptr;
-  for (const RDllFunction& d : DLL_Functions)
+  for (const RDllFunction& d : m.DLL_Functions)
     if (SameName(d.dll_name, dllname)) handle = d.dll_handle;
   const bool loaded_now = handle == nullptr;
   if (loaded_now) {
-    handle = Library_Open(dllname, DLL_Folder.empty() ? Runner_ExeFolder() : DLL_Folder);
+    handle = Library_Open(dllname, m.DLL_Folder.empty() ? Runner_ExeFolder() : m.DLL_Folder);
     if (!handle) return -1;
   }
 
@@ -52,17 +51,18 @@ int32_t DLL_Define(const std::string& dllname, const std::string& funcname, int3
     if (loaded_now) Library_Close(handle);  // no definition holds it
     return -1;
   }
-  DLL_Functions.push_back(std::move(f));
-  return static_cast<int32_t>(DLL_Functions.size() - 1);
+  m.DLL_Functions.push_back(std::move(f));
+  return static_cast<int32_t>(m.DLL_Functions.size() - 1);
 }
 
 void DLL_Call(int32_t id, int32_t argc, const RValue* args, RValue& result) {
+  RMedia& m = Media();
   Code_SetReal(result, 0);
-  if (id < 0 || id >= static_cast<int32_t>(DLL_Functions.size())) {
+  if (id < 0 || id >= static_cast<int32_t>(m.DLL_Functions.size())) {
     Code_ErrorLast = "Unable to find DLL function with id=" + std::to_string(id);
     return;
   }
-  const RDllFunction& f = DLL_Functions[static_cast<size_t>(id)];
+  const RDllFunction& f = m.DLL_Functions[static_cast<size_t>(id)];
   if (argc != f.argnumb) {
     Code_ErrorLast = "Calling DLL function with wrong number of arguments.";
     return;
@@ -91,7 +91,7 @@ void DLL_Call(int32_t id, int32_t argc, const RValue* args, RValue& result) {
 
 void DLL_Free(const std::string& dllname) {
   bool freed = false;
-  for (RDllFunction& f : DLL_Functions) {
+  for (RDllFunction& f : Media().DLL_Functions) {
     if (!f.dll_handle || !SameName(f.dll_name, dllname)) continue;
     if (!freed) Library_Close(f.dll_handle);
     freed = true;
@@ -100,11 +100,11 @@ void DLL_Free(const std::string& dllname) {
 }
 
 void DLL_FreeAll() {
-  for (const RDllFunction& f : DLL_Functions)
+  for (const RDllFunction& f : Media().DLL_Functions)
     if (f.dll_handle) DLL_Free(f.dll_name);
 }
 
 void DLL_Finalize() {
   DLL_FreeAll();
-  DLL_Functions.clear();
+  Media().DLL_Functions.clear();
 }

@@ -25,10 +25,8 @@ struct RDllFunction {
   CLibraryCall call;  // the call's shape, prepared at definition
 };
 
-// The definitions; the function id is the index. Ids are never reused.
-extern std::vector<RDllFunction> DLL_Functions;
-// Folder that relative library names are taken from; empty: the executable's folder.
-extern std::string DLL_Folder;
+// The definitions are Media().DLL_Functions, the function id the index; relative library names
+// are taken from Media().DLL_Folder.
 
 // argtypes holds argnumb kinds; a kind other than ty_string is a real, and so is the result.
 // At most 16 arguments, and strings only with up to 4. The library is loaded once for all

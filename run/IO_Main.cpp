@@ -7,6 +7,7 @@
 #include "run/Event_Action.h"
 #include "run/Run_Debug.h"
 #include "run/Run_Windows.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 IO::TCallback* IO_Callback = nullptr;
@@ -64,12 +65,12 @@ struct TMouseState : TEdges<1, kButtons> {
 // The keys the step acts on while their setting is on. Their auto-repeat is not a new press.
 bool StepFunctionKey(int32_t k) {
   switch (k) {
-    case 112: return ROptions.keyf1;
-    case kEscape: return ROptions.keyesc;
-    case 115: return ROptions.keyf4;
+    case 112: return Foundation().ROptions.keyf1;
+    case kEscape: return Foundation().ROptions.keyesc;
+    case 115: return Foundation().ROptions.keyf4;
     case 116:
-    case 117: return ROptions.keyf5f6;
-    case 120: return ROptions.keyf9;
+    case 117: return Foundation().ROptions.keyf5f6;
+    case 120: return Foundation().ROptions.keyf9;
     default: return false;
   }
 }
@@ -149,7 +150,7 @@ void IO::TCallback::FormCloseQuery(bool& canclose) {
   canclose = false;
   if (Run_HelpEmbedded()) return Run_Windows.helpUnembed();
   if (Run_SplashEmbedded()) return Run_Windows.splashHandleKey(0);
-  if (!ROptions.closeasesc) return Event_PerformAll(kOtherEvent, kCloseButton);
+  if (!Foundation().ROptions.closeasesc) return Event_PerformAll(kOtherEvent, kCloseButton);
   // The close button stands for Escape, which the function keys act on in the next step.
   Keys.held[kEscape] = true;
   Keys.key = kEscape;

@@ -16,6 +16,7 @@
 #include "run/Run_Step.h"
 #include "run/Run_Timing.h"
 #include "run/Run_Windows.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Various.h"
@@ -166,7 +167,7 @@ void Run_SingleStep() {
 bool Run_HandleFunctionKeys() {
   int32_t key = IO_GetLastKey();
   for (const TFunctionKey& row : kFunctionKeys) {
-    if (!(ROptions.*row.setting) || key != row.key) continue;
+    if (!(Foundation().ROptions.*row.setting) || key != row.key) continue;
     IO_SetLastKey(0);
     row.act();
     break;

@@ -19,6 +19,7 @@
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/resources/Extension_Main.h"
@@ -181,7 +182,7 @@ void Run_StartGame() {
   Random_Randomize();
   Action_RunLibraryInitCode();
   if (Stopping() || !Extension_RunInitFunctions()) return;
-  GR_Window_Set_Cursor(ROptions.showcursor ? 0 : -1);
+  GR_Window_Set_Cursor(Foundation().ROptions.showcursor ? 0 : -1);
   Run_CurrentRoom = nullptr;
   Run_RoomCopies.clear();
   Run_RoomCopies.resize(static_cast<size_t>(Room_Count() < 0 ? 0 : Room_Count()));

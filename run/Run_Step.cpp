@@ -1,5 +1,6 @@
 #include "run/Run_Step.h"
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Room_Draw.h"
@@ -14,6 +15,7 @@
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Main.h"
 #include "run/Run_Windows.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 namespace {
@@ -21,7 +23,7 @@ namespace {
 bool Pending() { return Run_PendingRoomChange != Run_RoomChangeNone; }
 
 // Without a game window there is no focus to lose.
-bool GameWindowActive() { return !GR_Window_Form || GR_Window_Form->Active(); }
+bool GameWindowActive() { return !Device().GR_Window_Form || Device().GR_Window_Form->Active(); }
 
 void RememberPositions(CRoom& room) {
   for (int32_t i = 0; i < room.Number(); i++) {
@@ -57,7 +59,7 @@ bool RunEventPhases() {
 void Run_Step() {
   if (Run_WindowEmbedded()) return;
   const bool active = GameWindowActive();
-  if (ROptions.freezeonfocus && !active) return;
+  if (Foundation().ROptions.freezeonfocus && !active) return;
   Run_HandleFunctionKeys();
   if (!active) IO_Clear();  // what was typed elsewhere does not reach the game
   CRoom* room = Run_CurrentRoom;

@@ -3,18 +3,12 @@
 // ones back when they end.
 #include <gtest/gtest.h>
 
-#include "run/Run_Hooks.h"
-#include "runner/application/Runner_Error.h"
-#include "windows/Windows_Hooks.h"
+#include "runner/application/Runner_Modules.h"
 
 namespace {
 
 class WorldHooks : public testing::Environment {
-  void SetUp() override {
-    Run_InstallHooks();
-    Runner_InstallErrorHooks();
-    Windows_InstallHooks();
-  }
+  void SetUp() override { Runner_InitModules(TModulesFor::Tests); }
 };
 
 const testing::Environment* const kWorldHooks = testing::AddGlobalTestEnvironment(new WorldHooks);

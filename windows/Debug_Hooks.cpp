@@ -2,13 +2,15 @@
 
 #include "run/Run_Debug.h"
 #include "windows/Debug_Main.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
 // The game window's combinations reach the window while it exists.
 template <void (TDebugForm::*command)()>
 void Command() {
-  if (DebugForm) (DebugForm->*command)();
+  RWindows& w = Windows();
+  if (w.DebugForm) (w.DebugForm->*command)();
 }
 
 }  // namespace

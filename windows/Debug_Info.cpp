@@ -7,6 +7,7 @@
 #include "platform/window/Window_Frame.h"
 #include "windows/Debug_File.h"
 #include "windows/Debug_Main.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -40,13 +41,15 @@ void TDebugInfoForm::Paint() {
 }
 
 void TDebugInfoForm::SaveBtnClick() {
-  if (DebugForm) Debug_SaveText(DebugForm->SaveDialog, ui_text);
+  RWindows& w = Windows();
+  if (w.DebugForm) Debug_SaveText(w.DebugForm->SaveDialog, ui_text);
 }
 
 void TDebugInfoForm::PrintBtnClick() {
-  if (!DebugForm || !DebugForm->PrintDialog.Execute()) return;
+  RWindows& w = Windows();
+  if (!w.DebugForm || !w.DebugForm->PrintDialog.Execute()) return;
   std::string error;
-  if (!Print_Text(DebugForm->PrintDialog.PrinterName, kPrintTitle, ui_text, kPrintMargin, error))
+  if (!Print_Text(w.DebugForm->PrintDialog.PrinterName, kPrintTitle, ui_text, kPrintMargin, error))
     UI_ShowMessage("Cannot print: " + error);
 }
 

@@ -16,8 +16,7 @@
 #include "windows/Debug_File.h"
 #include "windows/Debug_Text.h"
 #include "windows/Debug_Value.h"
-
-TDebugForm* DebugForm = nullptr;
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -322,20 +321,22 @@ void TDebugForm::Timer1Timer() {
 // ---- refreshing ----
 
 void Debug_Update() {
-  if (!Runner_DebugMode || !DebugForm) return;
-  DebugForm->ui_status[0] = std::to_string(Run_Fps) + " fps";
-  DebugForm->ui_status[1] =
+  RWindows& w = Windows();
+  if (!Runner_DebugMode || !w.DebugForm) return;
+  w.DebugForm->ui_status[0] = std::to_string(Run_Fps) + " fps";
+  w.DebugForm->ui_status[1] =
       std::to_string(Run_CurrentRoom ? Run_CurrentRoom->Number() : 0) + " inst";
   Debug_ShowMouseId();
-  DebugForm->WatchGrid.UpdateWatches();
+  w.DebugForm->WatchGrid.UpdateWatches();
   Debug_ShowGlobals();
-  for (int i = 0; DebugForm && i < DebugForm->LocalInfoCount; i++)
-    Debug_ShowLocals(DebugForm->LocalInfo[static_cast<size_t>(i)]);
+  for (int i = 0; w.DebugForm && i < w.DebugForm->LocalInfoCount; i++)
+    Debug_ShowLocals(w.DebugForm->LocalInfo[static_cast<size_t>(i)]);
   Debug_ShowInstances();
 }
 
 void Debug_ShowMouseId() {
-  if (DebugForm) DebugForm->ui_status[2] = Debug_MouseIdText();
+  RWindows& w = Windows();
+  if (w.DebugForm) w.DebugForm->ui_status[2] = Debug_MouseIdText();
 }
 
 namespace {
@@ -345,8 +346,9 @@ bool Shown(const std::unique_ptr<TDebugInfoForm>& form) { return form && form->V
 }  // namespace
 
 void Debug_ShowGlobals() {
-  if (DebugForm && Shown(DebugForm->GlobalInfoForm))
-    Debug_SetInfoText(*DebugForm->GlobalInfoForm, Debug_GlobalsText());
+  RWindows& w = Windows();
+  if (w.DebugForm && Shown(w.DebugForm->GlobalInfoForm))
+    Debug_SetInfoText(*w.DebugForm->GlobalInfoForm, Debug_GlobalsText());
 }
 
 void Debug_ShowLocals(RInfoRec& rec) {
@@ -356,17 +358,19 @@ void Debug_ShowLocals(RInfoRec& rec) {
 }
 
 void Debug_ShowInstances() {
-  if (DebugForm && Shown(DebugForm->InstanceInfoForm))
-    Debug_SetInfoText(*DebugForm->InstanceInfoForm, Debug_InstancesText());
+  RWindows& w = Windows();
+  if (w.DebugForm && Shown(w.DebugForm->InstanceInfoForm))
+    Debug_SetInfoText(*w.DebugForm->InstanceInfoForm, Debug_InstancesText());
 }
 
 void Debug_OpenLocals() {
-  if (!DebugForm) return;
+  RWindows& w = Windows();
+  if (!w.DebugForm) return;
   std::string answer;
   if (!UI_InputQuery("Showing Local Variables.", "Please provide the instance id or object name.",
                      answer))
     return;
-  TDebugForm& form = *DebugForm;
+  TDebugForm& form = *w.DebugForm;
   RInfoRec* rec = nullptr;
   for (int i = 0; i < form.LocalInfoCount && !rec; i++)
     if (!form.LocalInfo[static_cast<size_t>(i)].LocalInfoForm->Visible())
@@ -389,10 +393,11 @@ void Debug_OpenLocals() {
 }
 
 void Debug_ShowMessage(const std::string& text) {
-  if (DebugForm) {
-    if (!DebugForm->MessageInfoForm)
-      DebugForm->MessageInfoForm = std::make_unique<TDebugInfoForm>("Messages");
-    Debug_AddInfoLine(*DebugForm->MessageInfoForm, text);
+  RWindows& w = Windows();
+  if (w.DebugForm) {
+    if (!w.DebugForm->MessageInfoForm)
+      w.DebugForm->MessageInfoForm = std::make_unique<TDebugInfoForm>("Messages");
+    Debug_AddInfoLine(*w.DebugForm->MessageInfoForm, text);
     if (UI_Headless()) return;  // the window has printed the line already
   }
   if (StandardErrorIsSeen()) std::fprintf(stderr, "%s\n", text.c_str());

@@ -8,6 +8,8 @@
 // (RUNNER_DIALOG_ANSWERS, see platform/ui/MessageBox.h) names by its caption without "&", one per
 // tick, leaving other answers for the boxes they belong to; it prints "[Debug Information] ->
 // caption" and, once the command is done, a line "expression: value" per watch.
+//
+// Its state is the windows', in RWindows (windows/Windows_Context.h).
 #include <array>
 #include <memory>
 #include <string>
@@ -89,8 +91,6 @@ class TDebugForm : public TUIDebugWindow {
   bool d_busy = false;             // CommandTimer is carrying its action out
   bool d_headless = false;         // no one can see the window
 };
-
-extern TDebugForm* DebugForm;
 
 // Refreshes everything: the status panels, the watches and every information window shown.
 void Debug_Update();

@@ -5,22 +5,22 @@
 #include <thread>
 #include <utility>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "platform/filename/FileRead.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/window/Display.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_Menu.h"
-
-RHelpSettings Help_Settings;
+#include "windows/Windows_Context.h"
 
 namespace {
 
-bool help_embedded_now = false;
-
 THelpForm& Form() {
-  if (!HelpForm) HelpForm = new THelpForm;
-  return *HelpForm;
+  RUI& u = UI();
+  if (!u.HelpForm) u.HelpForm = new THelpForm;
+  return *u.HelpForm;
 }
 
 // The chunk: the list version, then the settings in a compressed sub-stream.
@@ -50,7 +50,7 @@ bool Fields(Settings& h, Io&& io) {
 // limited to the screen, a negative left or top centred over the game window).
 void Apply() {
   THelpForm& f = Form();
-  const RHelpSettings& h = Help_Settings;
+  const RHelpSettings& h = Windows().Help_Settings;
   f.EditorColor = h.color;
   f.SetCaption(h.caption);
   f.Border = h.border;
@@ -70,57 +70,61 @@ void Apply() {
 }  // namespace
 
 void Help_Clear() {
-  Help_Settings.text.clear();
+  Windows().Help_Settings.text.clear();
   Form().ClearText();
 }
 
 bool Help_LoadFromStream(CStream& stream) {
+  RWindows& w = Windows();
   Help_Clear();
   RHelpSettings read;
   if (!Fields(read, RReadFields{stream})) return false;
-  Help_Settings = std::move(read);
-  Form().LoadText(Help_Settings.text);
+  w.Help_Settings = std::move(read);
+  Form().LoadText(w.Help_Settings.text);
   Apply();
   return true;
 }
 
 void Help_SaveToStream(CStream& stream) {
-  Fields(std::as_const(Help_Settings), RWriteFields{stream});
+  Fields(std::as_const(Windows().Help_Settings), RWriteFields{stream});
 }
 
 bool Help_LoadFromFile(const std::string& file) {
+  RWindows& w = Windows();
   std::string text;
   if (!File_ReadWhole(file, File_LargestText, text)) return false;
-  Help_Settings.text = std::move(text);
-  Form().LoadText(Help_Settings.text);
+  w.Help_Settings.text = std::move(text);
+  Form().LoadText(w.Help_Settings.text);
   return true;
 }
 
 void Help_Show() {
+  RWindows& w = Windows();
   THelpForm& f = Form();
   Apply();
-  TWindow* game = GR_Window_Form;
-  if (Help_Settings.embedded && game && game->Visible()) {
+  TWindow* game = Device().GR_Window_Form;
+  if (w.Help_Settings.embedded && game && game->Visible()) {
     if (!f.Embed(*game)) return;  // no one could see it: printed instead
-    help_embedded_now = true;
-    while (help_embedded_now && !Application_Terminated()) {
+    w.help_embedded_now = true;
+    while (w.help_embedded_now && !Application_Terminated()) {
       Support_PumpMessages();
-      if (help_embedded_now) f.PaintEmbedded();
+      if (w.help_embedded_now) f.PaintEmbedded();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     Help_Unembed();
     return;
   }
-  if (Help_Settings.modal) {
+  if (w.Help_Settings.modal) {
     f.ShowModal();
   } else {
     f.ShowModeless();
   }
 }
 
-bool Help_IsEmbedded() { return help_embedded_now; }
+bool Help_IsEmbedded() { return Windows().help_embedded_now; }
 
 void Help_Unembed() {
-  help_embedded_now = false;
-  if (HelpForm) HelpForm->Unembed();
+  RUI& u = UI();
+  Windows().help_embedded_now = false;
+  if (u.HelpForm) u.HelpForm->Unembed();
 }

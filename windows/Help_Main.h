@@ -2,6 +2,7 @@
 // The game information: its text and window settings from the game data, shown by F1 and the
 // game's code in its own window (platform/ui's THelpForm), modal or not, or inside the game
 // window, where the game stands still until Escape is released or the close button pressed.
+// Its state is the windows', in RWindows (windows/Windows_Context.h).
 #include <cstdint>
 #include <string>
 
@@ -18,8 +19,6 @@ struct RHelpSettings {
   bool border = true, sizeable = true, stayontop = false, modal = true;
   std::string text;  // rich text (RTF) or plain text, as loaded
 };
-
-extern RHelpSettings Help_Settings;
 
 void Help_Clear();  // empties the text
 // The game-information chunk: Integer 800, then a compressed stream of the settings and the text.

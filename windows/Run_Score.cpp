@@ -5,13 +5,11 @@
 
 #include "platform/picture/Picture.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/ui/UI_Text.h"
 #include "run/Run_Global.h"
 #include "runner/resources/Background_Main.h"
-
-RScoreSettings Score_Settings;
-
-void Score_Settings_Reset() { Score_Settings = RScoreSettings{}; }
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -35,8 +33,9 @@ std::vector<uint8_t> NameBytes(const std::string& name) {
 }
 
 TScoreForm& Form() {
-  if (!ScoreForm) ScoreForm = new TScoreForm;
-  return *ScoreForm;
+  RUI& u = UI();
+  if (!u.ScoreForm) u.ScoreForm = new TScoreForm;
+  return *u.ScoreForm;
 }
 
 // The first rank whose score is lower than score, or 0.
@@ -57,31 +56,32 @@ void MakeRoom(int32_t rank) {
 }
 
 void FormShow() {
+  RWindows& w = Windows();
   TScoreForm& f = Form();
-  f.BackColor = Highscore_BackColor;
+  f.BackColor = w.Highscore_BackColor;
   f.BackImage.Set(nullptr);
-  if (Background_List.Exists(Highscore_Background)) {
+  if (Background_List.Exists(w.Highscore_Background)) {
     std::unique_ptr<TPicture> picture =
-        Background_List.Get(Highscore_Background)->Bitmap().CreateBitmap();
+        Background_List.Get(w.Highscore_Background)->Bitmap().CreateBitmap();
     f.BackImage.Set(std::shared_ptr<const TPicture>(std::move(picture)));
   }
-  f.SetCaption(Highscore_Caption);
-  f.CloseText = Highscore_Escape;
-  f.OtherColor = Highscore_OtherColor;
-  f.NewColor = Highscore_NewColor;
-  f.RowFont.name = Highscore_FontName;
-  f.RowFont.size = Highscore_FontSize;
-  f.RowFont.bold = (Highscore_FontStyle & 1) != 0;
-  f.RowFont.italic = (Highscore_FontStyle & 2) != 0;
-  f.Border = Highscore_Border;
+  f.SetCaption(w.Highscore_Caption);
+  f.CloseText = w.Highscore_Escape;
+  f.OtherColor = w.Highscore_OtherColor;
+  f.NewColor = w.Highscore_NewColor;
+  f.RowFont.name = w.Highscore_FontName;
+  f.RowFont.size = w.Highscore_FontSize;
+  f.RowFont.bold = (w.Highscore_FontStyle & 1) != 0;
+  f.RowFont.italic = (w.Highscore_FontStyle & 2) != 0;
+  f.Border = w.Highscore_Border;
   for (int32_t rank = 1; rank <= kRanks; rank++) {
     Score_Read(rank, f.Rows[rank - 1].name, f.Rows[rank - 1].score);
   }
-  f.NewRank = Score_NewRank;
+  f.NewRank = w.Score_NewRank;
   f.NewName.clear();
-  if (Score_NewRank > 0) {
-    Score_NewName.clear();
-    f.Rows[Score_NewRank - 1].name = "|";
+  if (w.Score_NewRank > 0) {
+    w.Score_NewName.clear();
+    f.Rows[w.Score_NewRank - 1].name = "|";
   }
 }
 
@@ -119,7 +119,7 @@ void Score_Decode(const std::string& text, int32_t gameid, std::string& name, in
 void Score_Read(int32_t rank, std::string& name, int32_t& score) {
   std::string text;
   if (!Registry_ReadString(TRegistryRoot::CurrentUser, ScoreKey(), RankValue(rank), text)) {
-    name = Highscore_Nobody;
+    name = Windows().Highscore_Nobody;
     score = 0;
     return;
   }
@@ -156,18 +156,20 @@ void Score_Add(const std::string& name, int32_t score) {
 }
 
 void Score_Show(int32_t score) {
-  Score_NewRank = -1;
+  RWindows& w = Windows();
+  w.Score_NewRank = -1;
   if (int32_t rank = RankFor(score)) {
-    Score_NewRank = rank;
+    w.Score_NewRank = rank;
     MakeRoom(rank);
     Score_Write(rank, "", score);
   }
   FormShow();
   Form().ShowModal();
-  Score_NewName = Form().NewName;
-  if (Score_NewRank > 0) Score_Write(Score_NewRank, Score_NewName, Score_ReadValue(Score_NewRank));
+  w.Score_NewName = Form().NewName;
+  if (w.Score_NewRank > 0)
+    Score_Write(w.Score_NewRank, w.Score_NewName, Score_ReadValue(w.Score_NewRank));
 }
 
 void Score_Clear() {
-  for (int32_t rank = 1; rank <= kRanks; rank++) Score_Write(rank, Highscore_Nobody, 0);
+  for (int32_t rank = 1; rank <= kRanks; rank++) Score_Write(rank, Windows().Highscore_Nobody, 0);
 }

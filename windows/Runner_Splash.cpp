@@ -6,32 +6,29 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "media/Sound_DirectX.h"
 #include "platform/filename/FileRead.h"
 #include "platform/filename/GamePath.h"
 #include "platform/picture/Picture.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
 #include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Round.h"
-
-RSplashSettings Splash_Settings;
-
-void Splash_Settings_Reset() { Splash_Settings = RSplashSettings{}; }
+#include "windows/Windows_Context.h"
 
 namespace {
 
-bool splash_embedded = false;
-bool splash_loop = false;  // the video plays again at its end
 // A web page that neither shows nor fails within this long is shown as it comes.
 constexpr auto kPageWait = std::chrono::seconds(30);
-uint32_t saved_window_color = 0;
 
 TSplashForm& Form() {
-  if (!SplashForm) SplashForm = new TSplashForm;
-  return *SplashForm;
+  RUI& u = UI();
+  if (!u.SplashForm) u.SplashForm = new TSplashForm;
+  return *u.SplashForm;
 }
 
 // The game's file of that name, found as the game's files are (File_GamePath); "" when there is
@@ -44,18 +41,19 @@ std::string GameFile(const std::string& name) {
 
 // The embedded splash holds the game until it ends; the own window waits when modal.
 void Show() {
+  RWindows& w = Windows();
   TSplashForm& f = Form();
-  if (splash_embedded) {
-    if (!f.Embed(*GR_Window_Form)) return Splash_Finish();  // printed instead
-    while (splash_embedded && f.Showing() && !Application_Terminated()) {
+  if (w.splash_embedded) {
+    if (!f.Embed(*Device().GR_Window_Form)) return Splash_Finish();  // printed instead
+    while (w.splash_embedded && f.Showing() && !Application_Terminated()) {
       Support_PumpMessages();
-      if (splash_embedded && f.Showing()) f.PaintEmbedded();
+      if (w.splash_embedded && f.Showing()) f.PaintEmbedded();
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     f.CloseForm();
     return;
   }
-  if (Splash_Interrupt) {
+  if (w.Splash_Interrupt) {
     f.ShowModal();
   } else {
     f.ShowModeless();
@@ -66,7 +64,8 @@ void Show() {
 RSplashRect Place(int32_t w, int32_t h) {
   TSplashForm& f = Form();
   RSplashRect r = Splash_Fit(w, h, f.PanelWidth, f.PanelHeight);
-  if (Splash_Adapt && !splash_embedded && !Splash_Fullscreen) {
+  const RWindows& windows = Windows();
+  if (windows.Splash_Adapt && !windows.splash_embedded && !windows.Splash_Fullscreen) {
     f.SetClientSize(r.width, r.height);
     f.PanelWidth = r.width;
     f.PanelHeight = r.height;
@@ -79,7 +78,7 @@ RSplashRect Place(int32_t w, int32_t h) {
 void Rewind() {
   TSplashForm& f = Form();
   if (f.MoviePlayer.Playing()) return;
-  if (!splash_loop) return f.CloseForm();
+  if (!Windows().splash_loop) return f.CloseForm();
   f.MoviePlayer.Seek(0);
   f.MoviePlayer.Play();
 }
@@ -110,7 +109,7 @@ void StartCloseTimer(int32_t delay) {
 }  // namespace
 
 RSplashRect Splash_Fit(int32_t w, int32_t h, int32_t panel_width, int32_t panel_height) {
-  double scale = Splash_Scale;
+  double scale = Windows().Splash_Scale;
   if (scale <= 0)
     scale = w > 0 && h > 0 ? std::min(double(panel_height) / h, double(panel_width) / w) : 1.0;
   const int32_t width = Round_Int32(w * scale), height = Round_Int32(h * scale);
@@ -118,60 +117,66 @@ RSplashRect Splash_Fit(int32_t w, int32_t h, int32_t panel_width, int32_t panel_
 }
 
 void Splash_Prepare() {
+  RWindows& w = Windows();
+  RDevice& d = Device();
   TSplashForm& f = Form();
   f.OnClose = Splash_Finish;
   f.OnRewind = Rewind;
-  f.ShowCursor = Splash_ShowCursor;
-  splash_embedded = Splash_Main && GR_Window_Form && GR_Window_Form->Visible();
+  f.ShowCursor = w.Splash_ShowCursor;
+  w.splash_embedded = w.Splash_Main && d.GR_Window_Form && d.GR_Window_Form->Visible();
   f.Content = TSplashForm::TContent::None;
-  f.Border = Splash_Border && !Splash_Fullscreen;
-  f.StayOnTop = Splash_StayOnTop;
-  f.SetCaption(Splash_Caption);
-  if (splash_embedded) {
-    f.PanelWidth = GR_Window_Form->Width();
-    f.PanelHeight = GR_Window_Form->Height();
-  } else if (Splash_Fullscreen) {
+  f.Border = w.Splash_Border && !w.Splash_Fullscreen;
+  f.StayOnTop = w.Splash_StayOnTop;
+  f.SetCaption(w.Splash_Caption);
+  if (w.splash_embedded) {
+    f.PanelWidth = d.GR_Window_Form->Width();
+    f.PanelHeight = d.GR_Window_Form->Height();
+  } else if (w.Splash_Fullscreen) {
     TDisplayMode screen;
     Window_DisplayCurrent(screen);
     f.SetBounds(0, 0, screen.width, screen.height);
   } else {
     int left = 0, top = 0;
-    UI_CentredPosition(Splash_Width, Splash_Height, left, top);
-    f.SetBounds(Splash_Left >= 0 ? Splash_Left : (f.HandleAllocated() ? f.Left() : left),
-                Splash_Top >= 0 ? Splash_Top : (f.HandleAllocated() ? f.Top() : top), Splash_Width,
-                Splash_Height);
+    UI_CentredPosition(w.Splash_Width, w.Splash_Height, left, top);
+    f.SetBounds(w.Splash_Left >= 0 ? w.Splash_Left : (f.HandleAllocated() ? f.Left() : left),
+                w.Splash_Top >= 0 ? w.Splash_Top : (f.HandleAllocated() ? f.Top() : top),
+                w.Splash_Width, w.Splash_Height);
   }
-  if (!splash_embedded) {
+  if (!w.splash_embedded) {
     f.PanelWidth = f.Width();
     f.PanelHeight = f.Height();
   }
-  f.CloseButton = Splash_CloseButton;
-  f.StopKey = Splash_StopKey;
-  f.StopMouse = Splash_StopMouse;
-  f.Color = Splash_Color;
-  if (splash_embedded) {
-    saved_window_color = GR_Window_Get_Color();
-    GR_Window_Set_Color(Splash_Color);
+  f.CloseButton = w.Splash_CloseButton;
+  f.StopKey = w.Splash_StopKey;
+  f.StopMouse = w.Splash_StopMouse;
+  f.Color = w.Splash_Color;
+  if (w.splash_embedded) {
+    w.saved_window_color = GR_Window_Get_Color();
+    GR_Window_Set_Color(w.Splash_Color);
   }
 }
 
 void Splash_Finish() {
-  if (splash_embedded) {
-    GR_Window_Set_Color(saved_window_color);
-    splash_embedded = false;
+  RUI& u = UI();
+  RWindows& w = Windows();
+  if (w.splash_embedded) {
+    GR_Window_Set_Color(w.saved_window_color);
+    w.splash_embedded = false;
   }
-  if (!SplashForm) return;
-  SplashForm->MoviePlayer.Close();
-  SplashForm->SplashWeb.Close();
-  SplashForm->CloseTimer.SetEnabled(false);
-  SplashForm->RewindTimer.SetEnabled(false);
+  if (!u.SplashForm) return;
+  u.SplashForm->MoviePlayer.Close();
+  u.SplashForm->SplashWeb.Close();
+  u.SplashForm->CloseTimer.SetEnabled(false);
+  u.SplashForm->RewindTimer.SetEnabled(false);
 }
 
-bool Splash_IsEmbedded() { return splash_embedded; }
+bool Splash_IsEmbedded() { return Windows().splash_embedded; }
 
 void Splash_HandleKey(int32_t key) {
-  if (!splash_embedded || !SplashForm) return;
-  if (key == 0 || (key == 27 && Splash_StopKey)) SplashForm->CloseForm();
+  RUI& u = UI();
+  RWindows& w = Windows();
+  if (!w.splash_embedded || !u.SplashForm) return;
+  if (key == 0 || (key == 27 && w.Splash_StopKey)) u.SplashForm->CloseForm();
 }
 
 bool Splash_ShowVideo(const std::string& file, bool loop) {
@@ -181,7 +186,7 @@ bool Splash_ShowVideo(const std::string& file, bool loop) {
   TSplashForm& f = Form();
   if (!f.MoviePlayer.Open(path)) return false;
   Splash_Prepare();
-  splash_loop = loop;
+  Windows().splash_loop = loop;
   if (f.MoviePlayer.HasPicture()) {
     const RSplashRect r = Place(f.MoviePlayer.Width(), f.MoviePlayer.Height());
     f.MovieLeft = r.left;

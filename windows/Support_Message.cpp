@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/picture/Picture.h"
+#include "platform/ui/UI_Context.h"
 #include "runner/foundation/Support_Round.h"
 
 namespace {
@@ -23,8 +24,9 @@ std::shared_ptr<TPicture> ButtonPicture(const TPicture& picture, bool masked) {
 }  // namespace
 
 TMessageForm& Message_Form() {
-  if (!MessageForm) MessageForm = new TMessageForm;
-  return *MessageForm;
+  RUI& u = UI();
+  if (!u.MessageForm) u.MessageForm = new TMessageForm;
+  return *u.MessageForm;
 }
 
 int Message_Show(const std::string& text, const std::string& caption1, const std::string& caption2,

@@ -1,9 +1,7 @@
 #include "code/builtins/Variable_BuiltIn.h"
 
 #include "code/builtins/Variable_BuiltIn_Rows.h"
-
-int32_t OS_Type = 0;
-int32_t OS_Device = 0;
+#include "functions/Builtins_Context.h"
 
 void Variable_RegisterGlobalBuiltIns() {
   Variable_RegisterGameBuiltIns();
@@ -12,8 +10,9 @@ void Variable_RegisterGlobalBuiltIns() {
 }
 
 void Variable_BuiltIn_Init() {
-  OS_Type = 0;
-  OS_Device = 0;
+  RBuiltins& b = Builtins();
+  b.OS_Type = 0;
+  b.OS_Device = 0;
   Variable_RegisterInstanceBuiltIns();
   Variable_RegisterGlobalBuiltIns();
 }

@@ -3,9 +3,6 @@
 // an optional setter, registered once at program start into the built-in variable table.
 #include <cstdint>
 
-extern int32_t OS_Type;    // os_type
-extern int32_t OS_Device;  // os_device
-
 // The per-instance rows (ids 0 ... 50), then the global ones.
 void Variable_RegisterInstanceBuiltIns();
 void Variable_RegisterGlobalBuiltIns();

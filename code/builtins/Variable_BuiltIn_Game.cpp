@@ -14,6 +14,7 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "run/Run_Room.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Various.h"
@@ -50,7 +51,7 @@ void AddArgumentSlots(std::integer_sequence<int32_t, N...>) {
 bool var_get_argument(CInstance*, int32_t index, RValue& val) {
   const int32_t i = Variable_BuiltIn_Index(index, kArgumentCount);
   Code_CopyValue(val, Code_Arguments[i]);
-  if (!ROptions.argerrors || i < Script_ArgumentCount) return true;
+  if (!Foundation().ROptions.argerrors || i < Script_ArgumentCount) return true;
   Code_Error_Report("Illegal array index in script \"" + Script_Name() +
                         "\".\rtrying to access argument[" + std::to_string(i) + "], but only " +
                         std::to_string(Script_ArgumentCount) + " arguments have been supplied.",

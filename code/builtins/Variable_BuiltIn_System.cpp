@@ -6,6 +6,8 @@
 #include "code/Code_Error.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "code/builtins/Variable_BuiltIn_Rows.h"
+#include "functions/Builtins_Context.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Window.h"
 #include "run/IO_Main.h"
@@ -108,11 +110,13 @@ void Variable_RegisterSystemBuiltIns() {
                       var_set_error_occurred, true);
   Variable_BuiltIn_AddField<Variable_BuiltIn_Global<&Code_ErrorLast>>("error_last");
   Variable_AddBuiltIn("corvane_version", var_get_constant<kVersion>, nullptr, false);
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&OS_Type>>("os_type");
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Global<&OS_Device>>("os_device");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<Builtins_Context, &RBuiltins::OS_Type>>(
+      "os_type");
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<Builtins_Context, &RBuiltins::OS_Device>>(
+      "os_device");
   for (const char* name :
        {"os_browser", "os_version", "browser_width", "browser_height", "async_load"})
     Variable_AddBuiltIn(name, var_get_constant<-1>, nullptr, false);
-  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<GR_D3D_State, &RD3DState::GR_D3D_AALevels>>(
+  Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<Device_Context, &RDevice::GR_D3D_AALevels>>(
       "display_aa");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
 #include "graphics/device/Graphics_Texture.h"
@@ -35,8 +36,9 @@ RVertex3D* GR_Recorder_Grow_Array(std::unique_ptr<RVertex3D[]>& array, int32_t& 
 }
 
 CVBufferList* GR_Recorder_Build_Buffers(const RVertex3D* array, int32_t count, int32_t per) {
+  RDevice& d = Device();
   // At most the device's primitives in a buffer, and never part of a primitive.
-  int64_t limit = 3 * int64_t{std::max(GR_D3D_MaxPrimitives, 1)};
+  int64_t limit = 3 * int64_t{std::max(d.GR_D3D_MaxPrimitives, 1)};
   limit -= limit % per;
   CVBufferList* chain = nullptr;
   CVBufferList** tail = &chain;
@@ -48,9 +50,9 @@ CVBufferList* GR_Recorder_Build_Buffers(const RVertex3D* array, int32_t count, i
     tail = &link->m_pNext;
     uint8_t* data = nullptr;
     uint32_t bytes = static_cast<uint32_t>(b) * sizeof(RVertex3D);
-    if (!GR_D3D_Device ||
-        D3D_Failed(GR_D3D_Device->CreateVertexBuffer(bytes, kUsage_WriteOnly, kFVF_Vertex3D,
-                                                     kPool_Managed, &link->m_pVBuffer)) ||
+    if (!d.GR_D3D_Device ||
+        D3D_Failed(d.GR_D3D_Device->CreateVertexBuffer(bytes, kUsage_WriteOnly, kFVF_Vertex3D,
+                                                       kPool_Managed, &link->m_pVBuffer)) ||
         !link->m_pVBuffer || D3D_Failed(link->m_pVBuffer->Lock(0, bytes, &data, kLock_Discard))) {
       GR_Recorder_Free_Buffer_List(chain);
       return nullptr;
@@ -126,6 +128,7 @@ namespace {
 // its vertices), or from memory when no buffer could be made.
 void DrawList(TD3DPrimitive kind, int32_t per, std::unique_ptr<RVertex3D[]>& array, int32_t& space,
               int32_t count, CVBufferList*& chain) {
+  RDevice& d = Device();
   if (!array) return;
   if (!chain) {
     if (space > count) {
@@ -138,30 +141,31 @@ void DrawList(TD3DPrimitive kind, int32_t per, std::unique_ptr<RVertex3D[]>& arr
   }
   if (chain) {
     for (CVBufferList* link = chain; link; link = link->m_pNext) {
-      GR_D3D_Device->SetStreamSource(0, link->m_pVBuffer, sizeof(RVertex3D));
-      GR_D3D_Device->DrawPrimitive(kind, 0, static_cast<uint32_t>(link->m_pPrimCount / per));
+      d.GR_D3D_Device->SetStreamSource(0, link->m_pVBuffer, sizeof(RVertex3D));
+      d.GR_D3D_Device->DrawPrimitive(kind, 0, static_cast<uint32_t>(link->m_pPrimCount / per));
     }
-    GR_D3D_Device->SetStreamSource(0, nullptr, 0);
+    d.GR_D3D_Device->SetStreamSource(0, nullptr, 0);
     return;
   }
   if (count >= per)
-    GR_D3D_Device->DrawPrimitiveUP(kind, static_cast<uint32_t>(count / per), array.get(),
-                                   sizeof(RVertex3D));
+    d.GR_D3D_Device->DrawPrimitiveUP(kind, static_cast<uint32_t>(count / per), array.get(),
+                                     sizeof(RVertex3D));
 }
 
 }  // namespace
 
 void CGraphicsRecorder::Draw(int texture, float x, float y, float z) {
-  if (!GR_D3D_Device) return;
+  RDevice& d = Device();
+  if (!d.GR_D3D_Device) return;
   TD3DMatrix world, moved, translation;
-  GR_D3D_Device->GetTransform(kTS_World, world);
+  d.GR_D3D_Device->GetTransform(kTS_World, world);
   D3DXMatrixTranslation(&translation, x, y, z);
   D3DXMatrixMultiply(&moved, &translation, &world);
-  GR_D3D_Device->SetTransform(kTS_World, moved);
+  d.GR_D3D_Device->SetTransform(kTS_World, moved);
   GR_Texture_Set_Current(texture);
-  GR_D3D_Device->SetVertexShader(kFVF_Vertex3D);
+  d.GR_D3D_Device->SetVertexShader(kFVF_Vertex3D);
   DrawList(kPrim_TriangleList, 3, m_pTriangleVB, m_ActTriSpace, m_NumTriVerts, m_pTriangleVBuffer);
   DrawList(kPrim_LineList, 2, m_pLineVB, m_ActLineSpace, m_NumLineVerts, m_pLineVBuffer);
   DrawList(kPrim_PointList, 1, m_pPointVB, m_ActPointSpace, m_NumPointVerts, m_pPointVBuffer);
-  GR_D3D_Device->SetTransform(kTS_World, world);
+  d.GR_D3D_Device->SetTransform(kTS_World, world);
 }

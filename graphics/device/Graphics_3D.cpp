@@ -3,17 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
 #include "runner/foundation/Support_Round.h"
 
-R3DState GR_3D_State;
-
-void GR_3D_State_Reset() { GR_3D_State = R3DState{}; }
-
 bool GR_3D_Set_Mode(bool on) {
-  if (on != GR_3D_Mode) {
-    GR_3D_Mode = on;
+  RDevice& d = Device();
+  if (on != d.GR_3D_Mode) {
+    d.GR_3D_Mode = on;
     GR_D3D_Set_Perspective(on);
     GR_D3D_Set_Hidden(on);
   }
@@ -21,15 +19,20 @@ bool GR_3D_Set_Mode(bool on) {
 }
 
 void GR_3D_Set_Depth(double z) {
-  GR_3D_Depth = GR_3D_Mode ? std::clamp(z, -16000.0, 16000.0) : 0.0;
+  RDevice& d = Device();
+  d.GR_3D_Depth = d.GR_3D_Mode ? std::clamp(z, -16000.0, 16000.0) : 0.0;
 }
 
 void GR_3D_Clear_Depth() {
-  if (GR_3D_Mode && GR_D3D_Device) GR_D3D_Device->Clear(0, nullptr, kClear_ZBuffer, 0, 1.0f, 0);
+  RDevice& d = Device();
+  if (d.GR_3D_Mode && d.GR_D3D_Device)
+    d.GR_D3D_Device->Clear(0, nullptr, kClear_ZBuffer, 0, 1.0f, 0);
 }
 
 void GR_3D_Set_Zwrite_Enable(double v) {
-  if (GR_3D_Mode && GR_D3D_Device) GR_D3D_Device->SetRenderState(kRS_ZWriteEnable, v > 0.5 ? 1 : 0);
+  RDevice& d = Device();
+  if (d.GR_3D_Mode && d.GR_D3D_Device)
+    d.GR_D3D_Device->SetRenderState(kRS_ZWriteEnable, v > 0.5 ? 1 : 0);
 }
 
 namespace {
@@ -44,26 +47,27 @@ void SetView(double xfrom, double yfrom, double zfrom, double xto, double yto, d
              up = Vector(xup, yup, zup);
   TD3DMatrix view;
   D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-  GR_D3D_Device->SetTransform(kTS_View, view);
+  Device().GR_D3D_Device->SetTransform(kTS_View, view);
 }
 
 }  // namespace
 
 void GR_3D_Set_Projection(double xfrom, double yfrom, double zfrom, double xto, double yto,
                           double zto, double xup, double yup, double zup) {
-  if (GR_D3D_Device) SetView(xfrom, yfrom, zfrom, xto, yto, zto, xup, yup, zup);
+  if (Device().GR_D3D_Device) SetView(xfrom, yfrom, zfrom, xto, yto, zto, xup, yup, zup);
 }
 
 void GR_3D_Set_Projection_Ext(double xfrom, double yfrom, double zfrom, double xto, double yto,
                               double zto, double xup, double yup, double zup, double angle,
                               double aspect, double znear, double zfar) {
-  if (!GR_D3D_Device) return;
+  RDevice& d = Device();
+  if (!d.GR_D3D_Device) return;
   SetView(xfrom, yfrom, zfrom, xto, yto, zto, xup, yup, zup);
   TD3DMatrix projection;
   D3DXMatrixPerspectiveFovLH(&projection, static_cast<float>(angle * M_PI / 180.0),
                              static_cast<float>(aspect), static_cast<float>(znear),
                              static_cast<float>(zfar));
-  GR_D3D_Device->SetTransform(kTS_Projection, projection);
+  d.GR_D3D_Device->SetTransform(kTS_Projection, projection);
 }
 
 void GR_3D_Set_Projection_Ortho(double x, double y, double w, double h, double angle) {

@@ -2,8 +2,8 @@
 // 3D mode: the depth of 2D drawing, camera and projection, the world transform and its stack,
 // lights and the material, free primitives and the ready-made shapes; and the colour conversions
 // every drawing module shares. Angles are in degrees; colours are colour values 0x00BBGGRR.
+// Its state is the device's, in RDevice (graphics/device/Device_Context.h).
 #include <cstdint>
-#include <vector>
 
 #include "platform/d3d8/D3D8.h"
 
@@ -19,35 +19,6 @@ constexpr uint32_t kFVF_Vertex3D = 0x152;
 
 constexpr int32_t GR_3D_StackSize = 1001;
 constexpr int32_t GR_3D_PrimVertsSize = 32001;
-
-// The module's state, in one record with its start values; GR_3D_State_Reset puts them back.
-struct R3DState {
-  bool GR_3D_Mode = false;
-  double GR_3D_Depth = 0.0;                     // z of all 2D drawing; 0 outside 3D mode
-  CGraphicsRecorder* GR_3D_Recorder = nullptr;  // takes finished primitives instead of the device
-  std::vector<TD3DMatrix> GR_3D_Stack = std::vector<TD3DMatrix>(GR_3D_StackSize);
-  int32_t GR_3D_StackTop = -1;  // -1: empty
-  TD3DMaterial GR_3D_Material{};
-  int32_t GR_3D_PrimKind = 0;
-  int32_t GR_3D_PrimTexture = -1;
-  int32_t GR_3D_PrimCount = 0;
-  // The vertices of the primitive being built; grows to the largest primitive built so far.
-  std::vector<RVertex3D> GR_3D_PrimVerts;
-};
-
-extern R3DState GR_3D_State;
-void GR_3D_State_Reset();
-
-inline constexpr auto& GR_3D_Mode = GR_3D_State.GR_3D_Mode;
-inline constexpr auto& GR_3D_Depth = GR_3D_State.GR_3D_Depth;
-inline constexpr auto& GR_3D_Recorder = GR_3D_State.GR_3D_Recorder;
-inline constexpr auto& GR_3D_Stack = GR_3D_State.GR_3D_Stack;
-inline constexpr auto& GR_3D_StackTop = GR_3D_State.GR_3D_StackTop;
-inline constexpr auto& GR_3D_Material = GR_3D_State.GR_3D_Material;
-inline constexpr auto& GR_3D_PrimKind = GR_3D_State.GR_3D_PrimKind;
-inline constexpr auto& GR_3D_PrimTexture = GR_3D_State.GR_3D_PrimTexture;
-inline constexpr auto& GR_3D_PrimCount = GR_3D_State.GR_3D_PrimCount;
-inline constexpr auto& GR_3D_PrimVerts = GR_3D_State.GR_3D_PrimVerts;
 
 // ---- mode and depth ----
 

@@ -1,11 +1,8 @@
 #include "graphics/device/Graphics_3D_Model.h"
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Draw.h"
 #include "runner/foundation/Support_Round.h"
-
-RModelState GR_Model_State;
-
-void GR_Model_State_Reset() { GR_Model_State = RModelState{}; }
 
 void C3D_Model::Clear() {
   i_numb = 0;
@@ -69,15 +66,16 @@ bool Play(const REntry& e, int texture) {
 }  // namespace
 
 void C3D_Model::Draw(double x, double y, double z, int texture) {
+  RDevice& d = Device();
   uint32_t colour = GR_Draw_Get_Color_D3D();
   if (!m_pMesh) {
     m_pMesh = std::make_unique<CGraphicsRecorder>();
-    GR_3D_Recorder = m_pMesh.get();
+    d.GR_3D_Recorder = m_pMesh.get();
     m_pMesh->SetColour(colour);
     bool takes_draw_colour = false;
     for (int32_t i = 0; i < i_numb; i++)
       takes_draw_colour |= Play(i_val[static_cast<size_t>(i)], texture);
-    GR_3D_Recorder = nullptr;
+    d.GR_3D_Recorder = nullptr;
     if (!takes_draw_colour) m_pMesh->m_GlobalColour = 1;
   } else if (m_pMesh->GetColour() != 1 && m_pMesh->GetColour() != (colour & ~1u)) {
     m_pMesh->ChangeColour(colour);
@@ -88,24 +86,26 @@ void C3D_Model::Draw(double x, double y, double z, int texture) {
 // ---- the table ----
 
 C3D_Model* GR_Model_Get(int index) {
-  if (index < 0 || index >= GR_Model_Count) return nullptr;
-  return GR_Model_List[static_cast<size_t>(index)].get();
+  RDevice& d = Device();
+  if (index < 0 || index >= d.GR_Model_Count) return nullptr;
+  return d.GR_Model_List[static_cast<size_t>(index)].get();
 }
 
 int GR_Model_Create() {
+  RDevice& d = Device();
   int index = 0;
-  while (index < GR_Model_Count && GR_Model_List[static_cast<size_t>(index)]) index++;
-  if (index == GR_Model_Count) {
-    if (static_cast<size_t>(GR_Model_Count) == GR_Model_List.size())
-      GR_Model_List.resize(GR_Model_List.size() + 16);
-    GR_Model_Count++;
+  while (index < d.GR_Model_Count && d.GR_Model_List[static_cast<size_t>(index)]) index++;
+  if (index == d.GR_Model_Count) {
+    if (static_cast<size_t>(d.GR_Model_Count) == d.GR_Model_List.size())
+      d.GR_Model_List.resize(d.GR_Model_List.size() + 16);
+    d.GR_Model_Count++;
   }
-  GR_Model_List[static_cast<size_t>(index)] = std::make_unique<C3D_Model>();
+  d.GR_Model_List[static_cast<size_t>(index)] = std::make_unique<C3D_Model>();
   return index;
 }
 
 void GR_Model_Destroy(int index) {
-  if (GR_Model_Get(index)) GR_Model_List[static_cast<size_t>(index)].reset();
+  if (GR_Model_Get(index)) Device().GR_Model_List[static_cast<size_t>(index)].reset();
 }
 
 void GR_Model_Clear(int index) {

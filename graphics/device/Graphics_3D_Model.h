@@ -1,6 +1,7 @@
 #pragma once
 // 3D models: lists of drawing entries that a game builds, saves to and loads from a text file,
 // and draws through a recording made at the first draw; and the table of models by index.
+// Its state is the device's, in RDevice (graphics/device/Device_Context.h).
 #include <cstdint>
 #include <istream>
 #include <memory>
@@ -40,16 +41,6 @@ class C3D_Model {
   std::vector<REntry> i_val;  // at least i_numb long
   std::unique_ptr<CGraphicsRecorder> m_pMesh;
 };
-
-// The model table: slots that never shrink; an empty slot holds none.
-struct RModelState {
-  std::vector<std::unique_ptr<C3D_Model>> GR_Model_List;
-  int32_t GR_Model_Count = 0;  // slots in use
-};
-extern RModelState GR_Model_State;
-void GR_Model_State_Reset();  // frees every model
-inline constexpr auto& GR_Model_List = GR_Model_State.GR_Model_List;
-inline constexpr auto& GR_Model_Count = GR_Model_State.GR_Model_Count;
 
 // The model at an index, or none for an index outside the table or an empty slot.
 C3D_Model* GR_Model_Get(int index);

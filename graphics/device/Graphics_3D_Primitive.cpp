@@ -1,4 +1,5 @@
 // The builder of free 3D primitives: vertices with normals, texture coordinates and colours.
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/GraphicsRecorder.h"
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_D3D.h"
@@ -13,11 +14,12 @@ uint32_t OwnColour(uint32_t colour, double alpha) { return GR_Color_To_D3D(colou
 
 void Add(double x, double y, double z, double nx, double ny, double nz, double u, double v,
          uint32_t colour) {
-  if (GR_3D_PrimCount >= GR_3D_PrimVertsSize) return;
-  auto f = [](double d) { return static_cast<float>(d); };
-  const size_t n = static_cast<size_t>(GR_3D_PrimCount++);
-  if (n == GR_3D_PrimVerts.size()) GR_3D_PrimVerts.emplace_back();
-  GR_3D_PrimVerts[n] = {f(x), f(y), f(z), f(nx), f(ny), f(nz), colour, f(u), f(v)};
+  RDevice& d = Device();
+  if (d.GR_3D_PrimCount >= GR_3D_PrimVertsSize) return;
+  auto f = [](double a) { return static_cast<float>(a); };
+  const size_t n = static_cast<size_t>(d.GR_3D_PrimCount++);
+  if (n == d.GR_3D_PrimVerts.size()) d.GR_3D_PrimVerts.emplace_back();
+  d.GR_3D_PrimVerts[n] = {f(x), f(y), f(z), f(nx), f(ny), f(nz), colour, f(u), f(v)};
 }
 
 // The kind when it is one of the device's 1..6, else 0.
@@ -41,9 +43,10 @@ uint32_t PrimitiveCount(int kind, int n) {
 }  // namespace
 
 void GR_3D_Primitive_Begin(int kind, int texture) {
-  GR_3D_PrimCount = 0;
-  GR_3D_PrimKind = kind;
-  GR_3D_PrimTexture = texture;
+  RDevice& d = Device();
+  d.GR_3D_PrimCount = 0;
+  d.GR_3D_PrimKind = kind;
+  d.GR_3D_PrimTexture = texture;
 }
 
 void GR_3D_Vertex(double x, double y, double z) { Add(x, y, z, 0, 0, 0, 0, 0, DrawColour()); }
@@ -82,16 +85,17 @@ void GR_3D_Vertex_Normal_Texture_Color(double x, double y, double z, double nx, 
 }
 
 void GR_3D_Primitive_End() {
-  if (PrimitiveKind(GR_3D_PrimKind) == 0) return;
-  if (GR_3D_Recorder) {
-    GR_3D_Recorder->AddPrims(GR_3D_PrimKind, GR_3D_PrimCount, GR_3D_PrimVerts.data());
+  RDevice& d = Device();
+  if (PrimitiveKind(d.GR_3D_PrimKind) == 0) return;
+  if (d.GR_3D_Recorder) {
+    d.GR_3D_Recorder->AddPrims(d.GR_3D_PrimKind, d.GR_3D_PrimCount, d.GR_3D_PrimVerts.data());
     return;
   }
-  uint32_t count = PrimitiveCount(GR_3D_PrimKind, GR_3D_PrimCount);
-  if (count == 0 || !GR_D3D_Device) return;
-  GR_Texture_Set_Current(GR_3D_PrimTexture);
-  GR_D3D_Device->SetVertexShader(kFVF_Vertex3D);
-  GR_D3D_Device->DrawPrimitiveUP(static_cast<TD3DPrimitive>(GR_3D_PrimKind), count,
-                                 GR_3D_PrimVerts.data(), sizeof(RVertex3D));
+  uint32_t count = PrimitiveCount(d.GR_3D_PrimKind, d.GR_3D_PrimCount);
+  if (count == 0 || !d.GR_D3D_Device) return;
+  GR_Texture_Set_Current(d.GR_3D_PrimTexture);
+  d.GR_D3D_Device->SetVertexShader(kFVF_Vertex3D);
+  d.GR_D3D_Device->DrawPrimitiveUP(static_cast<TD3DPrimitive>(d.GR_3D_PrimKind), count,
+                                   d.GR_3D_PrimVerts.data(), sizeof(RVertex3D));
   GR_Texture_Set_Current(-1);
 }

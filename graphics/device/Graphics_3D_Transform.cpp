@@ -1,6 +1,7 @@
 // The world transform and the stack of saved world transforms.
 #include <cmath>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
@@ -38,16 +39,18 @@ TD3DMatrix RotationAxis(double xa, double ya, double za, double angle) {
 }
 
 void SetWorld(const TD3DMatrix& m) {
-  if (GR_D3D_Device) GR_D3D_Device->SetTransform(kTS_World, m);
+  RDevice& d = Device();
+  if (d.GR_D3D_Device) d.GR_D3D_Device->SetTransform(kTS_World, m);
 }
 
 // W := W x M: the new transformation applies after those already in place.
 void AddWorld(const TD3DMatrix& m) {
-  if (!GR_D3D_Device) return;
+  RDevice& d = Device();
+  if (!d.GR_D3D_Device) return;
   TD3DMatrix world, product;
-  GR_D3D_Device->GetTransform(kTS_World, world);
+  d.GR_D3D_Device->GetTransform(kTS_World, world);
   D3DXMatrixMultiply(&product, &world, &m);
-  GR_D3D_Device->SetTransform(kTS_World, product);
+  d.GR_D3D_Device->SetTransform(kTS_World, product);
 }
 
 }  // namespace
@@ -79,32 +82,34 @@ void GR_3D_Transform_Add_Rotation_Axis(double xa, double ya, double za, double a
   AddWorld(RotationAxis(xa, ya, za, angle));
 }
 
-void GR_3D_Transform_Stack_Clear() { GR_3D_StackTop = -1; }
+void GR_3D_Transform_Stack_Clear() { Device().GR_3D_StackTop = -1; }
 
-bool GR_3D_Transform_Stack_Empty() { return GR_3D_StackTop < 0; }
+bool GR_3D_Transform_Stack_Empty() { return Device().GR_3D_StackTop < 0; }
 
 bool GR_3D_Transform_Stack_Push() {
-  if (GR_3D_StackTop >= GR_3D_StackSize - 1) return false;
-  GR_3D_StackTop++;
-  TD3DMatrix& slot = GR_3D_Stack[static_cast<size_t>(GR_3D_StackTop)];
-  if (GR_D3D_Device) GR_D3D_Device->GetTransform(kTS_World, slot);
+  RDevice& d = Device();
+  if (d.GR_3D_StackTop >= GR_3D_StackSize - 1) return false;
+  d.GR_3D_StackTop++;
+  TD3DMatrix& slot = d.GR_3D_Stack[static_cast<size_t>(d.GR_3D_StackTop)];
+  if (d.GR_D3D_Device) d.GR_D3D_Device->GetTransform(kTS_World, slot);
   return true;
 }
 
 bool GR_3D_Transform_Stack_Pop() {
   if (!GR_3D_Transform_Stack_Top()) return false;
-  GR_3D_StackTop--;
+  Device().GR_3D_StackTop--;
   return true;
 }
 
 bool GR_3D_Transform_Stack_Top() {
+  RDevice& d = Device();
   if (GR_3D_Transform_Stack_Empty()) return false;
-  SetWorld(GR_3D_Stack[static_cast<size_t>(GR_3D_StackTop)]);
+  SetWorld(d.GR_3D_Stack[static_cast<size_t>(d.GR_3D_StackTop)]);
   return true;
 }
 
 bool GR_3D_Transform_Stack_Discard() {
   if (GR_3D_Transform_Stack_Empty()) return false;
-  GR_3D_StackTop--;
+  Device().GR_3D_StackTop--;
   return true;
 }

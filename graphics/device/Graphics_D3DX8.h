@@ -1,29 +1,27 @@
 #pragma once
 // The utility routines the graphics call beside the device, under the names they are known by.
-// They are the layer's own (platform/d3d8/D3DX8.h): the library file the loader writes is data
-// only and is never loaded.
+// They are the layer's own (platform/d3d8/D3DX8.h), usable before binding as well: the library
+// file the loader writes is data only and is never loaded.
 #include <string>
 
 #include "platform/d3d8/D3DX8.h"
 
-extern bool GR_D3DX8_Library;  // bound
-
-extern decltype(&D3DX8_MatrixScaling) D3DXMatrixScaling;
-extern decltype(&D3DX8_MatrixTranslation) D3DXMatrixTranslation;
-extern decltype(&D3DX8_MatrixRotationX) D3DXMatrixRotationX;
-extern decltype(&D3DX8_MatrixRotationY) D3DXMatrixRotationY;
-extern decltype(&D3DX8_MatrixRotationZ) D3DXMatrixRotationZ;
-extern decltype(&D3DX8_MatrixRotationAxis) D3DXMatrixRotationAxis;
-extern decltype(&D3DX8_MatrixMultiply) D3DXMatrixMultiply;
-extern decltype(&D3DX8_MatrixLookAtLH) D3DXMatrixLookAtLH;
-extern decltype(&D3DX8_MatrixPerspectiveFovLH) D3DXMatrixPerspectiveFovLH;
-extern decltype(&D3DX8_MatrixPerspectiveLH) D3DXMatrixPerspectiveLH;
-extern decltype(&D3DX8_MatrixOrthoLH) D3DXMatrixOrthoLH;
-extern decltype(&D3DX8_CheckTextureRequirements) D3DXCheckTextureRequirements;
-extern decltype(&D3DX8_CreateTexture) D3DXCreateTexture;
-extern decltype(&D3DX8_CreateTextureFromFileInMemoryEx) D3DXCreateTextureFromFileInMemoryEx;
-extern decltype(&D3DX8_LoadSurfaceFromMemory) D3DXLoadSurfaceFromMemory;
-extern decltype(&D3DX8_GetErrorString) D3DXGetErrorStringA;
+inline constexpr auto* D3DXMatrixScaling = &D3DX8_MatrixScaling;
+inline constexpr auto* D3DXMatrixTranslation = &D3DX8_MatrixTranslation;
+inline constexpr auto* D3DXMatrixRotationX = &D3DX8_MatrixRotationX;
+inline constexpr auto* D3DXMatrixRotationY = &D3DX8_MatrixRotationY;
+inline constexpr auto* D3DXMatrixRotationZ = &D3DX8_MatrixRotationZ;
+inline constexpr auto* D3DXMatrixRotationAxis = &D3DX8_MatrixRotationAxis;
+inline constexpr auto* D3DXMatrixMultiply = &D3DX8_MatrixMultiply;
+inline constexpr auto* D3DXMatrixLookAtLH = &D3DX8_MatrixLookAtLH;
+inline constexpr auto* D3DXMatrixPerspectiveFovLH = &D3DX8_MatrixPerspectiveFovLH;
+inline constexpr auto* D3DXMatrixPerspectiveLH = &D3DX8_MatrixPerspectiveLH;
+inline constexpr auto* D3DXMatrixOrthoLH = &D3DX8_MatrixOrthoLH;
+inline constexpr auto* D3DXCheckTextureRequirements = &D3DX8_CheckTextureRequirements;
+inline constexpr auto* D3DXCreateTexture = &D3DX8_CreateTexture;
+inline constexpr auto* D3DXCreateTextureFromFileInMemoryEx = &D3DX8_CreateTextureFromFileInMemoryEx;
+inline constexpr auto* D3DXLoadSurfaceFromMemory = &D3DX8_LoadSurfaceFromMemory;
+inline constexpr auto* D3DXGetErrorStringA = &D3DX8_GetErrorString;
 
 // Binds the 16 entry points; always true, as the routines are built in.
 bool GR_D3DX8_Init();

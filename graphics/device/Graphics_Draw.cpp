@@ -3,36 +3,30 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_D3D.h"
 
-uint32_t GR_Draw_Color = 0xFF000000;
-double GR_Draw_Alpha = 1.0;
-int GR_Draw_CirclePrecision = 24;
-double GR_Draw_CircleCos[65], GR_Draw_CircleSin[65];
-int GR_Draw_PrimKind = 0, GR_Draw_PrimTexture = -1, GR_Draw_PrimCount = 0;
-RVertexTex GR_Draw_PrimVerts[1001];
-
 namespace {
 
-RVertexColor shape[70];  // the vertices of every shape
-
-// The module initialization: circles of 24 segments.
-const bool precision_set = (GR_Draw_Set_Circle_Precision(24), true);
+// The vertices of every shape: the file's own, as each shape fills and draws them in one call and
+// nothing is kept from one call to the next.
+RVertexColor shape[70];
 
 void Put(int k, double x, double y, uint32_t colour) {
-  shape[k] = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(GR_3D_Depth),
-              colour};
+  shape[k] = {static_cast<float>(x), static_cast<float>(y),
+              static_cast<float>(Device().GR_3D_Depth), colour};
 }
 
 void Draw(TD3DPrimitive kind, int primitives) {
-  if (!GR_D3D_Device) return;
-  GR_D3D_Device->SetTexture(0, nullptr);
-  GR_D3D_Device->SetVertexShader(kFVF_VertexColor);
-  GR_D3D_Device->DrawPrimitiveUP(kind, primitives, shape, sizeof(RVertexColor));
+  RDevice& d = Device();
+  if (!d.GR_D3D_Device) return;
+  d.GR_D3D_Device->SetTexture(0, nullptr);
+  d.GR_D3D_Device->SetVertexShader(kFVF_VertexColor);
+  d.GR_D3D_Device->DrawPrimitiveUP(kind, primitives, shape, sizeof(RVertexColor));
 }
 
-uint32_t WithAlpha(uint32_t colour) { return GR_Color_To_D3D(colour, GR_Draw_Alpha); }
+uint32_t WithAlpha(uint32_t colour) { return GR_Color_To_D3D(colour, Device().GR_Draw_Alpha); }
 
 void Line(double x1, double y1, double x2, double y2, uint32_t c1, uint32_t c2) {
   Put(0, x1 + 0.01, y1 + 0.01, c1);
@@ -92,41 +86,47 @@ void FilledRectangle(double x1, double y1, double x2, double y2, uint32_t colour
 }
 
 void AddVertex(double x, double y, uint32_t colour, double u, double v) {
-  if (GR_Draw_PrimCount >= 1001) return;
-  GR_Draw_PrimVerts[GR_Draw_PrimCount++] = {static_cast<float>(x),           static_cast<float>(y),
-                                            static_cast<float>(GR_3D_Depth), colour,
-                                            static_cast<float>(u),           static_cast<float>(v)};
+  RDevice& d = Device();
+  if (d.GR_Draw_PrimCount >= 1001) return;
+  d.GR_Draw_PrimVerts[d.GR_Draw_PrimCount++] = {
+      static_cast<float>(x), static_cast<float>(y), static_cast<float>(d.GR_3D_Depth), colour,
+      static_cast<float>(u), static_cast<float>(v)};
 }
 
 }  // namespace
 
 // ---- draw state ----
 
-void GR_Draw_Set_Color(uint32_t colour) { GR_Draw_Color = GR_Color_To_D3D(colour, GR_Draw_Alpha); }
-
-void GR_Draw_Set_Alpha(double alpha) {
-  if (alpha < 0) alpha = 0;
-  if (!(alpha <= 1)) alpha = 1;  // also not a number
-  GR_Draw_Alpha = alpha;
-  GR_Draw_Color = GR_Color_Set_Alpha(GR_Draw_Color, alpha);
+void GR_Draw_Set_Color(uint32_t colour) {
+  RDevice& d = Device();
+  d.GR_Draw_Color = GR_Color_To_D3D(colour, d.GR_Draw_Alpha);
 }
 
-uint32_t GR_Draw_Get_Color() { return GR_Color_Swap_RB(GR_Draw_Color); }
-double GR_Draw_Get_Alpha() { return GR_Draw_Alpha; }
-uint32_t GR_Draw_Get_Color_D3D() { return GR_Draw_Color; }
+void GR_Draw_Set_Alpha(double alpha) {
+  RDevice& d = Device();
+  if (alpha < 0) alpha = 0;
+  if (!(alpha <= 1)) alpha = 1;  // also not a number
+  d.GR_Draw_Alpha = alpha;
+  d.GR_Draw_Color = GR_Color_Set_Alpha(d.GR_Draw_Color, alpha);
+}
+
+uint32_t GR_Draw_Get_Color() { return GR_Color_Swap_RB(Device().GR_Draw_Color); }
+double GR_Draw_Get_Alpha() { return Device().GR_Draw_Alpha; }
+uint32_t GR_Draw_Get_Color_D3D() { return Device().GR_Draw_Color; }
 
 void GR_Draw_Clear(uint32_t colour) { GR_Draw_Clear_Alpha(colour, 1.0); }
 
 void GR_Draw_Clear_Alpha(uint32_t colour, double alpha) {
-  if (GR_D3D_Device)
-    GR_D3D_Device->Clear(0, nullptr, kClear_Target | kClear_ZBuffer, GR_Color_To_D3D(colour, alpha),
-                         1.0f, 0);
+  RDevice& d = Device();
+  if (d.GR_D3D_Device)
+    d.GR_D3D_Device->Clear(0, nullptr, kClear_Target | kClear_ZBuffer,
+                           GR_Color_To_D3D(colour, alpha), 1.0f, 0);
 }
 
 // ---- shapes ----
 
 void GR_Draw_Point(double x, double y) {
-  Put(0, x + 0.01, y + 0.01, GR_Draw_Color);
+  Put(0, x + 0.01, y + 0.01, Device().GR_Draw_Color);
   Draw(kPrim_PointList, 1);
 }
 
@@ -136,7 +136,8 @@ void GR_Draw_Point_Color(double x, double y, uint32_t colour) {
 }
 
 void GR_Draw_Line(double x1, double y1, double x2, double y2) {
-  Line(x1, y1, x2, y2, GR_Draw_Color, GR_Draw_Color);
+  RDevice& d = Device();
+  Line(x1, y1, x2, y2, d.GR_Draw_Color, d.GR_Draw_Color);
 }
 
 void GR_Draw_Line_Color(double x1, double y1, double x2, double y2, uint32_t c1, uint32_t c2) {
@@ -144,7 +145,8 @@ void GR_Draw_Line_Color(double x1, double y1, double x2, double y2, uint32_t c1,
 }
 
 void GR_Draw_Line_Width(double x1, double y1, double x2, double y2, double w) {
-  WideLine(x1, y1, x2, y2, w, GR_Draw_Color, GR_Draw_Color);
+  RDevice& d = Device();
+  WideLine(x1, y1, x2, y2, w, d.GR_Draw_Color, d.GR_Draw_Color);
 }
 
 void GR_Draw_Line_Width_Color(double x1, double y1, double x2, double y2, double w, uint32_t c1,
@@ -154,7 +156,8 @@ void GR_Draw_Line_Width_Color(double x1, double y1, double x2, double y2, double
 
 void GR_Draw_Triangle(double x1, double y1, double x2, double y2, double x3, double y3,
                       bool outline) {
-  Triangle(x1, y1, x2, y2, x3, y3, GR_Draw_Color, GR_Draw_Color, GR_Draw_Color, outline);
+  RDevice& d = Device();
+  Triangle(x1, y1, x2, y2, x3, y3, d.GR_Draw_Color, d.GR_Draw_Color, d.GR_Draw_Color, outline);
 }
 
 void GR_Draw_Triangle_Color(double x1, double y1, double x2, double y2, double x3, double y3,
@@ -163,7 +166,7 @@ void GR_Draw_Triangle_Color(double x1, double y1, double x2, double y2, double x
 }
 
 void GR_Draw_Rectangle(double x1, double y1, double x2, double y2, bool outline) {
-  FilledRectangle(x1, y1, x2, y2, GR_Draw_Color, outline);
+  FilledRectangle(x1, y1, x2, y2, Device().GR_Draw_Color, outline);
 }
 
 void GR_Draw_Rectangle_Color(double x1, double y1, double x2, double y2, uint32_t c1, uint32_t c2,
@@ -172,23 +175,28 @@ void GR_Draw_Rectangle_Color(double x1, double y1, double x2, double y2, uint32_
   Rectangle(x1, y1, x2, y2, c, outline);
 }
 
-void GR_Draw_Set_Circle_Precision(int n) {
-  n = std::clamp(n, 4, 64) / 4 * 4;
-  GR_Draw_CirclePrecision = n;
+void GR_Draw_Circle_Points(int n, double (&cosines)[65], double (&sines)[65]) {
   for (int i = 0; i <= n; i++) {
-    GR_Draw_CircleCos[i] = std::cos(2 * M_PI * i / n);
-    GR_Draw_CircleSin[i] = std::sin(2 * M_PI * i / n);
+    cosines[i] = std::cos(2 * M_PI * i / n);
+    sines[i] = std::sin(2 * M_PI * i / n);
   }
+}
+
+void GR_Draw_Set_Circle_Precision(int n) {
+  RDevice& d = Device();
+  d.GR_Draw_CirclePrecision = std::clamp(n, 4, 64) / 4 * 4;
+  GR_Draw_Circle_Points(d.GR_Draw_CirclePrecision, d.GR_Draw_CircleCos, d.GR_Draw_CircleSin);
 }
 
 void GR_Draw_Ellipse_Primitive(double x1, double y1, double x2, double y2, uint32_t centre,
                                uint32_t edge, bool outline) {
-  int n = GR_Draw_CirclePrecision;
+  RDevice& d = Device();
+  int n = d.GR_Draw_CirclePrecision;
   double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
   double rx = std::fabs(x1 - x2) / 2, ry = std::fabs(y1 - y2) / 2;
   Put(0, cx, cy, centre);
   for (int i = 0; i <= n; i++)
-    Put(i + 1, cx + rx * GR_Draw_CircleCos[i], cy + ry * GR_Draw_CircleSin[i], edge);
+    Put(i + 1, cx + rx * d.GR_Draw_CircleCos[i], cy + ry * d.GR_Draw_CircleSin[i], edge);
   if (outline) {
     shape[0] = shape[n];
     Draw(kPrim_LineStrip, n);
@@ -198,7 +206,8 @@ void GR_Draw_Ellipse_Primitive(double x1, double y1, double x2, double y2, uint3
 }
 
 void GR_Draw_Circle(double x, double y, double r, bool outline) {
-  GR_Draw_Ellipse_Primitive(x - r, y - r, x + r, y + r, GR_Draw_Color, GR_Draw_Color, outline);
+  RDevice& d = Device();
+  GR_Draw_Ellipse_Primitive(x - r, y - r, x + r, y + r, d.GR_Draw_Color, d.GR_Draw_Color, outline);
 }
 
 void GR_Draw_Circle_Color(double x, double y, double r, uint32_t c1, uint32_t c2, bool outline) {
@@ -206,7 +215,8 @@ void GR_Draw_Circle_Color(double x, double y, double r, uint32_t c1, uint32_t c2
 }
 
 void GR_Draw_Ellipse(double x1, double y1, double x2, double y2, bool outline) {
-  GR_Draw_Ellipse_Primitive(x1, y1, x2, y2, GR_Draw_Color, GR_Draw_Color, outline);
+  RDevice& d = Device();
+  GR_Draw_Ellipse_Primitive(x1, y1, x2, y2, d.GR_Draw_Color, d.GR_Draw_Color, outline);
 }
 
 void GR_Draw_Ellipse_Color(double x1, double y1, double x2, double y2, uint32_t c1, uint32_t c2,
@@ -216,7 +226,8 @@ void GR_Draw_Ellipse_Color(double x1, double y1, double x2, double y2, uint32_t 
 
 void GR_Draw_Roundrect_Primitive(double x1, double y1, double x2, double y2, double cw, double ch,
                                  uint32_t centre, uint32_t edge, bool outline) {
-  int n = GR_Draw_CirclePrecision;
+  RDevice& d = Device();
+  int n = d.GR_Draw_CirclePrecision;
   cw = std::min(cw, std::fabs(x2 - x1));
   ch = std::min(ch, std::fabs(y2 - y1));
   double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
@@ -227,8 +238,8 @@ void GR_Draw_Roundrect_Primitive(double x1, double y1, double x2, double y2, dou
   int k = 1;
   for (int q = 0; q < 4; q++)
     for (int i = q * n / 4; i <= (q + 1) * n / 4; i++)
-      Put(k++, cx + sx[q] + cw * GR_Draw_CircleCos[i] / 2,
-          cy + sy[q] + ch * GR_Draw_CircleSin[i] / 2, edge);
+      Put(k++, cx + sx[q] + cw * d.GR_Draw_CircleCos[i] / 2,
+          cy + sy[q] + ch * d.GR_Draw_CircleSin[i] / 2, edge);
   shape[n + 5] = shape[1];
   if (outline) {
     shape[0] = shape[n + 5];
@@ -240,8 +251,9 @@ void GR_Draw_Roundrect_Primitive(double x1, double y1, double x2, double y2, dou
 
 void GR_Draw_Roundrect(double x1, double y1, double x2, double y2, double cw, double ch,
                        bool outline) {
+  RDevice& d = Device();
   SortCorners(x1, y1, x2, y2);
-  GR_Draw_Roundrect_Primitive(x1, y1, x2, y2, cw, ch, GR_Draw_Color, GR_Draw_Color, outline);
+  GR_Draw_Roundrect_Primitive(x1, y1, x2, y2, cw, ch, d.GR_Draw_Color, d.GR_Draw_Color, outline);
 }
 
 void GR_Draw_Roundrect_Color(double x1, double y1, double x2, double y2, double cw, double ch,
@@ -293,19 +305,20 @@ void GR_Draw_Healthbar(double x1, double y1, double x2, double y2, double amount
 // ---- free primitives ----
 
 void GR_Draw_Primitive_Begin(int kind, int texture) {
-  GR_Draw_PrimKind = kind;
-  GR_Draw_PrimTexture = texture;
-  GR_Draw_PrimCount = 0;
+  RDevice& d = Device();
+  d.GR_Draw_PrimKind = kind;
+  d.GR_Draw_PrimTexture = texture;
+  d.GR_Draw_PrimCount = 0;
 }
 
-void GR_Draw_Vertex(double x, double y) { AddVertex(x, y, GR_Draw_Color, 0, 0); }
+void GR_Draw_Vertex(double x, double y) { AddVertex(x, y, Device().GR_Draw_Color, 0, 0); }
 
 void GR_Draw_Vertex_Color(double x, double y, uint32_t colour, double alpha) {
   AddVertex(x, y, GR_Color_To_D3D(colour, alpha), 0, 0);
 }
 
 void GR_Draw_Vertex_Texture(double x, double y, double u, double v) {
-  AddVertex(x, y, GR_Draw_Color, u, v);
+  AddVertex(x, y, Device().GR_Draw_Color, u, v);
 }
 
 void GR_Draw_Vertex_Texture_Color(double x, double y, double u, double v, uint32_t colour,
@@ -314,8 +327,9 @@ void GR_Draw_Vertex_Texture_Color(double x, double y, double u, double v, uint32
 }
 
 void GR_Draw_Primitive_End() {
-  int n = GR_Draw_PrimCount, count;
-  switch (GR_Draw_PrimKind) {
+  RDevice& d = Device();
+  int n = d.GR_Draw_PrimCount, count;
+  switch (d.GR_Draw_PrimKind) {
     case 1: count = n; break;
     case 2: count = n / 2; break;
     case 3: count = n - 1; break;
@@ -324,10 +338,10 @@ void GR_Draw_Primitive_End() {
     case 6: count = n - 2; break;
     default: return;
   }
-  if (count <= 0 || !GR_D3D_Device) return;
-  GR_Texture_Set_Current(GR_Draw_PrimTexture);
-  GR_D3D_Device->SetVertexShader(kFVF_VertexTex);
-  GR_D3D_Device->DrawPrimitiveUP(static_cast<TD3DPrimitive>(GR_Draw_PrimKind), count,
-                                 GR_Draw_PrimVerts, sizeof(RVertexTex));
+  if (count <= 0 || !d.GR_D3D_Device) return;
+  GR_Texture_Set_Current(d.GR_Draw_PrimTexture);
+  d.GR_D3D_Device->SetVertexShader(kFVF_VertexTex);
+  d.GR_D3D_Device->DrawPrimitiveUP(static_cast<TD3DPrimitive>(d.GR_Draw_PrimKind), count,
+                                   d.GR_Draw_PrimVerts, sizeof(RVertexTex));
   GR_Texture_Set_Current(-1);
 }

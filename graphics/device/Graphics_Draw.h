@@ -1,6 +1,7 @@
 #pragma once
 // The 2D primitives: points, lines, triangles, rectangles, ellipses, rounded rectangles, arrows,
 // buttons, health bars, clearing and free primitives, with the draw colour and alpha.
+// Its state is the device's, in RDevice (graphics/device/Device_Context.h).
 #include <cstdint>
 
 #include "graphics/device/Graphics_Texture.h"
@@ -11,13 +12,6 @@ struct RVertexColor {
   uint32_t color;
 };
 constexpr uint32_t kFVF_VertexColor = 0x42;
-
-extern uint32_t GR_Draw_Color;  // device colour
-extern double GR_Draw_Alpha;
-extern int GR_Draw_CirclePrecision;
-extern double GR_Draw_CircleCos[65], GR_Draw_CircleSin[65];
-extern int GR_Draw_PrimKind, GR_Draw_PrimTexture, GR_Draw_PrimCount;
-extern RVertexTex GR_Draw_PrimVerts[1001];
 
 void GR_Draw_Set_Color(uint32_t colour);
 void GR_Draw_Set_Alpha(double alpha);
@@ -43,6 +37,8 @@ void GR_Draw_Rectangle(double x1, double y1, double x2, double y2, bool outline)
 void GR_Draw_Rectangle_Color(double x1, double y1, double x2, double y2, uint32_t c1, uint32_t c2,
                              uint32_t c3, uint32_t c4, bool outline);
 void GR_Draw_Set_Circle_Precision(int n);
+// The cosines and sines of the n + 1 points of a circle of n segments.
+void GR_Draw_Circle_Points(int n, double (&cosines)[65], double (&sines)[65]);
 // Device colours for the centre and the edge.
 void GR_Draw_Ellipse_Primitive(double x1, double y1, double x2, double y2, uint32_t centre,
                                uint32_t edge, bool outline);

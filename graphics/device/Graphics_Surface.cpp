@@ -3,17 +3,11 @@
 #include <algorithm>
 #include <numbers>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Texture.h"
 #include "platform/picture/Picture.h"
-
-RSurfaceState GR_Surface_State;
-
-void GR_Surface_State_Reset() {
-  GR_Surface_Free_All();
-  GR_Surface_State = RSurfaceState{};
-}
 
 namespace {
 
@@ -32,14 +26,17 @@ void Release(TD3DSurface*& surface) {
 }
 
 // The texture of a live surface, -1 for a missing one.
-int32_t TextureOf(int32_t id) { return GR_Surface_Exists(id) ? GR_Surface_List[id].tex : -1; }
+int32_t TextureOf(int32_t id) {
+  return GR_Surface_Exists(id) ? Device().GR_Surface_List[id].tex : -1;
+}
 
 // The first free row, the table grown by one when there is none.
 int32_t FindRow() {
-  for (int32_t i = 0; i < GR_Surface_Count; i++)
-    if (!GR_Surface_List[i].used) return i;
-  GR_Surface_List.emplace_back();
-  return GR_Surface_Count++;
+  RDevice& d = Device();
+  for (int32_t i = 0; i < d.GR_Surface_Count; i++)
+    if (!d.GR_Surface_List[i].used) return i;
+  d.GR_Surface_List.emplace_back();
+  return d.GR_Surface_Count++;
 }
 
 // A copy's rectangle along one axis: a start before 0 moves onto 0, shifting the other side's
@@ -57,15 +54,16 @@ void ClipCopy(int64_t& start, int64_t& other, int64_t& size, int64_t limit) {
 }  // namespace
 
 int32_t GR_Surface_Create(int32_t w, int32_t h) {
+  RDevice& d = Device();
   const int32_t id = FindRow();
   const int32_t tex = GR_Texture_Create_Empty(w, h, true);
   if (tex < 0) return -1;
-  RSurface& row = GR_Surface_List[id];
+  RSurface& row = d.GR_Surface_List[id];
   row.tex = tex;
   TD3DSurface* depth = nullptr;
   for (uint32_t format : {uint32_t{kFmt_D24S8}, uint32_t{kFmt_D16}}) {
-    if (!D3D_Failed(GR_D3D_Device->CreateDepthStencilSurface(DepthSide(w), DepthSide(h), format, 0,
-                                                             &depth)))
+    if (!D3D_Failed(d.GR_D3D_Device->CreateDepthStencilSurface(DepthSide(w), DepthSide(h), format,
+                                                               0, &depth)))
       break;
     depth = nullptr;
   }
@@ -82,13 +80,15 @@ int32_t GR_Surface_Create(int32_t w, int32_t h) {
 }
 
 bool GR_Surface_Exists(int32_t id) {
-  return id >= 0 && id < GR_Surface_Count && GR_Surface_List[id].used;
+  RDevice& d = Device();
+  return id >= 0 && id < d.GR_Surface_Count && d.GR_Surface_List[id].used;
 }
 
 void GR_Surface_Free(int32_t id) {
+  RDevice& d = Device();
   if (!GR_Surface_Exists(id)) return;
-  if (GR_Surface_Current == id) GR_Surface_Reset_Target();
-  RSurface& row = GR_Surface_List[id];
+  if (d.GR_Surface_Current == id) GR_Surface_Reset_Target();
+  RSurface& row = d.GR_Surface_List[id];
   GR_Texture_Free(row.tex);
   row.tex = -1;
   Release(row.pDepth);
@@ -96,15 +96,15 @@ void GR_Surface_Free(int32_t id) {
 }
 
 void GR_Surface_Free_All() {
-  for (int32_t id = 0; id < GR_Surface_Count; id++) GR_Surface_Free(id);
+  for (int32_t id = 0; id < Device().GR_Surface_Count; id++) GR_Surface_Free(id);
 }
 
 int32_t GR_Surface_Get_Width(int32_t id) {
-  return GR_Surface_Exists(id) ? GR_Surface_List[id].w : -1;
+  return GR_Surface_Exists(id) ? Device().GR_Surface_List[id].w : -1;
 }
 
 int32_t GR_Surface_Get_Height(int32_t id) {
-  return GR_Surface_Exists(id) ? GR_Surface_List[id].h : -1;
+  return GR_Surface_Exists(id) ? Device().GR_Surface_List[id].h : -1;
 }
 
 int32_t GR_Surface_Get_Texture(int32_t id) { return TextureOf(id); }
@@ -112,40 +112,43 @@ int32_t GR_Surface_Get_Texture(int32_t id) { return TextureOf(id); }
 // ---- the render target ----
 
 bool GR_Surface_Set_Target(int32_t id) {
-  if (!GR_D3D_Device || !GR_Surface_Exists(id)) return false;
-  if (GR_Surface_Current == id) return true;
-  TD3DSurface* level = GR_Texture_Get_Surface(GR_Surface_List[id].tex);
+  RDevice& d = Device();
+  if (!d.GR_D3D_Device || !GR_Surface_Exists(id)) return false;
+  if (d.GR_Surface_Current == id) return true;
+  TD3DSurface* level = GR_Texture_Get_Surface(d.GR_Surface_List[id].tex);
   if (!level) return false;
-  if (GR_Surface_Current >= 0) GR_Surface_Reset_Target();
-  bool ok = !D3D_Failed(GR_D3D_Device->GetRenderTarget(&GR_Surface_SavedTarget));
+  if (d.GR_Surface_Current >= 0) GR_Surface_Reset_Target();
+  bool ok = !D3D_Failed(d.GR_D3D_Device->GetRenderTarget(&d.GR_Surface_SavedTarget));
   // The screen may have no depth buffer: then none is kept, and none is given back.
-  if (ok && D3D_Failed(GR_D3D_Device->GetDepthStencilSurface(&GR_Surface_SavedDepth)))
-    GR_Surface_SavedDepth = nullptr;
-  ok = ok && !D3D_Failed(GR_D3D_Device->SetRenderTarget(level, GR_Surface_List[id].pDepth));
+  if (ok && D3D_Failed(d.GR_D3D_Device->GetDepthStencilSurface(&d.GR_Surface_SavedDepth)))
+    d.GR_Surface_SavedDepth = nullptr;
+  ok = ok && !D3D_Failed(d.GR_D3D_Device->SetRenderTarget(level, d.GR_Surface_List[id].pDepth));
   level->Release();
   if (!ok) {
-    Release(GR_Surface_SavedTarget);
-    Release(GR_Surface_SavedDepth);
+    Release(d.GR_Surface_SavedTarget);
+    Release(d.GR_Surface_SavedDepth);
     return false;
   }
-  const RSurface& row = GR_Surface_List[id];
+  const RSurface& row = d.GR_Surface_List[id];
   GR_D3D_Set_Viewport(0, 0, row.w, row.h);
   GR_D3D_Set_View_Projection(0, 0, row.w, row.h, 0);
-  GR_Surface_Current = id;
+  d.GR_Surface_Current = id;
   return true;
 }
 
 bool GR_Surface_Reset_Target() {
-  if (!GR_D3D_Device || !GR_Surface_SavedTarget) return false;
-  if (D3D_Failed(GR_D3D_Device->SetRenderTarget(GR_Surface_SavedTarget, GR_Surface_SavedDepth)))
+  RDevice& d = Device();
+  if (!d.GR_D3D_Device || !d.GR_Surface_SavedTarget) return false;
+  if (D3D_Failed(
+          d.GR_D3D_Device->SetRenderTarget(d.GR_Surface_SavedTarget, d.GR_Surface_SavedDepth)))
     return false;
   int w, h;
   GR_D3D_Get_Region_Size(w, h);
   GR_D3D_Set_Viewport(0, 0, w, h);
   GR_D3D_Set_View_Projection(0, 0, w, h, 0);
-  Release(GR_Surface_SavedTarget);
-  Release(GR_Surface_SavedDepth);
-  GR_Surface_Current = -1;
+  Release(d.GR_Surface_SavedTarget);
+  Release(d.GR_Surface_SavedDepth);
+  d.GR_Surface_Current = -1;
   return true;
 }
 
@@ -192,8 +195,9 @@ void GR_Surface_Draw_Tiled(int32_t id, bool htiled, bool vtiled, double x, doubl
 
 std::unique_ptr<TPicture> GR_Surface_Grab_Part(int32_t id, int32_t x, int32_t y, int32_t w,
                                                int32_t h) {
-  if (!GR_D3D_Device || !GR_Surface_Exists(id)) return nullptr;
-  const RSurface& row = GR_Surface_List[id];
+  RDevice& d = Device();
+  if (!d.GR_D3D_Device || !GR_Surface_Exists(id)) return nullptr;
+  const RSurface& row = d.GR_Surface_List[id];
   x = std::max(x, 0);
   y = std::max(y, 0);
   w = static_cast<int32_t>(std::min<int64_t>(w, int64_t{row.w} - x));
@@ -217,9 +221,10 @@ uint32_t GR_Surface_Get_Pixel(int32_t id, int32_t x, int32_t y) {
 
 void GR_Surface_Copy_Part(int32_t destination, int32_t x, int32_t y, int32_t source, int32_t xs,
                           int32_t ys, int32_t ws, int32_t hs) {
-  if (!GR_D3D_Device || !GR_Surface_Exists(destination) || !GR_Surface_Exists(source)) return;
-  const RSurface& from = GR_Surface_List[source];
-  const RSurface& to = GR_Surface_List[destination];
+  RDevice& d = Device();
+  if (!d.GR_D3D_Device || !GR_Surface_Exists(destination) || !GR_Surface_Exists(source)) return;
+  const RSurface& from = d.GR_Surface_List[source];
+  const RSurface& to = d.GR_Surface_List[destination];
   int64_t dx = x, dy = y, sx = xs, sy = ys, sw = ws, sh = hs;
   ClipCopy(sx, dx, sw, from.w);
   ClipCopy(sy, dy, sh, from.h);
@@ -232,7 +237,7 @@ void GR_Surface_Copy_Part(int32_t destination, int32_t x, int32_t y, int32_t sou
     TD3DRect r{static_cast<int32_t>(sx), static_cast<int32_t>(sy), static_cast<int32_t>(sx + sw),
                static_cast<int32_t>(sy + sh)};
     TD3DPoint p{static_cast<int32_t>(dx), static_cast<int32_t>(dy)};
-    GR_D3D_Device->CopyRects(src, &r, 1, dst, &p);
+    d.GR_D3D_Device->CopyRects(src, &r, 1, dst, &p);
   }
   if (src) src->Release();
   if (dst) dst->Release();

@@ -3,9 +3,9 @@
 // render-target texture with its own depth buffer, known by its row in one table (the id; rows
 // are never removed, a freed row is reused). The render target switches between the screen's
 // back buffer and one surface; pixels are read back and rectangles copied between surfaces.
+// Its state is the device's, in RDevice (graphics/device/Device_Context.h).
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "platform/d3d8/D3D8.h"
 
@@ -17,26 +17,6 @@ struct RSurface {
   bool used = false;
   TD3DSurface* pDepth = nullptr;  // its own depth-stencil buffer
 };
-
-// The module's state with its start values.
-struct RSurfaceState {
-  std::vector<RSurface> GR_Surface_List;
-  int32_t GR_Surface_Count = 0;
-  int32_t GR_Surface_Current = -1;  // the surface that is the render target; -1 the screen
-  // The screen's render target and depth buffer, kept while a surface is the target.
-  TD3DSurface* GR_Surface_SavedTarget = nullptr;
-  TD3DSurface* GR_Surface_SavedDepth = nullptr;
-};
-
-extern RSurfaceState GR_Surface_State;
-// Every surface freed, then the start values: an empty table.
-void GR_Surface_State_Reset();
-
-inline constexpr auto& GR_Surface_List = GR_Surface_State.GR_Surface_List;
-inline constexpr auto& GR_Surface_Count = GR_Surface_State.GR_Surface_Count;
-inline constexpr auto& GR_Surface_Current = GR_Surface_State.GR_Surface_Current;
-inline constexpr auto& GR_Surface_SavedTarget = GR_Surface_State.GR_Surface_SavedTarget;
-inline constexpr auto& GR_Surface_SavedDepth = GR_Surface_State.GR_Surface_SavedDepth;
 
 // The new surface's id, or -1 when its texture or both depth formats fail.
 int32_t GR_Surface_Create(int32_t w, int32_t h);

@@ -1,8 +1,8 @@
 #pragma once
 // The texture table: every picture the runner draws, known by its index (-1 none), and the quads
 // that draw them.
+// Its state is the device's, in RDevice (graphics/device/Device_Context.h).
 #include <cstdint>
-#include <vector>
 
 #include "platform/d3d8/D3D8.h"
 
@@ -22,9 +22,6 @@ struct RVertexTex {
   float u, v;
 };
 constexpr uint32_t kFVF_VertexTex = 0x142;
-
-extern std::vector<RTexture> GR_Texture_List;
-extern int32_t GR_Texture_Count;
 
 void GR_Texture_Init();
 int GR_Texture_Create_And_Fill(int w, int h, const uint8_t* pixels);  // blue, green, red, alpha

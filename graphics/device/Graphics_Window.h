@@ -1,8 +1,8 @@
 #pragma once
 // The game window: its frame and placement, the drawing region and how it is scaled into the
 // client area, and the view ports through which positions map between screen, region and room.
+// Its state is the device's, in RDevice (graphics/device/Device_Context.h).
 #include <cstdint>
-#include <memory>
 #include <string>
 
 class TWindow;
@@ -22,49 +22,6 @@ class TWindowCallback {
   void FormCanResize(int& new_width, int& new_height);
   void FormPaint();
 };
-
-// The window's state, in one record with its start values; GR_Window_State_Reset puts them back.
-// The engine uses the fields by their own names, bound below.
-struct RWindowState {
-  TWindow* GR_Window_Form = nullptr;
-  std::unique_ptr<TWindowCallback> GR_Window_Callback;
-  bool GR_Window_Fullscreen = false, GR_Window_ShowBorder = true, GR_Window_ShowIcons = true,
-       GR_Window_Sizeable = true, GR_Window_StayOnTop = false, GR_Window_Applying = false;
-  int GR_Window_ClientX = 100, GR_Window_ClientY = 100, GR_Window_ClientW = 640,
-      GR_Window_ClientH = 480;
-  int GR_Window_FrameW = 8, GR_Window_FrameH = 32;
-  int GR_Window_RegionWidth = 640, GR_Window_RegionHeight = 480;
-  double GR_Window_RegionScale = 1.0;  // > 0 fixed, 0 stretched, < 0 largest that keeps the aspect
-  RViewPort GR_Window_ViewPorts[32];
-  int GR_Window_ViewPortCount = 0;
-  // The caption, the cursor number and the colour of the bars around the drawing, as last set.
-  std::string window_caption;
-  int window_cursor = 0;
-  uint32_t window_color = 0;
-};
-
-extern RWindowState GR_Window_State;
-void GR_Window_State_Reset();
-
-inline constexpr auto& GR_Window_Form = GR_Window_State.GR_Window_Form;
-inline constexpr auto& GR_Window_Callback = GR_Window_State.GR_Window_Callback;
-inline constexpr auto& GR_Window_Fullscreen = GR_Window_State.GR_Window_Fullscreen;
-inline constexpr auto& GR_Window_ShowBorder = GR_Window_State.GR_Window_ShowBorder;
-inline constexpr auto& GR_Window_ShowIcons = GR_Window_State.GR_Window_ShowIcons;
-inline constexpr auto& GR_Window_Sizeable = GR_Window_State.GR_Window_Sizeable;
-inline constexpr auto& GR_Window_StayOnTop = GR_Window_State.GR_Window_StayOnTop;
-inline constexpr auto& GR_Window_Applying = GR_Window_State.GR_Window_Applying;
-inline constexpr auto& GR_Window_ClientX = GR_Window_State.GR_Window_ClientX;
-inline constexpr auto& GR_Window_ClientY = GR_Window_State.GR_Window_ClientY;
-inline constexpr auto& GR_Window_ClientW = GR_Window_State.GR_Window_ClientW;
-inline constexpr auto& GR_Window_ClientH = GR_Window_State.GR_Window_ClientH;
-inline constexpr auto& GR_Window_FrameW = GR_Window_State.GR_Window_FrameW;
-inline constexpr auto& GR_Window_FrameH = GR_Window_State.GR_Window_FrameH;
-inline constexpr auto& GR_Window_RegionWidth = GR_Window_State.GR_Window_RegionWidth;
-inline constexpr auto& GR_Window_RegionHeight = GR_Window_State.GR_Window_RegionHeight;
-inline constexpr auto& GR_Window_RegionScale = GR_Window_State.GR_Window_RegionScale;
-inline constexpr auto& GR_Window_ViewPorts = GR_Window_State.GR_Window_ViewPorts;
-inline constexpr auto& GR_Window_ViewPortCount = GR_Window_State.GR_Window_ViewPortCount;
 
 void GR_Window_Init(TWindow* form);
 TWindow* GR_Window_Get_Form();

@@ -5,13 +5,17 @@
 #include "platform/picture/Picture_Internal.h"
 #include "platform/process/Memory.h"
 
-RPictureState Picture_State;
+namespace {
 
-void Picture_SetMaxSide(int side) {
-  Picture_State.max_side = side > 0 ? side : kPictureDefaultSide;
-}
+// The layer's one piece of state, this file's own, as only the two routines below reach it: the
+// largest side the device takes.
+int max_side = kPictureDefaultSide;
 
-int Picture_MaxSide() { return Picture_State.max_side; }
+}  // namespace
+
+void Picture_SetMaxSide(int side) { max_side = side > 0 ? side : kPictureDefaultSide; }
+
+int Picture_MaxSide() { return max_side; }
 
 uint64_t Picture_MaxPixels() { return std::min(kPictureMaxPixels, Memory_Limit() / 16); }
 

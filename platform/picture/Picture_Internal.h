@@ -14,12 +14,6 @@ constexpr uint64_t kPictureMaxPixels = uint64_t{1} << 26;
 // from the data they hold: they are held to fewer pixels (64 MiB of them, 4096 x 4096).
 constexpr uint64_t kPictureMaxDrawnPixels = uint64_t{1} << 24;
 
-// The layer's state: the largest side the device takes (Picture_SetMaxSide).
-struct RPictureState {
-  int max_side = kPictureDefaultSide;
-};
-extern RPictureState Picture_State;
-
 // What one load may still hold. A decoder takes every canvas from it before making it (its
 // frames, the canvases it composes them on, the buffers a library fills); false, and nothing
 // taken, when a side passes Picture_MaxSide or the pixels pass what is left.

@@ -94,7 +94,7 @@ void Request() {
   switch (static_cast<TSignalPhase>(phase.load())) {
     case TSignalPhase::Starting: Abort(first_signal);
     case TSignalPhase::Running:
-      Signal_StopFlag.store(true);
+      Signal().Signal_StopFlag.store(true);
       if (wake[1] >= 0) (void)!write(wake[1], "", 1);
       alarm(kStopSeconds);  // code that never looks, in a built-in say, is not waited for
       break;
@@ -128,7 +128,7 @@ int64_t Now() {
 
 }  // namespace
 
-std::atomic<bool> Signal_StopFlag{false};
+RSignal Signal_Context;
 
 void Signal_Install() {
   main_thread = static_cast<pid_t>(syscall(SYS_gettid));
@@ -165,7 +165,7 @@ void Signal_SetPhase(TSignalPhase to) {
   if (to != TSignalPhase::Ending) return;
   // The code the signal stopped has been left: the game's end runs, against the clock.
   alarm(kEndSeconds);
-  Signal_StopFlag.store(false);
+  Signal().Signal_StopFlag.store(false);
   char drained[64];
   if (wake[0] >= 0)
     while (read(wake[0], drained, sizeof drained) > 0) {

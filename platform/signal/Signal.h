@@ -27,9 +27,16 @@ bool Signal_TakeQuitRequest();
 // counts as the first one.
 void Signal_RequestQuit();
 
-// Set by the first signal while the game runs, until the game's end begins: running code stops.
-extern std::atomic<bool> Signal_StopFlag;
-inline bool Signal_Stopping() { return Signal_StopFlag.load(std::memory_order_relaxed); }
+// The layer's state that others read; the rest is Signal.cpp's own, as only the handler and the
+// routines beside it may touch it.
+struct RSignal {
+  // Set by the first signal while the game runs, until the game's end begins: running code stops.
+  std::atomic<bool> Signal_StopFlag{false};
+};
+extern RSignal Signal_Context;  // reached through Signal()
+inline RSignal& Signal() { return Signal_Context; }
+
+inline bool Signal_Stopping() { return Signal().Signal_StopFlag.load(std::memory_order_relaxed); }
 
 // Sleeps ms milliseconds, or less when a signal stops the running code meanwhile; false then.
 bool Signal_Sleep(uint32_t ms);

@@ -8,8 +8,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Clipboard.h"
 
-TErrorForm* ErrorForm = nullptr;
-
 namespace {
 
 constexpr int kClientWidth = 499, kClientHeight = 361;

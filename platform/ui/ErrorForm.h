@@ -28,5 +28,3 @@ class TErrorForm : public TUIWindow {
   void Draw(int& chosen);
   bool e_scrollToEnd = false;
 };
-
-extern TErrorForm* ErrorForm;

@@ -7,8 +7,6 @@
 #include "platform/ui/RichView.h"
 #include "platform/window/Window_Frame.h"
 
-THelpForm* HelpForm = nullptr;
-
 namespace {
 constexpr int kEscape = 27;
 }

@@ -40,5 +40,3 @@ class THelpForm : public TUIWindow {
   bool h_closed = false;
   bool h_scrollToTop = false;
 };
-
-extern THelpForm* HelpForm;

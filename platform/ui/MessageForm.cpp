@@ -10,8 +10,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window_Frame.h"
 
-TMessageForm* MessageForm = nullptr;
-
 namespace {
 
 constexpr int kEscape = 27, kEnter = 13, kSpace = 32;

@@ -89,5 +89,3 @@ class TMessageForm : public TUIWindow {
   bool m_closed = false;
   bool m_focusEdit = false;
 };
-
-extern TMessageForm* MessageForm;

@@ -8,8 +8,6 @@
 #include "platform/ui/UI_Text.h"
 #include "platform/window/Window_Frame.h"
 
-TScoreForm* ScoreForm = nullptr;
-
 namespace {
 
 constexpr int kClientWidth = 360, kClientHeight = 400;

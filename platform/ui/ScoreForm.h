@@ -39,5 +39,3 @@ class TScoreForm : public TUIWindow {
   void PrintHeadless();
   bool s_closed = false;
 };
-
-extern TScoreForm* ScoreForm;

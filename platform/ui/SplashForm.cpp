@@ -10,8 +10,6 @@
 #include "platform/ui/UI_Video.h"
 #include "platform/window/Window_Frame.h"
 
-TSplashForm* SplashForm = nullptr;
-
 namespace {
 constexpr int kEscape = 27;
 constexpr float kCloseSize = 24;

@@ -59,5 +59,3 @@ class TSplashForm : public TUIWindow {
   bool s_showing = false;
   bool s_close_asked = false;  // a click while drawing a frame
 };
-
-extern TSplashForm* SplashForm;

@@ -7,9 +7,8 @@
 #include <cmath>
 
 #include "platform/font/Font.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/ui/UI_Fonts_Internal.h"
-
-TUIFonts* UI_CurrentFonts = nullptr;
 
 void TUIFonts::MakeWanted() {
   if (wanted.empty()) return;
@@ -39,11 +38,12 @@ void TUIFonts::MakeWanted() {
 }
 
 ImFont* UI_GetFont(const std::string& name, float pixels, bool bold, bool italic) {
-  if (!UI_CurrentFonts) return nullptr;
+  RUI& u = UI();
+  if (!u.UI_CurrentFonts) return nullptr;
   TUIFonts::TKey key{name, std::max(1, static_cast<int>(std::lround(pixels))), bold, italic};
-  auto found = UI_CurrentFonts->made.find(key);
-  if (found != UI_CurrentFonts->made.end()) return found->second;
-  UI_CurrentFonts->wanted.insert(key);
+  auto found = u.UI_CurrentFonts->made.find(key);
+  if (found != u.UI_CurrentFonts->made.end()) return found->second;
+  u.UI_CurrentFonts->wanted.insert(key);
   return ImGui::GetFont();
 }
 

@@ -14,6 +14,3 @@ struct TUIFonts {
   // Adds the wanted fonts to the current context's atlas and rebuilds its texture.
   void MakeWanted();
 };
-
-// The fonts of the window whose frame is being drawn.
-extern TUIFonts* UI_CurrentFonts;

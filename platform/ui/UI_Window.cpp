@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include "platform/signal/Signal.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/ui/UI_Fonts_Internal.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window_Frame.h"
@@ -23,11 +24,11 @@ struct ContextScope {
   SDL_Window* window = SDL_GL_GetCurrentWindow();
   SDL_GLContext gl = SDL_GL_GetCurrentContext();
   ImGuiContext* imgui = ImGui::GetCurrentContext();
-  TUIFonts* fonts = UI_CurrentFonts;
+  TUIFonts* fonts = UI().UI_CurrentFonts;
   ~ContextScope() {
     if (gl) SDL_GL_MakeCurrent(window, gl);
     ImGui::SetCurrentContext(imgui);
-    UI_CurrentFonts = fonts;
+    UI().UI_CurrentFonts = fonts;
   }
 };
 
@@ -109,7 +110,7 @@ void TUIWindow::Frame(const std::function<void()>& draw) {
   ContextScope keep;
   SDL_GL_MakeCurrent(sdl, u_gl);
   ImGui::SetCurrentContext(u_imgui);
-  UI_CurrentFonts = u_fonts;
+  UI().UI_CurrentFonts = u_fonts;
   u_fonts->MakeWanted();
   ImGui_ImplOpenGL2_NewFrame();
   ImGui_ImplSDL2_NewFrame();

@@ -5,15 +5,19 @@
 
 #include "code/Code_Error.h"
 #include "platform/ui/ErrorForm.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/window/Window.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 namespace {
 
 // Shows the error window; true unless the player chose Ignore.
 bool ShowWindow(const std::string& message, bool allowIgnore) {
-  if (!ErrorForm) ErrorForm = new TErrorForm;
-  std::vector<std::string>& memo = ErrorForm->ErrorMemo;
+  RUI& u = UI();
+  if (!u.ErrorForm) u.ErrorForm = new TErrorForm;
+  std::vector<std::string>& memo = u.ErrorForm->ErrorMemo;
   memo.emplace_back();
   memo.emplace_back(43, '_');
   std::string shown, line;  // shown: the new lines as a headless run prints them
@@ -29,17 +33,18 @@ bool ShowWindow(const std::string& message, bool allowIgnore) {
       line += c;
   }
   endLine();
-  bool outerIgnore = ErrorForm->IgnoreBtnVisible;  // of a report already showing, if any
-  ErrorForm->IgnoreBtnVisible = allowIgnore;
-  bool abort = ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
-  ErrorForm->IgnoreBtnVisible = outerIgnore;
+  bool outerIgnore = u.ErrorForm->IgnoreBtnVisible;  // of a report already showing, if any
+  u.ErrorForm->IgnoreBtnVisible = allowIgnore;
+  bool abort = u.ErrorForm->ShowModal(shown) != TErrorForm::mrIgnore;
+  u.ErrorForm->IgnoreBtnVisible = outerIgnore;
   return abort;
 }
 
 bool Show(const std::string& message, bool fatal) {
-  if (ROptions.aborterrors) fatal = true;
+  RFoundation& f = Foundation();
+  if (f.ROptions.aborterrors) fatal = true;
   // Abort and the close icon make an error fatal; only Ignore lets the game go on.
-  if (ROptions.showerrors && ShowWindow(message, !fatal)) fatal = true;
+  if (f.ROptions.showerrors && ShowWindow(message, !fatal)) fatal = true;
   return fatal;
 }
 
@@ -48,4 +53,5 @@ bool Show(const std::string& message, bool fatal) {
 void Runner_InstallErrorHooks() {
   Code_Error_World.show = Show;
   Code_Error_World.end = Application_Terminate;
+  Code_Error_World.message = UI_ShowMessage;
 }

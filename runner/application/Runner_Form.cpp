@@ -4,11 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "code/Code_Constant.h"
 #include "code/Code_Error.h"
-#include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_File.h"
-#include "functions/Function_Main.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
 #include "graphics/world/Graphics_Text.h"
@@ -18,61 +15,40 @@
 #include "media/Support_DLL.h"
 #include "platform/d3d8/D3D8.h"
 #include "platform/process/Memory.h"
-#include "platform/registry/Registry.h"
 #include "platform/signal/Signal.h"
 #include "platform/stacktrace/StackTrace.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/ui/UI_Window.h"
 #include "platform/window/Window.h"
 #include "run/Run_Command.h"
 #include "run/Run_Global.h"
-#include "run/Run_Hooks.h"
 #include "run/Run_Main.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Error.h"
 #include "runner/application/Runner_Load.h"
+#include "runner/application/Runner_Modules.h"
 #include "runner/application/Runner_Prepare.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
-#include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/DataNew_Main.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Sprite_Main.h"
-#include "windows/Debug_Hooks.h"
 #include "windows/Debug_Main.h"
 #include "windows/Help_Main.h"
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
 #include "windows/Support_Message.h"
-#include "windows/Windows_Hooks.h"
-
-TRunnerForm* RunnerForm = nullptr;
+#include "windows/Windows_Context.h"
 
 namespace {
 
-ExceptionHandler* exception_handler = nullptr;
-int exit_code = 0;
-
 const char* const kBannerStars =
     "**************************************************************************************";
-
-// What the modules set up before the main block runs.
-void Runner_InitModules() {
-  Timing_Init();
-  File_InitTempDir();
-  Registry_RemoveLeftTemporaries();
-  Random_Randomize();
-  Code_Constant_Init();
-  Variable_BuiltIn_Init();
-  Function_RegisterAll();
-  Run_InstallHooks();
-  Runner_InstallErrorHooks();
-  Debug_InstallHooks();
-  Windows_InstallHooks();
-  std::atexit(Runner_Finalize);
-}
 
 template <typename T>
 void Destroy(T*& form) {
@@ -89,7 +65,8 @@ TRunnerForm::TRunnerForm() {
 
 void TRunnerForm::FilterSysCommand(TMessage& message) {
   constexpr uint32_t kMonitorPower = 0xF170, kScreenSave = 0xF140;
-  if (ROptions.noscreensaver && (message.param == kMonitorPower || message.param == kScreenSave)) {
+  if (Foundation().ROptions.noscreensaver &&
+      (message.param == kMonitorPower || message.param == kScreenSave)) {
     message.result = -1;
     message.handled = true;
     return;
@@ -117,7 +94,8 @@ void TRunnerForm::StartTimerTimer() {
     Runner_Shutdown();
     Hide();
   }
-  if (!ok || Code_Aborting) exit_code = 1;  // a game stopped by a fatal error failed too
+  if (!ok || Code_Aborting)
+    Application().exit_code = 1;  // a game stopped by a fatal error failed too
   Application_Terminate();
 }
 
@@ -126,7 +104,7 @@ void TRunnerForm::EndTimerTimer() {
   EndTimer.SetEnabled(false);
   Runner_Shutdown();
   Hide();
-  if (Code_Aborting) exit_code = 1;
+  if (Code_Aborting) Application().exit_code = 1;
   Application_Terminate();
 }
 
@@ -136,6 +114,8 @@ void Runner_Quit() {
 }
 
 bool Runner_LoadAndRun() {
+  RApplication& a = Application();
+  RWindows& w = Windows();
   bool loaded = false;
   try {
     loaded = Runner_ReadGameFile();
@@ -144,19 +124,19 @@ bool Runner_LoadAndRun() {
     return false;
   }
   if (!loaded) return false;
-  Window_ApplyScreenSaverPolicy(*RunnerForm);
+  Window_ApplyScreenSaverPolicy(*a.RunnerForm);
   try {
     if (!Runner_PrepareGame()) return false;
     if (Application_Terminated()) return true;  // asked to quit while loading: no game starts
     if (Runner_DebugMode) {
-      DebugForm->Show();
+      w.DebugForm->Show();
     } else {
-      Destroy(DebugForm);
+      Destroy(w.DebugForm);
     }
     Run_Start();
     return true;
   } catch (const std::exception& e) {
-    exception_handler->PLExceptionHandler(nullptr, e);
+    a.exception_handler->PLExceptionHandler(nullptr, e);
     UI_ShowMessage("Unexpected error occured when running the game.");
     return false;
   }
@@ -170,7 +150,9 @@ void Runner_Shutdown() {
 }
 
 void Runner_Finalize() {
-  static bool done = false;
+  RApplication& a = Application();
+  RUI& u = UI();
+  static bool done = false;  // the routine's own: it runs once, however the program ends
   if (done) return;
   done = true;
   // The textures go while the device and its window still exist.
@@ -186,32 +168,36 @@ void Runner_Finalize() {
   File_RemoveTempDir();
   Display_RestoreMode();
   DLL_Finalize();
-  Destroy(ErrorForm);
+  Destroy(u.ErrorForm);
   Destroy(ParticleForm);
-  Destroy(MessageForm);
-  Destroy(LoadForm);
-  Destroy(SplashForm);
-  Destroy(ScoreForm);
-  Destroy(DebugForm);
-  Destroy(HelpForm);
-  Destroy(RunnerForm);
+  Destroy(u.MessageForm);
+  Destroy(a.LoadForm);
+  Destroy(u.SplashForm);
+  Destroy(u.ScoreForm);
+  Destroy(Windows().DebugForm);
+  Destroy(u.HelpForm);
+  Destroy(a.RunnerForm);
   Window_UnloadOpenGL();
 }
 
 int Runner_Entry(int argc, char** argv) {
+  RApplication& a = Application();
+  RFoundation& f = Foundation();
+  RUI& u = UI();
   Signal_Install();
   Memory_LimitToMachine();
   Memory_FitArenasToAddressSpace();
-  Runner_InitModules();
+  Runner_InitModules(TModulesFor::Runner);
   StackTrace_Start();
-  exception_handler = new ExceptionHandler;
-  Application_SetExceptionHandler(
-      [](const std::exception& e) { exception_handler->PLExceptionHandler(nullptr, e); });
+  a.exception_handler = new ExceptionHandler;
+  Application_SetExceptionHandler([](const std::exception& e) {
+    Application().exception_handler->PLExceptionHandler(nullptr, e);
+  });
 
   const char* trace = std::getenv("PLLOG_TRACE");
-  Trace_Enabled = trace && std::strcmp(trace, "1") == 0;
+  f.Trace_Enabled = trace && std::strcmp(trace, "1") == 0;
   for (int i = 1; i < argc; i++)
-    if (std::strcmp(argv[i], "--PLTrace") == 0) Trace_Enabled = true;
+    if (std::strcmp(argv[i], "--PLTrace") == 0) f.Trace_Enabled = true;
 
   Trace_Log(kBannerStars);
   Trace_Log(std::string("               Corvane Runner v8.1.") + std::to_string(113) + "." +
@@ -219,16 +205,16 @@ int Runner_Entry(int argc, char** argv) {
   Trace_Log(kBannerStars);
 
   Window_Init();
-  RunnerForm = new TRunnerForm;
-  UI_SetOwner(RunnerForm);
-  HelpForm = new THelpForm;
-  DebugForm = new TDebugForm;
-  ScoreForm = new TScoreForm;
-  SplashForm = new TSplashForm;
-  LoadForm = new TLoadForm;
-  MessageForm = new TMessageForm;
+  a.RunnerForm = new TRunnerForm;
+  UI_SetOwner(a.RunnerForm);
+  u.HelpForm = new THelpForm;
+  Windows().DebugForm = new TDebugForm;
+  u.ScoreForm = new TScoreForm;
+  u.SplashForm = new TSplashForm;
+  a.LoadForm = new TLoadForm;
+  u.MessageForm = new TMessageForm;
   ParticleForm = new TParticleForm;
-  ErrorForm = new TErrorForm;
+  u.ErrorForm = new TErrorForm;
   Application_SetQuitHandler(Runner_Quit);
   // The graphics driver loads and the game file is read while the start timer runs, which would
   // otherwise only wait; for a game that will be loaded the driver also sets itself up then (a
@@ -240,15 +226,15 @@ int Runner_Entry(int argc, char** argv) {
     Application_Run();
     // A debug-mode game that the player or a signal ended before the end timer came round (or
     // while the debugger held it paused) still gets its game end and the shut-down.
-    if (RunnerForm->EndTimer.Enabled()) {
-      RunnerForm->EndTimer.SetEnabled(false);
+    if (a.RunnerForm->EndTimer.Enabled()) {
+      a.RunnerForm->EndTimer.SetEnabled(false);
       if (Run_Running && Run_Paused) Run_Stop();
       Runner_Shutdown();
     }
   } catch (const std::exception& e) {
-    exception_handler->PLExceptionHandler(nullptr, e);
+    a.exception_handler->PLExceptionHandler(nullptr, e);
   }
   StackTrace_Stop();
   Runner_Finalize();
-  return exit_code;
+  return a.exit_code;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The entry routine and the main window, which is also the game window.
+// The entry routine and the main window, which is also the game window (RunnerForm, in
+// RApplication: runner/application/Application_Context.h).
 #include "platform/window/Window.h"
 
 class TRunnerForm : public TWindow {
@@ -14,8 +15,6 @@ class TRunnerForm : public TWindow {
   TTimer StartTimer{100, true, [this] { StartTimerTimer(); }};  // runs the whole game, once
   TTimer EndTimer{100, false, [this] { EndTimerTimer(); }};     // debug mode: ends the runner
 };
-
-extern TRunnerForm* RunnerForm;
 
 // The program's main block: sets up tracing and error handling, creates the windows and runs the
 // message loop until the game ends. Returns the process exit code.

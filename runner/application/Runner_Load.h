@@ -1,11 +1,9 @@
 #pragma once
 // The loading window shown while the game loads: the game's loading picture with a progress bar
-// and a text.
+// and a text (LoadForm, in RApplication: runner/application/Application_Context.h).
 #include <string>
 
 #include "platform/ui/LoadForm.h"
-
-extern TLoadForm* LoadForm;
 
 // Sets the bar to percent of the empty bar's width and the text, traces the text and lets the
 // window repaint.

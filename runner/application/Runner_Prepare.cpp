@@ -10,8 +10,10 @@
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Form.h"
 #include "runner/application/Runner_Load.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
@@ -36,7 +38,7 @@ struct TPrepareStep {
 
 // The sound engine for the game window, started when the game has sounds, then the sounds.
 bool Runner_PrepareSounds() {
-  SND_Init(RunnerForm, Sound_CountExisting());
+  SND_Init(Application().RunnerForm, Sound_CountExisting());
   return Sound_PrepareAll();
 }
 
@@ -64,27 +66,34 @@ const TPrepareStep kSteps[] = {
 
 constexpr int kKeep = 0;
 
-int WantedDepth() { return ROptions.colordepth == 1 ? 16 : ROptions.colordepth == 2 ? 32 : kKeep; }
+int WantedDepth() {
+  return Foundation().ROptions.colordepth == 1   ? 16
+         : Foundation().ROptions.colordepth == 2 ? 32
+                                                 : kKeep;
+}
 
 void WantedSize(int& width, int& height) {
+  RFoundation& f = Foundation();
   static const int sizes[][2] = {{320, 240},  {640, 480},   {800, 600},
                                  {1024, 768}, {1280, 1024}, {1600, 1200}};
   width = height = kKeep;
-  if (ROptions.resolution >= 1 && ROptions.resolution <= 6) {
-    width = sizes[ROptions.resolution - 1][0];
-    height = sizes[ROptions.resolution - 1][1];
+  if (f.ROptions.resolution >= 1 && f.ROptions.resolution <= 6) {
+    width = sizes[f.ROptions.resolution - 1][0];
+    height = sizes[f.ROptions.resolution - 1][1];
   }
 }
 
 int WantedFrequency() {
+  RFoundation& f = Foundation();
   static const int rates[] = {60, 70, 85, 100, 120};
-  return ROptions.frequency >= 1 && ROptions.frequency <= 5 ? rates[ROptions.frequency - 1] : kKeep;
+  return f.ROptions.frequency >= 1 && f.ROptions.frequency <= 5 ? rates[f.ROptions.frequency - 1]
+                                                                : kKeep;
 }
 
 // Changes the display mode when the settings ask for it or the desktop's depth will not do.
 bool Init_DisplayMode() {
   int width = kKeep, height = kKeep, frequency = kKeep, depth = kKeep;
-  bool change = ROptions.setresolution;
+  bool change = Foundation().ROptions.setresolution;
   if (change) {
     depth = WantedDepth();
     WantedSize(width, height);
@@ -106,31 +115,34 @@ bool Init_DisplayMode() {
 }
 
 void Init_GameWindow() {
-  GR_Window_Init(RunnerForm);
+  RFoundation& f = Foundation();
+  GR_Window_Init(Application().RunnerForm);
   GR_Window_Set_Region_Size(8, 8, true);
-  GR_Window_Set_Region_Scale(true, ROptions.scale / 100.0);
-  GR_Window_Set_Sizeable(ROptions.sizeable);
-  GR_Window_Set_Stay_On_Top(ROptions.stayontop);
-  GR_Window_Set_Color(static_cast<uint32_t>(ROptions.windowcolor));
-  GR_Window_Set_Show_Border(!ROptions.noborder);
-  GR_Window_Set_Show_Icons(!ROptions.nobuttons);
-  GR_Window_Set_Fullscreen(ROptions.fullscreen);
+  GR_Window_Set_Region_Scale(true, f.ROptions.scale / 100.0);
+  GR_Window_Set_Sizeable(f.ROptions.sizeable);
+  GR_Window_Set_Stay_On_Top(f.ROptions.stayontop);
+  GR_Window_Set_Color(static_cast<uint32_t>(f.ROptions.windowcolor));
+  GR_Window_Set_Show_Border(!f.ROptions.noborder);
+  GR_Window_Set_Show_Icons(!f.ROptions.nobuttons);
+  GR_Window_Set_Fullscreen(f.ROptions.fullscreen);
 }
 
 }  // namespace
 
 void Runner_SetPriority() {
+  RFoundation& f = Foundation();
   // Raising the priority needs the right to; without it the run goes on at normal priority.
-  if (ROptions.priority == 1) setpriority(PRIO_PROCESS, 0, -5);
-  if (ROptions.priority == 2) setpriority(PRIO_PROCESS, 0, -10);
+  if (f.ROptions.priority == 1) setpriority(PRIO_PROCESS, 0, -5);
+  if (f.ROptions.priority == 2) setpriority(PRIO_PROCESS, 0, -10);
 }
 
 bool Init_Graphics() {
+  RFoundation& f = Foundation();
   if (!Init_DisplayMode()) return false;
   Init_GameWindow();
   Trace_Log("Init_Graphics :: GR_D3D_Init");
-  if (!GR_D3D_Init(GR_Window_Get_Handle(), 640, 480, ROptions.vsync)) return false;
-  GR_D3D_Set_Texture_Interpolation(ROptions.interpolate);
+  if (!GR_D3D_Init(GR_Window_Get_Handle(), 640, 480, f.ROptions.vsync)) return false;
+  GR_D3D_Set_Texture_Interpolation(f.ROptions.interpolate);
   Trace_Log("Init_Graphics :: Background_InitTextures");
   Background_InitTextures();
   Trace_Log("Init_Graphics :: Sprite_InitTextures");
@@ -152,7 +164,7 @@ bool Runner_PrepareGame() {
       return false;
     }
   }
-  IO_Init(RunnerForm);
+  IO_Init(Application().RunnerForm);
   LoadScreen_SetProgress(100, "Ready");
   LoadScreen_Hide();
   return true;

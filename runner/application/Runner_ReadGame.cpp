@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/DPlay_Main.h"
+#include "media/Media_Context.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "run/Run_Global.h"
@@ -12,6 +13,7 @@
 #include "runner/application/Runner_Container.h"
 #include "runner/application/Runner_Form.h"
 #include "runner/application/Runner_Load.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Option_Main.h"
@@ -77,7 +79,7 @@ bool Runner_ApplyHeader(TGameHeader& h) {
   Runner_DebugMode = h.debug;
   Option_SetDefaults();
   if (failed_at(THeaderStep::Options)) return Fail("Error: Error in resource data.");
-  ROptions = std::move(h.options);
+  Foundation().ROptions = std::move(h.options);
   LoadScreen_SetProgress(1, "Reading data");
   LoadScreen_Show(Runner_DebugMode);
   failed_at(THeaderStep::Content);  // fails only by raising
@@ -148,6 +150,8 @@ TGameFile Runner_FetchGameFile() {
   return f;
 }
 
+// The game file read ahead, this file's own: Runner_ReadAhead reads it while the start timer
+// waits and Runner_ReadGameFile takes it.
 std::unique_ptr<TGameFile>& Runner_AheadFile() {
   static std::unique_ptr<TGameFile> file;
   return file;
@@ -192,7 +196,7 @@ bool Runner_ReadResources(CStream& r) {
   r.ReadInteger();  // flags
   Runner_GameId = r.ReadInteger();
   r.Read(Runner_GameGuid.data(), Runner_GameGuid.size());
-  MP_GameGuid = Runner_GameGuid;  // only this game's sessions are found
+  Media().MP_GameGuid = Runner_GameGuid;  // only this game's sessions are found
   for (const TGameDataChunk& chunk : GameData_Chunks) {
     LoadScreen_SetProgress(chunk.percent, chunk.text);
     if (!chunk.load(r)) return Fail("Error: Error in resource data.");

@@ -1,11 +1,10 @@
 #include "runner/foundation/Option_Main.h"
 
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Support_Fields.h"
 
-TOptions ROptions;
-
-void Option_SetDefaults() { ROptions = TOptions{}; }
+void Option_SetDefaults() { Foundation().ROptions = TOptions{}; }
 
 namespace {
 
@@ -65,7 +64,7 @@ bool Option_LoadFromStream(CStream& stream) {
   Option_SetDefaults();
   TOptions o;  // filled completely before it replaces the defaults
   if (!Option_ReadFromStream(stream, o)) return false;
-  ROptions = std::move(o);
+  Foundation().ROptions = std::move(o);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game settings, read once from the options chunk of the game data.
+// The game settings, read once from the options chunk of the game data into ROptions, in
+// RFoundation (runner/foundation/Foundation_Context.h).
 #include <cstdint>
 #include <memory>
 
@@ -45,8 +46,6 @@ struct TOptions {
   bool uninitzero = false;  // flags bit 0
   bool argerrors = true;    // flags bit 1
 };
-
-extern TOptions ROptions;
 
 void Option_SetDefaults();
 // Reads the options chunk into ROptions; false on a wrong version (ROptions keeps its defaults).

@@ -21,6 +21,8 @@
 
 namespace {
 
+// The run's temporary folder, this file's own: it is made once and removed at the run's end by
+// the routines below alone, and nothing may forget it while it is there.
 std::string temp_dir;  // the run's directory, no trailing separator
 // The directory we made, to know it again even if its path is replaced later.
 bool temp_made = false;

@@ -8,6 +8,7 @@
 
 namespace {
 
+// The popup menu being shown, this file's own: it lives only while Menu_ShowPopupAt waits.
 int menu_result = -1;
 std::vector<int> menu_numbers;  // item number of each caption, -1 for separators
 

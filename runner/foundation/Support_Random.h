@@ -1,8 +1,7 @@
 #pragma once
-// The shared random generator: every random choice of the runner draws from it.
+// The shared random generator: every random choice of the runner draws from it. Its state is
+// Random_Seed, in RFoundation (runner/foundation/Foundation_Context.h).
 #include <cstdint>
-
-extern uint32_t Random_Seed;
 
 void Random_Randomize();            // seed from the high-resolution clock
 uint32_t Random_Below(uint32_t n);  // 0..n-1 (0 for n = 0)

@@ -14,12 +14,15 @@
 #include "platform/window/Clock.h"
 #include "platform/window/Display.h"
 #include "platform/window/Window.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Menu.h"
 
 // ---- clock ----
 
 namespace {
 
+// The counter's value at the clock's zero, this file's own: only the clock's routines below
+// read or move it.
 uint64_t clock_base = 0;
 
 }  // namespace
@@ -53,8 +56,6 @@ void Timing_WaitMicroseconds(int64_t n) {
 
 // ---- trace log ----
 
-bool Trace_Enabled = false;
-
 std::string Runner_ExePath() {
   std::vector<char> path(PATH_MAX + 1);
   ssize_t n = readlink("/proc/self/exe", path.data(), PATH_MAX);
@@ -73,12 +74,12 @@ bool Trace_WriteLine(const std::string& text) {
   bool ok =
       f && std::fwrite(text.data(), 1, text.size(), f) == text.size() && std::fputs("\r\n", f) >= 0;
   if (f && std::fclose(f) != 0) ok = false;
-  if (!ok) Trace_Enabled = false;  // a log we cannot write must not stop the game
+  if (!ok) Foundation().Trace_Enabled = false;  // a log we cannot write must not stop the game
   return ok;
 }
 
 void Trace_Log(const std::string& text) {
-  if (Trace_Enabled) Trace_WriteLine(text);
+  if (Foundation().Trace_Enabled) Trace_WriteLine(text);
 }
 
 // ---- unhandled exceptions ----

@@ -15,8 +15,8 @@ void Timing_WaitMicroseconds(int64_t n);
 void Timing_SetNow(int64_t microseconds);
 
 // ---- trace log ----
-extern bool Trace_Enabled;
-// Appends one line to "Trace.log" beside the executable. A failing write switches tracing off.
+// Appends one line to "Trace.log" beside the executable. A failing write switches tracing off
+// (Trace_Enabled, Foundation_Context.h).
 bool Trace_WriteLine(const std::string& text);
 void Trace_Log(const std::string& text);
 // Path of the running executable, and its folder with a trailing "/".

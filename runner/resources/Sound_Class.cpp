@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "media/Media_Context.h"
 #include "media/Sound_DirectX.h"
 #include "platform/audio/Audio_File.h"
 #include "runner/foundation/Support_Fields.h"
@@ -129,7 +130,7 @@ void CSound::Restore() {
 
 void CSound::Discard() {
   // Once the engine has stopped its slots are gone: freeing one would only start it again.
-  if (s_soundid >= 0 && SND_Performance) SND_Sample_Free(s_soundid);
+  if (s_soundid >= 0 && Media().SND_Performance) SND_Sample_Free(s_soundid);
   s_soundid = -1;
 }
 

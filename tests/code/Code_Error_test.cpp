@@ -12,9 +12,11 @@
 
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UI_Context.h"
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/TimeLine_Main.h"
@@ -48,6 +50,8 @@ void ClearLists() {
 class ErrorReport : public CodeTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
+    RUI& u = UI();
     CodeTest::SetUp();
     FillLists();
     Code_ErrorLast.clear();
@@ -55,11 +59,11 @@ class ErrorReport : public CodeTest {
     Code_Aborting = false;
     Code_ErrorLogFirst = true;
     Run_Global_Reset();
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
-    ROptions.aborterrors = false;
-    if (!ErrorForm) ErrorForm = new TErrorForm;
-    ErrorForm->ClearBtnClick();
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
+    f.ROptions.aborterrors = false;
+    if (!u.ErrorForm) u.ErrorForm = new TErrorForm;
+    u.ErrorForm->ClearBtnClick();
     Answers("");
   }
   void TearDown() override {
@@ -158,12 +162,14 @@ TEST_F(ErrorReport, UnshownNonFatalErrorOnlyRecords) {
   EXPECT_TRUE(Code_ErrorOccurred);
   EXPECT_FALSE(Code_Aborting);
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
-  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+  EXPECT_TRUE(UI().ErrorForm->ErrorMemo.empty());
 }
 
 // Headless the window prints the message and its answer and takes the scripted one.
 TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
-  ROptions.showerrors = true;
+  RFoundation& f = Foundation();
+  RUI& u = UI();
+  f.ROptions.showerrors = true;
   struct Case {
     const char* answers;
     bool fatal, aborterrors;
@@ -178,7 +184,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   for (const Case& c : cases) {
     Code_Aborting = false;
     Run_PendingRoomChange = Run_RoomChangeNone;
-    ROptions.aborterrors = c.aborterrors;
+    f.ROptions.aborterrors = c.aborterrors;
     Answers(c.answers);
     testing::internal::CaptureStderr();
     Code_Error_Report("line one\r\nline two", c.fatal);
@@ -194,9 +200,9 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   EXPECT_TRUE(Application_Terminated());
   // the memo keeps every message: a blank line, the separator, then its lines without line feeds
   std::vector<std::string> one{"", kSeparator, "line one", "line two"};
-  ASSERT_EQ(ErrorForm->ErrorMemo.size(), 4 * std::size(cases));
+  ASSERT_EQ(u.ErrorForm->ErrorMemo.size(), 4 * std::size(cases));
   EXPECT_EQ(
-      std::vector<std::string>(ErrorForm->ErrorMemo.begin(), ErrorForm->ErrorMemo.begin() + 4),
+      std::vector<std::string>(u.ErrorForm->ErrorMemo.begin(), u.ErrorForm->ErrorMemo.begin() + 4),
       one);
 }
 
@@ -226,12 +232,13 @@ TEST_F(ErrorReport, TheApplicationsHookDecidesWhatEnds) {
 }
 
 TEST_F(ErrorReport, NothingIsReportedAfterAFatalError) {
-  ROptions.showerrors = true;
+  RUI& u = UI();
+  Foundation().ROptions.showerrors = true;
   Code_Error_Report("fatal", true);
-  ErrorForm->ClearBtnClick();
+  u.ErrorForm->ClearBtnClick();
   Code_Error_Report("later", false);
   EXPECT_EQ(Code_ErrorLast, "fatal");
-  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+  EXPECT_TRUE(u.ErrorForm->ErrorMemo.empty());
 }
 
 TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
@@ -244,7 +251,7 @@ TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
     std::ifstream f("game_errors.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), {});
   };
-  ROptions.logerrors = true;
+  Foundation().ROptions.logerrors = true;
   Code_Error_Report("one\r\ntwo", false);
   Code_Error_Report("three", false);
   EXPECT_EQ(read(), "one\r\ntwo\r\n\r\n\r\nthree\r\n\r\n\r\n");
@@ -261,29 +268,31 @@ TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
 }
 
 TEST_F(ErrorReport, CopyAndClear) {
-  ROptions.showerrors = true;
+  RUI& u = UI();
+  Foundation().ROptions.showerrors = true;
   Answers("Ignore,Ignore");
   testing::internal::CaptureStderr();
   Code_Error_Report("a\rb", false);
   Code_Error_Report("c", false);
   testing::internal::GetCapturedStderr();
-  ErrorForm->CopyBtnClick();
+  u.ErrorForm->CopyBtnClick();
   if (Window_InitVideo()) {
     char* text = SDL_GetClipboardText();
     EXPECT_EQ(std::string(text), "\n" + kSeparator + "\na\nb\n\n" + kSeparator + "\nc");
     SDL_free(text);
   }
-  ErrorForm->ClearBtnClick();
-  EXPECT_TRUE(ErrorForm->ErrorMemo.empty());
+  u.ErrorForm->ClearBtnClick();
+  EXPECT_TRUE(u.ErrorForm->ErrorMemo.empty());
 }
 
 // A failed run of action code: the interpreter's text inside the action's context.
 class RuntimeReport : public WorldTest {};
 
 TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
-  ROptions.showerrors = false;
-  ROptions.logerrors = false;
-  ROptions.aborterrors = false;
+  RFoundation& f = Foundation();
+  f.ROptions.showerrors = false;
+  f.ROptions.logerrors = false;
+  f.ROptions.aborterrors = false;
   Code_Aborting = false;
   FillLists();
   Run_EventObject = 0;
@@ -301,14 +310,15 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   ClearLists();
   EXPECT_FALSE(Code_ErrorPending);
   EXPECT_FALSE(Code_Aborting);
-  ROptions.showerrors = true;
+  f.ROptions.showerrors = true;
 }
 
 // The shown line runs between the carriage returns around the error: a line feed alone ends a
 // line for the line number and the column but not for the shown text, and the feed of a CR LF
 // pair is the shown line's first column.
 TEST_F(RuntimeReport, TheShownLineLiesBetweenCarriageReturns) {
-  ROptions.showerrors = ROptions.logerrors = ROptions.aborterrors = false;
+  RFoundation& f = Foundation();
+  f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.aborterrors = false;
   struct Case {
     const char* code;
     const char* text;
@@ -336,7 +346,7 @@ TEST_F(RuntimeReport, TheShownLineLiesBetweenCarriageReturns) {
     EXPECT_EQ(Code_ErrorText, c.text) << c.code;
     Code_ErrorPending = false;
   }
-  ROptions.showerrors = true;
+  f.ROptions.showerrors = true;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "code/Code_Exec.h"
 
 #include "code/Code_Operator.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "tests/code/Code_World.h"
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(Exec, Arrays) {
 }
 
 TEST_F(Exec, UninitialisedReadsGiveZeroWhenAsked) {
-  ROptions.uninitzero = true;
+  Foundation().ROptions.uninitzero = true;
   const Case cases[] = {
       {"var i; i += 1 return i", "1"},
       {"return q + q[5, 5] + (9).q + other.q", "0"},
@@ -283,7 +284,8 @@ TEST_F(Exec, EntryChecks) {
 }
 
 TEST_F(Exec, ReportClearsTheLatchAndReportsTheText) {
-  ROptions.showerrors = false;
+  RFoundation& f = Foundation();
+  f.ROptions.showerrors = false;
   CCode failing("a = q", false);
   ASSERT_TRUE(failing.Compile());
   RValue result;
@@ -292,7 +294,7 @@ TEST_F(Exec, ReportClearsTheLatchAndReportsTheText) {
   EXPECT_FALSE(Code_ErrorPending);
   EXPECT_TRUE(Code_ErrorOccurred);
   EXPECT_NE(Code_ErrorLast.find("Unknown variable q"), std::string::npos);
-  ROptions.showerrors = true;
+  f.ROptions.showerrors = true;
 }
 
 std::vector<std::string> Seen;  // arguments a built-in received

@@ -10,6 +10,7 @@
 #include "code/Variable_Main.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/code/Code_TestHelp.h"
 
@@ -82,7 +83,7 @@ class WorldTest : public CodeTest {
     CodeTest::SetUp();
     SetArgumentGetters(std::make_integer_sequence<int, 16>());
     Variable_InitGlobals();
-    ROptions.uninitzero = false;
+    Foundation().ROptions.uninitzero = false;
     Run_Global_Reset();
     TestScripts.clear();
     CurrentRoom = &room;
@@ -106,7 +107,7 @@ class WorldTest : public CodeTest {
     Run_Global_Reset();
     TestScripts.clear();
     CurrentRoom = nullptr;
-    ROptions.uninitzero = false;
+    Foundation().ROptions.uninitzero = false;
   }
 
   void AddScript(const std::string& name, const std::string& text) {

@@ -20,6 +20,7 @@
 #include "run/Object_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
@@ -41,6 +42,7 @@ bool FakeSprite(int32_t ind, int32_t, RInstanceSprite& spr) {
 class BuiltInTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     Code_Function_Clear();
     Code_Constant_Clear();
     Code_Variable_ClearUser();
@@ -48,8 +50,8 @@ class BuiltInTest : public ::testing::Test {
     Variable_BuiltIn_Init();
     Code_Function_Add("count", CountCall, 0);
     Variable_InitGlobals();
-    ROptions.showerrors = ROptions.logerrors = ROptions.uninitzero = false;
-    ROptions.argerrors = true;
+    f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.uninitzero = false;
+    f.ROptions.argerrors = true;
     Code_Aborting = false;
     Code_ErrorLast.clear();
     Run_Global_Reset();
@@ -231,7 +233,7 @@ TEST_F(BuiltInTest, ArgumentReadPastTheSuppliedOnesReportsWhenAsked) {
             "1 arguments "
             "have been supplied.");
   EXPECT_EQ(Real("argument1"), 9);  // the numbered rows do not check
-  ROptions.argerrors = false;
+  Foundation().ROptions.argerrors = false;
   EXPECT_EQ(Real("argument[1]"), 9);
   Script_ArgumentCount = 0;
 }

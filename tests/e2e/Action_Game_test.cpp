@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "tests/e2e/Pack_Fixture.h"
 #include "tests/media/Sound_Signal.h"
@@ -30,7 +31,7 @@ std::string Log(const std::string& text) {
 // The direction action_move takes for the mask after the seed, drawn as the runner draws it.
 double ExpectedDirection(uint32_t seed, const std::string& mask) {
   const double directions[9] = {225, 270, 315, 180, 0, 0, 135, 90, 45};
-  Random_Seed = seed;
+  Foundation().Random_Seed = seed;
   uint32_t k;
   do k = Random_Below(9);
   while (mask[k] != '1');

@@ -5,6 +5,7 @@
 #include "run/Run_Global.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_ReadGame.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
@@ -189,6 +190,7 @@ TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
 }
 
 TEST_F(GameDataPack, WrittenGameReadsBackAsDescribed) {
+  RFoundation& f = Foundation();
   TPicture picture;
   picture.width = 3;
   picture.height = 2;
@@ -221,11 +223,11 @@ TEST_F(GameDataPack, WrittenGameReadsBackAsDescribed) {
   expected.aborterrors = expected.uninitzero = true;
   expected.argerrors = false;
   CStream a, b;
-  ASSERT_TRUE(ROptions.loadimage);
-  EXPECT_EQ(ROptions.loadimage->pixels, picture.pixels);
-  ROptions.loadimage.reset();
+  ASSERT_TRUE(f.ROptions.loadimage);
+  EXPECT_EQ(f.ROptions.loadimage->pixels, picture.pixels);
+  f.ROptions.loadimage.reset();
   Option_SaveToStream(a, expected);
-  Option_SaveToStream(b, ROptions);
+  Option_SaveToStream(b, f.ROptions);
   EXPECT_EQ(a.ConvertToString(), b.ConvertToString());  // every other field as described
 }
 

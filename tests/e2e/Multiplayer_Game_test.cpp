@@ -2,6 +2,7 @@
 // it; they list each other, send messages guaranteed and not (to a player by id, by name and to
 // all), write and read shared values, and the host leaves. Each writes what it saw.
 #include "media/DPlay_Main.h"
+#include "media/Media_Context.h"
 #include "run/Run_Global.h"
 #include "tests/e2e/Multiplayer_Fixture.h"
 #include "tests/platform/DPlay_TestHelp.h"
@@ -112,12 +113,13 @@ TEST_F(MultiplayerGame, AHostAndAJoinerTalkUntilTheHostLeaves) {
 }
 
 TEST_F(MultiplayerGame, OnlySessionsOfTheLoadedGameAreLookedFor) {
+  RMedia& m = Media();
   PackResult pack = Pack(R"({"rooms": [{"name": "rm_play"}]})");
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
-  MP_GameGuid = {};
+  m.MP_GameGuid = {};
   ASSERT_TRUE(Load());
   EXPECT_NE(Runner_GameGuid, (std::array<uint8_t, 16>{}));
-  EXPECT_EQ(MP_GameGuid, Runner_GameGuid);
+  EXPECT_EQ(m.MP_GameGuid, Runner_GameGuid);
 }
 
 // ---- a full session: a host, two players, a fourth copy the full session refuses and a copy

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "functions/Builtins_Context.h"
 #include "functions/Support_DS_Index.h"
 #include "functions/Support_Data_Structures.h"
 #include "runner/foundation/Support_Stream.h"
@@ -195,8 +196,8 @@ void RunBursts(uint32_t seed, int n, K key) {
 
 class DSMapTree : public testing::Test {
  protected:
-  void SetUp() override { DS_Set_Precision(0.00000001); }
-  void TearDown() override { DS_Set_Precision(0.00000001); }
+  void SetUp() override { Builtins_Reset(); }
+  void TearDown() override { Builtins_Reset(); }
 };
 
 TEST_F(DSMapTree, SpreadKeysAgreeWithTheSortedArray) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_3D_Model.h"
 #include "tests/code/Function_Table_Check.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -21,8 +22,6 @@ class Functions3D : public GraphicsTest {
   }
   void TearDown() override {
     Code_Function_Clear();
-    GR_Model_State_Reset();
-    GR_3D_State_Reset();
     GraphicsTest::TearDown();
   }
 
@@ -43,7 +42,7 @@ class Functions3D : public GraphicsTest {
   }
   static uint32_t RS(TD3DRenderState s) {
     uint32_t v = 0;
-    GR_D3D_Device->GetRenderState(s, v);
+    Device().GR_D3D_Device->GetRenderState(s, v);
     return v;
   }
 };
@@ -129,6 +128,7 @@ TEST_F(Functions3D, AllSeventySixInTheirTableOrder) {
 }
 
 TEST_F(Functions3D, ArgumentsAreRoundedTruncatedOrTakenAsTheyAre) {
+  RDevice& d = Device();
   EXPECT_EQ(Call("d3d_start"), 1);
   Call("d3d_set_zwriteenable", Reals({0.5}));  // the real itself: off
   EXPECT_EQ(RS(kRS_ZWriteEnable), 0u);
@@ -139,19 +139,19 @@ TEST_F(Functions3D, ArgumentsAreRoundedTruncatedOrTakenAsTheyAre) {
   Call("d3d_light_define_ambient", {Code_String("0")});
   EXPECT_EQ(RS(kRS_Ambient), 0xFF0000u);
   Call("d3d_primitive_begin", Reals({2.5}));
-  EXPECT_EQ(GR_3D_PrimKind, kPrim_LineList);
+  EXPECT_EQ(d.GR_3D_PrimKind, kPrim_LineList);
   Call("d3d_primitive_begin_texture", Reals({3.5, 1.5}));
-  EXPECT_EQ(GR_3D_PrimKind, kPrim_TriangleList);
-  EXPECT_EQ(GR_3D_PrimTexture, 2);
+  EXPECT_EQ(d.GR_3D_PrimKind, kPrim_TriangleList);
+  EXPECT_EQ(d.GR_3D_PrimTexture, 2);
   EXPECT_EQ(Call("d3d_transform_stack_pop"), 0);
   EXPECT_EQ(Call("d3d_transform_stack_empty"), 1);
   EXPECT_EQ(Call("d3d_transform_stack_push"), 1);
   EXPECT_EQ(Call("d3d_end"), 1);
-  EXPECT_FALSE(GR_3D_Mode);
+  EXPECT_FALSE(d.GR_3D_Mode);
 }
 
 TEST_F(Functions3D, LightsBeyondTheDevicesLimitAreIgnored) {
-  const double limit = GR_D3D_Caps.max_active_lights;
+  const double limit = Device().GR_D3D_Caps.max_active_lights;
   Call("d3d_light_define_ambient", Reals({0}));
   Call("d3d_set_lighting", Reals({1}));
   for (double index : {-1.0, limit}) {

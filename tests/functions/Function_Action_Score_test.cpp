@@ -14,10 +14,12 @@
 #include "graphics/world/Particle_Effect.h"
 #include "graphics/world/Particle_Main.h"
 #include "platform/shell/Shell.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/code/Function_Table_Check.h"
 #include "tests/functions/Function_Test.h"
 #include "windows/Run_Score.h"
+#include "windows/Windows_Context.h"
 
 namespace fs = std::filesystem;
 
@@ -171,24 +173,25 @@ TEST_F(ActionFunctions, TheCaptionActionSetsWhatTheCaptionShows) {
 }
 
 TEST_F(ActionFunctions, TheHighScoreActionTakesItsLookFromTheArguments) {
+  RWindows& w = Windows();
   Run_Score = 0;                       // beats no rank: nothing is written
   testing::internal::CaptureStderr();  // the table, shown where no one sees it
   Run("action_highscore_show(2, 1, 255, 65280, '\"DejaVu Sans\",14,0,1,0,0,0')");
-  EXPECT_EQ(Highscore_Background, 2);
-  EXPECT_TRUE(Highscore_Border);
-  EXPECT_EQ(Highscore_NewColor, 255u);
-  EXPECT_EQ(Highscore_OtherColor, 65280u);
-  EXPECT_EQ(Highscore_FontName, "DejaVu Sans");
-  EXPECT_EQ(Highscore_FontSize, 14);
-  EXPECT_EQ(Highscore_FontStyle, 1);
+  EXPECT_EQ(w.Highscore_Background, 2);
+  EXPECT_TRUE(w.Highscore_Border);
+  EXPECT_EQ(w.Highscore_NewColor, 255u);
+  EXPECT_EQ(w.Highscore_OtherColor, 65280u);
+  EXPECT_EQ(w.Highscore_FontName, "DejaVu Sans");
+  EXPECT_EQ(w.Highscore_FontSize, 14);
+  EXPECT_EQ(w.Highscore_FontStyle, 1);
   // A font text that is not one is reported and keeps the font; the rest is still set.
   EXPECT_EQ(RunReport("action_highscore_show(-1, 0.6, 1, 2, 'Arial')"),
             "0 !Wrong font description in action_highscore_show().");
-  EXPECT_EQ(Highscore_FontName, "DejaVu Sans");
-  EXPECT_TRUE(Highscore_Border);  // round(0.6) = 1
-  EXPECT_EQ(Highscore_Background, -1);
+  EXPECT_EQ(w.Highscore_FontName, "DejaVu Sans");
+  EXPECT_TRUE(w.Highscore_Border);  // round(0.6) = 1
+  EXPECT_EQ(w.Highscore_Background, -1);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Top Ten Players"), std::string::npos);
-  Score_Settings_Reset();
+  Windows_Reset();
 }
 
 // ---- particles ----
@@ -359,12 +362,13 @@ TEST_F(ActionFunctions, CdActionsAnswerAsAMachineWithoutADrive) {
 }
 
 TEST_F(ActionFunctions, TheCursorActionStoresTheSpriteAndTheSetting) {
+  RFoundation& f = Foundation();
   Run("action_set_cursor(3, 0)");
   EXPECT_EQ(Run_CursorSprite, 3);
-  EXPECT_FALSE(ROptions.showcursor);
+  EXPECT_FALSE(f.ROptions.showcursor);
   Run("action_set_cursor(-1, 0.5)");
   EXPECT_EQ(Run_CursorSprite, -1);
-  EXPECT_TRUE(ROptions.showcursor);
+  EXPECT_TRUE(f.ROptions.showcursor);
 }
 
 TEST_F(ActionFunctions, AWebPageGoesToTheDesktopsOpenerAsOneArgumentOutsideSecureMode) {

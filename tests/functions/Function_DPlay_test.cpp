@@ -2,6 +2,7 @@
 // connection, a hosted session on 127.0.0.1 and the current message's value of either kind.
 #include "media/DPlay_Main.h"
 #include "media/DPlay_Shared.h"
+#include "media/Media_Context.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/platform/DPlay_TestHelp.h"
 
@@ -10,23 +11,21 @@ namespace {
 class FunctionDPlay : public FunctionTest {
  protected:
   void TearDown() override {
-    MP_End();
-    MP_Session_SetMode(false);
-    MP_Data_SetMode(true);
-    MP_CurrentMessage = TMess{};
+    Media_Reset();
     FunctionTest::TearDown();
   }
 };
 
 TEST_F(FunctionDPlay, ModeSwitchesAreOnWhenTheRoundedValueIsNotZero) {
+  RMedia& m = Media();
   struct {
     const char* value;
     bool on;
   } cases[] = {{"0.4", false}, {"-1", true}, {"0.6", true}, {"-0.5", false}, {"'1'", false}};
   for (const auto& c : cases) {
     Run(std::string("mplay_session_mode(") + c.value + ") mplay_data_mode(" + c.value + ")");
-    EXPECT_EQ(MP_MigrateHost, c.on) << c.value;
-    EXPECT_EQ(MP_SharedGuaranteed, c.on) << c.value;
+    EXPECT_EQ(m.MP_MigrateHost, c.on) << c.value;
+    EXPECT_EQ(m.MP_SharedGuaranteed, c.on) << c.value;
   }
 }
 
@@ -62,10 +61,11 @@ TEST_F(FunctionDPlay, AHostListsItselfAndSendsToNamesWithTheirLetterCase) {
 }
 
 TEST_F(FunctionDPlay, TheCurrentMessageKeepsItsValuesKind) {
-  MP_CurrentMessage.messid = 7;
-  MP_CurrentMessage.val = Code_String("hello");
+  RMedia& m = Media();
+  m.MP_CurrentMessage.messid = 7;
+  m.MP_CurrentMessage.val = Code_String("hello");
   EXPECT_EQ(Run("return mplay_message_value()"), "'hello'");
-  Code_SetReal(MP_CurrentMessage.val, 2.5);  // a real that still holds its old text
+  Code_SetReal(m.MP_CurrentMessage.val, 2.5);  // a real that still holds its old text
   EXPECT_EQ(Run("return mplay_message_value() + mplay_message_id()"), "9.5");
   EXPECT_EQ(Run("return is_real(mplay_message_value())"), "1");
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "functions/Builtins_Context.h"
 #include "functions/Function_Data_Structures.h"
 #include "functions/Support_Data_Structures.h"
 #include "runner/foundation/Support_Stream.h"
@@ -15,12 +16,10 @@ class DataStructureFunctions : public FunctionTest {
  protected:
   void SetUp() override {
     FunctionTest::SetUp();
-    Function_Data_Structures_Clear();
-    DS_Set_Precision(0.00000001);
+    Builtins_Reset();
   }
   void TearDown() override {
-    Function_Data_Structures_Clear();
-    DS_Set_Precision(0.00000001);
+    Builtins_Reset();
     FunctionTest::TearDown();
   }
 };

@@ -11,8 +11,10 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "graphics/device/Device_Context.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -26,12 +28,13 @@ namespace fs = std::filesystem;
 class GraphicsFunctions : public GraphicsTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     GraphicsTest::SetUp();
     Code_Function_Clear();
     Function_Graphics_Register();
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
-    ROptions.aborterrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
+    f.ROptions.aborterrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
     dir = fs::temp_directory_path() / ("function_graphics_" + std::to_string(::getpid()));
@@ -225,6 +228,7 @@ TEST_F(GraphicsFunctions, DisplayModesTheDisplayCannotTakeAnswer0AndChangeNothin
 }
 
 TEST_F(GraphicsFunctions, DisplayResetAsksTheMainLoopForMultisampling) {
+  RDevice& d = Device();
   struct Case {
     std::vector<RValue> args;
     int samples, swap;
@@ -238,23 +242,25 @@ TEST_F(GraphicsFunctions, DisplayResetAsksTheMainLoopForMultisampling) {
   };
   for (const Case& c : cases) {
     Display_ResetPending = false;
-    GR_D3D_SwapEffect = -1;
+    d.GR_D3D_SwapEffect = -1;
     Call("display_reset", c.args);
-    EXPECT_EQ(GR_D3D_MultiSample, c.samples) << c.args.size();
-    EXPECT_EQ(GR_D3D_SwapEffect, c.swap) << c.args.size();
+    EXPECT_EQ(d.GR_D3D_MultiSample, c.samples) << c.args.size();
+    EXPECT_EQ(d.GR_D3D_SwapEffect, c.swap) << c.args.size();
     EXPECT_TRUE(Display_ResetPending);
   }
   Display_ResetPending = false;
-  GR_D3D_MultiSample = 0;
-  GR_D3D_SwapEffect = kSwap_Copy;
+  d.GR_D3D_MultiSample = 0;
+  d.GR_D3D_SwapEffect = kSwap_Copy;
 }
 
 TEST_F(GraphicsFunctions, WindowSettingsRoundTrip) {
+  RFoundation& f = Foundation();
+  RDevice& d = Device();
   Call("window_set_region_scale", {Code_Real(-1), Code_Real(0)});
   EXPECT_EQ(Real("window_get_region_scale"), -1);
   Call("window_set_region_size", {Code_Real(200), Code_Real(0), Code_Real(0)});
   EXPECT_EQ(Real("window_get_region_width"), 200);
-  EXPECT_EQ(Real("window_get_region_height"), GR_Window_RegionHeight);
+  EXPECT_EQ(Real("window_get_region_height"), d.GR_Window_RegionHeight);
   Call("window_set_visible", {Code_Real(0.5)});
   Window_PumpMessages();
   EXPECT_EQ(Real("window_get_visible"), 1);
@@ -286,9 +292,9 @@ TEST_F(GraphicsFunctions, WindowSettingsRoundTrip) {
 
   Call("window_set_cursor", {Code_Real(-1)});
   EXPECT_EQ(Real("window_get_cursor"), -1);
-  EXPECT_FALSE(ROptions.showcursor);
+  EXPECT_FALSE(f.ROptions.showcursor);
   Call("window_set_cursor", {Code_Real(3)});
-  EXPECT_TRUE(ROptions.showcursor);
+  EXPECT_TRUE(f.ROptions.showcursor);
   Call("window_set_cursor", {Code_Real(0)});
 
   Call("set_automatic_draw", {Code_Real(0.4)});
@@ -296,7 +302,7 @@ TEST_F(GraphicsFunctions, WindowSettingsRoundTrip) {
   Call("set_automatic_draw", {Code_Real(0.5)});
   EXPECT_TRUE(Run_AutomaticDraw);
   Call("set_synchronization", {Code_Real(1)});
-  EXPECT_TRUE(GR_D3D_Sync);
+  EXPECT_TRUE(d.GR_D3D_Sync);
   Call("set_synchronization", {Code_Real(0)});
 
   Call("window_set_visible", {Code_Real(0.49)});

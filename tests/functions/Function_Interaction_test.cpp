@@ -11,12 +11,14 @@
 #include <sstream>
 
 #include "platform/shell/Shell.h"
+#include "platform/ui/UI_Context.h"
 #include "run/IO_Main.h"
 #include "runner/foundation/BM32_PNG.h"
 #include "tests/functions/Function_Test.h"
 #include "windows/Help_Main.h"
 #include "windows/Run_Score.h"
 #include "windows/Runner_Splash.h"
+#include "windows/Windows_Context.h"
 
 namespace fs = std::filesystem;
 
@@ -33,8 +35,7 @@ class InteractionFunctions : public FunctionTest {
     fs::create_directory(folder / "config");
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     Runner_GameId = 4343;
-    Splash_Settings_Reset();
-    Score_Settings_Reset();
+    Windows_Reset();
     FunctionTest::SetUp();
     IO_Clear();
   }
@@ -118,6 +119,7 @@ TEST_F(InteractionFunctions, HighscoreAddCurrentAsksOnlyWhenTheScoreReachesRankT
 }
 
 TEST_F(InteractionFunctions, SplashesPrintOrReportTheirFailures) {
+  RWindows& w = Windows();
   std::ofstream("intro.txt") << "Once upon a time";
   std::string printed;
   EXPECT_EQ(RunPrinted("splash_set_caption('Intro') splash_set_main(0) return "
@@ -134,16 +136,17 @@ TEST_F(InteractionFunctions, SplashesPrintOrReportTheirFailures) {
       {"return show_video('none.mpg', 0, 0)", "0 !Video file not found (or name too long)."}};
   for (const Case& c : failures) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
   // show_text changes the splash settings for later splashes.
-  EXPECT_TRUE(Splash_Main);
-  EXPECT_FALSE(Splash_Fullscreen);
+  EXPECT_TRUE(w.Splash_Main);
+  EXPECT_FALSE(w.Splash_Fullscreen);
   RunReport("return show_text('none.txt', 1, 255, 0)");
-  EXPECT_TRUE(Splash_Fullscreen);
-  EXPECT_FALSE(Splash_Main);
-  EXPECT_EQ(Splash_Color, 255u);
+  EXPECT_TRUE(w.Splash_Fullscreen);
+  EXPECT_FALSE(w.Splash_Main);
+  EXPECT_EQ(w.Splash_Color, 255u);
 }
 
 // Names as games for Windows write them: backslashes between folders, letters in another case.
 TEST_F(InteractionFunctions, SplashesFindTheGamesFilesAsItWritesTheirNames) {
+  RUI& u = UI();
   fs::create_directory("Media");
   std::ofstream("Media/Intro.TXT") << "Once upon a time";
   const TColor32 pixels[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0};
@@ -162,15 +165,15 @@ TEST_F(InteractionFunctions, SplashesFindTheGamesFilesAsItWritesTheirNames) {
       {"splash_set_caption('Picture') return action_splash_image('media\\Title.png')",
        "[Picture] media\\Title.png"}};
   for (const Case& c : shown) {
-    Splash_Settings_Reset();
+    Windows_Reset();
     std::string printed;
     EXPECT_EQ(RunPrinted(c.text, printed), "0") << c.text;
     EXPECT_NE(printed.find(c.result), std::string::npos) << c.text << " printed\n" << printed;
   }
   // The picture itself was read, at its size.
-  ASSERT_NE(SplashForm, nullptr);
-  EXPECT_EQ(SplashForm->Content, TSplashForm::TContent::Image);
-  EXPECT_EQ(SplashForm->SplashImage.picture->width, 3);
+  ASSERT_NE(u.SplashForm, nullptr);
+  EXPECT_EQ(u.SplashForm->Content, TSplashForm::TContent::Image);
+  EXPECT_EQ(u.SplashForm->SplashImage.picture->width, 3);
 }
 
 TEST_F(InteractionFunctions, VideosAndWebPagesNeverReachTheDesktopsOpener) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "code/Code_Operator.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "tests/functions/Function_Test.h"
 
@@ -116,6 +117,7 @@ TEST_F(MathFunctions, ArgumentCountsAreChecked) {
 
 // The generator of the runner: seed * 134775813 + 1, integers by the high 32 bits of seed * n.
 TEST_F(MathFunctions, RandomSequenceFromAFixedSeed) {
+  RFoundation& f = Foundation();
   uint32_t seed = 5;
   auto next = [&](uint32_t n) {
     seed = seed * 134775813u + 1u;
@@ -127,9 +129,9 @@ TEST_F(MathFunctions, RandomSequenceFromAFixedSeed) {
             expected);
   EXPECT_EQ(Run("random_set_seed(5) a = irandom(99) b = irandom(99) return a * 1000 + b"),
             expected);
-  EXPECT_EQ(Random_Seed, seed);
+  EXPECT_EQ(f.Random_Seed, seed);
   EXPECT_EQ(Run("random_set_seed(-1) return random_get_seed()"), "-1");
-  EXPECT_EQ(Random_Seed, 0xFFFFFFFFu);
+  EXPECT_EQ(f.Random_Seed, 0xFFFFFFFFu);
   EXPECT_EQ(Run("random_set_seed(4294967301) return random_get_seed()"), "5");  // low 32 bits
   EXPECT_EQ(Run("random_set_seed(7) return random(1) * 4294967296"),
             std::to_string(7u * 134775813u + 1u));

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "media/Media_Context.h"
 #include "media/Sound_DirectX.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/Sound_Signal.h"
@@ -27,8 +28,7 @@ class FunctionMci : public FunctionTest {
   }
   void TearDown() override {
     Run("MCI_command('close all')");
-    SND_Shutdown();
-    SND_Samples.clear();
+    Media_Reset();
     fs::current_path(previous);
     fs::remove_all(folder);
     FunctionTest::TearDown();

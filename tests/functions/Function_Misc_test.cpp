@@ -8,11 +8,14 @@
 #include <string>
 
 #include "code/Code_Function.h"
+#include "media/Media_Context.h"
 #include "media/Support_DLL.h"
 #include "platform/filename/FileRead.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
 #include "windows/Debug_Main.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -122,7 +125,7 @@ TEST_F(MiscFunctions, VariablesByName) {
       {"return variable_local_get('never') + variable_local_array_get('never', 3)", "0"},
   };
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
-  ROptions.uninitzero = true;
+  Foundation().ROptions.uninitzero = true;
   EXPECT_EQ(RunReport("return variable_global_exists('never') + variable_local_exists('never')"),
             "2");
 }
@@ -180,12 +183,13 @@ TEST_F(MiscFunctions, ExternalDefinitionsAreCheckedThenDefined) {
 }
 
 TEST_F(MiscFunctions, LibrariesWithoutAFolderComeFromTheGamesFolder) {
-  DLL_Folder = scratch.path;  // another user's folder, left as it was
+  RMedia& m = Media();
+  m.DLL_Folder = scratch.path;  // another user's folder, left as it was
   scratch.Add("fixture.so");
   EXPECT_EQ(RunReport("return external_define0('fixture.so', 'fixture_none', 0)"),
             "-1 !Error defining an external function.");
-  EXPECT_EQ(DLL_Folder, scratch.path);
-  DLL_Folder.clear();
+  EXPECT_EQ(m.DLL_Folder, scratch.path);
+  m.DLL_Folder.clear();
 }
 
 TEST_F(MiscFunctions, SecureModeRefusesEveryExternalBuiltIn) {
@@ -222,6 +226,7 @@ TEST_F(MiscFunctions, FunctionAddressOfBuiltInsOnly) {
 }
 
 TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
+  RWindows& w = Windows();
   const char* code =
       "show_debug_message('text'); show_debug_message(12); show_debug_message(-0); "
       "show_debug_message(power(10, 20)); show_debug_message(2.5); show_debug_message(-1 / 3)";
@@ -232,19 +237,19 @@ TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
       << "no debugger: standard error (a file here) shows them";
 
   Runner_DebugMode = true;
-  DebugForm = new TDebugForm;
+  w.DebugForm = new TDebugForm;
   testing::internal::CaptureStderr();
   RunReport(code);
   const std::string err = testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(DebugForm->MessageInfoForm);
-  EXPECT_EQ(DebugForm->MessageInfoForm->ui_text,
+  ASSERT_TRUE(w.DebugForm->MessageInfoForm);
+  EXPECT_EQ(w.DebugForm->MessageInfoForm->ui_text,
             "text\r\n12\r\n0\r\n100000000000000000000\r\n2.50\r\n-0.33\r\n");
   EXPECT_EQ(err,
             "[Messages] text\n[Messages] 12\n[Messages] 0\n[Messages] 100000000000000000000\n"
             "[Messages] 2.50\n[Messages] -0.33\n")
       << "headless, each line is printed too";
-  delete DebugForm;
-  DebugForm = nullptr;
+  delete w.DebugForm;
+  w.DebugForm = nullptr;
   Runner_DebugMode = false;
 }
 

@@ -8,6 +8,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "run/Instance_Class.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Path_Main.h"
@@ -25,7 +26,7 @@ class ResourceWorld : public FunctionTest {
   void SetUp() override {
     FunctionTest::SetUp();
     Code_Function_World.scriptExecute = Script_Execute;
-    ROptions.argerrors = false;
+    Foundation().ROptions.argerrors = false;
     ClearLists();
     // the compiler's names follow the lists, as in the runner
     for (const char* name : {"obj_a", "obj_b"})
@@ -50,7 +51,7 @@ class ResourceWorld : public FunctionTest {
     Script_List.Append(std::move(failing), "scr_fails");
   }
   void TearDown() override {
-    ROptions.argerrors = true;
+    Foundation().ROptions.argerrors = true;
     ClearLists();
     FunctionTest::TearDown();
   }

@@ -11,6 +11,7 @@
 #include "code/Code_Function.h"
 #include "code/Variable_Main.h"
 #include "code/builtins/Variable_BuiltIn.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Resource_Names.h"
 #include "runner/resources/Script_Main.h"
 #include "tests/functions/Function_Test.h"
@@ -26,12 +27,12 @@ class ScriptCalls : public FunctionTest {
     Variable_ClearBuiltIns();
     Variable_BuiltIn_Init();
     Code_Function_World.scriptExecute = Script_Execute;
-    ROptions.argerrors = false;
+    Foundation().ROptions.argerrors = false;
     Script_List.Clear();
     Code_Constant_ClearResources();
   }
   void TearDown() override {
-    ROptions.argerrors = true;
+    Foundation().ROptions.argerrors = true;
     Script_List.Clear();
     Code_Constant_ClearResources();
     FunctionTest::TearDown();

@@ -2,6 +2,7 @@
 // device) and of the command strings (on a fake), and the error of a missing sound.
 #include <gmock/gmock.h>
 
+#include "media/Media_Context.h"
 #include "media/Sound_DirectX.h"
 #include "platform/audio/Audio_Testing.h"
 #include "platform/mci/MCI_Testing.h"
@@ -31,8 +32,7 @@ class FunctionSound : public FunctionTest {
   }
   void TearDown() override {
     Sound_List.Clear();
-    SND_Shutdown();
-    SND_Samples.clear();
+    Media_Reset();
     Audio_Test_SetDevice(nullptr);
     MCI_Test_SetBackend(nullptr);
     FunctionTest::TearDown();

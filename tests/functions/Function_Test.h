@@ -5,16 +5,18 @@
 #include "code/Code_Error.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "tests/code/Code_World.h"
 
 class FunctionTest : public WorldTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     WorldTest::SetUp();
     Function_RegisterAll();
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
-    ROptions.aborterrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
+    f.ROptions.aborterrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
   }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "functions/Builtins_Context.h"
 #include "functions/Support_Data_Structures.h"
 #include "platform/signal/Signal.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 #include "tests/code/Code_TestHelp.h"
@@ -22,8 +24,8 @@ std::string Show(const RValue& v) { return v.kind == vkReal ? Num(v.val) : "'" +
 
 class DataStructures : public testing::Test {
  protected:
-  void SetUp() override { DS_Set_Precision(0.00000001); }
-  void TearDown() override { DS_Set_Precision(0.00000001); }
+  void SetUp() override { Builtins_Reset(); }
+  void TearDown() override { Builtins_Reset(); }
 };
 
 // Value records in the string form: kind, val, str.
@@ -54,7 +56,7 @@ TEST_F(DataStructures, CompareWithinThePrecisionAndByKind) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_LT(DS_Compare(R(-inf), R(inf)), 0);
   DS_Set_Precision(-0.5);  // the absolute value
-  EXPECT_EQ(DS_Precision, 0.5);
+  EXPECT_EQ(Builtins().DS_Precision, 0.5);
   EXPECT_EQ(DS_Compare(R(1), R(1.4)), 0);
 }
 
@@ -335,20 +337,21 @@ struct Generator {
 };
 
 TEST_F(DataStructures, ShufflesDrawFromTheSharedGenerator) {
+  RFoundation& f = Foundation();
   CDS_List list;
   std::vector<int> expected;
   for (int k = 0; k < 10; ++k) {
     list.Add(R(k));
     expected.push_back(k);
   }
-  Random_Seed = 5;
+  f.Random_Seed = 5;
   list.Shuffle();
   Generator g{5};
   for (int k = 0; k < 80; ++k) {
     const uint32_t a = g.Below(10), b = g.Below(10);
     std::swap(expected[a], expected[b]);
   }
-  EXPECT_EQ(Random_Seed, g.seed);
+  EXPECT_EQ(f.Random_Seed, g.seed);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(list.GetValue(k).val, expected[k]);
 
   CDS_Grid grid;
@@ -356,7 +359,7 @@ TEST_F(DataStructures, ShufflesDrawFromTheSharedGenerator) {
   std::vector<std::vector<int>> cells(3, std::vector<int>(2));
   for (int x = 0; x < 3; ++x)
     for (int y = 0; y < 2; ++y) grid.Cell_Operation(1, x, y, R(cells[x][y] = x * 10 + y));
-  Random_Seed = 77;
+  f.Random_Seed = 77;
   grid.Shuffle();
   g.seed = 77;
   for (int k = 0; k < 48; ++k) {
@@ -742,7 +745,7 @@ TEST_F(DataStructures, GridCellsKeepTheFieldOfTheirOtherKind) {
   const std::set<std::string> orders = {GridText(2, 1, {{0, 1, "a"}, {0, 2, "b"}}),
                                         GridText(2, 1, {{0, 2, "b"}, {0, 1, "a"}})};
   std::set<std::string> seen;
-  Random_Seed = 9;
+  Foundation().Random_Seed = 9;
   for (int k = 0; k < 8; ++k) {
     pair.Shuffle();
     seen.insert(pair.WriteToString());
@@ -918,9 +921,9 @@ TEST_F(DataStructures, AStoppedSortLeavesTheListAsItWas) {
   auto values = [&] {
     return std::vector<double>{list.GetValue(0).val, list.GetValue(1).val, list.GetValue(2).val};
   };
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   list.Sort(true);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_EQ(values(), (std::vector<double>{3, 1, 2}));
   list.Sort(true);
   EXPECT_EQ(values(), (std::vector<double>{1, 2, 3}));
@@ -929,8 +932,8 @@ TEST_F(DataStructures, AStoppedSortLeavesTheListAsItWas) {
   DS_Set_Precision(0.5);  // a chain of near values, which the insertion sort sorts
   CDS_List near;
   for (double v : {0.8, 0.0, 0.4}) near.Add(R(v));
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   near.Sort(true);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_EQ(ListText(near), "0.8 0 0.4");
 }

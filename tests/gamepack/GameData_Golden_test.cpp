@@ -22,6 +22,7 @@
 #include "functions/Function_Main.h"
 #include "run/Event_Library.h"
 #include "runner/application/GameData_Chunks.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Option_Main.h"
@@ -41,6 +42,7 @@
 #include "runner/resources/Trigger_Main.h"
 #include "runner/script/Constant_Main.h"
 #include "windows/Help_Main.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -166,7 +168,7 @@ class GameDataGolden : public testing::Test {
     int64_t from = s->Position();
     EXPECT_TRUE(Option_LoadFromStream(*s));
     CStream options;
-    Option_SaveToStream(options, ROptions);
+    Option_SaveToStream(options, Foundation().ROptions);
     pieces.push_back({"settings", Bytes(*s, from, s->Position()), Bytes(options)});
     s->ReadString();   // the 3D helper library's name
     s->ReadStreamC();  // and its bytes
@@ -276,19 +278,21 @@ TEST_F(GameDataGolden, StoredGameDataLoadsAndSavesAgainByteForByte) {
 }
 
 TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
+  RFoundation& f = Foundation();
+  RWindows& w = Windows();
   LoadAndSave(ReadFile(kGolden / "rich.body"));
 
-  EXPECT_EQ(ROptions.scale, -1);
-  EXPECT_EQ(ROptions.windowcolor, 255);
-  EXPECT_TRUE(ROptions.showprogress);
-  EXPECT_FALSE(ROptions.backimage);
-  ASSERT_TRUE(ROptions.frontimage);
-  EXPECT_EQ(ROptions.frontimage->width, 32);
-  ASSERT_TRUE(ROptions.loadimage);
-  EXPECT_EQ(ROptions.loadalpha, 200);
-  EXPECT_FALSE(ROptions.keyf9);
-  EXPECT_TRUE(ROptions.uninitzero);
-  EXPECT_TRUE(ROptions.argerrors);
+  EXPECT_EQ(f.ROptions.scale, -1);
+  EXPECT_EQ(f.ROptions.windowcolor, 255);
+  EXPECT_TRUE(f.ROptions.showprogress);
+  EXPECT_FALSE(f.ROptions.backimage);
+  ASSERT_TRUE(f.ROptions.frontimage);
+  EXPECT_EQ(f.ROptions.frontimage->width, 32);
+  ASSERT_TRUE(f.ROptions.loadimage);
+  EXPECT_EQ(f.ROptions.loadalpha, 200);
+  EXPECT_FALSE(f.ROptions.keyf9);
+  EXPECT_TRUE(f.ROptions.uninitzero);
+  EXPECT_TRUE(f.ROptions.argerrors);
 
   ASSERT_EQ(Extension_Global.packages.size(), 1u);
   const CExtensionPackage& package = Extension_Global.packages[0];
@@ -416,12 +420,12 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(Room_Order, (std::vector<int32_t>{Room_List.FindByName("rm_second"),
                                               Room_List.FindByName("rm_first")}));
 
-  EXPECT_EQ(Help_Settings.caption, "About");
-  EXPECT_EQ(Help_Settings.color, 65280u);
-  EXPECT_TRUE(Help_Settings.embedded);
-  EXPECT_EQ(Help_Settings.width, 300);
-  EXPECT_FALSE(Help_Settings.modal);
-  EXPECT_EQ(Help_Settings.text, "{\\rtf1 Rich game}");
+  EXPECT_EQ(w.Help_Settings.caption, "About");
+  EXPECT_EQ(w.Help_Settings.color, 65280u);
+  EXPECT_TRUE(w.Help_Settings.embedded);
+  EXPECT_EQ(w.Help_Settings.width, 300);
+  EXPECT_FALSE(w.Help_Settings.modal);
+  EXPECT_EQ(w.Help_Settings.text, "{\\rtf1 Rich game}");
   EXPECT_EQ(Action_LibraryInitCode, (std::vector<std::string>{"global.lib = 2", ""}));
 }
 

@@ -25,8 +25,6 @@ class ModelTest : public GraphicsTest {
     GR_Draw_Clear(0);
   }
   void TearDown() override {
-    GR_Model_State_Reset();
-    GR_3D_State_Reset();
     fs::remove_all(dir);
     GraphicsTest::TearDown();
   }

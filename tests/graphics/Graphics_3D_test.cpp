@@ -2,6 +2,7 @@
 #include <cmath>
 #include <functional>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/GraphicsRecorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
@@ -9,19 +10,14 @@ namespace {
 
 class Graphics3DTest : public GraphicsTest {
  protected:
-  void TearDown() override {
-    GR_3D_State_Reset();
-    GraphicsTest::TearDown();
-  }
-
   static TD3DMatrix World() {
     TD3DMatrix m;
-    GR_D3D_Device->GetTransform(kTS_World, m);
+    Device().GR_D3D_Device->GetTransform(kTS_World, m);
     return m;
   }
   static uint32_t RS(TD3DRenderState s) {
     uint32_t v = 0;
-    GR_D3D_Device->GetRenderState(s, v);
+    Device().GR_D3D_Device->GetRenderState(s, v);
     return v;
   }
 };
@@ -36,32 +32,34 @@ struct RRecorded {
   int32_t triangle_vertices, line_vertices, point_vertices;
 };
 RRecorded Record(const std::function<void()>& draw, CGraphicsRecorder* keep = nullptr) {
+  RDevice& d = Device();
   CGraphicsRecorder local;
   CGraphicsRecorder& r = keep ? *keep : local;
-  GR_3D_Recorder = &r;
+  d.GR_3D_Recorder = &r;
   draw();
-  GR_3D_Recorder = nullptr;
+  d.GR_3D_Recorder = nullptr;
   return {r.m_NumTriVerts, r.m_NumLineVerts, r.m_NumPointVerts};
 }
 
 TEST_F(Graphics3DTest, ModeCarriesPerspectiveAndHiddenSurfacesWithIt) {
+  RDevice& d = Device();
   GR_D3D_Set_Hidden(false);
   EXPECT_TRUE(GR_3D_Set_Mode(true));
-  EXPECT_TRUE(GR_D3D_Hidden);
-  EXPECT_TRUE(GR_D3D_Perspective);
+  EXPECT_TRUE(d.GR_D3D_Hidden);
+  EXPECT_TRUE(d.GR_D3D_Perspective);
   EXPECT_EQ(RS(kRS_ZEnable), 1u);
   GR_3D_Set_Zwrite_Enable(0.5);
   EXPECT_EQ(RS(kRS_ZWriteEnable), 0u);
   GR_3D_Set_Zwrite_Enable(0.6);
   EXPECT_EQ(RS(kRS_ZWriteEnable), 1u);
   GR_3D_Set_Mode(false);
-  EXPECT_FALSE(GR_D3D_Hidden);
-  EXPECT_FALSE(GR_D3D_Perspective);
+  EXPECT_FALSE(d.GR_D3D_Hidden);
+  EXPECT_FALSE(d.GR_D3D_Perspective);
   EXPECT_EQ(RS(kRS_ZEnable), 0u);
   GR_3D_Set_Zwrite_Enable(0);  // only in 3D mode
   EXPECT_EQ(RS(kRS_ZWriteEnable), 1u);
   GR_3D_Set_Mode(true);
-  EXPECT_TRUE(GR_D3D_Hidden && GR_D3D_Perspective);
+  EXPECT_TRUE(d.GR_D3D_Hidden && d.GR_D3D_Perspective);
 }
 
 TEST_F(Graphics3DTest, TheStackHolds1001TransformsAndRefusesAtItsBounds) {
@@ -107,15 +105,16 @@ TEST_F(Graphics3DTest, SetAndAddAgreeAndAddAppliesAfterWhatIsInPlace) {
 }
 
 TEST_F(Graphics3DTest, TheBuilderKeeps32001VerticesAndMarksTheirColours) {
+  RDevice& d = Device();
   GR_Draw_Set_Color(0x0000FF);  // red
   GR_3D_Primitive_Begin(kPrim_PointList, -1);
   GR_3D_Vertex(0, 0, 0);
   GR_3D_Vertex_Color(0, 0, 0, 0x0000FF, 1);
-  EXPECT_EQ(GR_3D_PrimVerts[0].color, 0xFFFF0000u);  // the draw colour, bit 0 clear
-  EXPECT_EQ(GR_3D_PrimVerts[1].color, 0xFFFF0001u);  // its own colour, bit 0 set
+  EXPECT_EQ(d.GR_3D_PrimVerts[0].color, 0xFFFF0000u);  // the draw colour, bit 0 clear
+  EXPECT_EQ(d.GR_3D_PrimVerts[1].color, 0xFFFF0001u);  // its own colour, bit 0 set
   for (int i = 0; i < 40000; i++) GR_3D_Vertex_Normal(i, 0, 0, 0, 0, 1);
-  EXPECT_EQ(GR_3D_PrimCount, 32001);
-  EXPECT_FLOAT_EQ(GR_3D_PrimVerts[32000].x, 31998);
+  EXPECT_EQ(d.GR_3D_PrimCount, 32001);
+  EXPECT_FLOAT_EQ(d.GR_3D_PrimVerts[32000].x, 31998);
 }
 
 TEST_F(Graphics3DTest, TheRecorderKeepsEveryPrimitiveAsAList) {
@@ -182,7 +181,7 @@ TEST_F(Graphics3DTest, ShapesRepeatTheirTextureOnlyWhileTheyAreBuilt) {
     GR_D3D_Set_Texture_Repeat(kept);
     GR_3D_Draw_Floor(-1, 0, 0, 0, 10, 10, 0, 2, 2);
     EXPECT_EQ(GR_D3D_Get_Texture_Repeat(), kept);
-    GR_D3D_Device->GetTextureStageState(0, kTSS_AddressU, addressing);
+    Device().GR_D3D_Device->GetTextureStageState(0, kTSS_AddressU, addressing);
     EXPECT_EQ(addressing, kept ? kAddr_Wrap : kAddr_Clamp);
     // A wall whose two points share x and y draws nothing, and leaves the setting as it was.
     EXPECT_EQ(Record([] { GR_3D_Draw_Wall(-1, 5, 5, 0, 5, 5, 10, 1, 1); }).triangle_vertices, 0);

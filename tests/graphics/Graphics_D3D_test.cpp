@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "graphics/device/Device_Context.h"
 #include "runner/foundation/Support_Various.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
@@ -7,16 +8,17 @@ namespace {
 
 uint32_t RS(TD3DRenderState s) {
   uint32_t v = 0;
-  GR_D3D_Device->GetRenderState(s, v);
+  Device().GR_D3D_Device->GetRenderState(s, v);
   return v;
 }
 uint32_t TSS(TD3DStageState s) {
   uint32_t v = 0;
-  GR_D3D_Device->GetTextureStageState(0, s, v);
+  Device().GR_D3D_Device->GetTextureStageState(0, s, v);
   return v;
 }
 
 TEST_F(GraphicsTest, SettersReachTheDeviceStates) {
+  RDevice& d = Device();
   struct Case {
     const char* name;
     void (*set)(bool);
@@ -41,11 +43,11 @@ TEST_F(GraphicsTest, SettersReachTheDeviceStates) {
     c.set(false);
     for (auto [state, value] : c.off) EXPECT_EQ(RS(state), value) << c.name << " off";
   }
-  GR_3D_Mode = true;
+  d.GR_3D_Mode = true;
   GR_D3D_Set_Hidden(true);
   EXPECT_EQ(RS(kRS_ZEnable), 1u);
   EXPECT_EQ(RS(kRS_AlphaFunc), uint32_t{kCmp_Greater});
-  GR_3D_Mode = false;
+  d.GR_3D_Mode = false;
 
   GR_D3D_Set_Texture_Interpolation(false);
   EXPECT_EQ(TSS(kTSS_MagFilter), uint32_t{kFilter_Point});
@@ -71,6 +73,7 @@ TEST_F(GraphicsTest, SettersReachTheDeviceStates) {
 }
 
 TEST_F(GraphicsTest, FogFollowsTheCapabilities) {
+  RDevice& d = Device();
   GR_D3D_Set_Fog(true, 0x0000FF, 10.0f, 20.0f);
   EXPECT_EQ(RS(kRS_FogEnable), 1u);
   EXPECT_EQ(RS(kRS_FogTableMode), uint32_t{kFog_Linear});
@@ -79,18 +82,18 @@ TEST_F(GraphicsTest, FogFollowsTheCapabilities) {
   uint32_t bits = RS(kRS_FogEnd);
   std::memcpy(&end, &bits, 4);
   EXPECT_EQ(end, 20.0f);
-  GR_D3D_Caps.raster_caps = kRaster_FogVertex | kRaster_FogRange;
+  d.GR_D3D_Caps.raster_caps = kRaster_FogVertex | kRaster_FogRange;
   GR_D3D_Set_Fog(true, 0, 0, 1);
   EXPECT_EQ(RS(kRS_FogVertexMode), uint32_t{kFog_Linear});
   EXPECT_EQ(RS(kRS_RangeFogEnable), 1u);
-  GR_D3D_Caps.raster_caps = 0;
+  d.GR_D3D_Caps.raster_caps = 0;
   GR_D3D_Set_Fog(true, 0, 0, 1);
-  EXPECT_FALSE(GR_D3D_Fog);
+  EXPECT_FALSE(d.GR_D3D_Fog);
   EXPECT_EQ(RS(kRS_FogEnable), 0u);
 }
 
 TEST_F(GraphicsTest, FogColoursFarPixels) {
-  GR_3D_Mode = true;
+  Device().GR_3D_Mode = true;
   GR_D3D_Set_Perspective(true);
   GR_D3D_Set_Hidden(false);
   GR_D3D_Set_View_Projection(0, 0, 320, 240, 0);
@@ -104,15 +107,16 @@ TEST_F(GraphicsTest, FogColoursFarPixels) {
 }
 
 TEST_F(GraphicsTest, RegionIsClampedAndKeptWhenUnchanged) {
+  RDevice& d = Device();
   GR_D3D_Set_Region_Size(100000, 200);
-  EXPECT_EQ(GR_D3D_RegionWidth, Display_GetWidth());
-  EXPECT_EQ(GR_D3D_RegionHeight, 200);
+  EXPECT_EQ(d.GR_D3D_RegionWidth, Display_GetWidth());
+  EXPECT_EQ(d.GR_D3D_RegionHeight, 200);
   TD3DViewport v;
-  GR_D3D_Device->GetViewport(v);
+  d.GR_D3D_Device->GetViewport(v);
   EXPECT_EQ(v.height, 200u);
   GR_D3D_Set_Viewport(1, 2, 3, 4);
   GR_D3D_Set_Region_Size(Display_GetWidth(), 200);  // the same region: the viewport stays
-  GR_D3D_Device->GetViewport(v);
+  d.GR_D3D_Device->GetViewport(v);
   EXPECT_EQ(v.width, 3u);
 }
 
@@ -151,19 +155,20 @@ TEST_F(GraphicsTest, PicturesAreHeldToTheLargestTexture) {
 }
 
 TEST_F(GraphicsTest, ResetKeepsSettingsAndFallsBackFromUnsupportedSamples) {
+  RDevice& d = Device();
   GR_D3D_Set_Blend_Mode(1);
-  GR_D3D_MultiSample = 4;
+  d.GR_D3D_MultiSample = 4;
   D3D8_Test_MaxSamples(2);
   ASSERT_TRUE(GR_D3D_Reset());
-  EXPECT_EQ(GR_D3D_MultiSample, 0);
-  EXPECT_EQ(GR_D3D_SwapEffect, 3);
+  EXPECT_EQ(d.GR_D3D_MultiSample, 0);
+  EXPECT_EQ(d.GR_D3D_SwapEffect, 3);
   EXPECT_EQ(RS(kRS_SrcBlend), 5u);
   EXPECT_EQ(RS(kRS_DestBlend), 2u);
   // With multisampling the frame still reads back.
   D3D8_Test_MaxSamples(-1);
-  GR_D3D_MultiSample = 4;
+  d.GR_D3D_MultiSample = 4;
   ASSERT_TRUE(GR_D3D_Reset());
-  EXPECT_EQ(GR_D3D_MultiSample, 4);
+  EXPECT_EQ(d.GR_D3D_MultiSample, 4);
   GR_D3D_Set_Viewport(0, 0, 320, 240);
   GR_D3D_Set_View_Projection(0, 0, 320, 240, 0);
   GR_Draw_Clear(0);
@@ -174,6 +179,7 @@ TEST_F(GraphicsTest, ResetKeepsSettingsAndFallsBackFromUnsupportedSamples) {
 }
 
 TEST_F(GraphicsTest, CreationFallsDownTheLadder) {
+  RDevice& d = Device();
   GR_D3D_Free();
   std::vector<uint32_t> tried;
   D3D8_Test_RefuseDevice([&](uint32_t behaviour, const TD3DPresentParams& p) {
@@ -182,13 +188,13 @@ TEST_F(GraphicsTest, CreationFallsDownTheLadder) {
   });
   ASSERT_TRUE(GR_D3D_Init(GR_Window_Get_Handle(), 320, 240, false));
   EXPECT_EQ(tried, (std::vector<uint32_t>{0x42, 0x42, 0x42}));
-  EXPECT_EQ(GR_D3D_DepthFormat, 80);
-  EXPECT_EQ(GR_D3D_SwapEffect, 1);
-  EXPECT_GT(GR_D3D_MaxPrimitives, 0);
+  EXPECT_EQ(d.GR_D3D_DepthFormat, 80);
+  EXPECT_EQ(d.GR_D3D_SwapEffect, 1);
+  EXPECT_GT(d.GR_D3D_MaxPrimitives, 0);
   GR_D3D_Free();
   D3D8_Test_RefuseDevice([](uint32_t, const TD3DPresentParams&) { return true; });
   EXPECT_FALSE(GR_D3D_Init(GR_Window_Get_Handle(), 320, 240, false));  // shows the message
-  EXPECT_EQ(GR_D3D_Device, nullptr);
+  EXPECT_EQ(d.GR_D3D_Device, nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <cstdlib>
 
+#include "graphics/device/Device_Context.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(GraphicsTest, AlphaTestOfHiddenSurfacesOnlyIn3DMode) {
   int id = Texture(2, 1, {0x00FF0000, 0xFF00FF00});
   GR_D3D_Set_Blend_Mode_Ext(kBlend_One, kBlend_Zero);
   for (bool mode3d : {false, true}) {
-    GR_3D_Mode = mode3d;
+    Device().GR_3D_Mode = mode3d;
     GR_D3D_Set_Hidden(true);
     GR_Draw_Clear(0xFFFFFF);
     GR_Texture_Draw_Simple(id, 0, 0);
@@ -158,7 +159,7 @@ TEST_F(GraphicsTest, FreePrimitivesCountTheirVertices) {
   GR_Draw_Vertex(10, 10);
   GR_Draw_Primitive_End();
   for (int i = 0; i < 1005; i++) GR_Draw_Vertex(0, 0);
-  EXPECT_EQ(GR_Draw_PrimCount, 1001);
+  EXPECT_EQ(Device().GR_Draw_PrimCount, 1001);
   GR_Draw_Primitive_Begin(4, -1);
   GR_Draw_Vertex_Color(0, 0, 0x00FF00, 1);
   GR_Draw_Vertex(20, 0);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_3D.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
@@ -22,14 +23,8 @@ class GraphicsTest : public ::testing::Test {
     GR_D3D_Start_Frame();
   }
   void TearDown() override {
-    GR_3D_Mode = false;
-    GR_Draw_Set_Alpha(1);
-    GR_Draw_Set_Color(0);
-    GR_Texture_Init();
-    GR_D3D_Free();
-    GR_D3D_State_Reset();
+    Device_Reset();
     D3D8_Test_Restore();
-    GR_Window_State_Reset();
   }
 
   // 0xAARRGGBB of back-buffer pixels.

@@ -1,6 +1,7 @@
 // Surfaces on the device: their depth buffers, the render target, read-back, clipped copies,
 // drawing them to the screen, and a device reset.
 #include "graphics/device/Graphics_Surface.h"
+#include "graphics/device/Device_Context.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
@@ -12,10 +13,6 @@ class SurfaceTest : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     GR_D3D_Set_Texture_Interpolation(false);
-  }
-  void TearDown() override {
-    GR_Surface_State_Reset();
-    GraphicsTest::TearDown();
   }
 
   // A surface whose pixel (i, j) has red i * 16, green j * 16 and blue 0x40, opaque.
@@ -42,7 +39,7 @@ TEST_F(SurfaceTest, DepthBuffersArePowersOfTwoFromFour) {
     int32_t id = GR_Surface_Create(c.w, c.h);
     ASSERT_TRUE(GR_Surface_Exists(id)) << c.w << "x" << c.h;
     TD3DSurfaceDesc desc{};
-    ASSERT_EQ(GR_Surface_List[id].pDepth->GetDesc(desc), kD3D_Ok);
+    ASSERT_EQ(Device().GR_Surface_List[id].pDepth->GetDesc(desc), kD3D_Ok);
     EXPECT_EQ(desc.width, c.dw) << c.w << "x" << c.h;
     EXPECT_EQ(desc.height, c.dh) << c.w << "x" << c.h;
     EXPECT_EQ(desc.format, uint32_t{kFmt_D24S8});
@@ -72,11 +69,12 @@ TEST_F(SurfaceTest, RowsAreReusedAndMissingSurfacesAnswerMinusOne) {
   int32_t id = GR_Surface_Create(8, 8);
   TD3DSurfaceDesc desc{};
   ASSERT_GE(id, 0);
-  GR_Surface_List[id].pDepth->GetDesc(desc);
+  Device().GR_Surface_List[id].pDepth->GetDesc(desc);
   EXPECT_EQ(desc.format, uint32_t{kFmt_D16});
 }
 
 TEST_F(SurfaceTest, TheTargetSwitchesBetweenSurfacesAndTheScreen) {
+  RDevice& d = Device();
   int32_t a = GR_Surface_Create(10, 10), b = GR_Surface_Create(10, 10);
   EXPECT_FALSE(GR_Surface_Reset_Target());  // nothing was kept
   EXPECT_FALSE(GR_Surface_Set_Target(7));
@@ -85,17 +83,17 @@ TEST_F(SurfaceTest, TheTargetSwitchesBetweenSurfacesAndTheScreen) {
   EXPECT_TRUE(GR_Surface_Set_Target(a));  // already the target
   GR_Draw_Clear(kRed);
   ASSERT_TRUE(GR_Surface_Set_Target(b));  // a surface after another
-  EXPECT_EQ(GR_Surface_Current, b);
+  EXPECT_EQ(d.GR_Surface_Current, b);
   GR_Draw_Clear(kBlue);
   EXPECT_TRUE(GR_Surface_Reset_Target());
-  EXPECT_EQ(GR_Surface_Current, -1);
+  EXPECT_EQ(d.GR_Surface_Current, -1);
   EXPECT_EQ(GR_Surface_Get_Pixel(a, 9, 9), kRed);
   EXPECT_EQ(GR_Surface_Get_Pixel(b, 0, 0), kBlue);
   EXPECT_EQ(Pixel(5, 5), 0xFF000000u);  // the screen was left alone
   // Freeing the target gives the screen back, with the region's viewport.
   ASSERT_TRUE(GR_Surface_Set_Target(a));
   GR_Surface_Free(a);
-  EXPECT_EQ(GR_Surface_Current, -1);
+  EXPECT_EQ(d.GR_Surface_Current, -1);
   GR_Draw_Clear(kBlue);
   EXPECT_EQ(Pixel(300, 200), 0xFF0000FFu);
 }
@@ -209,7 +207,7 @@ TEST_F(SurfaceTest, ADeviceResetFreesEverySurface) {
   ASSERT_TRUE(GR_D3D_Reset());
   EXPECT_FALSE(GR_Surface_Exists(a));
   EXPECT_FALSE(GR_Surface_Exists(b));
-  EXPECT_EQ(GR_Surface_Current, -1);
+  EXPECT_EQ(Device().GR_Surface_Current, -1);
   GR_Draw_Clear(kBlue);
   EXPECT_EQ(Pixel(100, 100), 0xFF0000FFu);  // the screen is the target again
   EXPECT_EQ(GR_Surface_Create(4, 4), 0);

@@ -233,10 +233,10 @@ TEST_F(TextTest, GlyphsDrawnByTheirInkRowsMatchTheirWholeCells) {
 // Text of any length: a signal that stops the game ends its drawing at once.
 TEST_F(TextTest, ASignalThatStopsTheGameEndsTheDrawing) {
   DrawRecorder recorder;
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   GR_Text_Draw("long#text", -1, -1, 0, 0);
   GR_Text_Draw_Transformed("long#text", -1, -1, 0, 0, 2, 2, 30);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_TRUE(recorder.quads.empty());
   GR_Text_Draw("long", -1, -1, 0, 0);
   EXPECT_EQ(recorder.quads.size(), 4u);

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "graphics/device/Device_Context.h"
 #include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "tests/graphics/Draw_Recorder.h"
@@ -27,7 +28,7 @@ TEST_F(GraphicsTest, BitmapsAndAlphaMasksBecomeTextures) {
   TBitmap32 bitmap(3, 2, 0xFF0000FF);
   int id = GR_Texture_Create_From_Bitmap(&bitmap);
   ASSERT_GE(id, 0);
-  EXPECT_EQ(GR_Texture_List[id].w, 3);
+  EXPECT_EQ(Device().GR_Texture_List[id].w, 3);
   const uint8_t alpha[4] = {0, 255, 255, 0};
   int mask = GR_Texture_Create_From_Alpha(2, 2, alpha);
   GR_Draw_Clear(0);
@@ -40,12 +41,13 @@ TEST_F(GraphicsTest, BitmapsAndAlphaMasksBecomeTextures) {
 }
 
 TEST_F(GraphicsTest, PowerOfTwoDeviceEnlargesTheTexture) {
+  RDevice& d = Device();
   D3D8_Test_EditCaps([](TD3DCaps& caps) { caps.texture_caps |= kTexCaps_Pow2; });
   std::vector<uint32_t> px(100 * 50, kRed);
   int id = Texture(100, 50, px);
   ASSERT_GE(id, 0);
-  EXPECT_EQ(GR_Texture_List[id].wt, 128);
-  EXPECT_EQ(GR_Texture_List[id].ht, 64);
+  EXPECT_EQ(d.GR_Texture_List[id].wt, 128);
+  EXPECT_EQ(d.GR_Texture_List[id].ht, 64);
   EXPECT_DOUBLE_EQ(GR_Texture_Get_Width(id), 0.78125);
   // The image sits at the top-left and is drawn whole and alone.
   GR_Draw_Clear(0);
@@ -166,31 +168,32 @@ TEST_F(GraphicsTest, ATiledHugeAreaLaysTheTilesTheTargetShows) {
 TEST_F(GraphicsTest, TilingEndsAtAStop) {
   int id = Texture(1, 1, {kRed});
   DrawRecorder recorder;
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 1e5, 1e5, 0xFFFFFF, 1);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_TRUE(recorder.quads.empty());
   GR_Texture_Draw_Tiled(id, true, true, 0, 0, 0, 0, 1, 1, 0, 0, 3, 2, 0xFFFFFF, 1);
   EXPECT_EQ(recorder.quads.size(), 6u);
 }
 
 TEST_F(GraphicsTest, RenderTargetTextureKeepsItsTopRowFirst) {
+  RDevice& d = Device();
   GR_D3D_Set_Texture_Interpolation(false);
   int id = GR_Texture_Create_Empty(4, 4, true);
   ASSERT_GE(id, 0);
   TD3DSurface* surface = GR_Texture_Get_Surface(id);
   ASSERT_NE(surface, nullptr);
   TD3DSurface* screen = nullptr;
-  GR_D3D_Device->GetRenderTarget(&screen);
-  ASSERT_EQ(GR_D3D_Device->SetRenderTarget(surface, nullptr), kD3D_Ok);
+  d.GR_D3D_Device->GetRenderTarget(&screen);
+  ASSERT_EQ(d.GR_D3D_Device->SetRenderTarget(surface, nullptr), kD3D_Ok);
   GR_D3D_Set_Viewport(0, 0, 4, 4);
   GR_D3D_Set_View_Projection(0, 0, 4, 4, 0);
   GR_Draw_Clear(0);
   GR_Draw_Set_Color(0x0000FF);  // red
   GR_Draw_Rectangle(0, 0, 3, 0, false);
   TD3DSurface* depth = nullptr;
-  GR_D3D_Device->GetDepthStencilSurface(&depth);
-  GR_D3D_Device->SetRenderTarget(screen, depth);
+  d.GR_D3D_Device->GetDepthStencilSurface(&depth);
+  d.GR_D3D_Device->SetRenderTarget(screen, depth);
   if (depth) depth->Release();
   screen->Release();
   surface->Release();

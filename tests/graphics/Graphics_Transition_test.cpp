@@ -8,10 +8,12 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Surface.h"
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/graphics/Draw_Recorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -31,10 +33,11 @@ struct Quad {
 class TransitionTest : public GraphicsTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     GraphicsTest::SetUp();
     GR_Window_Set_Region_Size(320, 240, true);
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
     room.r_width = 320;
     room.r_height = 240;
     room.r_showcolor = true;
@@ -43,7 +46,6 @@ class TransitionTest : public GraphicsTest {
   void TearDown() override {
     Run_Global_Reset();
     GR_Transition_State_Reset();
-    GR_Surface_State_Reset();
     GraphicsTest::TearDown();
   }
 
@@ -70,7 +72,7 @@ class TransitionTest : public GraphicsTest {
   }
   static const TD3DTexture* Tex(int32_t surface) {
     int32_t tex = GR_Surface_Get_Texture(surface);
-    return tex >= 0 ? GR_Texture_List[tex].tex : nullptr;
+    return tex >= 0 ? Device().GR_Texture_List[tex].tex : nullptr;
   }
   static std::string Show(const std::vector<Quad>& quads) {
     std::string s;
@@ -148,11 +150,12 @@ TEST_F(TransitionTest, InterlacedKindsAddEveryOtherStripThenReveal) {
 }
 
 TEST_F(TransitionTest, OneStepPlaysTwoFramesThenTheScreenShowsTheNewRoom) {
+  RDevice& d = Device();
   GR_Transition_Set_Steps(1);
   Prepare(20);
   const int32_t old_id = GR_Transition_SurfaceOld, new_id = GR_Transition_SurfaceNew;
   ASSERT_TRUE(GR_Surface_Exists(old_id));
-  ASSERT_EQ(GR_Surface_Current, new_id);  // the new room's first picture went there
+  ASSERT_EQ(d.GR_Surface_Current, new_id);  // the new room's first picture went there
   EXPECT_EQ(GR_Surface_Get_Pixel(old_id, 10, 10), uint32_t(kRoomRed));
   EXPECT_EQ(GR_Surface_Get_Pixel(new_id, 10, 10), uint32_t(kRoomBlue));
   DrawRecorder recorder;
@@ -163,31 +166,32 @@ TEST_F(TransitionTest, OneStepPlaysTwoFramesThenTheScreenShowsTheNewRoom) {
   EXPECT_FALSE(GR_Surface_Exists(old_id));
   EXPECT_FALSE(GR_Surface_Exists(new_id));
   EXPECT_EQ(GR_Transition_SurfaceOld, -1);
-  EXPECT_EQ(GR_Surface_Current, -1);
+  EXPECT_EQ(d.GR_Surface_Current, -1);
   EXPECT_EQ(Pixel(100, 100), 0xFF0000FFu);
 }
 
 TEST_F(TransitionTest, WithoutAKindOrASurfaceTheRoomChangesWithoutOne) {
+  RDevice& d = Device();
   for (int32_t kind : {0, 22, -1}) {
     Prepare(kind);
     EXPECT_EQ(GR_Transition_SurfaceOld, -1) << kind;
-    EXPECT_EQ(GR_Surface_Current, -1) << kind;
+    EXPECT_EQ(d.GR_Surface_Current, -1) << kind;
     DrawRecorder recorder;
     GR_Transition_Perform();
     EXPECT_TRUE(recorder.quads.empty()) << kind;
     EXPECT_EQ(Pixel(5, 5), 0xFF0000FFu) << kind;  // the new room drawn on the screen
   }
   // No region to make surfaces of: cancelled.
-  GR_D3D_RegionWidth = 0;
+  d.GR_D3D_RegionWidth = 0;
   Prepare(3);
   EXPECT_EQ(GR_Transition_Kind, -1);
-  EXPECT_EQ(GR_Surface_Current, -1);
+  EXPECT_EQ(d.GR_Surface_Current, -1);
   // A prepared transition that is not played gives the screen back.
-  GR_D3D_RegionWidth = 320;
+  d.GR_D3D_RegionWidth = 320;
   Prepare(3);
-  ASSERT_GE(GR_Surface_Current, 0);
+  ASSERT_GE(d.GR_Surface_Current, 0);
   GR_Transition_Drop();
-  EXPECT_EQ(GR_Surface_Current, -1);
+  EXPECT_EQ(d.GR_Surface_Current, -1);
   EXPECT_EQ(GR_Transition_SurfaceNew, -1);
 }
 

@@ -1,3 +1,4 @@
+#include "graphics/device/Device_Context.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
@@ -20,13 +21,14 @@ TEST_F(GraphicsTest, WindowSettersShapeTheWindow) {
 }
 
 TEST_F(GraphicsTest, LeavingFullScreenRestoresTheWindowedGeometry) {
+  RDevice& d = Device();
   GR_Window_Set_Region_Scale(false, -1);
   GR_Window_Set_Rectangle(30, 40, 500, 300);
   GR_Window_Set_Visible(true);
   GR_Window_Set_Fullscreen(true);
   Window_PumpMessages();
-  GR_Window_Callback->FormResize();  // what a resize while full screen runs
-  EXPECT_EQ(GR_Window_ClientW, 500);
+  d.GR_Window_Callback->FormResize();  // what a resize while full screen runs
+  EXPECT_EQ(d.GR_Window_ClientW, 500);
   GR_Window_Set_Fullscreen(false);
   Window_PumpMessages();
   EXPECT_EQ(GR_Window_Get_Width(), 500);

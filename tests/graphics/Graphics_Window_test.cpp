@@ -1,4 +1,5 @@
 #include "graphics/device/Graphics_Window.h"
+#include "graphics/device/Device_Context.h"
 
 #include <gtest/gtest.h>
 
@@ -8,19 +9,22 @@ namespace {
 class WindowMathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    GR_Window_State_Reset();
-    GR_Window_ClientX = 0;
-    GR_Window_ClientY = 0;
+    Device_Reset();
+    RDevice& d = Device();
+    d.GR_Window_ClientX = 0;
+    d.GR_Window_ClientY = 0;
   }
-  void TearDown() override { GR_Window_State_Reset(); }
+  void TearDown() override { Device_Reset(); }
   void Client(int w, int h) {
-    GR_Window_ClientW = w;
-    GR_Window_ClientH = h;
+    RDevice& d = Device();
+    d.GR_Window_ClientW = w;
+    d.GR_Window_ClientH = h;
   }
   void Region(int w, int h, double scale) {
-    GR_Window_RegionWidth = w;
-    GR_Window_RegionHeight = h;
-    GR_Window_RegionScale = scale;
+    RDevice& d = Device();
+    d.GR_Window_RegionWidth = w;
+    d.GR_Window_RegionHeight = h;
+    d.GR_Window_RegionScale = scale;
   }
 };
 
@@ -52,10 +56,11 @@ TEST_F(WindowMathTest, DrawRectangleAndScreenToRegion) {
 }
 
 TEST_F(WindowMathTest, TheClientOriginIsTakenOff) {
+  RDevice& d = Device();
   Client(1000, 600);
   Region(320, 240, -1);
-  GR_Window_ClientX = 50;
-  GR_Window_ClientY = 70;
+  d.GR_Window_ClientX = 50;
+  d.GR_Window_ClientY = 70;
   int rx, ry;
   GR_Window_Screen_To_Region(550, 370, rx, ry);
   EXPECT_EQ(rx, 160);
@@ -105,26 +110,28 @@ TEST_F(WindowMathTest, OverlappingViewsPreferTheHighestContainingOne) {
   GR_Window_Screen_To_Room_Views(400, 300, x, y);  // view 3 maps outside its rectangle: view 0
   EXPECT_EQ(x, 400);
   EXPECT_EQ(y, 300);
-  EXPECT_EQ(GR_Window_ViewPortCount, 2);
+  EXPECT_EQ(Device().GR_Window_ViewPortCount, 2);
 }
 
 TEST_F(WindowMathTest, ViewPortIndicesOutsideTheTableChangeNothing) {
+  RDevice& d = Device();
   GR_Window_Set_View_Port(32, 0, 0, 1, 1, 0, 0, 1, 1, 0);
   GR_Window_Set_View_Port(-1, 0, 0, 1, 1, 0, 0, 1, 1, 0);
   GR_Window_Clear_View_Port(40);
-  EXPECT_EQ(GR_Window_ViewPortCount, 0);
+  EXPECT_EQ(d.GR_Window_ViewPortCount, 0);
   GR_Window_Set_View_Port(2, 0, 0, 1, 1, 0, 0, 1, 1, 0);
   GR_Window_Set_View_Port(2, 0, 0, 1, 1, 0, 0, 1, 1, 0);
-  EXPECT_EQ(GR_Window_ViewPortCount, 1);
+  EXPECT_EQ(d.GR_Window_ViewPortCount, 1);
   GR_Window_Clear_View_Port(2);
   GR_Window_Clear_View_Port(2);
-  EXPECT_EQ(GR_Window_ViewPortCount, 0);
+  EXPECT_EQ(d.GR_Window_ViewPortCount, 0);
 }
 
 TEST_F(WindowMathTest, UserCannotShrinkTheClientBelowTheScaledRegion) {
+  RDevice& d = Device();
   Region(320, 240, 2);
-  GR_Window_FrameW = 8;
-  GR_Window_FrameH = 32;
+  d.GR_Window_FrameW = 8;
+  d.GR_Window_FrameH = 32;
   TWindowCallback callback;
   int w = 300, h = 900;
   callback.FormCanResize(w, h);

@@ -1,9 +1,11 @@
 // Particles drawn on the device: shape, size, scale, colour and alpha, the drawing order, additive
 // blending, the fall-back from a missing sprite, and systems merged by depth into a room view.
+#include "graphics/device/Device_Context.h"
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
@@ -17,7 +19,7 @@ class ParticleDrawTest : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     Particle_Global_Reset();
-    Random_Seed = 1;
+    Foundation().Random_Seed = 1;
     GR_Draw_Clear(0);
     ps = Particle_System_Create();
   }
@@ -75,7 +77,7 @@ TEST_F(ParticleDrawTest, AdditiveParticlesAddUpAndLeaveTheSettingsAsTheyWere) {
   Particle_System_Draw(ps);
   EXPECT_EQ(Red(Pixel(50, 50)), 200u);
   EXPECT_EQ(Red(Pixel(100, 50)), 100u);
-  EXPECT_EQ(GR_D3D_BlendDest, uint32_t{kBlend_InvSrcAlpha});
+  EXPECT_EQ(Device().GR_D3D_BlendDest, uint32_t{kBlend_InvSrcAlpha});
   EXPECT_FALSE(GR_D3D_Get_Texture_Interpolation());
 }
 

@@ -8,6 +8,7 @@
 #include "graphics/world/Particle_Effect.h"
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Particle_Parts.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 
 class ParticleTest : public testing::Test {
@@ -17,7 +18,7 @@ class ParticleTest : public testing::Test {
   void SetUp() override {
     Particle_Global_Reset();
     Effect_Global_Reset();
-    Random_Seed = kSeed;
+    Foundation().Random_Seed = kSeed;
   }
   void TearDown() override {
     Particle_Global_Reset();

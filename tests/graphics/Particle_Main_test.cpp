@@ -4,6 +4,7 @@
 
 #include "platform/signal/Signal.h"
 #include "runner/foundation/BM32_Color.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Round.h"
 #include "tests/graphics/Particle_Fixture.h"
 
@@ -18,11 +19,12 @@ const RParticle& AfterUpdates(int32_t ps, int n) {
 }
 
 TEST_F(ParticleTest, RandomRangeOfNothingDrawsNothingAndDistributionsShapeTheRange) {
+  RFoundation& f = Foundation();
   EXPECT_EQ(Particle_Random_Range(0, 5, 2), 5);
   EXPECT_EQ(Particle_Random_Range(1, 3, 3), 3);
-  EXPECT_EQ(Random_Seed, kSeed);
+  EXPECT_EQ(f.Random_Seed, kSeed);
   const double r = Random_Real();
-  Random_Seed = kSeed;
+  f.Random_Seed = kSeed;
   EXPECT_DOUBLE_EQ(Particle_Random_Range(0, 10, 20), 10 + 10 * r);
 
   struct {
@@ -66,6 +68,7 @@ TEST_F(ParticleTest, MotionAndVectorsConvertWithYPointingDown) {
 }
 
 TEST_F(ParticleTest, NewParticleDrawsItsRangesInTheirOrder) {
+  RFoundation& f = Foundation();
   const int32_t ps = Particle_System_Create(), t = Particle_Type_Create();
   Particle_Type_Set_Speed(t, 1, 3, 0, 0);
   Particle_Type_Set_Direction(t, 10, 20, 0, 0);
@@ -75,7 +78,7 @@ TEST_F(ParticleTest, NewParticleDrawsItsRangesInTheirOrder) {
   Particle_Type_Set_Alpha3(t, 0.25, 1, 1);
   Particle_Type_Set_Size(t, 0.5, 1.5, 0, 0);
   Particle_Type_Set_Sprite(t, -1, true, false, true);
-  const uint32_t seed = Random_Seed;
+  const uint32_t seed = f.Random_Seed;
   const double speed = 1 + 2 * Random_Real(), dir = 10 + 10 * Random_Real(),
                ang = 30 + 10 * Random_Real();
   const int32_t life = Round_Int32(10 + 10 * Random_Real());
@@ -83,7 +86,7 @@ TEST_F(ParticleTest, NewParticleDrawsItsRangesInTheirOrder) {
                 green = Round_Int32(100 + 100 * Random_Real());
   const double size = 0.5 + Random_Real();
   const uint32_t start = Random_Below(10000), ran = Random_Below(100000);
-  Random_Seed = seed;
+  f.Random_Seed = seed;
 
   Particle_System_Create_Particles(ps, t, 1, 40, 50);
   ASSERT_EQ(Particle_System_Particle_Count(ps), 1);
@@ -206,6 +209,7 @@ TEST_F(ParticleTest, ColourOverTheLifeByMode) {
 }
 
 TEST_F(ParticleTest, GivenColourStaysInFixedModesAndGivesWayToColoursOverTheLife) {
+  RFoundation& f = Foundation();
   const int32_t ps = Particle_System_Create(), fixed = NewType(10), fading = NewType(10);
   Particle_Type_Set_Color_Mix(fixed, kRed, kBlue);
   Particle_Type_Set_Color2(fading, 0, kWhite);
@@ -218,9 +222,9 @@ TEST_F(ParticleTest, GivenColourStaysInFixedModesAndGivesWayToColoursOverTheLife
   EXPECT_EQ(Part(ps, 2).color, 0x1A1A1Au);  // a tenth of the way to white
 
   // A mix draws its amount where a colour is drawn: here the first number, nothing else varies.
-  const uint32_t seed = Random_Seed;
+  const uint32_t seed = f.Random_Seed;
   const double r = Random_Real();
-  Random_Seed = seed;
+  f.Random_Seed = seed;
   Particle_System_Create_Particles(ps, fixed, 1, 0, 0);
   EXPECT_EQ(Part(ps, 3).color, BM32_Merge_Color(kRed, kBlue, r));
 }
@@ -353,8 +357,8 @@ TEST_F(ParticleTest, DepthsStepDownWithoutVisitingASystemTwice) {
 // Any number of particles may be asked for: a signal that stops the game ends the making.
 TEST_F(ParticleTest, ASignalThatStopsTheGameEndsTheMaking) {
   const int32_t ps = Particle_System_Create(), t = NewType(3);
-  Signal_StopFlag = true;
+  Signal().Signal_StopFlag = true;
   Particle_System_Create_Particles(ps, t, 2147483647, 0, 0);
-  Signal_StopFlag = false;
+  Signal().Signal_StopFlag = false;
   EXPECT_EQ(Particle_System_Particle_Count(ps), 0);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "code/Code_Function.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_3D.h"
 #include "run/Action_Class.h"
 #include "run/Event_Class.h"
@@ -223,13 +224,14 @@ TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
 }
 
 TEST_F(RoomDraw, InThreeDModeInstancesStayInFrontOfTheBackgrounds) {
+  RDevice& d = Device();
   GR_3D_Set_Depth(20000);
-  EXPECT_EQ(GR_3D_Depth, 0);
-  GR_3D_Mode = true;
+  EXPECT_EQ(d.GR_3D_Depth, 0);
+  d.GR_3D_Mode = true;
   GR_3D_Set_Depth(20000);
-  EXPECT_EQ(GR_3D_Depth, 16000);
+  EXPECT_EQ(d.GR_3D_Depth, 16000);
   GR_3D_Set_Depth(-20000);
-  EXPECT_EQ(GR_3D_Depth, -16000);
+  EXPECT_EQ(d.GR_3D_Depth, -16000);
   // Depth-tested: an instance at depth 50000 is drawn at 11000, before the layers at 12000.
   GR_D3D_Set_Perspective(false);
   GR_D3D_Set_Hidden(true);
@@ -271,6 +273,7 @@ TEST_F(RoomDraw, CursorSpriteOverEverythingAtTheMouse) {
 }
 
 TEST_F(RoomDraw, TwoViewsSideBySide) {
+  RDevice& d = Device();
   const int32_t obj = Object(kRed, 10, 10);
   room.r_width = 640;
   room.AddInstance(20, 20, obj);
@@ -284,10 +287,10 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
   EXPECT_EQ(Pixel(185, 25), kBlue);
   EXPECT_EQ(Pixel(25, 105), kBlue);
   // The view ports are recorded for the mouse; the device is left at the whole region.
-  EXPECT_TRUE(GR_Window_ViewPorts[1].used);
-  EXPECT_EQ(GR_Window_ViewPorts[1].xview, 400);
-  EXPECT_EQ(GR_Window_ViewPorts[1].xport, 160);
-  EXPECT_FALSE(GR_Window_ViewPorts[2].used);
+  EXPECT_TRUE(d.GR_Window_ViewPorts[1].used);
+  EXPECT_EQ(d.GR_Window_ViewPorts[1].xview, 400);
+  EXPECT_EQ(d.GR_Window_ViewPorts[1].xport, 160);
+  EXPECT_FALSE(d.GR_Window_ViewPorts[2].used);
   EXPECT_EQ(Run_ViewCurrent, 0);
 
   // A narrower view 1 leaves the window colour beside it; a scaled port stretches its view.
@@ -303,7 +306,7 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
   // Views switched off: view ports cleared, the room drawn over the whole region.
   room.r_enableviews = false;
   GR_Screen_Redraw();
-  EXPECT_FALSE(GR_Window_ViewPorts[0].used);
+  EXPECT_FALSE(d.GR_Window_ViewPorts[0].used);
   EXPECT_EQ(Pixel(300, 10), kBlue);
 }
 
@@ -356,7 +359,7 @@ TEST_F(RoomDraw, ViewsFollowAnInstance) {
     inst->SetPosition(c.x, 200);
     GR_Screen_Update_Views();
     EXPECT_EQ(v.xview, c.expect) << c.what;
-    EXPECT_EQ(GR_Window_ViewPorts[0].xview, c.expect) << c.what;
+    EXPECT_EQ(Device().GR_Window_ViewPorts[0].xview, c.expect) << c.what;
   }
   // By instance id; a marked instance is not followed, nor a missing object.
   room.r_width = 1000;

@@ -3,6 +3,7 @@
 
 #include "media/DPlay_Connect.h"
 #include "media/DPlay_Main.h"
+#include "media/Media_Context.h"
 #include "platform/dplay/DPlay_Internal.h"
 
 namespace {
@@ -65,24 +66,26 @@ TEST(DPlayAddresses, ElementsOfEachProvider) {
 }
 
 TEST_F(DPlayConnect, ConnectionsThatCannotBeMadeLeaveNoConnection) {
+  RMedia& m = Media();
   EXPECT_FALSE(MP_Init_IPX());
   EXPECT_FALSE(MP_Init_Modem("/nonexistent/modem", "555-0100"));
   EXPECT_FALSE(MP_Init_Serial(250, 9600, 0, 0, 0));  // there is no /dev/ttyS249
   EXPECT_FALSE(MP_Init_SerialDevice("/nonexistent/tty", 9600, 0, 0, 0));
-  EXPECT_EQ(MP_ConnectionKind, 0);
+  EXPECT_EQ(m.MP_ConnectionKind, 0);
   EXPECT_FALSE(MP_Init_TCPIP("127.0.0.1:bad"));
-  EXPECT_EQ(MP_ConnectionKind, 0);
+  EXPECT_EQ(m.MP_ConnectionKind, 0);
 }
 
 TEST_F(DPlayConnect, ASecondInitIsRefusedUntilTheEnd) {
+  RMedia& m = Media();
   ASSERT_TRUE(MP_Init_TCPIP("127.0.0.1"));
-  EXPECT_EQ(MP_ConnectionKind, 2);
+  EXPECT_EQ(m.MP_ConnectionKind, 2);
   EXPECT_FALSE(MP_Init_TCPIP("127.0.0.1:2300"));
   EXPECT_FALSE(MP_Init_IPX());
-  EXPECT_EQ(MP_ConnectionKind, 2);
+  EXPECT_EQ(m.MP_ConnectionKind, 2);
   MP_End();
-  EXPECT_EQ(MP_ConnectionKind, 0);
-  EXPECT_EQ(MP_DirectPlay, nullptr);
+  EXPECT_EQ(m.MP_ConnectionKind, 0);
+  EXPECT_EQ(m.MP_DirectPlay, nullptr);
   EXPECT_TRUE(MP_Init_TCPIP(""));
-  EXPECT_EQ(MP_ConnectionKind, 2);
+  EXPECT_EQ(m.MP_ConnectionKind, 2);
 }

@@ -6,6 +6,7 @@
 
 #include "media/DPlay_Low.h"
 #include "media/DPlay_Shared.h"
+#include "media/Media_Context.h"
 
 namespace {
 
@@ -160,8 +161,9 @@ TEST(DPlayShared, IndicesOutsideTheTableAndUnsentWrites) {
 }
 
 TEST_F(DPlayQueue, ReceivedTextsAndSharedValuesHaveABudget) {
+  RMedia& md = Media();
   MP_Shared_Clear();
-  ASSERT_EQ(MP_ReceivedBytes, 0u);
+  ASSERT_EQ(md.MP_ReceivedBytes, 0u);
   const std::string text(32000, 't');
   // A place that held a text and then a real gives both back when taken.
   MP_Queue_Append(Mess(true, 1, Code_String(text), 5));
@@ -169,7 +171,7 @@ TEST_F(DPlayQueue, ReceivedTextsAndSharedValuesHaveABudget) {
   ASSERT_TRUE(MP_Queue_Take(0, m));
   MP_Queue_Append(Mess(true, 2, Code_Real(1), 5));
   ASSERT_TRUE(MP_Queue_Take(0, m));
-  EXPECT_EQ(MP_ReceivedBytes, 0u);
+  EXPECT_EQ(md.MP_ReceivedBytes, 0u);
   // Received shared texts are kept until the budget is spent; a real in a text's place frees it.
   const int64_t fits = int64_t(kMP_ReceivedBudget / (text.size() + sizeof(RValue)));
   for (int64_t i = 0; i < fits + 10; i++) MP_Shared_Store(i, Code_String(text));
@@ -186,5 +188,5 @@ TEST_F(DPlayQueue, ReceivedTextsAndSharedValuesHaveABudget) {
   EXPECT_EQ(v.str, text);
   // Clearing the table gives everything back.
   MP_Shared_Clear();
-  EXPECT_EQ(MP_ReceivedBytes, 0u);
+  EXPECT_EQ(md.MP_ReceivedBytes, 0u);
 }

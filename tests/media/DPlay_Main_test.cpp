@@ -7,6 +7,7 @@
 #include "media/DPlay_Connect.h"
 #include "media/DPlay_Main.h"
 #include "media/DPlay_Shared.h"
+#include "media/Media_Context.h"
 #include "platform/dplay/DPlay_Testing.h"
 #include "tests/platform/DPlay_TestHelp.h"
 
@@ -15,15 +16,12 @@ namespace {
 class DPlayMain : public ::testing::Test {
  protected:
   void SetUp() override {
-    MP_GameGuid = DP_NamedGuid("main-test");
+    Media().MP_GameGuid = DP_NamedGuid("main-test");
     DP_Test_SetDefaultEnumTimeout(200);
     port = DPTest_FreePort();
   }
   void TearDown() override {
-    MP_End();
-    MP_Queue_Discard(0);
-    MP_Shared_Clear();
-    MP_Data_SetMode(true);
+    Media_Reset();
     DP_Test_SetHostName(std::nullopt);
     DP_Test_SetDefaultEnumTimeout(0);
   }
@@ -33,7 +31,7 @@ class DPlayMain : public ::testing::Test {
   TDPId Join(TDirectPlay& dp, const std::string& name) {
     EXPECT_EQ(DPTest_Connect(dp, port), kDP_Ok);
     TDPSessionDesc filter, found;
-    filter.application = MP_GameGuid;
+    filter.application = Media().MP_GameGuid;
     dp.EnumSessions(
         filter, 200,
         [&](const TDPSessionDesc* s, bool) {
@@ -92,9 +90,10 @@ TEST_F(DPlayMain, NothingWithoutAConnectionAndASession) {
 }
 
 TEST_F(DPlayMain, HostedSessionWithAJoiner) {
+  RMedia& md = Media();
   ASSERT_TRUE(MP_Init_TCPIP(Address()));
   ASSERT_TRUE(MP_Session_Create("Säal", 0, "Hôst"));
-  EXPECT_EQ(MP_SessionState, 1);
+  EXPECT_EQ(md.MP_SessionState, 1);
   EXPECT_FALSE(MP_Session_Create("again", 0, "x"));
   // The host finds its own session, but cannot join while in one.
   ASSERT_EQ(MP_Session_Find(), 1);
@@ -107,7 +106,7 @@ TEST_F(DPlayMain, HostedSessionWithAJoiner) {
   ASSERT_NE(j, 0u);
   ASSERT_EQ(MP_Player_Find(), 2);
   EXPECT_EQ(MP_Player_GetName(0), "Hôst");
-  EXPECT_EQ(MP_Player_GetId(0), MP_LocalPlayerId);
+  EXPECT_EQ(MP_Player_GetId(0), md.MP_LocalPlayerId);
   EXPECT_EQ(MP_Player_GetName(1), "J");
   EXPECT_EQ(MP_Player_GetId(1), j);
   EXPECT_EQ(MP_Player_GetName(2), "");
@@ -141,12 +140,12 @@ TEST_F(DPlayMain, HostedSessionWithAJoiner) {
   EXPECT_FALSE(got.ismessage);
   EXPECT_EQ(got.messid, 6);
   EXPECT_EQ(got.val.val, 2.5);
-  EXPECT_EQ(m.from, MP_LocalPlayerId);
+  EXPECT_EQ(m.from, md.MP_LocalPlayerId);
 
   // By name: exactly that name, letter case counting.
   EXPECT_TRUE(MP_Message_SendGuaranteedToName("J", 8, Code_Real(1)));
   EXPECT_FALSE(MP_Message_SendToName("j", 8, Code_Real(1)));
-  EXPECT_EQ(DPTest_Next(joiner).from, MP_LocalPlayerId);
+  EXPECT_EQ(DPTest_Next(joiner).from, md.MP_LocalPlayerId);
   SendFrom(joiner, j, User(0, 9, Code_Real(9)));
   SendFrom(joiner, j, User(0, 10, Code_Real(10)));
   EXPECT_TRUE(DPTest_Until([&] { return MP_Message_Count(int32_t(j)) == 2; }));
@@ -163,7 +162,7 @@ TEST_F(DPlayMain, HostedSessionWithAJoiner) {
 
   // After the session: nothing is sent or read, but the table and the queue stay.
   MP_Session_End();
-  EXPECT_EQ(MP_SessionState, 0);
+  EXPECT_EQ(md.MP_SessionState, 0);
   EXPECT_FALSE(MP_Message_SendGuaranteed(0, 1, Code_Real(1)));
   EXPECT_FALSE(MP_Data_Write(5, Code_Real(1)));
   EXPECT_EQ(MP_Data_Read(5).kind, 0);
@@ -175,7 +174,7 @@ TEST_F(DPlayMain, HostedSessionWithAJoiner) {
 TEST_F(DPlayMain, ASessionWhoseLocalPlayerFailsIsClosed) {
   ASSERT_TRUE(MP_Init_TCPIP(Address()));
   EXPECT_FALSE(MP_Session_Create("s", 0, std::string(kDP_MaxName + 1, 'n')));
-  EXPECT_EQ(MP_SessionState, 0);
+  EXPECT_EQ(Media().MP_SessionState, 0);
   EXPECT_TRUE(MP_Session_Create("s", 0, "fine"));
 }
 

@@ -18,6 +18,7 @@
 
 #include "media/DPlay_Connect.h"
 #include "media/DPlay_Main.h"
+#include "media/Media_Context.h"
 #include "platform/dplay/DPlay_Testing.h"
 #include "platform/window/Window.h"
 #include "tests/platform/DPlay_TestHelp.h"
@@ -56,6 +57,7 @@ bool ReceiveId(TReceivedById& got, int32_t id) {
 // The joiner: touches neither the window system nor anything of the parent's. Every failed
 // check ends it with status 1 and says why.
 [[noreturn]] void Joiner(const std::string& address, int signal_fd) {
+  RMedia& m = Media();
   alarm(60);
   auto check = [](bool ok, const char* what) {
     if (ok) return;
@@ -63,14 +65,14 @@ bool ReceiveId(TReceivedById& got, int32_t id) {
     _exit(1);
   };
   TReceivedById got;
-  MP_GameGuid = DP_NamedGuid("two-process");
+  m.MP_GameGuid = DP_NamedGuid("two-process");
   DP_Test_SetDefaultEnumTimeout(200);
   check(MP_Init_TCPIP(address), "init");
   check(Within([] { return MP_Session_Find() >= 1; }), "no session found");
   check(MP_Session_GetName(0) == kSession, "session name");
   check(!MP_Session_Join(1, kJoiner), "joined session 1 of 1");
   check(MP_Session_Join(0, kJoiner), "join");
-  check(MP_SessionState == 2, "state after join");
+  check(m.MP_SessionState == 2, "state after join");
   check(write(signal_fd, "j", 1) == 1, "signal");
 
   check(MP_Player_Find() == 2, "players");
@@ -91,7 +93,7 @@ bool ReceiveId(TReceivedById& got, int32_t id) {
   check(Within([] { return MP_Player_Find() == 1; }), "host still listed");
   check(MP_Message_GetPlayerName() == "(unknown)", "sender who left");
   check(!MP_Message_SendGuaranteed(0, 6, Code_Real(1)), "sent to a session without host");
-  check(MP_SessionState == 2, "state changed by itself");
+  check(m.MP_SessionState == 2, "state changed by itself");
   MP_Session_End();
   check(MP_Data_Read(10).val == 0 && !MP_Message_Receive(0), "data after the session");
   _exit(0);
@@ -121,7 +123,7 @@ TEST(DPlayTwoProcesses, HostAndJoiner) {
     return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
 
-  MP_GameGuid = DP_NamedGuid("two-process");
+  Media().MP_GameGuid = DP_NamedGuid("two-process");
   ASSERT_TRUE(MP_Init_TCPIP(address));
   ASSERT_TRUE(MP_Session_Create(kSession, 4, kHost));
   ASSERT_TRUE(Window_Init());

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "media/Media_Context.h"
 #include "tests/media/Sound_Fixture.h"
 
 using testing::ElementsAre;
@@ -218,6 +219,7 @@ TEST_F(SoundEngine, EffectParametersGoUnchangedToEffectsInTheChain) {
 }
 
 TEST_F(SoundEngine, ASoundTheDeviceRefusesFallsBackToTheMediaPlayer) {
+  RMedia& m = Media();
   Start();
   device.fail_segments = true;
   // From memory: refused, the slot given back (the caller writes a file and loads that).
@@ -225,12 +227,12 @@ TEST_F(SoundEngine, ASoundTheDeviceRefusesFallsBackToTheMediaPlayer) {
   EXPECT_THAT(device.Take(),
               ElementsAre("path 1 create stereo", "segment create 2 bytes failed", "path 1 free"));
   EXPECT_EQ(SND_SampleCount(), 1);
-  EXPECT_FALSE(SND_Samples[0].inuse);
+  EXPECT_FALSE(m.SND_Samples[0].inuse);
   // From a file: a slot of kind 3 playing that file.
   std::string name = File("tune.xyz", {'x', 'y'});
   EXPECT_EQ(SND_Sample_LoadFromFile(name, 0), 0);
-  EXPECT_EQ(SND_Samples[0].kind, 3);
-  EXPECT_EQ(SND_Samples[0].fname, name);
+  EXPECT_EQ(m.SND_Samples[0].kind, 3);
+  EXPECT_EQ(m.SND_Samples[0].fname, name);
   EXPECT_EQ(SND_Sample_LoadFromFile((dir / "missing.wav").string(), 0), -1);
   EXPECT_EQ(SND_Sample_LoadFromStream(Sound_Stream({'x'}), 3), -1);  // kind 3 from memory
   // No path for the sound: the same.
@@ -239,7 +241,7 @@ TEST_F(SoundEngine, ASoundTheDeviceRefusesFallsBackToTheMediaPlayer) {
   device.Take();
   EXPECT_EQ(SND_Sample_LoadFromStream(Sound_Stream(Sound_Wav({Sound_Sine(440, 0.1)})), 2), -1);
   EXPECT_EQ(SND_Sample_LoadFromFile(File("a.wav"), 2), 1);
-  EXPECT_EQ(SND_Samples[1].kind, 3);
+  EXPECT_EQ(m.SND_Samples[1].kind, 3);
   EXPECT_THAT(device.Take(), ElementsAre("path create 3d failed", "path create 3d failed"));
 }
 
@@ -247,7 +249,7 @@ TEST_F(SoundEngine, NoDeviceShowsOneMessageAndTheGameGoesOnSilently) {
   device.fail_open = true;
   testing::internal::CaptureStderr();
   SND_Init(nullptr, 2);
-  EXPECT_TRUE(SND_Disabled);
+  EXPECT_TRUE(Media().SND_Disabled);
   EXPECT_EQ(SND_Sample_LoadFromStream(Sound_Stream(Sound_Wav({Sound_Sine(440, 0.1)})), 0), -1);
   EXPECT_EQ(SND_Sample_LoadFromFile(File("a.wav"), 0), -1);
   SND_SetGlobalVolume(1);
@@ -269,7 +271,7 @@ TEST_F(SoundEngine, AFailedLazyStartInAFileLoadGivesASlotThatNeverPlays) {
   SND_Init(nullptr, 0);
   std::string name = File("a.wav");
   EXPECT_EQ(SND_Sample_LoadFromFile(name, 0), 0);
-  EXPECT_EQ(SND_Samples[0].kind, 3);
+  EXPECT_EQ(Media().SND_Samples[0].kind, 3);
   SND_Play(0, false);
   EXPECT_FALSE(SND_IsPlaying(0));
   testing::internal::GetCapturedStderr();
@@ -298,13 +300,14 @@ TEST_F(SoundEngine, APlayerFileNameOf127CharactersIsTooLong) {
 }
 
 TEST_F(SoundEngine, ALoopingMultimediaFileRestartsAfterItsLength) {
+  RMedia& m = Media();
   Window_Init();
   Start();
   device.player_length = 60;
   int32_t a = SND_Sample_LoadFromFile(File("a.mid"), 3);
   SND_Play(a, true);
-  EXPECT_TRUE(SND_LoopTimer->Enabled());
-  EXPECT_EQ(SND_LoopTimer->Interval(), 60);
+  EXPECT_TRUE(m.SND_LoopTimer->Enabled());
+  EXPECT_EQ(m.SND_LoopTimer->Interval(), 60);
   device.Take();
   Sound_Wait(0.1);
   std::vector<std::string> calls = device.Take();
@@ -312,7 +315,7 @@ TEST_F(SoundEngine, ALoopingMultimediaFileRestartsAfterItsLength) {
   EXPECT_EQ(calls[0], "player rewind");
   EXPECT_EQ(calls[1], "player play");
   SND_Stop(a);
-  EXPECT_FALSE(SND_LoopTimer->Enabled());
+  EXPECT_FALSE(m.SND_LoopTimer->Enabled());
   EXPECT_THAT(device.Take(), ElementsAre("player stop"));
 }
 
@@ -322,7 +325,7 @@ TEST_F(SoundEngine, AnotherMultimediaFileTakesThePlayerOver) {
   int32_t b = SND_Sample_LoadFromFile(File("b.mid"), 3);
   SND_Play(a, true);
   SND_Play(b, false);
-  EXPECT_FALSE(SND_LoopTimer->Enabled());
+  EXPECT_FALSE(Media().SND_LoopTimer->Enabled());
   EXPECT_FALSE(SND_IsPlaying(a));
   EXPECT_TRUE(SND_IsPlaying(b));
   device.Take();
@@ -340,7 +343,7 @@ TEST_F(SoundEngine, APlayerFileThatCannotBePlayedPlaysNothing) {
   device.fail_player = true;  // the player's error is swallowed
   SND_Play(a, true);
   EXPECT_FALSE(SND_IsPlaying(a));
-  EXPECT_FALSE(SND_LoopTimer->Enabled());
+  EXPECT_FALSE(Media().SND_LoopTimer->Enabled());
   fs::remove(name);
   SND_Play(a, false);  // the file went away: nothing
   EXPECT_THAT(device.Take(), ElementsAre("player open " + name + " failed"));
@@ -356,7 +359,7 @@ TEST_F(SoundEngine, ShutdownFreesEverySlot) {
   EXPECT_THAT(device.Take(), ElementsAre("segment 2 stop", "segment 2 free", "path 1 free",
                                          "player stop", "close", "player close"));
   EXPECT_EQ(SND_SampleCount(), 0);
-  EXPECT_EQ(SND_MediaPlayer, nullptr);
+  EXPECT_EQ(Media().SND_MediaPlayer, nullptr);
   EXPECT_TRUE(SND_Shutdown());  // not started: nothing
 }
 

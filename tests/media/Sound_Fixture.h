@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/Media_Context.h"
 #include "media/Sound_DirectX.h"
 #include "platform/audio/Audio_Decode.h"
 #include "platform/audio/Audio_Testing.h"
@@ -24,18 +25,6 @@
 #include "tests/media/Sound_Signal.h"
 
 namespace fs = std::filesystem;
-
-// Back to the state at load: not started, not disabled, no slots.
-inline void Sound_Reset() {
-  SND_Shutdown();
-  SND_Samples.clear();
-  SND_Performance = nullptr;
-  SND_Loader.reset();
-  SND_MediaPlayer.reset();
-  SND_LoopTimer.reset();
-  SND_ParentControl = nullptr;
-  SND_Disabled = false;
-}
 
 inline std::shared_ptr<const TMemoryStream> Sound_Stream(const std::vector<uint8_t>& bytes) {
   auto stream = std::make_shared<TMemoryStream>();
@@ -57,7 +46,7 @@ inline void Sound_Wait(double seconds) {
 inline bool Sound_WaitHeard(int32_t slot, double seconds) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < give_up) {
-    int64_t heard = Audio_Test_PlayedFrames(SND_Samples[slot].segment);
+    int64_t heard = Audio_Test_PlayedFrames(Media().SND_Samples[slot].segment);
     if (heard < 0) return false;
     if (heard >= static_cast<int64_t>(seconds * kRate)) return true;
     Window_PumpMessages();
@@ -79,7 +68,7 @@ inline void Sound_WaitEnd(int32_t slot) {
 class SoundRecorderTest : public testing::Test {
  protected:
   void SetUp() override {
-    Sound_Reset();
+    Media_Reset();
     Audio_Test_SetDevice(&device);
     dir =
         fs::temp_directory_path() / ("sound_test_" + std::to_string(getpid()) + "_" +
@@ -87,7 +76,7 @@ class SoundRecorderTest : public testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override {
-    Sound_Reset();
+    Media_Reset();
     Audio_Test_SetDevice(nullptr);
     fs::remove_all(dir);
   }
@@ -139,13 +128,13 @@ inline void Sound_RealTime(bool on) {
 class SoundWaveTest : public testing::Test {
  protected:
   void SetUp() override {
-    Sound_Reset();
+    Media_Reset();
     Window_Init();
     static const WaveFolder folder;
     wave = folder.path / "out.wav";
   }
   void TearDown() override {
-    Sound_Reset();
+    Media_Reset();
     Sound_RealTime(false);
   }
 

@@ -55,11 +55,11 @@ float RenderPeak(double seconds) {
 class SoundMidi : public testing::Test {
  protected:
   void SetUp() override {
-    Sound_Reset();
+    Media_Reset();
     ASSERT_TRUE(Audio_Test_OpenLoopback(kRate));
     SND_Init(nullptr, 1);
   }
-  void TearDown() override { Sound_Reset(); }
+  void TearDown() override { Media_Reset(); }
 };
 
 TEST_F(SoundMidi, AnEmptySongLoopsAsSilence) {
@@ -125,13 +125,13 @@ TEST(SoundMidiHostile, SongsThatCannotBePlayedLoopWithBoundedWork) {
       const rlimit cap{2600ull << 20, 2600ull << 20};
       setrlimit(RLIMIT_AS, &cap);
       alarm(300);  // a hang ends the child, which the parent sees
-      Sound_Reset();
+      Media_Reset();
       if (!Audio_Test_OpenLoopback(kRate)) _exit(3);
       SND_Init(nullptr, 1);
       int32_t s = SND_Sample_LoadFromStream(Sound_Stream(bytes), 1);
       if (s >= 0) SND_Play(s, true);
       RenderPeak(10);
-      Sound_Reset();
+      Media_Reset();
       _exit(0);
     }
     int status = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "media/Media_Context.h"
 #include "tests/media/Sound_Fixture.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(SoundOutput, AMidiFileSounds) {
   Start();
   int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Midi({60})), 1);
   ASSERT_GE(s, 0);
-  EXPECT_EQ(SND_Samples[s].kind, 1);
+  EXPECT_EQ(Media().SND_Samples[s].kind, 1);
   SND_Play(s, false);
   Sound_Wait(0.8);
   TAudioSamples out = Recorded();
@@ -96,7 +97,8 @@ TEST_F(SoundOutput, TheTempoChangesMidiAsItPlays) {
   int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Midi({60, 67}, 192)), 1);
   SND_Play(s, false);
   ASSERT_TRUE(Sound_WaitHeard(s, 0.1));
-  const double at = static_cast<double>(Audio_Test_PlayedFrames(SND_Samples[s].segment)) / kRate;
+  const double at =
+      static_cast<double>(Audio_Test_PlayedFrames(Media().SND_Samples[s].segment)) / kRate;
   SND_SetTempo(2);
   Sound_WaitEnd(s);
   TAudioSamples out = Recorded();
@@ -128,7 +130,7 @@ TEST_F(SoundOutput, AFadeLowersTheVolumeToSilenceOverItsTime) {
 // unbroken up to the change, the change is heard within 50 ms, and the sound ends where it would
 // have without it.
 TEST(SoundTakeover, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
-  Sound_Reset();
+  Media_Reset();
   ASSERT_TRUE(Audio_Test_OpenLoopback(kRate));
   SND_Init(nullptr, 1);
   int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Wav({Sound_Sine(440, 1.0)})), 0);
@@ -141,7 +143,8 @@ TEST(SoundTakeover, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
     for (int32_t i = 0; i < kStep; i++) left.push_back(block[2 * static_cast<size_t>(i)]);
   };
   while (left.size() < static_cast<size_t>(0.4 * kRate)) render();
-  const double at = static_cast<double>(Audio_Test_PlayedFrames(SND_Samples[s].segment)) / kRate;
+  const double at =
+      static_cast<double>(Audio_Test_PlayedFrames(Media().SND_Samples[s].segment)) / kRate;
   SND_SetEffects(s, 8);  // gargle, as a square wave: 25 ms of full level, then 25 ms of silence
   SND_Effect_Gargle(s, 20, 1);
   while (SND_IsPlaying(s) && left.size() < static_cast<size_t>(2 * kRate)) render();
@@ -153,7 +156,7 @@ TEST(SoundTakeover, EffectsSetWhileASoundPlaysTakeOverWhereItIs) {
   EXPECT_LT(Sound_LongestGap(left, 0.005, silent - 0.002), 0.001);
   EXPECT_NEAR(Sound_Rms(left, 0.05, at), kToneRms, 0.03);
   EXPECT_NEAR(Sound_End(left), 1.0, 0.03);  // not started again
-  Sound_Reset();
+  Media_Reset();
 }
 
 // A cone aimed at the listener is heard; one aimed away leaves the sound at its outside volume
@@ -195,7 +198,7 @@ TEST_F(SoundOutput, DistanceAttenuatesAsTheInverseDistance) {
 // The engine's z axis points into the screen, in front of the listener: heard from the front
 // speakers of a four-speaker device rendered offline.
 TEST(SoundSpace, TheEnginesZAxisPointsIntoTheScreen) {
-  Sound_Reset();
+  Media_Reset();
   ASSERT_TRUE(Audio_Test_OpenLoopback(kRate, 4));
   SND_Init(nullptr, 1);
   int32_t s = SND_Sample_LoadFromStream(Sound_Stream(Sound_Wav({Sound_Sine(440, 1.0)})), 2);
@@ -215,7 +218,7 @@ TEST(SoundSpace, TheEnginesZAxisPointsIntoTheScreen) {
     else
       EXPECT_GT(back, 4 * front);
   }
-  Sound_Reset();
+  Media_Reset();
 }
 
 // Each effect, alone on a sound, against what the dry sound would be.

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "media/Media_Context.h"
 #include "tests/media/Sound_Fixture.h"
 
 namespace {
@@ -17,7 +18,7 @@ using SoundStream = SoundWaveTest;
 void BusyUntilHeard(int32_t slot, double seconds) {
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   volatile double x = 1;
-  while (Audio_Test_PlayedFrames(SND_Samples[slot].segment) < seconds * kRate &&
+  while (Audio_Test_PlayedFrames(Media().SND_Samples[slot].segment) < seconds * kRate &&
          std::chrono::steady_clock::now() < give_up)
     for (int i = 0; i < 20000; i++) x = std::sqrt(x + 1);
 }
@@ -110,7 +111,7 @@ TEST_F(SoundStream, SoundStopSilencesWithinOneBuffer) {
   int32_t s = Load({Sound_Noise(3.5, 0.3, 1), Sound_Noise(3.5, 0.3, 2)});
   SND_Play(s, false);
   ASSERT_TRUE(Sound_WaitHeard(s, 0.5));
-  const int64_t at = Audio_Test_PlayedFrames(SND_Samples[s].segment);
+  const int64_t at = Audio_Test_PlayedFrames(Media().SND_Samples[s].segment);
   SND_Stop(s);
   EXPECT_FALSE(SND_IsPlaying(s));
   Sound_Wait(0.2);
@@ -151,7 +152,7 @@ TEST(SoundMemory, ALongSoundHoldsOnlyWhatItIsAboutToPlay) {
        4e6},
   };
   for (const Case& c : cases) {
-    Sound_Reset();
+    Media_Reset();
     ASSERT_TRUE(Audio_Test_OpenLoopback(kRate));
     SND_Init(nullptr, 1);
     const double before = MemoryInUse();
@@ -168,7 +169,7 @@ TEST(SoundMemory, ALongSoundHoldsOnlyWhatItIsAboutToPlay) {
     EXPECT_TRUE(SND_IsPlaying(s)) << c.name;
     EXPECT_LT(most, c.playing) << c.name;
   }
-  Sound_Reset();
+  Media_Reset();
 }
 
 }  // namespace

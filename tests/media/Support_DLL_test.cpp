@@ -9,6 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "media/Media_Context.h"
 #include "platform/dll/Library_Testing.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
 
@@ -21,13 +22,12 @@ class SupportDllTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(scratch.path.empty());
     scratch.Add(kLib);
-    DLL_Folder = scratch.path;
+    Media().DLL_Folder = scratch.path;
     Code_ErrorLast.clear();
     Code_ErrorOccurred = false;
   }
   void TearDown() override {
-    DLL_Finalize();
-    DLL_Folder.clear();
+    Media_Reset();
     EXPECT_EQ(Library_OpenCount(), 0);
   }
 
@@ -151,7 +151,7 @@ TEST_F(SupportDllTest, DefinitionsThatCannotBeMadeGiveMinusOne) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Define(c.lib, c.function, c.kinds), -1) << c.why;
-    EXPECT_TRUE(DLL_Functions.empty()) << c.why;
+    EXPECT_TRUE(Media().DLL_Functions.empty()) << c.why;
     EXPECT_EQ(Library_OpenCount(), 0) << c.why;  // a library loaded for it was freed again
   }
   const int32_t none = 0;
@@ -165,21 +165,22 @@ TEST_F(SupportDllTest, FailedLookupKeepsALibraryOthersUse) {
   const int32_t id = Define(kLib, "fixture_none", {});
   ASSERT_EQ(id, 0);
   EXPECT_EQ(Define(kLib, "fixture_missing", {}), -1);
-  EXPECT_EQ(DLL_Functions.size(), 1u);
+  EXPECT_EQ(Media().DLL_Functions.size(), 1u);
   EXPECT_EQ(Library_OpenCount(), 1);
   EXPECT_EQ(Call(id, {}).val, 42.0);
   EXPECT_EQ(Define(kLib, "fixture_add4", {0, 0, 0, 0}), 1);  // the failed id was not taken
 }
 
 TEST_F(SupportDllTest, NamesDifferingInCaseShareOneLoad) {
+  RMedia& m = Media();
   const int32_t a = Define("dll_fixture.so", "fixture_none", {});
   // Found among the definitions by its name: the loaded library is not opened again.
   const int32_t b = Define("DLL_Fixture.SO", "fixture_add4", {0, 0, 0, 0});
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
   EXPECT_EQ(Library_OpenCount(), 1);
-  EXPECT_EQ(DLL_Functions[a].dll_handle, DLL_Functions[b].dll_handle);
-  EXPECT_EQ(DLL_Functions[b].dll_name, "DLL_Fixture.SO");
+  EXPECT_EQ(m.DLL_Functions[a].dll_handle, m.DLL_Functions[b].dll_handle);
+  EXPECT_EQ(m.DLL_Functions[b].dll_name, "DLL_Fixture.SO");
   const RValue one = Code_Real(1);
   EXPECT_EQ(Call(b, {one, one, one, one}).val, 4.0);
 }
@@ -211,6 +212,7 @@ TEST_F(SupportDllTest, FreedLibrariesKeepTheirIdsAndLoadAgainOnDefinition) {
 }
 
 TEST_F(SupportDllTest, FreeAllFreesEveryLibrary) {
+  RMedia& m = Media();
   scratch.Add("other.so");
   ASSERT_GE(Define(kLib, "fixture_none", {}), 0);
   ASSERT_GE(Define("other.so", "fixture_none", {}), 0);
@@ -218,8 +220,8 @@ TEST_F(SupportDllTest, FreeAllFreesEveryLibrary) {
   EXPECT_EQ(Library_OpenCount(), 2);
   DLL_FreeAll();
   EXPECT_EQ(Library_OpenCount(), 0);
-  EXPECT_EQ(DLL_Functions.size(), 3u);
-  for (const RDllFunction& f : DLL_Functions) EXPECT_EQ(f.dll_handle, nullptr);
+  EXPECT_EQ(m.DLL_Functions.size(), 3u);
+  for (const RDllFunction& f : m.DLL_Functions) EXPECT_EQ(f.dll_handle, nullptr);
 }
 
 TEST_F(SupportDllTest, WindowsNamesFindTheSharedObject) {

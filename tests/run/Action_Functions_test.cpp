@@ -12,6 +12,7 @@
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
 #include "runner/foundation/BM32_Bitmap.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/resources/Room_Main.h"
 #include "runner/resources/Sprite_Main.h"
@@ -19,6 +20,7 @@
 #include "tests/code/Function_Table_Check.h"
 #include "tests/run/Run_Step_World.h"
 #include "windows/Runner_Splash.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -32,7 +34,7 @@ class ActionFunctions : public StepWorldTest {
     Object_List.Get(wall)->o_solid = true;
   }
   void TearDown() override {
-    Splash_Settings_Reset();
+    Windows_Reset();
     StepWorldTest::TearDown();
   }
 
@@ -289,7 +291,7 @@ TEST_F(ActionFunctions, MoveChoosesOneOfTheMarkedDirectionsFromTheSharedGenerato
   CInstance* self = room->AddInstance(0, 0, block);
   auto directions = [&](const std::string& mask) {
     std::vector<double> seen;
-    Random_Seed = 1234;
+    Foundation().Random_Seed = 1234;
     for (int i = 0; i < 40; i++) {
       Call("action_move", self, {S(mask), R(4)});
       seen.push_back(self->direction());
@@ -320,6 +322,7 @@ TEST_F(ActionFunctions, MoveChoosesOneOfTheMarkedDirectionsFromTheSharedGenerato
 }
 
 TEST_F(ActionFunctions, MenuArgumentsAreRoundedAndCheckBoxesAreOnFromAHalf) {
+  RWindows& w = Windows();
   CInstance* self = room->AddInstance(0, 0, block);
   // Changing with perf 0.5 rounds to 0: no events; 1.4 rounds to 1.
   AddActions(block, etDestroy, 0, TagAction("destroyed "));
@@ -346,12 +349,12 @@ TEST_F(ActionFunctions, MenuArgumentsAreRoundedAndCheckBoxesAreOnFromAHalf) {
 
   // Splash settings: each menu is "yes" at 0.
   Call("action_splash_settings", self, {S("Intro"), R(2), R(0), R(1), R(0.4)});
-  EXPECT_EQ(Splash_Caption, "Intro");
-  EXPECT_TRUE(Splash_Fullscreen);
-  EXPECT_FALSE(Splash_Main);
-  EXPECT_TRUE(Splash_CloseButton);
-  EXPECT_FALSE(Splash_StopKey);
-  EXPECT_TRUE(Splash_StopMouse);
+  EXPECT_EQ(w.Splash_Caption, "Intro");
+  EXPECT_TRUE(w.Splash_Fullscreen);
+  EXPECT_FALSE(w.Splash_Main);
+  EXPECT_TRUE(w.Splash_CloseButton);
+  EXPECT_FALSE(w.Splash_StopKey);
+  EXPECT_TRUE(w.Splash_StopMouse);
 
   // Mirroring compares exactly; the wrap menu picks the sides.
   Call("action_sprite_transform", self, {R(2), R(3), R(45), R(3)});
@@ -411,7 +414,7 @@ TEST_F(ActionFunctions, QuestionsCompareCountVariablesAndThrowDice) {
   EXPECT_EQ(Call("action_if", self, {S("text")}).str, "text");
 
   // A die of 4 sides comes up about a quarter of the time.
-  Random_Seed = 99;
+  Foundation().Random_Seed = 99;
   int hits = 0;
   for (int i = 0; i < 4000; i++) hits += Real("action_if_dice", self, {R(4)}) == 1;
   EXPECT_NEAR(hits, 1000, 120);

@@ -5,6 +5,7 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/script/Constant_Main.h"
 
@@ -24,6 +25,7 @@ double Value(const std::string& name) {
 }
 
 TEST(ConstantInstance, ValuesThatNeedRunningCodeRunOnATemporaryInstance) {
+  RFoundation& f = Foundation();
   Code_Constant_Init();
   Code_Function_Clear();
   Function_RegisterAll();
@@ -37,9 +39,9 @@ TEST(ConstantInstance, ValuesThatNeedRunningCodeRunOnATemporaryInstance) {
   EXPECT_FALSE(DefineAll({"first", "later"}, {"later + 1", "2"}));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("Value for constant first  is not valid."),
             std::string::npos);
-  ROptions.uninitzero = true;
+  f.ROptions.uninitzero = true;
   EXPECT_TRUE(DefineAll({"first", "later"}, {"later + 1", "2"}));
-  ROptions.uninitzero = false;
+  f.ROptions.uninitzero = false;
   EXPECT_EQ(Value("first"), 1);
   Constant_Clear();
   Code_Constant_Init();

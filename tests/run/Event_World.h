@@ -16,6 +16,7 @@
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "tests/code/Code_TestHelp.h"
@@ -70,6 +71,7 @@ inline CAction KindAction(int32_t kind) { return CAction(kind); }
 class WorldTest : public CodeTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     CodeTest::SetUp();
     Code_Function_Add("tag", World_Tag, 1);
     Code_Function_Add("who", World_Who, 0);
@@ -77,8 +79,8 @@ class WorldTest : public CodeTest {
     Code_Function_Add("ask", World_Ask, 1);
     Code_Function_Add("stop", World_Stop, 0);
     Code_Function_Add("relative", World_Relative, 0);
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
     Run_Global_Reset();

@@ -6,6 +6,7 @@
 #include "code/Code_Error.h"
 #include "run/Event_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "tests/code/Code_TestHelp.h"
@@ -17,9 +18,10 @@ namespace {
 class ActionCompile : public CodeTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     CodeTest::SetUp();
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
     Run_Global_Reset();

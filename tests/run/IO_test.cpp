@@ -7,6 +7,7 @@
 
 #include "code/Code_Error.h"
 #include "platform/window/Window.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 namespace {
@@ -23,11 +24,11 @@ TMessage Message(TMessageKind kind, int key = 0, bool repeat = false) {
 class Input : public testing::Test {
  protected:
   void SetUp() override {
-    ROptions = TOptions();
+    Foundation().ROptions = TOptions();
     IO_Init(&form);
   }
   void TearDown() override {
-    ROptions = TOptions();
+    Foundation().ROptions = TOptions();
     IO_ResetKeyMap();
     IO_Clear();
   }
@@ -109,6 +110,7 @@ TEST_F(Input, KeyMap) {
 }
 
 TEST_F(Input, AutoRepeatDoesNotActAgainAsAFunctionKey) {
+  RFoundation& f = Foundation();
   struct Case {
     int key;
     bool TOptions::*setting;
@@ -116,7 +118,7 @@ TEST_F(Input, AutoRepeatDoesNotActAgainAsAFunctionKey) {
                {116, &TOptions::keyf5f6}, {117, &TOptions::keyf5f6}, {120, &TOptions::keyf9}};
   for (const Case& c : cases) {
     for (bool on : {true, false}) {
-      ROptions.*c.setting = on;
+      f.ROptions.*c.setting = on;
       Down(c.key);
       EXPECT_EQ(IO_GetLastKey(), c.key);
       IO_SetLastKey(0);  // the step acted on it
@@ -129,7 +131,7 @@ TEST_F(Input, AutoRepeatDoesNotActAgainAsAFunctionKey) {
       Down(c.key);
       EXPECT_EQ(IO_GetLastKey(), c.key);
       Up(c.key);
-      ROptions = TOptions();
+      f.ROptions = TOptions();
     }
   }
   // Other keys repeat into the last key as before.
@@ -209,8 +211,9 @@ TEST_F(Input, MouseButtonsAndWheel) {
 }
 
 TEST_F(Input, CloseButtonNeverClosesAndMayStandForEscape) {
-  ROptions.closeasesc = true;
-  ROptions.keyesc = false;
+  RFoundation& f = Foundation();
+  f.ROptions.closeasesc = true;
+  f.ROptions.keyesc = false;
   TMessage close = Message(TMessageKind::Close);
   form.WindowProc(close);
   EXPECT_TRUE(close.handled);
@@ -219,7 +222,7 @@ TEST_F(Input, CloseButtonNeverClosesAndMayStandForEscape) {
   EXPECT_EQ(IO_GetLastKey(), 27);
 
   IO_Clear();
-  ROptions.closeasesc = false;
+  f.ROptions.closeasesc = false;
   close.handled = false;
   form.WindowProc(close);
   EXPECT_TRUE(close.handled);
@@ -244,7 +247,7 @@ TEST_F(Input, ClearResetsEverything) {
 
   // An error report clears the input too, shown or not.
   Down('Q');
-  ROptions.showerrors = false;
+  Foundation().ROptions.showerrors = false;
   Code_Error_Report("test", false);
   EXPECT_FALSE(IO_CheckKey('Q'));
   EXPECT_EQ(IO_GetLastKey(), 0);

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 #include "run/Run_Global.h"
 #include "run/Run_Step.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/run/Run_Step_World.h"
 
@@ -28,8 +30,8 @@ class StepInputTest : public StepWorldTest {
   }
   void TearDown() override {
     Run_AutomaticDraw = drew;
-    ROptions.freezeonfocus = false;
-    GR_Window_State_Reset();
+    Foundation().ROptions.freezeonfocus = false;
+    Device_Reset();
     StepWorldTest::TearDown();
   }
   static std::string Step() {
@@ -66,7 +68,7 @@ TEST_F(StepInputTest, AnInactiveWindowClearsInputOrFreezesTheGame) {
   TWindow form;
   form.SetClientSize(64, 64);
   form.Show();
-  GR_Window_Form = &form;
+  Device().GR_Window_Form = &form;
   auto focus = [&](bool gained) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
@@ -83,7 +85,7 @@ TEST_F(StepInputTest, AnInactiveWindowClearsInputOrFreezesTheGame) {
   EXPECT_FALSE(IO_CheckKey(65));
   EXPECT_EQ(Run_StepCount, 2);
 
-  ROptions.freezeonfocus = true;
+  Foundation().ROptions.freezeonfocus = true;
   input.FormKeyDown(65, false);
   EXPECT_EQ(Step(), "");
   EXPECT_EQ(Run_StepCount, 2);  // frozen: nothing ran, the key waits

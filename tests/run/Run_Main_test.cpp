@@ -15,6 +15,7 @@
 #include "run/Run_Global.h"
 #include "run/Run_Room.h"
 #include "run/Run_Timing.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Room_Main.h"
 #include "tests/run/Event_World.h"
 
@@ -210,7 +211,7 @@ TEST_F(RunMain, FunctionKeysActOncePerPressWhenTheirSettingIsOn) {
       {&TOptions::keyf4, true, 115, -1, 0},
   };
   for (const Case& c : cases) {
-    ROptions.*c.setting = c.on;
+    Foundation().ROptions.*c.setting = c.on;
     Run_PendingRoomChange = Run_RoomChangeNone;
     IO_SetLastKey(c.key);
     EXPECT_FALSE(Run_HandleFunctionKeys());

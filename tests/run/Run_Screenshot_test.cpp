@@ -9,6 +9,7 @@
 #include "code/Code_Error.h"
 #include "run/IO_Main.h"
 #include "run/Run_Main.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
@@ -25,12 +26,12 @@ class RunScreenshot : public GraphicsTest {
     fs::remove_all(folder);
     fs::create_directories(folder);
     fs::current_path(folder);
-    ROptions.showerrors = false;
+    Foundation().ROptions.showerrors = false;
   }
   void TearDown() override {
     fs::current_path(home);
     fs::remove_all(folder);
-    Option_SetDefaults();
+    Foundation_Reset();
     GraphicsTest::TearDown();
   }
 

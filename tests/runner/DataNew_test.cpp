@@ -12,6 +12,7 @@
 #include "code/Code_Error.h"
 #include "platform/signal/Signal.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/resources/DataNew_Main.h"
@@ -53,20 +54,21 @@ void Put(const fs::path& file, const std::string& content) {
 class DataFiles : public testing::Test {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     base = fs::temp_directory_path() / ("datanew_test_" + std::to_string(getpid()));
     fs::remove_all(base);
     fs::create_directories(base / "work");
     old_cwd = fs::current_path();
     fs::current_path(base / "work");
     ASSERT_TRUE(File_MakeTempDirIn(base.string()));
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
   }
   void TearDown() override {
     Run_SecureMode = false;
-    ROptions = TOptions();
+    Foundation().ROptions = TOptions();
     DataFile_Clear();
     File_RemoveTempDir();
     fs::current_path(old_cwd);

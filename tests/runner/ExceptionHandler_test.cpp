@@ -8,14 +8,16 @@
 #include "runner/foundation/Support_Various.h"
 
 #include "platform/stacktrace/StackTrace.h"
+#include "runner/foundation/Foundation_Context.h"
 
 // Exported, so that the stack trace can name it.
 [[gnu::noinline]] void ThrowFromDeepInside() { throw std::runtime_error("boom at depth"); }
 
 TEST(ExceptionHandler, LogsMessageAndStackOfTheThrowThenShowsIt) {
+  RFoundation& f = Foundation();
   std::filesystem::path log = Runner_ExeFolder() + "Trace.log";
   std::filesystem::remove(log);
-  Trace_Enabled = true;
+  f.Trace_Enabled = true;
   StackTrace_Start();
   testing::internal::CaptureStderr();
   try {
@@ -25,7 +27,7 @@ TEST(ExceptionHandler, LogsMessageAndStackOfTheThrowThenShowsIt) {
   }
   std::string shown = testing::internal::GetCapturedStderr();
   StackTrace_Stop();
-  Trace_Enabled = false;
+  f.Trace_Enabled = false;
   std::ifstream in(log, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();

@@ -10,6 +10,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Extension_Main.h"
@@ -41,12 +42,13 @@ CExtensionFile File(const std::string& name, int32_t kind,
 class Extension : public WorldTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     WorldTest::SetUp();
     base = fs::temp_directory_path() / ("extension_test_" + std::to_string(getpid()));
     fs::create_directories(base);
     ASSERT_TRUE(File_MakeTempDirIn(base.string()));
     Code_Function_World.extensionCall = Extension_CallFunction;
-    ROptions.showerrors = ROptions.logerrors = ROptions.aborterrors = false;
+    f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.aborterrors = false;
     Code_Aborting = false;
     Run_SecureMode = false;
   }

@@ -1,6 +1,7 @@
 // Fonts drawn through their atlas texture or their sprite on the graphics device.
 #include <gtest/gtest.h>
 
+#include "graphics/device/Device_Context.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -38,6 +39,7 @@ class FontDraw : public GraphicsTest {
 }  // namespace
 
 TEST_F(FontDraw, AtlasFontsGetTheirTextureAtGraphicsStart) {
+  RDevice& d = Device();
   Font_AddFromSystemFont("Arial", 12, false, false, 32, 127);
   CFont& loaded = *Font_List.Get(0);
   loaded.FreeTexture();  // as the loader leaves it
@@ -46,8 +48,8 @@ TEST_F(FontDraw, AtlasFontsGetTheirTextureAtGraphicsStart) {
   unnamed.s_name.clear();
   Font_InitTextures();
   ASSERT_TRUE(GR_Texture_Exists(loaded.s_tex));
-  EXPECT_EQ(GR_Texture_List[size_t(loaded.s_tex)].w, loaded.s_bw);
-  EXPECT_EQ(GR_Texture_List[size_t(loaded.s_tex)].h, loaded.s_bh);
+  EXPECT_EQ(d.GR_Texture_List[size_t(loaded.s_tex)].w, loaded.s_bw);
+  EXPECT_EQ(d.GR_Texture_List[size_t(loaded.s_tex)].h, loaded.s_bh);
   EXPECT_EQ(Font_List.Get(1)->s_tex, -1);  // sprite fonts draw with the sprite's textures
   EXPECT_EQ(unnamed.s_tex, -1);
   const int id = loaded.s_tex;

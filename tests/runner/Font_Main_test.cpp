@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "code/Code_Constant.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/application/Runner_ReadGame.h"
@@ -42,6 +43,7 @@ class FontList : public testing::Test {
   // Writes a game of two fonts, the second one's atlas short by missing bytes, and loads it:
   // the progress text of the chunk that stopped the load (an empty room order stops the rest).
   static std::string LoadWithAtlasShortBy(size_t missing) {
+    RApplication& a = Application();
     namespace fs = std::filesystem;
     Font_List.Clear();
     for (int i = 0; i < 2; i++) Font_AddFromSystemFont("Arial", 12, false, false, 32, 127);
@@ -57,14 +59,14 @@ class FontList : public testing::Test {
     const fs::path base = fs::temp_directory_path() / ("font_chunk_" + std::to_string(getpid()));
     fs::create_directories(base);
     EXPECT_TRUE(File_MakeTempDirIn(base.string()));
-    LoadForm = new TLoadForm;
+    a.LoadForm = new TLoadForm;
     testing::internal::CaptureStderr();
     exe.SetPosition(0);
     EXPECT_FALSE(Runner_ReadGameData(exe));
     const std::string err = testing::internal::GetCapturedStderr();
-    const std::string step = LoadForm->LoadLabel.text;
-    delete LoadForm;
-    LoadForm = nullptr;
+    const std::string step = a.LoadForm->LoadLabel.text;
+    delete a.LoadForm;
+    a.LoadForm = nullptr;
     File_RemoveTempDir();
     fs::remove_all(base);
     EXPECT_NE(err.find("Error: Error in resource data."), std::string::npos) << err;

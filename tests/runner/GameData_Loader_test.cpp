@@ -8,9 +8,11 @@
 #include <sstream>
 
 #include "run/Run_Global.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_Load.h"
 #include "runner/application/Runner_ReadGame.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Option_Main.h"
@@ -97,11 +99,12 @@ class GameDataLoader : public testing::Test {
     base = fs::temp_directory_path() / ("gamedata_loader_" + std::to_string(getpid()));
     fs::create_directories(base);
     ASSERT_TRUE(File_MakeTempDirIn(base.string()));
-    LoadForm = new TLoadForm;
+    Application().LoadForm = new TLoadForm;
   }
   void TearDown() override {
-    delete LoadForm;
-    LoadForm = nullptr;
+    RApplication& a = Application();
+    delete a.LoadForm;
+    a.LoadForm = nullptr;
     File_RemoveTempDir();
     fs::remove_all(base);
   }
@@ -128,6 +131,8 @@ class GameDataLoader : public testing::Test {
 }  // namespace
 
 TEST_F(GameDataLoader, ReadsAWholeGame) {
+  RApplication& a = Application();
+  RFoundation& f = Foundation();
   TGameDataDesc d = Game();
   TOptions o;
   o.scale = 75;
@@ -140,8 +145,8 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
   EXPECT_TRUE(Runner_DebugMode);
   EXPECT_EQ(Runner_GameId, 4711);
   EXPECT_EQ(Runner_GameGuid, d.guid);
-  EXPECT_EQ(ROptions.scale, 75);
-  EXPECT_FALSE(ROptions.noscreensaver);
+  EXPECT_EQ(f.ROptions.scale, 75);
+  EXPECT_FALSE(f.ROptions.noscreensaver);
   EXPECT_EQ(Room_Order, (std::vector<int32_t>{0, 2}));
   std::ifstream dll(File_GetTempDir() + "/D3DX8.dll", std::ios::binary);
   std::stringstream content;
@@ -151,9 +156,9 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
   ASSERT_EQ(stat((File_GetTempDir() + "/D3DX8.dll").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // The window shows the last chunk; the label shows in debug mode.
-  EXPECT_TRUE(LoadForm->Visible());
-  EXPECT_EQ(LoadForm->LoadLabel.text, "Loading room order");
-  EXPECT_TRUE(LoadForm->LoadLabel.visible);
+  EXPECT_TRUE(a.LoadForm->Visible());
+  EXPECT_EQ(a.LoadForm->LoadLabel.text, "Loading room order");
+  EXPECT_TRUE(a.LoadForm->LoadLabel.visible);
 }
 
 TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
@@ -262,7 +267,7 @@ TEST_F(GameDataLoader, EveryChunkVersionIsChecked) {
     });
     std::string err = Failure(Container(Body(d, TOptions{}, r)));
     EXPECT_NE(err.find(kResourceData), std::string::npos) << GameData_Chunks[row].text;
-    EXPECT_EQ(LoadForm->LoadLabel.text, GameData_Chunks[row].text);
+    EXPECT_EQ(Application().LoadForm->LoadLabel.text, GameData_Chunks[row].text);
   }
   // The options chunk's version.
   CStream body = Body(d, TOptions{}, Resources(d));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Stream.h"
 
@@ -101,9 +102,10 @@ CStream Written(const TOptions& o) {
 }  // namespace
 
 TEST(GameDataOptions, DefaultsAreTheSettingsTable) {
-  ROptions = Unusual();
+  RFoundation& f = Foundation();
+  f.ROptions = Unusual();
   Option_SetDefaults();
-  const TOptions& o = ROptions;
+  const TOptions& o = f.ROptions;
   EXPECT_FALSE(o.fullscreen || o.interpolate || o.noborder || o.sizeable || o.stayontop ||
                o.setresolution || o.nobuttons || o.vsync || o.freezeonfocus || o.loadtransparent ||
                o.logerrors || o.aborterrors || o.uninitzero);
@@ -118,32 +120,35 @@ TEST(GameDataOptions, DefaultsAreTheSettingsTable) {
 }
 
 TEST(GameDataOptions, RoundTripFieldByField) {
+  RFoundation& f = Foundation();
   TOptions written = Unusual();
   CStream s = Written(written);
   ASSERT_TRUE(Option_LoadFromStream(s));
   EXPECT_EQ(s.Position(), s.Size());
-  ExpectSame(written, ROptions);
+  ExpectSame(written, f.ROptions);
 
   TOptions defaults;
   CStream d = Written(defaults);
   ASSERT_TRUE(Option_LoadFromStream(d));
-  ExpectSame(defaults, ROptions);
+  ExpectSame(defaults, f.ROptions);
 }
 
 TEST(GameDataOptions, NoProgressBarMeansNoBarImagesInTheStream) {
+  RFoundation& f = Foundation();
   TOptions written = Unusual();
   written.showprogress = false;  // the bar images are not stored, the load image follows
   CStream s = Written(written);
   ASSERT_TRUE(Option_LoadFromStream(s));
-  EXPECT_FALSE(ROptions.showprogress);
-  EXPECT_EQ(ROptions.backimage, nullptr);
-  EXPECT_EQ(ROptions.frontimage, nullptr);
-  ExpectSamePicture(written.loadimage.get(), ROptions.loadimage.get(), "loadimage");
-  EXPECT_EQ(ROptions.loadalpha, 17);
-  EXPECT_TRUE(ROptions.uninitzero);
+  EXPECT_FALSE(f.ROptions.showprogress);
+  EXPECT_EQ(f.ROptions.backimage, nullptr);
+  EXPECT_EQ(f.ROptions.frontimage, nullptr);
+  ExpectSamePicture(written.loadimage.get(), f.ROptions.loadimage.get(), "loadimage");
+  EXPECT_EQ(f.ROptions.loadalpha, 17);
+  EXPECT_TRUE(f.ROptions.uninitzero);
 }
 
 TEST(GameDataOptions, FlagsInteger) {
+  RFoundation& f = Foundation();
   struct Case {
     int32_t flags;
     bool uninitzero, argerrors;
@@ -162,18 +167,19 @@ TEST(GameDataOptions, FlagsInteger) {
     s.WriteStreamC(*inner);
     s.SetPosition(0);
     ASSERT_TRUE(Option_LoadFromStream(s));
-    EXPECT_EQ(ROptions.uninitzero, c.uninitzero) << c.flags;
-    EXPECT_EQ(ROptions.argerrors, c.argerrors) << c.flags;
+    EXPECT_EQ(f.ROptions.uninitzero, c.uninitzero) << c.flags;
+    EXPECT_EQ(f.ROptions.argerrors, c.argerrors) << c.flags;
   }
 }
 
 TEST(GameDataOptions, WrongVersionOrTruncationKeepsTheDefaults) {
+  RFoundation& f = Foundation();
   CStream s = Written(Unusual());
   s.WriteInteger(801);  // overwrite the version
   s.SetPosition(0);
-  ROptions = Unusual();
+  f.ROptions = Unusual();
   EXPECT_FALSE(Option_LoadFromStream(s));
-  ExpectSame(TOptions{}, ROptions);
+  ExpectSame(TOptions{}, f.ROptions);
 
   CStream full = Written(Unusual());
   full.SetPosition(4);
@@ -183,9 +189,9 @@ TEST(GameDataOptions, WrongVersionOrTruncationKeepsTheDefaults) {
   cut.WriteInteger(800);
   cut.WriteStreamC(*inner);
   cut.SetPosition(0);
-  ROptions = Unusual();
+  f.ROptions = Unusual();
   EXPECT_THROW(Option_LoadFromStream(cut), EStreamError);
-  ExpectSame(TOptions{}, ROptions);
+  ExpectSame(TOptions{}, f.ROptions);
 }
 
 namespace {
@@ -260,7 +266,7 @@ TEST(GameDataOptions, EachFieldHasItsPlaceInTheStream) {
     CStream hand = ByHand(o);
     ASSERT_TRUE(Option_LoadFromStream(hand)) << i;
     EXPECT_EQ(hand.Position(), hand.Size()) << i;
-    ExpectSame(o, ROptions);
+    ExpectSame(o, Foundation().ROptions);
     CStream written = Written(o);
     EXPECT_EQ(written.ConvertToString(), ByHand(o).ConvertToString()) << "field " << i;
   }

@@ -5,6 +5,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "tests/run/Event_Records.h"
@@ -39,8 +40,9 @@ TestObject WithParent(int32_t parent, std::vector<TestEvent> events = {}) {
 class ObjectList : public ::testing::Test {
  protected:
   void SetUp() override {
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
+    RFoundation& f = Foundation();
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
     Code_Aborting = false;
   }
   void TearDown() override {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
 TEST(RunnerForm, FilterSysCommandSwallowsOnlyTheExactCommands) {
@@ -16,7 +17,7 @@ TEST(RunnerForm, FilterSysCommandSwallowsOnlyTheExactCommands) {
   int passed_on = 0;
   form.OnMessage = [&](TMessage&) { passed_on++; };
   for (const Case& c : cases) {
-    ROptions.noscreensaver = c.noscreensaver;
+    Foundation().ROptions.noscreensaver = c.noscreensaver;
     TMessage m;
     m.kind = TMessageKind::SysCommand;
     m.param = c.param;

@@ -9,14 +9,18 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
+#include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Texture.h"
 #include "graphics/device/Graphics_Window.h"
+#include "media/Media_Context.h"
 #include "media/Sound_DirectX.h"
 #include "platform/audio/Audio_Testing.h"
 #include "run/IO_Main.h"
 #include "run/Run_Global.h"
+#include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Form.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
@@ -34,9 +38,10 @@ namespace {
 class RunnerPrepare : public testing::Test {
  protected:
   void SetUp() override {
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
-    RunnerForm = &form;
+    RFoundation& f = Foundation();
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
+    Application().RunnerForm = &form;
     // The form only hosts the game window here: its start timer, which would load a game, must
     // not fire in the middle of a test that runs longer than its interval on a busy machine.
     form.StartTimer.SetEnabled(false);
@@ -50,16 +55,13 @@ class RunnerPrepare : public testing::Test {
     Object_List.Clear();
     Background_List.Clear();
     Extension_Clear();
-    GR_Texture_Init();
-    GR_D3D_Free();
-    GR_D3D_State_Reset();
-    GR_Window_State_Reset();
-    RunnerForm = nullptr;
+    Device_Reset();
+    Application_Reset();
     Display_RestoreMode();
     unsetenv("RUNNER_DIALOG_ANSWERS");
     Code_Aborting = false;
     Run_PendingRoomChange = Run_RoomChangeNone;
-    Option_SetDefaults();
+    Foundation_Reset();
   }
 
   // Runs the preparation; what the message boxes said.
@@ -139,12 +141,12 @@ TEST_F(RunnerPrepare, TheFirstFailingStepShowsItsTextAndNothingLaterRuns) {
     if (c.not_reached) {
       EXPECT_EQ(said.find(c.not_reached), std::string::npos) << c.what;
     }
-    EXPECT_EQ(GR_D3D_Device, nullptr) << c.what << ": graphics started after a failure";
+    EXPECT_EQ(Device().GR_D3D_Device, nullptr) << c.what << ": graphics started after a failure";
   }
 }
 
 TEST_F(RunnerPrepare, CompileErrorIsReportedBeforeTheFailureText) {
-  ROptions.showerrors = true;
+  Foundation().ROptions.showerrors = true;
   AddObject("y = ;");
   bool ok = true;
   std::string said = Prepare(ok);
@@ -155,6 +157,7 @@ TEST_F(RunnerPrepare, CompileErrorIsReportedBeforeTheFailureText) {
 }
 
 TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
+  RDevice& d = Device();
   AddConstant("LIMIT", "3 + 4");
   AddConstant("RUN", "abs(-LIMIT)");  // known only by running it
   Code_Function_Clear();
@@ -164,12 +167,12 @@ TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
   CBackground& back = *Background_List.Get(Background_List.AddEmpty());
   back.CreateColor(4, 4, 0x0000FF);
   EXPECT_EQ(back.GetTexture(), -1);  // no device yet
-  ROptions.interpolate = true;
+  Foundation().ROptions.interpolate = true;
   bool ok = false;
   std::string said = Prepare(ok);
   ASSERT_TRUE(ok) << said;
-  EXPECT_NE(GR_D3D_Device, nullptr);
-  EXPECT_EQ(GR_Window_Form, &form);
+  EXPECT_NE(d.GR_D3D_Device, nullptr);
+  EXPECT_EQ(d.GR_Window_Form, &form);
   EXPECT_TRUE(GR_D3D_Get_Texture_Interpolation());
   EXPECT_TRUE(GR_Texture_Exists(back.GetTexture()));
   EXPECT_NE(IO_Callback, nullptr);
@@ -203,7 +206,7 @@ TEST_F(RunnerPrepare, ADesktopOfAnotherDepthAsksToSwitch) {
     EXPECT_EQ(Display_GetColorDepth(), c.depth_after) << c.answer;
     EXPECT_EQ(Display_GetWidth(), width);
     EXPECT_EQ(Display_GetFrequency(), frequency);
-    EXPECT_EQ(GR_D3D_Device != nullptr, c.ok) << c.answer;
+    EXPECT_EQ(Device().GR_D3D_Device != nullptr, c.ok) << c.answer;
   }
 }
 
@@ -227,7 +230,7 @@ TEST_F(RunnerPrepare, TheSoundEngineStartsWithTheGamesSoundsAndStopsWhenGraphics
     EXPECT_EQ(device.calls.front(), "open") << answer;
     EXPECT_EQ(s.s_soundid, 0) << answer;
     EXPECT_EQ(device.calls.back() == "close", !graphics) << answer;
-    EXPECT_EQ(SND_Performance != nullptr, graphics) << answer;
+    EXPECT_EQ(Media().SND_Performance != nullptr, graphics) << answer;
     SND_Shutdown();
     Sound_List.Clear();
     device.Take();

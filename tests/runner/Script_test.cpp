@@ -6,6 +6,7 @@
 
 #include "code/Code_Error.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Script_Main.h"
 #include "tests/code/Code_World.h"
 
@@ -15,6 +16,7 @@ namespace {
 class ScriptRun : public WorldTest {
  protected:
   void SetUp() override {
+    RFoundation& f = Foundation();
     WorldTest::SetUp();
     Code_Function_World.scriptExecute = Script_Execute;
     Variable_BuiltInTable[Code_Variable_ArgumentId].b_getter = [](CInstance*, int32_t i,
@@ -22,9 +24,9 @@ class ScriptRun : public WorldTest {
       v = i >= 0 && i < 16 ? Code_Arguments[i] : Code_Real(0);
       return true;
     };
-    ROptions.argerrors = true;
-    ROptions.showerrors = false;
-    ROptions.logerrors = false;
+    f.ROptions.argerrors = true;
+    f.ROptions.showerrors = false;
+    f.ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
     Script_ArgumentCount = 0;
@@ -32,7 +34,7 @@ class ScriptRun : public WorldTest {
   }
   void TearDown() override {
     Script_List.Clear();
-    ROptions.argerrors = true;
+    Foundation().ROptions.argerrors = true;
     Code_Aborting = false;
     WorldTest::TearDown();
   }
@@ -103,7 +105,7 @@ TEST_F(ScriptRun, ArgumentsAndResult) {
   EXPECT_EQ(Call(0, {1, 2, 3, 4}).substr(0, 6), "fail: ");
   // Not checked, or argument errors off: argument2 reads the real 0.
   EXPECT_EQ(Call(0, {1, 2}, false), "3");
-  ROptions.argerrors = false;
+  Foundation().ROptions.argerrors = false;
   EXPECT_EQ(Call(0, {1, 2}), "3");
   // A missing script leaves the result alone.
   RValue result = Code_String("kept");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "media/Media_Context.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/resources/Sound_Main.h"
 #include "tests/media/Sound_Fixture.h"
@@ -128,7 +129,7 @@ TEST_F(SoundRestore, ASoundTheListLetsGoFreesItsSlot) {
     EXPECT_THAT(device.Take(), ElementsAre(testing::EndsWith(" stop"), testing::EndsWith(" free"),
                                            testing::EndsWith(" free")))
         << way;
-    EXPECT_FALSE(SND_Samples[slot].inuse) << way;
+    EXPECT_FALSE(Media().SND_Samples[slot].inuse) << way;
     EXPECT_FALSE(SND_IsPlaying(slot)) << way;
   }
 }
@@ -142,7 +143,7 @@ TEST_F(SoundRestore, ClearingASoundAfterTheEngineStoppedLeavesTheEngineStopped) 
   device.Take();
   Sound_List.Clear();
   EXPECT_THAT(device.Take(), IsEmpty());
-  EXPECT_EQ(SND_Performance, nullptr);
+  EXPECT_EQ(Media().SND_Performance, nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/Window.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 
 namespace fs = std::filesystem;
@@ -80,11 +81,12 @@ class FileTest : public ::testing::Test {
   // The directory names the next draws of the generator give, from the given seed.
   std::vector<std::string> NextNames(uint32_t seed, const std::string& prefix, int count,
                                      const std::string& suffix = "") {
-    Random_Seed = seed;
+    RFoundation& f = Foundation();
+    f.Random_Seed = seed;
     std::vector<std::string> names;
     for (int i = 0; i < count; i++)
       names.push_back(prefix + std::to_string(Random_Below(100000)) + suffix);
-    Random_Seed = seed;
+    f.Random_Seed = seed;
     return names;
   }
   std::string scratch, exe;

@@ -1,17 +1,19 @@
 #include "runner/foundation/Support_Random.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Round.h"
 
 #include <gtest/gtest.h>
 
 TEST(Random, LinearCongruenceFromFixedSeed) {
-  Random_Seed = 0;
+  RFoundation& f = Foundation();
+  f.Random_Seed = 0;
   EXPECT_EQ(Random_Below(100), 0u);  // seed 1
-  EXPECT_EQ(Random_Seed, 1u);
-  Random_Seed = 0xFFFFFFFFu;
+  EXPECT_EQ(f.Random_Seed, 1u);
+  f.Random_Seed = 0xFFFFFFFFu;
   Random_Below(10);
-  EXPECT_EQ(Random_Seed, static_cast<uint32_t>(0xFFFFFFFFu * 134775813u + 1u));
+  EXPECT_EQ(f.Random_Seed, static_cast<uint32_t>(0xFFFFFFFFu * 134775813u + 1u));
   EXPECT_EQ(Random_Below(0), 0u);
-  Random_Seed = 0x7FFFFFFF;
+  f.Random_Seed = 0x7FFFFFFF;
   double r = Random_Real();
   EXPECT_GE(r, 0.0);
   EXPECT_LT(r, 1.0);

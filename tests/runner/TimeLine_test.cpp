@@ -6,6 +6,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "tests/run/Event_Records.h"
@@ -165,8 +166,9 @@ TEST(TimeLine, ListChunk) {
 }
 
 TEST(TimeLine, CompileNamesTheTimeLineAndStep) {
-  ROptions.showerrors = false;
-  ROptions.logerrors = false;
+  RFoundation& f = Foundation();
+  f.ROptions.showerrors = false;
+  f.ROptions.logerrors = false;
   Code_Aborting = false;
   TimeLine_List.Clear();
   TimeLine_List.Append(std::make_unique<CTimeLine>(Loaded({5})), "tl_good");

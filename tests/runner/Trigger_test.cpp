@@ -3,6 +3,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Trigger_Main.h"
 #include "runner/script/Constant_Main.h"
@@ -81,8 +82,9 @@ TEST(Trigger, RecordDefaultsAndRefusal) {
 }
 
 TEST(Trigger, PrepareCompilesAndReportsTheFirstFailure) {
-  ROptions.showerrors = false;
-  ROptions.logerrors = false;
+  RFoundation& f = Foundation();
+  f.ROptions.showerrors = false;
+  f.ROptions.logerrors = false;
   Code_Aborting = false;
   Trigger_List.Clear();
   Trigger_List.Append(Trigger("tr_ok", "return 1", 1, "c_ok"), "");

@@ -14,6 +14,7 @@
 #include "tests/platform/Print_Server.h"
 #include "tests/windows/Debug_Test.h"
 #include "windows/Debug_Text.h"
+#include "windows/Windows_Context.h"
 
 namespace fs = std::filesystem;
 
@@ -60,7 +61,7 @@ class DebugForm_ : public DebugTest {
     Variable_GetGlobal(Code_Variable_GetId("n"), 0, n);
     return n.val;
   }
-  static bool Enabled(TDebugForm::TAction a) { return DebugForm->ui_commands[a].enabled; }
+  static bool Enabled(TDebugForm::TAction a) { return Windows().DebugForm->ui_commands[a].enabled; }
   static std::string Read(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream s;
@@ -68,7 +69,7 @@ class DebugForm_ : public DebugTest {
     return s.str();
   }
 
-  TDebugForm& form() { return *DebugForm; }
+  TDebugForm& form() { return *Windows().DebugForm; }
   int32_t obj = 0;
   fs::path dir;
 };
@@ -102,7 +103,7 @@ TEST_F(DebugForm_, APausedGameStepsOnceAndTheWatchFollows) {
   EXPECT_EQ(Value(1), "1") << "the step refreshes the debugger";
   form().Execute(TDebugForm::Action_Step);
   EXPECT_EQ(Value(1), "2");
-  EXPECT_EQ(DebugForm->ui_status[1], "1 inst");
+  EXPECT_EQ(Windows().DebugForm->ui_status[1], "1 inst");
 
   Run_Paused = false;  // a running loop is not stepped from outside
   form().Execute(TDebugForm::Action_Step);
@@ -340,6 +341,7 @@ TEST_F(DebugForm_, PrintSendsTheInformationToThePrinterChosen) {
 }
 
 TEST_F(DebugForm_, MessagesGoToTheMessagesWindow) {
+  RWindows& w = Windows();
   testing::internal::CaptureStderr();
   Debug_ShowMessage("first");
   Debug_ShowMessage("second");
@@ -351,8 +353,8 @@ TEST_F(DebugForm_, MessagesGoToTheMessagesWindow) {
   EXPECT_TRUE(form().MessageInfoForm->Visible());
   EXPECT_EQ(form().MessageInfoForm->ui_text, "first\r\nsecond\r\n");
 
-  delete DebugForm;  // without the debugger window only standard error (a file here) shows them
-  DebugForm = nullptr;
+  delete w.DebugForm;  // without the debugger window only standard error (a file here) shows them
+  w.DebugForm = nullptr;
   testing::internal::CaptureStderr();
   Debug_ShowMessage("plain");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "plain\n");

@@ -14,6 +14,7 @@
 #include "tests/run/Event_World.h"
 #include "windows/Debug_Hooks.h"
 #include "windows/Debug_Main.h"
+#include "windows/Windows_Context.h"
 
 class DebugTest : public WorldTest {
  protected:
@@ -24,13 +25,14 @@ class DebugTest : public WorldTest {
     Function_RegisterAll();
     Variable_InitGlobals();
     Runner_DebugMode = true;
-    DebugForm = new TDebugForm;
+    Windows().DebugForm = new TDebugForm;
     Debug_InstallHooks();
     unsetenv("RUNNER_DIALOG_ANSWERS");
   }
   void TearDown() override {
-    delete DebugForm;
-    DebugForm = nullptr;
+    RWindows& w = Windows();
+    delete w.DebugForm;
+    w.DebugForm = nullptr;
     Run_Debugger = {};
     unsetenv("RUNNER_DIALOG_ANSWERS");
     WorldTest::TearDown();
@@ -42,7 +44,7 @@ class DebugTest : public WorldTest {
     setenv("RUNNER_DIALOG_ANSWERS", answers.c_str(), 1);
   }
   // The value column of a watch row.
-  static const std::string& Value(int row) { return DebugForm->WatchGrid.Cells(1, row); }
+  static const std::string& Value(int row) { return Windows().DebugForm->WatchGrid.Cells(1, row); }
 
   // A named object with no sprite, and an instance of it.
   CInstance* AddNamed(const std::string& name, double x = 0, double y = 0) {

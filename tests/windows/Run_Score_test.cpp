@@ -7,6 +7,7 @@
 
 #include "run/Run_Global.h"
 #include "windows/Run_Score.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class ScoreTest : public testing::Test {
     fs::remove_all(folder);
     fs::create_directories(folder);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    Score_Settings_Reset();
+    Windows_Reset();
     Runner_GameId = 5;
   }
   void TearDown() override {
@@ -96,6 +97,7 @@ TEST_F(ScoreTest, GamesKeepSeparateTables) {
 }
 
 TEST_F(ScoreTest, ShowingNamesTheNewRowFromTheTypedName) {
+  RWindows& w = Windows();
   Score_Add("old", 50);
   setenv("RUNNER_DIALOG_ANSWERS", "Newcomer", 1);
   testing::internal::CaptureStderr();
@@ -105,12 +107,12 @@ TEST_F(ScoreTest, ShowingNamesTheNewRowFromTheTypedName) {
   EXPECT_NE(printed.find("]\n1. Newcomer 80\n2. old 50\n3. <nobody> 0\n"), std::string::npos)
       << printed;
   EXPECT_NE(printed.find("] -> Newcomer\n"), std::string::npos) << printed;
-  EXPECT_EQ(Score_NewRank, 1);
+  EXPECT_EQ(w.Score_NewRank, 1);
   EXPECT_EQ(Score_ReadName(1), "Newcomer");
   EXPECT_EQ(Score_ReadValue(1), 80);
   EXPECT_EQ(Score_ReadName(2), "old");
   Score_Show(0);  // shown, no row to name
-  EXPECT_EQ(Score_NewRank, -1);
+  EXPECT_EQ(w.Score_NewRank, -1);
   EXPECT_EQ(Score_ReadName(3), "<nobody>");
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/picture/Picture.h"
+#include "platform/ui/UI_Context.h"
 #include "windows/Support_Message.h"
 
 namespace {
@@ -12,13 +13,15 @@ namespace {
 class MessageTest : public testing::Test {
  protected:
   void SetUp() override {
-    delete MessageForm;
-    MessageForm = new TMessageForm;
+    RUI& u = UI();
+    delete u.MessageForm;
+    u.MessageForm = new TMessageForm;
   }
   void TearDown() override {
+    RUI& u = UI();
     unsetenv("RUNNER_DIALOG_ANSWERS");
-    delete MessageForm;
-    MessageForm = nullptr;
+    delete u.MessageForm;
+    u.MessageForm = nullptr;
   }
   // The three buttons captioned, hidden when empty, as Message_Show does before it shows.
   static TMessageForm& Captioned(const char* a, const char* b, const char* c) {

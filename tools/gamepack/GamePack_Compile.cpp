@@ -10,6 +10,7 @@
 #include "code/Code_Main.h"
 #include "run/Event_Class.h"
 #include "run/Run_Global.h"
+#include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Font_Main.h"
@@ -121,10 +122,11 @@ void GamePack_ShareNames() {
 }
 
 void GamePack_CheckCode() {
+  RFoundation& f = Foundation();
   Code_Constant_Init();  // the game's own constants are defined by the first stage
   GamePack_ShareNames();
   // The actions report their errors as the runner does: nothing is shown, logged or ended.
-  ROptions.showerrors = ROptions.logerrors = ROptions.aborterrors = false;
+  f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.aborterrors = false;
   for (auto& stage : Checks)
     for (auto& check : stage) check();
 }

@@ -1,6 +1,7 @@
 #include "tools/gamepack/GamePack_Help.h"
 
 #include "windows/Help_Main.h"
+#include "windows/Windows_Context.h"
 
 namespace {
 
@@ -55,11 +56,11 @@ const TFieldTable<THelpEntry> kHelp(
 
 }  // namespace
 
-void GamePack_ClearHelp() { Help_Settings = RHelpSettings{}; }
+void GamePack_ClearHelp() { Windows().Help_Settings = RHelpSettings{}; }
 
 void GamePack_ReadHelp(TAt path, TValue v, const std::string& dir) {
   GamePack_ClearHelp();
   if (!v.is_object()) throw EDescription(path, "expected an object");
-  THelpEntry entry{Help_Settings, dir};
+  THelpEntry entry{Windows().Help_Settings, dir};
   kHelp.Read(path, v, entry);
 }

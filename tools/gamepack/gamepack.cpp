@@ -10,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "code/Code_Constant.h"
-#include "code/builtins/Variable_BuiltIn.h"
-#include "functions/Function_Main.h"
+#include "runner/application/Runner_Modules.h"
 #include "runner/application/Runner_ReadGame.h"
 #include "runner/foundation/GameData_Cipher.h"
 #include "runner/foundation/Support_Stream.h"
@@ -162,9 +160,7 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
 
   // The compiler sees the built-in constants, variables and functions as the runner has them.
-  Code_Constant_Init();
-  Variable_BuiltIn_Init();
-  Function_RegisterAll();
+  Runner_InitModules(TModulesFor::GamePack);
   TGameDataDesc desc;
   TOptions options;
   try {

@@ -1,0 +1,3 @@
+#include "platform/ui/UI_Context.h"
+
+RUI UI_Context;

@@ -1,0 +1,5 @@
+#include "runner/application/Application_Context.h"
+
+RApplication Application_Context;
+
+void Application_Reset() { Application() = RApplication{}; }
