@@ -7,8 +7,9 @@
 // ratios are ours / LOVE's (best against best). The packed game and LOVE are killed when they run
 // far past their span. Run headless: SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 // ALSOFT_DRIVERS=null. Arguments: the rounds (3) and the seconds of a span (5); INSTANCES in the
-// environment changes the count, KEEP_GAME=1 keeps the packed game (its folder is printed) for
-// profiling.
+// environment changes the count, WORKLOAD=position has every instance move (x and y written each
+// step, wrapping at the room's edges) instead of working on a variable of its own, KEEP_GAME=1
+// keeps the packed game (its folder is printed) for profiling.
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,8 +38,18 @@ const int kInstances = getenv("INSTANCES") ? std::max(1, atoi(getenv("INSTANCES"
 constexpr int kObjects = 20;
 constexpr int kWarmup = 100;
 
-constexpr const char* kCreate = "v = 0; w = 0;";
-constexpr const char* kStep = "v = v * 0.5 + x * 0.25 + 1; if (v > 100) v -= 100;";
+// The instances' create and step events, by workload.
+struct TWorkload {
+  const char* create;
+  const char* step;
+};
+const TWorkload kWorkload =
+    getenv("WORKLOAD") && std::strcmp(getenv("WORKLOAD"), "position") == 0
+        ? TWorkload{"sp = 2;",
+                    "x += sp; if (x > room_width) x = 0; y += 1; if (y > room_height) y = 0;"}
+        : TWorkload{"v = 0; w = 0;", "v = v * 0.5 + x * 0.25 + 1; if (v > 100) v -= 100;"};
+const char* const kCreate = kWorkload.create;
+const char* const kStep = kWorkload.step;
 
 // Steps per second in this process; 0 when the events do not compile or one fails.
 double RunInProcess(double seconds) {

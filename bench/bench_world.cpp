@@ -61,11 +61,11 @@ struct TWorld {
     std::uniform_real_distribution<double> x(0, 1024), y(0, 768), unit(0, 1);
     for (int i = 0; i < kInstances; i++) {
       CInstance* inst = room.AddInstance(x(random), y(random), 0);
-      inst->i_depth = std::floor(unit(random) * 2001) - 1000;
+      inst->SetDepth(std::floor(unit(random) * 2001) - 1000);
       inst->SetSpeed(1 + 4 * unit(random));
       inst->SetDirection(360 * unit(random));
-      inst->i_friction = 0.001 * unit(random);
-      inst->i_gravity = 0.01 * unit(random);
+      inst->SetFriction(0.001 * unit(random));
+      inst->SetGravity(0.01 * unit(random));
       inst->i_gravitydir = 360 * unit(random);
       if (i % 10 == 0) {
         inst->SetImageAngle(360 * unit(random));
@@ -80,7 +80,7 @@ struct TWorld {
   void ChangeDepths() {
     std::uniform_int_distribution<int32_t> pick(0, room.Number() - 1), depth(-1000, 1000);
     for (int i = 0; i < kInstances / 100; i++)
-      room.GetInstance(pick(random))->i_depth = depth(random);
+      room.GetInstance(pick(random))->SetDepth(depth(random));
   }
 };
 

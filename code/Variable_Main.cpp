@@ -146,18 +146,12 @@ void Variable_ClearBuiltIns() {
   Code_Variable_ArgumentId = Code_Variable_Argument0Id = Code_Variable_Argument15Id = -1;
 }
 
-bool Variable_GetInstanceVar(CInstance* inst, int32_t id, int32_t index, RValue& value) {
-  if (id <= Variable_BuiltInLimit) return Variable_GetBuiltIn(inst, id, index, value);
+bool Variable_GetListedVar(CInstance* inst, int32_t id, int32_t index, RValue& value) {
   CVariableList* vars = Variable_World.vars(inst);
   return vars && vars->GetVar(id, index, value);
 }
 
-bool Variable_SetInstanceVar(CInstance* inst, int32_t id, int32_t index, const RValue& value) {
-  if (id <= Variable_BuiltInLimit) {
-    if (id < 0 || id >= Variable_BuiltInCount) return false;
-    const RBuiltInVariable& row = Variable_BuiltInTable[id];
-    return row.b_settable && row.b_setter && row.b_setter(inst, index, value);
-  }
+bool Variable_SetListedVar(CInstance* inst, int32_t id, int32_t index, const RValue& value) {
   CVariableList* vars = Variable_World.vars(inst);
   if (!vars) return false;
   vars->SetVar(id, index, value);

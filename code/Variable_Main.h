@@ -73,8 +73,25 @@ inline bool Variable_GetBuiltIn(CInstance* inst, int32_t id, int32_t index, RVal
   if (id < 0 || id >= Variable_BuiltInCount || !Variable_BuiltInTable[id].b_getter) return false;
   return Variable_BuiltInTable[id].b_getter(inst, index, value);
 }
-bool Variable_GetInstanceVar(CInstance* inst, int32_t id, int32_t index, RValue& value);
-bool Variable_SetInstanceVar(CInstance* inst, int32_t id, int32_t index, const RValue& value);
+// The setter of built-in variable id (up to 9999); false when no row has one or it is read-only.
+inline bool Variable_SetBuiltIn(CInstance* inst, int32_t id, int32_t index, const RValue& value) {
+  if (id < 0 || id >= Variable_BuiltInCount) return false;
+  const RBuiltInVariable& row = Variable_BuiltInTable[id];
+  return row.b_settable && row.b_setter && row.b_setter(inst, index, value);
+}
+// A variable of the instance's own list (ids from 10000 on); false when it has none.
+bool Variable_GetListedVar(CInstance* inst, int32_t id, int32_t index, RValue& value);
+bool Variable_SetListedVar(CInstance* inst, int32_t id, int32_t index, const RValue& value);
+// A built-in variable or one of the instance's own, inline where code reaches them.
+inline bool Variable_GetInstanceVar(CInstance* inst, int32_t id, int32_t index, RValue& value) {
+  if (id <= Variable_BuiltInLimit) return Variable_GetBuiltIn(inst, id, index, value);
+  return Variable_GetListedVar(inst, id, index, value);
+}
+inline bool Variable_SetInstanceVar(CInstance* inst, int32_t id, int32_t index,
+                                    const RValue& value) {
+  if (id <= Variable_BuiltInLimit) return Variable_SetBuiltIn(inst, id, index, value);
+  return Variable_SetListedVar(inst, id, index, value);
+}
 // owner: -3 all, an object index or an instance id.
 bool Variable_GetObjectVar(int32_t owner, int32_t id, int32_t index, RValue& value);
 bool Variable_SetObjectVar(int32_t owner, int32_t id, int32_t index, const RValue& value);

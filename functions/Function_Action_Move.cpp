@@ -47,7 +47,7 @@ void Action_SetVSpeed(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
 }
 void Action_SetGravity(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   self->i_gravitydir = Action_Value(a[0], self->i_gravitydir);
-  self->i_gravity = Action_Value(a[1], self->i_gravity);
+  self->SetGravity(Action_Value(a[1], self->gravity()));
 }
 void Action_ReverseXDir(CInstance* self, CInstance*, int32_t, Args, RValue&) {
   self->SetHSpeed(-self->hspeed());
@@ -56,7 +56,7 @@ void Action_ReverseYDir(CInstance* self, CInstance*, int32_t, Args, RValue&) {
   self->SetVSpeed(-self->vspeed());
 }
 void Action_SetFriction(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  self->i_friction = Action_Value(a[0], self->i_friction);
+  self->SetFriction(Action_Value(a[0], self->friction()));
 }
 void Action_MoveTo(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   self->SetPosition(Action_X(self, a[0]), Action_Y(self, a[1]));

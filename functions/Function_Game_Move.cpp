@@ -129,7 +129,7 @@ void Game_DistanceToPoint(CInstance* self, CInstance*, int32_t, Args a, RValue& 
 
 // The gap between the boxes of self and c; far for a missing, marked or the same instance.
 double BoxDistance(const CInstance* self, const CInstance* c) {
-  if (!c || c == self || c->i_marked) return kFar;
+  if (!c || c == self || c->marked()) return kFar;
   const TRect& s = self->bbox();
   const TRect& o = c->bbox();
   // In doubles: a gap may not fit in 32 bits.

@@ -38,7 +38,7 @@ void Game_InstanceFind(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 int32_t SelfOtherPresent(int32_t obj, const CInstance* self, const CInstance* other) {
   if (obj != -1 && obj != -2) return -1;
   const CInstance* inst = obj == -1 ? self : other;
-  return inst && !inst->i_marked;
+  return inst && !inst->marked();
 }
 
 void Game_InstanceExists(CInstance* self, CInstance* other, int32_t, Args a, RValue& r) {

@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   a->SetHSpeed(3);
   a->SetVSpeed(-4);
   a->SetAlarm(3, 17);
-  a->i_pathindex = 2;
+  a->SetPathIndex(2);
   a->SetPathPosition(0.4);
   a->i_timelineindex = 1;
   a->i_vars.SetVar(Fuzz_Variable(2), 0, Code_String("mine"));

@@ -45,27 +45,28 @@ class CAction {
   // reported as a fatal error of the running action.
   bool Compile();
 
-  int32_t act_libid = 0;
-  int32_t act_id = 0;
+  // First what running an action reads, together.
   int32_t act_kind = akNormal;
+  int32_t act_exetype = aeNothing;
+  int32_t act_functionid = -1;
+  int32_t act_argumentcount = 0;
+  int32_t act_who = -1;
   bool act_userelative = false;
   bool act_isquestion = false;
   bool act_useapplyto = false;
-  int32_t act_exetype = aeNothing;
-  int32_t act_functionid = -1;
+  bool act_relative = false;
+  bool act_isnot = false;
+  std::unique_ptr<CCode> act_codecode;
+  int32_t act_libid = 0;
+  int32_t act_id = 0;
   std::string act_functionname;  // as stored, so the record is written back as read
   // The code text; a code action takes its code from argument 0, and its stored code text may name
   // the file that code came from (gamepack writes it), which its errors then name.
   std::string act_codestring;
-  std::unique_ptr<CCode> act_codecode;
-  int32_t act_argumentcount = 0;
   int32_t act_argtypecount = 0;  // stored argument types and texts (8 in the game data)
   int32_t act_argstringcount = 0;
   std::array<int32_t, Action_MaxArguments> act_argtype{};
-  int32_t act_who = -1;
-  bool act_relative = false;
   std::array<std::string, Action_MaxArguments> act_argstring;
   std::array<RValue, Action_MaxArguments> act_argvalue;
   std::array<std::unique_ptr<CCode>, Action_MaxArguments> act_argcode;
-  bool act_isnot = false;
 };

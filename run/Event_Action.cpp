@@ -88,7 +88,7 @@ void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, i
 }
 
 // An action that runs code for self alone: neither a block, a repeat, an exit nor a question.
-bool IsPlainCode(const CAction& a) {
+[[gnu::always_inline]] inline bool IsPlainCode(const CAction& a) {
   return a.act_kind != akBeginBlock && a.act_kind != akRepeat && a.act_kind != akExit &&
          !a.act_isquestion && a.act_exetype == aeCode && (!a.act_useapplyto || a.act_who == -1);
 }
@@ -111,7 +111,7 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
   const int32_t n = room->Obj_Number_Recursive(obj);
   for (int32_t k = 0; k < n; k++) {
     CInstance* inst = room->Obj_Instance_Recursive(obj, k);
-    if (!inst || inst->i_marked) continue;
+    if (!inst || inst->marked()) continue;
     const bool more = run(inst, other);
     if (Pending()) return false;
     if (!more) break;
@@ -119,19 +119,55 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
   return true;
 }
 
-// Runs the event's list from the start; the context is saved, set and restored around it.
+// The plain code action a at i (IsPlainCode) for a self, when nothing is pending: the next index
+// to run, or the end marker.
+[[gnu::always_inline]] inline int32_t ExecutePlain(CInstance* self, CInstance* other,
+                                                   const CAction& a, int32_t i) {
+  if (Pending()) return Event_EndMarker;
+  Run_EventAction = i;
+  RValue result;
+  RunCode(self, other, a, result);
+  return Pending() ? Event_EndMarker : i + 1;
+}
+
+// The event's context (object, type and number) set for a list's run, and given back after it;
+// what the list's actions remove lives until it has finished.
+class CListRun {
+ public:
+  CListRun(int32_t object, int32_t etype, int32_t enumb)
+      : saved_object(Run_EventObject), saved_type(Run_EventType), saved_number(Run_EventNumber) {
+    Run_EventObject = object;
+    Run_EventType = etype;
+    Run_EventNumber = enumb;
+  }
+  ~CListRun() {
+    Run_EventObject = saved_object;
+    Run_EventType = saved_type;
+    Run_EventNumber = saved_number;
+  }
+  CListRun(const CListRun&) = delete;
+  CListRun& operator=(const CListRun&) = delete;
+
+ private:
+  int32_t saved_object, saved_type, saved_number;
+  CEventRunGuard running;
+};
+
+// Runs the event's list from the action at i on, in its context.
+[[gnu::always_inline]] inline void RunFrom(CInstance* self, CInstance* other, CEvent& event,
+                                           int32_t i) {
+  while (i < event.Count()) {
+    const CAction* a = event.GetAction(i);
+    i = self && a && IsPlainCode(*a) ? ExecutePlain(self, other, *a, i)
+                                     : Event_ExecuteAction(self, other, event, i);
+  }
+}
+
+// Runs the event's list from the start.
 void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, int32_t etype,
              int32_t enumb) {
-  const int32_t savedObject = Run_EventObject, savedType = Run_EventType,
-                savedNumber = Run_EventNumber;
-  Run_EventObject = object;
-  Run_EventType = etype;
-  Run_EventNumber = enumb;
-  const CEventRunGuard running;  // what the list's actions remove lives until it has finished
-  for (int32_t i = 0; i < event.Count();) i = Event_ExecuteAction(self, other, event, i);
-  Run_EventObject = savedObject;
-  Run_EventType = savedType;
-  Run_EventNumber = savedNumber;
+  const CListRun run(object, etype, enumb);
+  RunFrom(self, other, event, 0);
 }
 
 // A normal action at i, found and with no change pending.
@@ -159,11 +195,17 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
   if (self) Event_PerformObject(self, other, self->objectindex(), etype, enumb);
 }
 
+bool CEventPerformer::Current() const {
+  return p_version == Object_EventListsVersion && p_objects == Object_List.Generation();
+}
+
+const CEventPerformer::RFound* CEventPerformer::Known(size_t objind) const {
+  return Current() && objind < p_found.size() && p_found[objind].known ? &p_found[objind] : nullptr;
+}
+
 // In every instance's way: the check in place, the refresh itself out of it.
 [[gnu::always_inline]] inline void CEventPerformer::Refresh() {
-  if (p_version != Object_EventListsVersion || p_objects != Object_List.Generation() ||
-      p_found.empty())
-    Forget();
+  if (!Current() || p_found.empty()) Forget();
 }
 
 void CEventPerformer::Forget() {
@@ -177,13 +219,39 @@ const CEventPerformer::RFound& CEventPerformer::Found(size_t objind) {
   RFound& found = p_found[objind];
   if (!found.known) {
     found.event = Event_Find(static_cast<int32_t>(objind), p_etype, p_enumb, found.defobj);
+    const CAction* first = found.event ? found.event->GetAction(0) : nullptr;
+    found.plain = first && IsPlainCode(*first) ? first : nullptr;
     found.known = true;
   }
   return found;
 }
 
+// The list as RunList runs it, with a first action still the plain one found run straight away.
+[[gnu::always_inline]] inline void CEventPerformer::RunEvent(CInstance* inst, const RFound& found) {
+  CEvent& event = *found.event;
+  int32_t i = 0;
+  if (found.plain && event.GetAction(0) == found.plain)
+    i = ExecutePlain(inst, inst, *found.plain, 0);
+  RunFrom(inst, inst, event, i);
+}
+
+[[gnu::always_inline]] inline void CEventPerformer::Run(CInstance* inst, const RFound& found) {
+  const CListRun run(found.defobj, p_etype, p_enumb);
+  RunEvent(inst, found);
+}
+
 void CEventPerformer::Perform(CInstance* inst) {
   if (Pending()) return;
+  // The object's event as found before, while nothing has changed since: a leaf that passes the
+  // instance on to its list.
+  if (const RFound* found = Known(static_cast<size_t>(inst->objectindex()))) {
+    if (found->event) Run(inst, *found);
+    return;
+  }
+  PerformAfresh(inst);
+}
+
+void CEventPerformer::PerformAfresh(CInstance* inst) {
   const int32_t objind = inst->objectindex();
   Refresh();
   if (objind < 0 || static_cast<size_t>(objind) >= p_found.size()) {
@@ -191,7 +259,47 @@ void CEventPerformer::Perform(CInstance* inst) {
     return;
   }
   const RFound& found = Found(static_cast<size_t>(objind));
-  if (found.event) RunList(inst, inst, *found.event, found.defobj, p_etype, p_enumb);
+  if (found.event) Run(inst, found);
+}
+
+void CEventPerformer::PerformListed(const CRoom& room, int32_t objind) {
+  const int32_t n = room.Obj_Number(objind);
+  for (int32_t i = 0; i < n && !Pending();) {
+    const RFound* found = Known(static_cast<size_t>(objind));
+    if (found && found->event) {
+      i = RunListed(room, objind, i, n, *found);
+      continue;
+    }
+    // Looked up through the instance, which may also be of another object by now.
+    if (CInstance* inst = room.Obj_InstanceForEvent(objind, i); inst && !inst->marked())
+      Perform(inst);
+    i++;
+  }
+}
+
+int32_t CEventPerformer::RunListed(const CRoom& room, int32_t objind, int32_t i, int32_t n,
+                                   const RFound& found) {
+  const CListRun run(found.defobj, p_etype, p_enumb);
+  CEvent& event = *found.event;
+  const CAction* plain = found.plain;
+  RValue result;  // the plain action's, a real 0 again for each instance
+  for (; i < n && !Pending(); i++) {
+    CInstance* inst = room.Obj_InstanceForEvent(objind, i);
+    if (!inst || inst->marked()) continue;
+    if (inst->objectindex() != objind) {
+      Perform(inst);  // changed into another object: its event, in a context of its own
+    } else if (plain && event.GetAction(0) == plain) {
+      // ExecutePlain's run of the first action, nothing being pending.
+      Run_EventAction = 0;
+      Code_SetReal(result, 0);
+      RunCode(inst, inst, *plain, result);
+      if (!Pending()) RunFrom(inst, inst, event, 1);
+    } else {
+      RunFrom(inst, inst, event, 0);
+    }
+    if (!Current()) return i + 1;
+  }
+  return n;
 }
 
 bool CEventPerformer::Any() {
@@ -210,7 +318,7 @@ void Event_PerformAll(int32_t etype, int32_t enumb) {
   const int32_t n = room->Number();
   for (int32_t i = 0; i < n && !Pending(); i++) {
     CInstance* inst = room->GetInstance(i);
-    if (inst && !inst->i_marked) Event_PerformObject(inst, inst, inst->objectindex(), etype, enumb);
+    if (inst && !inst->marked()) Event_PerformObject(inst, inst, inst->objectindex(), etype, enumb);
   }
 }
 
@@ -225,12 +333,8 @@ void Event_PerformTimeLine(CInstance* self, CInstance* other, int32_t tlind, int
 int32_t Event_ExecuteAction(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
   const CAction* a = event.GetAction(i);
   if (!a || Pending()) return Event_EndMarker;
-  if (self && IsPlainCode(*a)) {  // the usual action, run as ExecuteNormal runs it, in fewer steps
-    Run_EventAction = i;
-    RValue result;
-    RunCode(self, other, *a, result);
-    return Pending() ? Event_EndMarker : i + 1;
-  }
+  // The usual action, run as ExecuteNormal runs it, in fewer steps.
+  if (self && IsPlainCode(*a)) return ExecutePlain(self, other, *a, i);
   int32_t r;
   if (a->act_kind == akBeginBlock)
     r = Event_ExecuteBlock(self, other, event, i);

@@ -11,6 +11,7 @@
 class CAction;
 class CEvent;
 class CInstance;
+class CRoom;
 
 // Returned by the list walker: stop this list (exit, past the end, or a pending change).
 inline constexpr int32_t Event_EndMarker = 10000000;
@@ -28,6 +29,10 @@ class CEventPerformer {
  public:
   CEventPerformer(int32_t etype, int32_t enumb) : p_etype(etype), p_enumb(enumb) {}
   void Perform(CInstance* inst);
+  // Perform for the instances at 0 ... count - 1 of object objind's list in room, the count read
+  // once, null and marked ones passed over. While nothing changes, the instances still of objind
+  // run their event in one setting of the event's context.
+  void PerformListed(const CRoom& room, int32_t objind);
   // False when no object finds the event, so that Perform does nothing for any instance; looks
   // the event up for every object.
   bool Any();
@@ -35,13 +40,26 @@ class CEventPerformer {
  private:
   struct RFound {
     CEvent* event = nullptr;
+    const CAction* plain = nullptr;  // the event's first action when it is plain code
     int32_t defobj = -1;
     bool known = false;
   };
+  // Neither the lists were rebuilt nor the objects changed since the entries were made.
+  inline bool Current() const;
+  // The entry of objind while the entries are current and it is known; nullptr else.
+  inline const RFound* Known(size_t objind) const;
   // Forgets what was found once the lists were rebuilt or the objects changed.
   inline void Refresh();
   [[gnu::noinline]] void Forget();
+  // Perform's way when the event is to be looked up first.
+  [[gnu::noinline]] void PerformAfresh(CInstance* inst);
   const RFound& Found(size_t objind);
+  inline void Run(CInstance* inst, const RFound& found);
+  // Run in the event's context as it is already set.
+  inline void RunEvent(CInstance* inst, const RFound& found);
+  // PerformListed from position i on, for a found event, until the lists or objects change or
+  // the count is reached; the next position.
+  int32_t RunListed(const CRoom& room, int32_t objind, int32_t i, int32_t n, const RFound& found);
   int32_t p_etype, p_enumb;
   uint64_t p_version = 0, p_objects = 0;
   std::vector<RFound> p_found;  // by object index, made on the first instance

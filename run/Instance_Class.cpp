@@ -49,9 +49,6 @@ bool Changed(double& field, double value) {
   return true;
 }
 
-// Into [0, 1]; anything that is not >= 0 (NaN included) is 0.
-double Clamp01(double v) { return v >= 0 ? std::min(v, 1.0) : 0.0; }
-
 int32_t Floor_Int32(double v) { return Trunc_Int32(std::floor(v)); }
 
 // One past a box's right or bottom edge, which the 32-bit range may not hold.
@@ -156,18 +153,33 @@ CInstance::CInstance(double x, double y, int32_t id, int32_t objectindex) {
   i_x = i_xstart = i_xprevious = x;
   i_y = i_ystart = i_yprevious = y;
   i_id = id;
-  Compute_BoundingBox();
+  Box_Changed(false);
+  Acts_Refresh();
 }
 
 void CInstance::Assign(const CInstance& inst) {
+  CRoom* room = i_room;  // the place is this instance's own
+  const int32_t slot = i_slot;
   *this = inst;
+  SetPlace(room, slot);
+  if (room) room->Slot_DepthChanged();
   Collision_BoxChanged(this);
+}
+
+void CInstance::SetPlace(CRoom* room, int32_t slot) {
+  i_room = room;
+  i_slot = slot;
+  if (room) room->Slot_Acts(slot, i_acts);
+}
+
+void CInstance::Acts_Tell(uint8_t acts) {
+  i_acts = acts;
+  if (i_room) i_room->Slot_Acts(i_slot, acts);
 }
 
 // ---- properties
 
-int32_t CInstance::imagenumber() const {
-  if (i_spriteindex < 0) return 0;  // no sprite, and no call to find none
+int32_t CInstance::SpriteCount() const {
   RInstanceSprite spr;
   return Instance_World.sprite(i_spriteindex, 0, spr) ? spr.count : 0;
 }
@@ -178,18 +190,20 @@ void CInstance::SetPosition(double nx, double ny) {
   if (i_x == nx && i_y == ny) return;
   i_x = nx;
   i_y = ny;
-  Compute_BoundingBox();
+  // A box already stale stays so, while the sprites keep their shapes and no grid follows boxes.
+  if (i_boxstate == (Sprite_ShapeVersion() << 1 | 1) && !Collision_Watch.recording) return;
+  Box_Changed(false);
 }
 
 void CInstance::SetSpriteIndex(int32_t value) {
   i_spriteindex = value;
   if (std::floor(i_imageindex) >= imagenumber()) i_imageindex = 0;
-  Compute_BoundingBox();
+  Box_Changed(true);
 }
 
 void CInstance::SetMaskIndex(int32_t value) {
   i_maskindex = value;
-  Compute_BoundingBox();
+  Box_Changed(true);
 }
 
 void CInstance::SetObjectIndex(int32_t value) {
@@ -198,23 +212,23 @@ void CInstance::SetObjectIndex(int32_t value) {
   if (!o) return;
   SetSpriteIndex(o->o_spriteindex);
   i_maskindex = o->o_mask;
-  i_depth = o->o_depth;
+  SetDepth(o->o_depth);
   i_solid = o->o_solid;
-  i_visible = o->o_visible;
+  SetVisible(o->o_visible);
   i_persistent = o->o_persistent;
-  Compute_BoundingBox();
+  Box_Changed(true);
 }
 
 void CInstance::SetImageScaleX(double value) {
-  if (Changed(i_imagescalex, value)) Compute_BoundingBox();
+  if (Changed(i_imagescalex, value)) Box_Changed(false);
 }
 
 void CInstance::SetImageScaleY(double value) {
-  if (Changed(i_imagescaley, value)) Compute_BoundingBox();
+  if (Changed(i_imagescaley, value)) Box_Changed(false);
 }
 
 void CInstance::SetImageAngle(double value) {
-  if (Changed(i_imageangle, value)) Compute_BoundingBox();
+  if (Changed(i_imageangle, value)) Box_Changed(false);
 }
 
 void CInstance::SetDirection(double value) {
@@ -236,9 +250,13 @@ void CInstance::SetVSpeed(double value) {
   if (Changed(i_vspeed, value)) Compute_DirectionSpeed();
 }
 
-void CInstance::SetPathPosition(double value) { i_pathposition = Clamp01(value); }
+void CInstance::SetDepth(double value) {
+  const bool moved = !(i_depth == value);
+  i_depth = value;
+  if (moved && i_room) i_room->Slot_DepthChanged();
+}
 
-void CInstance::SetPathPositionPrevious(double value) { i_pathpositionprevious = Clamp01(value); }
+void CInstance::SetPathPosition(double value) { i_pathposition = Clamp01(value); }
 
 int32_t CInstance::GetAlarm(int32_t i) const {
   return i >= 0 && i < Instance_AlarmCount ? i_timer[static_cast<size_t>(i)] : -1;
@@ -250,20 +268,39 @@ void CInstance::SetAlarm(int32_t i, int32_t value) {
 
 // ---- derived state
 
-void CInstance::Compute_BoundingBox() {
-  const TRect old = i_bbox;
-  Compute_Box();
-  if (!(i_bbox == old)) Collision_BoxChanged(this);
+void CInstance::Box_Changed(bool sprite) {
+  // A grid that follows the boxes hears only of boxes that did change, as it always has.
+  const bool following = Collision_Watch.recording;
+  TRect old;
+  if (following) old = bbox();
+  if (sprite || i_boxstate >> 1 != Sprite_ShapeVersion()) Box_TakeSprite();
+  if (following) {
+    Compute_Box();
+    if (!(i_bbox == old)) Collision_BoxChanged(this);
+  } else if (!(i_boxstate & 1)) {
+    i_boxstate |= 1;
+    Collision_BoxChanged(this);
+  }
 }
 
-void CInstance::Compute_Box() {
+void CInstance::Box_TakeSprite() {
   RInstanceSprite spr;
-  if (!Instance_World.sprite(MaskSprite(), 0, spr)) {
+  const bool exists = Instance_World.sprite(MaskSprite(), 0, spr);
+  i_boxsprite = exists ? spr.bbox : TRect{};
+  i_boxxorig = exists ? spr.xorig : 0;
+  i_boxyorig = exists ? spr.yorig : 0;
+  i_boxsprited = exists;
+  i_boxstate = Sprite_ShapeVersion() << 1 | (i_boxstate & 1);
+}
+
+void CInstance::Compute_Box() const {
+  i_boxstate &= ~uint64_t{1};
+  if (!i_boxsprited) {
     i_bbox = {Instance_NoBox, Instance_NoBox, Instance_NoBox, Instance_NoBox};
     return;
   }
-  const TRect& b = spr.bbox;
-  const double xo = spr.xorig, yo = spr.yorig;
+  const TRect& b = i_boxsprite;
+  const double xo = i_boxxorig, yo = i_boxyorig;
   const double sx = i_imagescalex, sy = i_imagescaley;
   if (i_imageangle == 0) {
     i_bbox.Left = Round_Int32((b.Left - xo) * sx + i_x);
@@ -296,12 +333,14 @@ void CInstance::Compute_DirectionSpeed() {
   }
   i_direction = Wrap360(Snap(d));
   i_speed = Snap(std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed));
+  Acts_Refresh();
 }
 
 void CInstance::Compute_HVSpeed() {
   const double d = i_direction * kRadians;
   i_hspeed = Snap(std::cos(d) * i_speed);
   i_vspeed = Snap(-std::sin(d) * i_speed);
+  Acts_Refresh();
 }
 
 // ---- motion
@@ -325,6 +364,12 @@ void CInstance::Adapt_Speed() {
 }
 
 void CInstance::Assign_Path(int32_t ind, double speed, double scale, double orient, bool relative,
+                            int32_t endact) {
+  Follow_Path(ind, speed, scale, orient, relative, endact);
+  Acts_Refresh();
+}
+
+void CInstance::Follow_Path(int32_t ind, double speed, double scale, double orient, bool relative,
                             int32_t endact) {
   i_pathindex = ind;
   if (ind < 0) return;
@@ -391,6 +436,7 @@ bool CInstance::Adapt_Path() {
   SetVSpeed(ny - i_y);
   SetSpeed(0);
   SetPosition(nx, ny);
+  Acts_Refresh();  // the path may have ended
   return ended;
 }
 
@@ -402,7 +448,7 @@ bool CInstance::PreciseSprite(RInstanceSprite& spr) const {
 }
 
 bool CInstance::Collision_Point(double x, double y, bool prec) const {
-  const TRect& b = i_bbox;
+  const TRect& b = bbox();
   if (!(b.Left <= x && x < Past(b.Right) && b.Top <= y && y < Past(b.Bottom)) || i_marked)
     return false;
   if (!prec) return true;
@@ -416,7 +462,7 @@ bool CInstance::Collision_Point(double x, double y, bool prec) const {
 bool CInstance::Collision_Rectangle(double x1, double y1, double x2, double y2, bool prec) const {
   const double minx = std::min(x1, x2), maxx = std::max(x1, x2);
   const double miny = std::min(y1, y2), maxy = std::max(y1, y2);
-  if (!BoxMeets(i_bbox, minx, miny, maxx, maxy) || i_marked) return false;
+  if (!BoxMeets(bbox(), minx, miny, maxx, maxy) || i_marked) return false;
   if (!prec) return true;
   RInstanceSprite spr;
   if (!PreciseSprite(spr)) return false;
@@ -428,7 +474,7 @@ bool CInstance::Collision_Rectangle(double x1, double y1, double x2, double y2, 
 bool CInstance::Collision_Ellipse(double x1, double y1, double x2, double y2, bool prec) const {
   const double minx = std::min(x1, x2), maxx = std::max(x1, x2);
   const double miny = std::min(y1, y2), maxy = std::max(y1, y2);
-  if (!BoxMeets(i_bbox, minx, miny, maxx, maxy) || i_marked) return false;
+  if (!BoxMeets(bbox(), minx, miny, maxx, maxy) || i_marked) return false;
   if (Round_Int64(x1) == Round_Int64(x2) || Round_Int64(y1) == Round_Int64(y2))
     return Collision_Rectangle(x1, y1, x2, y2, prec);
   const TRect64 r = RoundedRect(minx, miny, maxx, maxy);
@@ -446,7 +492,7 @@ bool CInstance::Collision_Ellipse(double x1, double y1, double x2, double y2, bo
 }
 
 bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool prec) const {
-  const TRect& b = i_bbox;
+  const TRect& b = bbox();
   if (!BoxMeets(b, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)) ||
       i_marked)
     return false;
@@ -474,8 +520,8 @@ bool CInstance::Collision_Line(double x1, double y1, double x2, double y2, bool 
 }
 
 bool CInstance::Collision_Instance(const CInstance& inst, bool prec) const {
-  const TRect& a = i_bbox;
-  const TRect& b = inst.i_bbox;
+  const TRect& a = bbox();
+  const TRect& b = inst.bbox();
   if (!(b.Left < Past(a.Right) && a.Left < Past(b.Right) && b.Top < Past(a.Bottom) &&
         a.Top < Past(b.Bottom)))
     return false;
@@ -502,7 +548,8 @@ void CInstance::SaveToStream(CStream& str) const {
   for (double v : {i_depth, i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction,
                    i_speed, i_friction, i_gravitydir, i_gravity, i_hspeed, i_vspeed})
     str.WriteReal(v);
-  for (int32_t v : {i_bbox.Left, i_bbox.Right, i_bbox.Top, i_bbox.Bottom}) str.WriteInteger(v);
+  const TRect& box = bbox();
+  for (int32_t v : {box.Left, box.Right, box.Top, box.Bottom}) str.WriteInteger(v);
   for (bool v : {i_visible, i_solid, i_persistent}) str.WriteBoolean(v);
   str.WriteInteger(i_objectindex);
   for (int32_t v : i_timer) str.WriteInteger(v);
@@ -526,6 +573,7 @@ void CInstance::SaveToStream(CStream& str) const {
 
 bool CInstance::LoadFromStream(CStream& str) {
   Collision_BoxChanged(this);  // the box is read below
+  bool read = true;
   try {
     i_id = str.ReadInteger();
     i_spriteindex = str.ReadInteger();
@@ -540,6 +588,7 @@ bool CInstance::LoadFromStream(CStream& str) {
       *v = str.ReadReal();
     for (int32_t* v : {&i_bbox.Left, &i_bbox.Right, &i_bbox.Top, &i_bbox.Bottom})
       *v = str.ReadInteger();
+    i_boxstate = kNoShape;
     for (bool* v : {&i_visible, &i_solid, &i_persistent}) *v = str.ReadBoolean();
     i_objectindex = str.ReadInteger();
     for (int32_t& v : i_timer) v = str.ReadInteger();
@@ -559,7 +608,9 @@ bool CInstance::LoadFromStream(CStream& str) {
     i_timelineloop = str.ReadBoolean();
     i_initcode = str.ReadString();
   } catch (const EStreamError&) {
-    return false;
+    read = false;
   }
-  return i_vars.LoadFromStream(str);
+  Acts_Refresh();
+  if (i_room) i_room->Slot_DepthChanged();
+  return read && i_vars.LoadFromStream(str);
 }

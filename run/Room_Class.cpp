@@ -1,6 +1,7 @@
 #include "run/Room_Class.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "run/Collision_Watch.h"
 #include "run/Instance_Class.h"
@@ -27,13 +28,15 @@ void Append(TInstanceArray& array, int32_t& count, std::unique_ptr<CInstance> in
   array[static_cast<size_t>(count++)] = std::move(inst);
 }
 
-// Hands every instance that leave() picks to take(), in order; the others close up and the slots
-// behind the new count are null. The number taken.
+// Hands every instance from slot from on that leave() picks to take(), in order; the others close
+// up and the slots behind the new count are null. The first slot that changed (the old count when
+// none did).
 template <typename Leave, typename Take>
-int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take) {
+int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take, int32_t from = 0) {
   const int32_t n = count;
-  int32_t i = 0;
+  int32_t i = from;
   while (i < n && !leave(*array[static_cast<size_t>(i)])) i++;  // those stay where they are
+  const int32_t first = i;
   int32_t kept = i;
   for (; i < n; i++) {
     std::unique_ptr<CInstance> inst = std::move(array[static_cast<size_t>(i)]);
@@ -43,17 +46,27 @@ int32_t Compact(TInstanceArray& array, int32_t& count, Leave leave, Take take) {
       array[static_cast<size_t>(kept++)] = std::move(inst);
   }
   count = kept;
-  return n - kept;
+  return first;
 }
+
+// What a sort did: the first entry it moved (count when none), and whether sorting again would
+// leave the order as it is.
+struct TSorted {
+  int32_t first;
+  bool settled;
+};
 
 // Stable, larger depth first; one pass when the order already holds. An insertion sort, which
 // is quick for the small changes from one frame to the next; once it has moved more than a few
 // places per element, a merge sort finishes (insertion moves keep equal depths in order, so the
 // result is the same). ahead(entry) is called for the entry a few places beyond the one looked at.
+// The insertion sort leaves no entry deeper than the one before it, so it is settled; the merge
+// sort is not known to be for depths that do not compare (NaN).
 template <typename T, typename Depth, typename Ahead>
-void SortByDepth(std::vector<T>& array, int32_t count, Depth depth, Ahead ahead) {
+TSorted SortByDepth(std::vector<T>& array, int32_t count, Depth depth, Ahead ahead) {
   constexpr int32_t kAhead = 8;
   int64_t budget = 8 * static_cast<int64_t>(count);
+  int32_t first = count;
   for (int32_t i = 1; i < count; i++) {
     if (i + kAhead < count) ahead(array[i + kAhead]);
     if (!(depth(array[i]) > depth(array[i - 1]))) continue;
@@ -61,12 +74,14 @@ void SortByDepth(std::vector<T>& array, int32_t count, Depth depth, Ahead ahead)
     int32_t j = i;
     for (; j > 0 && depth(moving) > depth(array[j - 1]); j--) array[j] = std::move(array[j - 1]);
     array[j] = std::move(moving);
+    first = std::min(first, j);
     budget -= i - j;
     if (budget >= 0) continue;
     std::stable_sort(array.begin(), array.begin() + count,
                      [&depth](const T& a, const T& b) { return depth(a) > depth(b); });
-    return;
+    return {0, false};
   }
+  return {first, true};
 }
 
 // Refuses a count that is negative or cannot fit in what is left of the stream.
@@ -161,6 +176,8 @@ void CRoom::Clear() {
   r_view.fill(CView());
   r_instance.clear();
   r_numb = 0;
+  r_acts.clear();
+  r_sorted = false;
   r_instance_deact.clear();
   r_numb_deact = 0;
   ClearTiles();
@@ -184,15 +201,16 @@ void CRoom::Assign(const CRoom* src) {
   r_clearViewBackground = src->r_clearViewBackground;
   r_view = src->r_view;
   r_code = src->r_code;
-  auto copy = [](const TInstanceArray& from, int32_t n, TInstanceArray& to, int32_t& count) {
+  auto copy = [](const TInstanceArray& from, int32_t n, auto append) {
     for (int32_t i = 0; i < n; i++) {
       auto inst = std::make_unique<CInstance>();
       inst->Assign(*from[static_cast<size_t>(i)]);
-      Append(to, count, std::move(inst));
+      append(std::move(inst));
     }
   };
-  copy(src->r_instance, src->r_numb, r_instance, r_numb);
-  copy(src->r_instance_deact, src->r_numb_deact, r_instance_deact, r_numb_deact);
+  copy(src->r_instance, src->r_numb, [this](auto inst) { AppendActive(std::move(inst)); });
+  copy(src->r_instance_deact, src->r_numb_deact,
+       [this](auto inst) { AppendDeact(std::move(inst)); });
   r_tile = src->r_tile;
   r_tnumb = src->r_tnumb;
   RebuildLists();
@@ -356,16 +374,18 @@ bool CRoom::Read(CStream& str, bool save) {
     for (int32_t* f : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index})
       *f = str.ReadInteger();
   }
-  auto saved = [&str](TInstanceArray& array, int32_t& number) {
+  auto saved = [&str](auto append) {
     int32_t n = str.ReadInteger();
     if (!Fits(str, n, Room_SaveInstanceSize)) return false;
     for (int32_t i = 0; i < n; i++) {
       auto inst = std::make_unique<CInstance>();
       if (!inst->LoadFromStream(str)) return false;
-      Append(array, number, std::move(inst));
+      append(std::move(inst));
     }
     return true;
   };
+  auto active = [this](std::unique_ptr<CInstance> inst) { AppendActive(std::move(inst)); };
+  auto deact = [this](std::unique_ptr<CInstance> inst) { AppendDeact(std::move(inst)); };
   auto placed = [this, &str] {
     int32_t n = str.ReadInteger();
     if (!Fits(str, n, Room_DefInstanceSize)) return false;
@@ -376,12 +396,11 @@ bool CRoom::Read(CStream& str, bool save) {
       if (obj < 0 || obj >= Object_Count()) return false;
       auto inst = std::make_unique<CInstance>(x, y, id, obj);
       inst->i_initcode = str.ReadString();
-      Append(r_instance, r_numb, std::move(inst));
+      AppendActive(std::move(inst));
     }
     return true;
   };
-  if (!(save ? saved(r_instance, r_numb) && saved(r_instance_deact, r_numb_deact) : placed()))
-    return false;
+  if (!(save ? saved(active) && saved(deact) : placed())) return false;
   int32_t count = str.ReadInteger();
   if (!Fits(str, count, save ? Room_SaveTileSize : Room_DefTileSize)) return false;
   r_tile.resize(static_cast<size_t>(count));
@@ -419,7 +438,7 @@ CInstance* CRoom::GetInstanceDeact(int32_t i) const {
 CInstance* CRoom::AddInstance(double x, double y, int32_t objectind) {
   auto made = std::make_unique<CInstance>(x, y, ++Instance_LastId, objectind);
   CInstance* inst = made.get();
-  Append(r_instance, r_numb, std::move(made));
+  AppendActive(std::move(made));
   Add_ObjList(inst);
   Add_ObjList_Recursive(inst);
   return inst;
@@ -428,22 +447,30 @@ CInstance* CRoom::AddInstance(double x, double y, int32_t objectind) {
 void CRoom::ClearInstances() {
   r_instance.clear();
   r_numb = 0;
+  r_acts.clear();
+  r_sorted = false;
   Clear_ObjLists();
   Clear_ObjLists_Recursive();
 }
 
 void CRoom::SortInstances() {
-  Collision_ListsChanged();
-  SortByDepth(
-      r_instance, r_numb, [](const std::unique_ptr<CInstance>& i) { return i->i_depth; },
+  if (r_sorted) return;
+  const TSorted sorted = SortByDepth(
+      r_instance, r_numb, [](const std::unique_ptr<CInstance>& i) { return i->depth(); },
       [](const std::unique_ptr<CInstance>& i) { i->Prefetch(); });
+  r_sorted = sorted.settled;
+  if (sorted.first == r_numb) return;
+  Collision_ListsChanged();
+  Replace(sorted.first);
 }
 
 void CRoom::RemoveMarked() {
-  int32_t removed = Compact(
-      r_instance, r_numb, [](const CInstance& i) { return i.i_marked; },
-      [](std::unique_ptr<CInstance>) {});
-  if (removed > 0) RebuildLists();
+  const int32_t marked = Slot_Find(0, r_numb, Instance_ActsMarked);
+  if (marked == r_numb) return;
+  Replace(Compact(
+      r_instance, r_numb, [](const CInstance& i) { return i.marked(); },
+      [](std::unique_ptr<CInstance>) {}, marked));
+  RebuildLists();
 }
 
 void CRoom::UpdateActive() {
@@ -455,14 +482,43 @@ void CRoom::UpdateActive() {
   if (l > 0)
     Compact(
         r_instance_deact, r_numb_deact, [](const CInstance& i) { return !i.i_deactivated; },
-        [this](std::unique_ptr<CInstance> i) { Append(r_instance, r_numb, std::move(i)); });
+        [this](std::unique_ptr<CInstance> i) { AppendActive(std::move(i)); });
   if (j > 0)
-    Compact(
+    Replace(Compact(
         r_instance, r_numb, [](const CInstance& i) { return i.i_deactivated; },
-        [this](std::unique_ptr<CInstance> i) {
-          Append(r_instance_deact, r_numb_deact, std::move(i));
-        });
+        [this](std::unique_ptr<CInstance> i) { AppendDeact(std::move(i)); }));
   RebuildLists();
+}
+
+void CRoom::AppendActive(std::unique_ptr<CInstance> inst) {
+  CInstance* placed = inst.get();
+  Append(r_instance, r_numb, std::move(inst));
+  r_acts.resize(r_instance.size());
+  placed->SetPlace(this, r_numb - 1);
+  r_sorted = false;
+}
+
+void CRoom::AppendDeact(std::unique_ptr<CInstance> inst) {
+  inst->SetPlace(nullptr, -1);
+  Append(r_instance_deact, r_numb_deact, std::move(inst));
+}
+
+void CRoom::Replace(int32_t from) {
+  for (int32_t i = from; i < r_numb; i++) r_instance[static_cast<size_t>(i)]->SetPlace(this, i);
+}
+
+int32_t CRoom::Slot_Find(int32_t from, int32_t to, uint8_t bits) const {
+  const int32_t end = std::min(to, r_numb);
+  int32_t i = std::max(from, 0);
+  // Eight slots at a time over a run that has none of the bits.
+  const uint64_t mask = bits * uint64_t{0x0101010101010101};
+  for (uint64_t eight; i + 8 <= end; i += 8) {
+    std::memcpy(&eight, r_acts.data() + i, sizeof eight);
+    if (eight & mask) break;
+  }
+  for (; i < end; i++)
+    if (r_acts[static_cast<size_t>(i)] & bits) return i;
+  return to;
 }
 
 // Layers.

@@ -101,16 +101,29 @@ class CRoom {
   void ClearInstances();
   int32_t Obj_Number(int32_t objind) const { return r_obj.Number(objind); }
   CInstance* Obj_Instance(int32_t objind, int32_t numb) const { return r_obj.Get(objind, numb); }
+  // The same for a walk that performs an event for each: an object's instances need not lie
+  // together, and the one a few places ahead is fetched meanwhile.
+  CInstance* Obj_InstanceForEvent(int32_t objind, int32_t numb) const {
+    return r_obj.GetForEvent(objind, numb);
+  }
   int32_t Obj_Number_Recursive(int32_t objind) const { return r_obj_recursive.Number(objind); }
   CInstance* Obj_Instance_Recursive(int32_t objind, int32_t numb) const {
     return r_obj_recursive.Get(objind, numb);
   }
-  // Stable: larger depth first, equal depths keep their order.
+  // Stable: larger depth first, equal depths keep their order. Nothing to do while no depth has
+  // changed and no instance has come since the last sort.
   void SortInstances();
   // Frees the marked active instances; the lists are rebuilt when one went.
   void RemoveMarked();
   // Moves instances between the active and deactivated arrays as their flags say.
   void UpdateActive();
+
+  // The first of the active slots from..to - 1 whose instance's Acts has any of bits; to when
+  // none has (slots from the count on have none).
+  int32_t Slot_Find(int32_t from, int32_t to, uint8_t bits) const;
+  // Kept by the instances that the room holds active (CInstance::SetPlace).
+  void Slot_Acts(int32_t slot, uint8_t acts) { r_acts[static_cast<size_t>(slot)] = acts; }
+  void Slot_DepthChanged() { r_sorted = false; }
 
   // Every layer moves by its speeds.
   void ScrollBackground();
@@ -166,6 +179,14 @@ class CRoom {
       if (numb < 0 || numb >= Number(objind)) return nullptr;
       return instance[static_cast<size_t>(objind)][static_cast<size_t>(numb)];
     }
+    CInstance* GetForEvent(int32_t objind, int32_t numb) const {
+      const int32_t n = Number(objind);
+      if (numb < 0 || numb >= n) return nullptr;
+      CInstance* const* list = instance[static_cast<size_t>(objind)].data();
+      constexpr int32_t kAhead = 4;
+      if (numb + kAhead < n) list[numb + kAhead]->PrefetchForEvent();
+      return list[numb];
+    }
   };
 
   void Build_ObjLists();
@@ -175,6 +196,11 @@ class CRoom {
   void Clear_ObjLists_Recursive();
   void Add_ObjList_Recursive(CInstance* inst);
   void RebuildLists();
+  // Appends an active instance, which takes its place, or a deactivated one, which leaves it.
+  void AppendActive(std::unique_ptr<CInstance> inst);
+  void AppendDeact(std::unique_ptr<CInstance> inst);
+  // The active instances from slot from on take their places anew.
+  void Replace(int32_t from);
   // save picks the save record, else the definition. Load clears, reads and rebuilds the lists;
   // false (and cleared again) for a refused record or one cut short.
   bool Load(CStream& str, bool save);
@@ -185,7 +211,9 @@ class CRoom {
   void RemoveTiles(Drop drop);
 
   int32_t r_numb = 0;
-  TInstanceArray r_instance;  // active; slots behind r_numb are null
+  TInstanceArray r_instance;    // active; slots behind r_numb are null
+  std::vector<uint8_t> r_acts;  // per slot of r_instance its instance's Acts; 0 behind r_numb
+  bool r_sorted = false;        // in depth order since the last sort
   int32_t r_numb_deact = 0;
   TInstanceArray r_instance_deact;
   TObjLists r_obj;            // exactly that object

@@ -47,7 +47,7 @@ CInstance* Instance_Create(double x, double y, int32_t objind) {
 
 void Instance_Destroy(CInstance* inst) {
   Event_Perform(inst, inst, kDestroyEvent, 0);
-  inst->i_marked = true;
+  inst->SetMarked(true);
 }
 
 void Instance_Change(CInstance* inst, int32_t objind, bool perf) {
@@ -60,7 +60,7 @@ void Instance_Change(CInstance* inst, int32_t objind, bool perf) {
   CInstance* made = Run_CurrentRoom->AddInstance(inst->x(), inst->y(), objind);
   made->Assign(*inst);
   made->SetObjectIndex(objind);
-  inst->i_marked = true;
+  inst->SetMarked(true);
   if (perf) Event_Perform(made, made, kCreateEvent, 0);
 }
 

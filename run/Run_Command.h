@@ -26,7 +26,7 @@ CInstance* Instance_Select(int32_t obj, Fn fn, bool withmarked = false) {
   const int32_t n = all ? room->Number() : room->Obj_Number_Recursive(obj);
   for (int32_t i = 0; i < n; i++) {
     CInstance* inst = all ? room->GetInstance(i) : room->Obj_Instance_Recursive(obj, i);
-    if (!inst || (inst->i_marked && !withmarked)) continue;
+    if (!inst || (inst->marked() && !withmarked)) continue;
     if (obj >= Instance_FirstId && inst->i_id != obj) continue;
     if (fn(inst)) return inst;
   }

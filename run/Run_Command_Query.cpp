@@ -28,7 +28,7 @@ CInstance* SelectNear(int32_t obj, const TGridRegion& region, Fn fn) {
     return Instance_Select(obj, fn);
   for (int32_t i : Query_Found) {
     CInstance* inst = all ? room->GetInstance(i) : room->Obj_Instance_Recursive(obj, i);
-    if (inst && !inst->i_marked && fn(inst)) return inst;
+    if (inst && !inst->marked() && fn(inst)) return inst;
   }
   return nullptr;
 }

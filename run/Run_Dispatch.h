@@ -20,24 +20,26 @@ inline const std::vector<int32_t>& Run_ListedObjects(int32_t etype, int32_t enum
   return rows[static_cast<size_t>(enumb)];
 }
 
-// visit(inst) for every non-marked instance of the listed objects of the current room.
+// visit(room, objind) for each listed object, room being the current room.
 template <typename Visit>
-void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
+void Run_ForEachListedObject(int32_t etype, int32_t enumb, Visit visit) {
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
   // A copy: an event may rebuild the lists (an event added to an object) while they are walked.
   const std::vector<int32_t> objects = Run_ListedObjects(etype, enumb);
-  for (int32_t objind : objects) {
-    const int32_t n = room->Obj_Number(objind);
+  for (int32_t objind : objects) visit(*room, objind);
+}
+
+// visit(inst) for every non-marked instance of the listed objects of the current room.
+template <typename Visit>
+void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
+  Run_ForEachListedObject(etype, enumb, [&visit](const CRoom& room, int32_t objind) {
+    const int32_t n = room.Obj_Number(objind);
     for (int32_t i = 0; i < n; i++) {
-      // An object's instances need not lie together: the one a few places ahead is fetched
-      // meanwhile.
-      constexpr int32_t kAhead = 4;
-      if (CInstance* ahead = room->Obj_Instance(objind, i + kAhead)) ahead->PrefetchForEvent();
-      CInstance* inst = room->Obj_Instance(objind, i);
-      if (inst && !inst->i_marked) visit(inst);
+      CInstance* inst = room.Obj_InstanceForEvent(objind, i);
+      if (inst && !inst->marked()) visit(inst);
     }
-  }
+  });
 }
 
 // The event for the listed instances that pass test.
@@ -49,7 +51,10 @@ void Run_DispatchIf(int32_t etype, int32_t enumb, Test test) {
   });
 }
 
-// The event for every listed instance.
+// The event for every listed instance, as Run_DispatchIf with a test that always passes.
 inline void Run_Dispatch(int32_t etype, int32_t enumb) {
-  Run_DispatchIf(etype, enumb, [](CInstance*) { return true; });
+  CEventPerformer performer(etype, enumb);
+  Run_ForEachListedObject(etype, enumb, [&performer](const CRoom& room, int32_t objind) {
+    performer.PerformListed(room, objind);
+  });
 }

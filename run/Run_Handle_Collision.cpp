@@ -90,7 +90,7 @@ void Run_HandleCollisions() {
     const int32_t na = room->Obj_Number(pair.obj1);
     for (int32_t ia = 0; ia < na; ia++) {
       CInstance* a = room->Obj_Instance(pair.obj1, ia);
-      if (!a || a->i_marked) continue;
+      if (!a || a->marked()) continue;
       const int32_t nb = room->Obj_Number(pair.obj2);
       CPartners partners(room, pair.obj2, *a, nb);
       for (int32_t ib = partners.Next(same ? ia : 0); ib < nb; ib = partners.Next(ib + 1)) {

@@ -19,7 +19,7 @@ void ForEachActive(bool skipMarked, Visit visit) {
   const int32_t n = room->Number();
   for (int32_t i = 0; i < n; i++) {
     CInstance* inst = room->GetInstance(i);
-    if (inst && !(skipMarked && inst->i_marked)) visit(inst);
+    if (inst && !(skipMarked && inst->marked())) visit(inst);
   }
 }
 
@@ -136,11 +136,18 @@ void Run_HandleAlarms() {
 }
 
 void Run_HandleMotion() {
-  ForEachActive(false, [](CInstance* inst) {
+  CRoom* room = Run_CurrentRoom;
+  if (!room) return;
+  // Instances that cannot move are passed over: for them the walk would change nothing.
+  const int32_t n = room->Number();
+  for (int32_t i = room->Slot_Find(0, n, Instance_ActsMotion); i < n;
+       i = room->Slot_Find(i + 1, n, Instance_ActsMotion)) {
+    CInstance* inst = room->GetInstance(i);
+    if (!inst) continue;
     inst->Adapt_Speed();
     if (inst->Adapt_Path()) Event_Perform(inst, inst, etOther, kEndOfPath);
     inst->SetPosition(inst->x() + inst->hspeed(), inst->y() + inst->vspeed());
-  });
+  }
 }
 
 void Run_HandleOtherEvents() {

@@ -46,7 +46,7 @@ void Run_InstallHooks() {
   Variable_World = {
       [](CInstance* inst) { return &inst->i_vars; },
       [](const CInstance* inst) { return inst->i_id; },
-      [](const CInstance* inst) { return inst->i_marked; },
+      [](const CInstance* inst) { return inst->marked(); },
       [] { return Run_CurrentRoom ? Run_CurrentRoom->Number() : 0; },
       [](int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->GetInstance(n) : nullptr; },
       [](int32_t obj) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Number_Recursive(obj) : 0; },

@@ -70,7 +70,7 @@ int32_t BringInPersistent(CRoom& room) {
   for (std::unique_ptr<CInstance>& copy : Run_PersistentInstances) {
     for (int32_t i = 0; i < room.Number(); i++) {
       CInstance* inst = room.GetInstance(i);
-      if (inst && inst->i_id == copy->i_id) inst->i_marked = true;
+      if (inst && inst->i_id == copy->i_id) inst->SetMarked(true);
     }
     room.AddInstance(copy->x(), copy->y(), copy->objectindex())->Assign(*copy);
     copy.reset();
@@ -83,7 +83,7 @@ int32_t BringInPersistent(CRoom& room) {
 void CreateInstances(CRoom& room, int32_t count, const std::string& roomname) {
   for (int32_t i = 0; i < count; i++) {
     CInstance* inst = room.GetInstance(i);
-    if (!inst || inst->i_marked) continue;
+    if (!inst || inst->marked()) continue;
     if (!inst->i_initcode.empty())
       RunCreationCode(inst->i_initcode, inst,
                       "for instance " + std::to_string(inst->i_id) + " in room " + roomname);
@@ -97,11 +97,11 @@ void TakeOutPersistent(CRoom& room) {
   const int32_t n = room.Number();
   for (int32_t i = 0; i < n; i++) {
     CInstance* inst = room.GetInstance(i);
-    if (!inst || inst->i_marked || !inst->i_persistent) continue;
+    if (!inst || inst->marked() || !inst->i_persistent) continue;
     auto copy = std::make_unique<CInstance>(inst->x(), inst->y(), inst->i_id, inst->objectindex());
     copy->Assign(*inst);
     Run_PersistentInstances.push_back(std::move(copy));
-    inst->i_marked = true;
+    inst->SetMarked(true);
   }
 }
 

@@ -38,7 +38,7 @@ void ForEachInstance(F visit) {
   if (!Run_CurrentRoom) return;
   for (int32_t i = 0; i < Run_CurrentRoom->Number(); i++) {
     CInstance* inst = Run_CurrentRoom->GetInstance(i);
-    if (inst && !inst->i_marked && !visit(inst)) return;
+    if (inst && !inst->marked() && !visit(inst)) return;
   }
 }
 

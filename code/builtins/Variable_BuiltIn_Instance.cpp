@@ -108,16 +108,16 @@ void Variable_RegisterInstanceBuiltIns() {
   AddMember<&CInstance::vspeed, &CInstance::SetVSpeed>("vspeed");
   AddMember<&CInstance::direction, &CInstance::SetDirection>("direction");
   AddMember<&CInstance::speed, &CInstance::SetSpeed>("speed");
-  Variable_BuiltIn_AddField<Field<&CInstance::i_friction>>("friction");
-  Variable_BuiltIn_AddField<Field<&CInstance::i_gravity>>("gravity");
+  AddMember<&CInstance::friction, &CInstance::SetFriction>("friction");
+  AddMember<&CInstance::gravity, &CInstance::SetGravity>("gravity");
   Variable_BuiltIn_AddField<Field<&CInstance::i_gravitydir>>("gravity_direction");
   AddMemberReadOnly<&CInstance::objectindex>("object_index");
   Variable_BuiltIn_AddReadOnly<Field<&CInstance::i_id>>("id");
   Variable_AddBuiltIn("alarm", var_get_alarm, var_set_alarm, true);
   Variable_BuiltIn_AddField<Field<&CInstance::i_solid>>("solid");
-  Variable_BuiltIn_AddField<Field<&CInstance::i_visible>>("visible");
+  AddMember<&CInstance::visible, &CInstance::SetVisible>("visible");
   Variable_BuiltIn_AddField<Field<&CInstance::i_persistent>>("persistent");
-  Variable_BuiltIn_AddField<Field<&CInstance::i_depth>>("depth");
+  AddMember<&CInstance::depth, &CInstance::SetDepth>("depth");
   Variable_AddBuiltIn("bbox_left", var_get_bbox<&TRect::Left>, nullptr, false);
   Variable_AddBuiltIn("bbox_right", var_get_bbox<&TRect::Right>, nullptr, false);
   Variable_AddBuiltIn("bbox_top", var_get_bbox<&TRect::Top>, nullptr, false);
@@ -137,7 +137,7 @@ void Variable_RegisterInstanceBuiltIns() {
   Variable_BuiltIn_AddField<Field<&CInstance::i_imageblend>>("image_blend");
   Variable_BuiltIn_AddField<Field<&CInstance::i_imagespeed>>("image_speed");
   AddMember<&CInstance::maskindex, &CInstance::SetMaskIndex>("mask_index");
-  Variable_BuiltIn_AddReadOnly<Field<&CInstance::i_pathindex>>("path_index");
+  AddMemberReadOnly<&CInstance::pathindex>("path_index");
   AddMember<&CInstance::pathposition, &CInstance::SetPathPosition>("path_position");
   AddMember<&CInstance::pathpositionprevious, &CInstance::SetPathPositionPrevious>(
       "path_positionprevious");

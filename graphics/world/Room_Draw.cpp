@@ -52,7 +52,7 @@ void DrawTile(const RTile& t, int64_t left, int64_t top, int64_t right, int64_t 
 }
 
 void DrawInstance(CInstance& inst) {
-  GR_3D_Set_Depth(std::min(inst.i_depth, kDepthMost));
+  GR_3D_Set_Depth(std::min(inst.depth(), kDepthMost));
   CObject* obj = inst.obj();
   if (obj && obj->HasEventRecursive(etDraw)) {
     Event_Perform(&inst, &inst, etDraw, 0);
@@ -76,8 +76,12 @@ void DrawByDepth(CRoom& room, int64_t left, int64_t top, int64_t right, int64_t 
   int32_t t = 0, n = 0;
   double p = Particle_System_Max_Depth();
   while (t < room.TileNumber() || n < room.Number() || p > kParticlesNone) {
+    if (n < room.Number()) {
+      n = room.Slot_Find(n, room.Number(), Instance_ActsVisible);  // past the hidden ones
+      if (n == room.Number()) continue;
+    }
     CInstance* inst = n < room.Number() ? room.GetInstance(n) : nullptr;
-    if (n < room.Number() && (!inst || inst->i_marked || !inst->i_visible)) {
+    if (n < room.Number() && (!inst || inst->marked())) {
       n++;
       continue;
     }
@@ -87,13 +91,13 @@ void DrawByDepth(CRoom& room, int64_t left, int64_t top, int64_t right, int64_t 
       t++;
       continue;
     }
-    if (p > kParticlesNone && (!inst || p >= inst->i_depth) && (!has_tile || p >= tile.depth)) {
+    if (p > kParticlesNone && (!inst || p >= inst->depth()) && (!has_tile || p >= tile.depth)) {
       GR_3D_Set_Depth(std::min(p, kDepthMost));
       Particle_System_Draw_At_Depth(p);
       p = Particle_System_Next_Depth(p);
       continue;
     }
-    if (has_tile && (!inst || tile.depth > inst->i_depth)) {
+    if (has_tile && (!inst || tile.depth > inst->depth())) {
       DrawTile(tile, left, top, right, bottom);
       t++;
     } else {

@@ -19,12 +19,12 @@ CInstance* Followed(const CRoom& room, int32_t index) {
   if (index >= 100000) {
     for (int32_t i = 0; i < room.Number(); i++) {
       CInstance* inst = room.GetInstance(i);
-      if (inst && !inst->i_marked && inst->i_id == index) return inst;
+      if (inst && !inst->marked() && inst->i_id == index) return inst;
     }
   } else if (Object_List.Exists(index)) {
     for (int32_t i = 0; i < room.Obj_Number_Recursive(index); i++) {
       CInstance* inst = room.Obj_Instance_Recursive(index, i);
-      if (inst && !inst->i_marked) return inst;
+      if (inst && !inst->marked()) return inst;
     }
   }
   return nullptr;

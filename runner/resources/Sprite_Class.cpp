@@ -9,6 +9,8 @@
 #include "runner/resources/Resource_Draw.h"
 #include "runner/resources/Resource_Picture.h"
 
+std::atomic<uint64_t> CSprite::s_shapechanges{0};
+
 namespace {
 
 constexpr int64_t kBitmapRecordMin = 12;  // version, width, height
@@ -36,6 +38,7 @@ void CSprite::Clear() {
   i_xorig = i_yorig = 0;
   i_bbox = TRect{};
   i_sepmasks = false;
+  Reshaped();
 }
 
 void CSprite::Assign(const CSprite& spr) {
@@ -256,6 +259,7 @@ void CSprite::SetAlphaFromSprite(const CSprite* spr) {
 // ---- masks and bounding box ----
 
 void CSprite::ComputeMask(bool sepmasks, int bbmode, TRect bbox, int kind, int tolerance) {
+  Reshaped();
   FreeMask();
   i_sepmasks = sepmasks;
   if (i_bitmap.empty()) {
@@ -274,6 +278,7 @@ void CSprite::ComputeMask(bool sepmasks, int bbmode, TRect bbox, int kind, int t
 }
 
 void CSprite::ComputeBoundingBox() {
+  Reshaped();
   if (i_bitmap.empty() || i_mask.empty()) {
     i_bbox = TRect{};
   } else if (i_sepmasks) {

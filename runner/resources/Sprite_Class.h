@@ -1,6 +1,7 @@
 #pragma once
 // The sprite resource: sub-images of equal purpose (the frames of an animation), each with a
 // texture, and collision masks (one per sub-image, or one merged), an origin and a bounding box.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,10 +35,22 @@ class CSprite {
   int32_t Height() const { return i_bitmap.empty() ? 1 : i_bitmap[0].Height(); }
   int32_t XOrigin() const { return i_xorig; }
   int32_t YOrigin() const { return i_yorig; }
-  void SetXOrigin(int32_t value) { i_xorig = value; }
-  void SetYOrigin(int32_t value) { i_yorig = value; }
+  void SetXOrigin(int32_t value) {
+    i_xorig = value;
+    Reshaped();
+  }
+  void SetYOrigin(int32_t value) {
+    i_yorig = value;
+    Reshaped();
+  }
   TRect BoundingBox() const { return i_bbox; }
-  void SetBoundingBox(TRect value) { i_bbox = value; }
+  void SetBoundingBox(TRect value) {
+    i_bbox = value;
+    Reshaped();
+  }
+  // Counts the changes of any sprite's origin or bounding box, from any thread (sprites are read
+  // side by side while a game loads).
+  static uint64_t ShapeChanges() { return s_shapechanges.load(std::memory_order_relaxed); }
   bool SeparateMasks() const { return i_sepmasks; }
   const TBitmap32* Bitmap(int32_t ind) const;  // nullptr outside 0..count - 1
   // The mask of sub-image ind (wrapped) or the merged one; nullptr for a sprite without any.
@@ -119,7 +132,10 @@ class CSprite {
   static bool Fields(Self& r, Io&& io);
   template <typename Self, typename Io>
   static bool ImageFields(Self& r, Io&& io);
+  static void Reshaped() { s_shapechanges.fetch_add(1, std::memory_order_relaxed); }
 
+  static std::atomic<uint64_t>
+      s_shapechanges;  // reshapes of any sprite, counted in Sprite_Class.cpp
   std::vector<TBitmap32> i_bitmap;
   int32_t i_xorig = 0;
   int32_t i_yorig = 0;

@@ -8,6 +8,10 @@
 
 extern TResourceList<CSprite> Sprite_List;
 
+// Changes whenever a sprite is added, deleted, replaced or reshaped (its origin or box): what was
+// taken from the sprites' shapes holds while it stays.
+inline uint64_t Sprite_ShapeVersion() { return Sprite_List.Generation() + CSprite::ShapeChanges(); }
+
 // The sprites chunk.
 bool Sprite_LoadFromStream(CStream& stream);
 void Sprite_SaveToStream(CStream& stream);

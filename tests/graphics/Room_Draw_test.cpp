@@ -149,9 +149,9 @@ TEST_F(RoomDraw, InstancesAtTheirPositions) {
   CInstance* faded = room.AddInstance(100, 150, obj);
   faded->i_imageblend = 0x00FF00;  // red in green's channel only: black
   CInstance* hidden = room.AddInstance(200, 150, obj);
-  hidden->i_visible = false;
+  hidden->SetVisible(false);
   CInstance* marked = room.AddInstance(250, 150, obj);
-  marked->i_marked = true;
+  marked->SetMarked(true);
   room.AddInstance(20, 20, obj)->SetSpriteIndex(-1);
   GR_Screen_Redraw();
   EXPECT_EQ(Pixel(97, 47), kRed);
@@ -193,8 +193,8 @@ TEST_F(RoomDraw, TilesAndInstancesByDecreasingDepth) {
   EXPECT_EQ(Pixel(59, 59), kRed);
   EXPECT_EQ(Pixel(302, 202), kBlue);
   // The redraw sorted the room by depth, larger first.
-  EXPECT_EQ(room.GetInstance(0)->i_depth, 10);
-  EXPECT_EQ(room.GetInstance(2)->i_depth, -10);
+  EXPECT_EQ(room.GetInstance(0)->depth(), 10);
+  EXPECT_EQ(room.GetInstance(2)->depth(), -10);
 }
 
 TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
@@ -221,6 +221,43 @@ TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
   EXPECT_EQ(Pixel(210, 110), kBlue);
   EXPECT_EQ(Pixel(30, 30), kYellow);
   EXPECT_EQ(Run_EventType, 3);
+}
+
+// Visibility is read as the walk reaches each instance, past runs of hidden ones: a draw event
+// that shows or hides instances further on changes what this redraw draws.
+TEST_F(RoomDraw, ADrawEventShowsAndHidesTheInstancesAfterIt) {
+  static CInstance *Shown, *Hidden;
+  Code_Function_Add(
+      "room_draw_swap",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        Shown->SetVisible(true);
+        Hidden->SetVisible(false);
+      },
+      0);
+  int32_t swap = -1;
+  ASSERT_TRUE(Code_Function_Find("room_draw_swap", swap));
+  const int32_t first = Object(kRed, 8, 8, 0, 0, 10);
+  CAction action;
+  action.act_exetype = aeFunction;
+  action.act_functionid = swap;
+  CEvent& draw = *Object_List.Get(first)->CreateEvent(etDraw, 0);
+  draw.AddCodeAction("");
+  *draw.GetAction(0) = std::move(action);
+  room.AddInstance(0, 0, first);
+  const int32_t green = Object(kGreen), yellow = Object(kYellow);
+  for (int i = 0; i < 20; i++) room.AddInstance(10 * i, 100, green)->SetVisible(false);
+  Shown = room.AddInstance(50, 50, yellow);
+  Shown->SetVisible(false);
+  Hidden = room.AddInstance(150, 50, yellow);
+  CInstance* last = room.AddInstance(250, 50, green);
+  GR_Screen_Redraw();
+  EXPECT_EQ(Pixel(52, 52), kYellow);
+  EXPECT_EQ(Pixel(152, 52), kBlue);
+  EXPECT_EQ(Pixel(252, 52), kGreen);
+  EXPECT_EQ(Pixel(12, 102), kBlue);
+  last->SetVisible(false);
+  GR_Screen_Redraw();
+  EXPECT_EQ(Pixel(252, 52), kBlue);
 }
 
 TEST_F(RoomDraw, InThreeDModeInstancesStayInFrontOfTheBackgrounds) {
@@ -371,7 +408,7 @@ TEST_F(RoomDraw, ViewsFollowAnInstance) {
   GR_Screen_Update_Views();
   EXPECT_EQ(v.xview, 680);
   EXPECT_EQ(v.yview, 760);
-  other->i_marked = true;
+  other->SetMarked(true);
   v.xview = v.yview = 5;
   GR_Screen_Update_Views();
   EXPECT_EQ(v.xview, 5);

@@ -196,9 +196,9 @@ TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
   const Read direction = [](const Scene& s) { return s.self->direction(); };
   const Read hspeed = [](const Scene& s) { return s.self->hspeed(); };
   const Read vspeed = [](const Scene& s) { return s.self->vspeed(); };
-  const Read gravity = [](const Scene& s) { return s.self->i_gravity; };
+  const Read gravity = [](const Scene& s) { return s.self->gravity(); };
   const Read gravitydir = [](const Scene& s) { return s.self->i_gravitydir; };
-  const Read friction = [](const Scene& s) { return s.self->i_friction; };
+  const Read friction = [](const Scene& s) { return s.self->friction(); };
   const Read pathpos = [](const Scene& s) { return s.self->pathposition(); };
   const Read pathspeed = [](const Scene& s) { return s.self->pathspeed(); };
   const Read alarm0 = [](const Scene& s) { return s.self->GetAlarm(0); };
@@ -207,7 +207,7 @@ TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
   const Read at_goal = [](const Scene& s) {
     return s.self->x() == 104 && s.self->y() == 50 ? 1.0 : 0.0;
   };
-  const Read target_gone = [](const Scene& s) { return s.target->i_marked ? 1.0 : 0.0; };
+  const Read target_gone = [](const Scene& s) { return s.target->marked() ? 1.0 : 0.0; };
   const struct Case {
     const char* name;
     std::vector<RValue> args;
@@ -222,14 +222,14 @@ TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
       {"action_set_vspeed", {R(3)}, [](CInstance* i) { i->SetVSpeed(-2); }, vspeed, 3, 1},
       {"action_set_gravity",
        {R(90), R(0.5)},
-       [](CInstance* i) { i->i_gravity = 1; },
+       [](CInstance* i) { i->SetGravity(1); },
        gravity,
        0.5,
        1.5},
       {"action_set_gravity", {R(90), R(0.5)}, nullptr, gravitydir, 90, 360},
       {"action_set_friction",
        {R(0.25)},
-       [](CInstance* i) { i->i_friction = 0.5; },
+       [](CInstance* i) { i->SetFriction(0.5); },
        friction,
        0.25,
        0.75},

@@ -51,7 +51,7 @@ void ReferenceCollisions() {
     const int32_t na = room->Obj_Number(pair.obj1);
     for (int32_t ia = 0; ia < na; ia++) {
       CInstance* a = room->Obj_Instance(pair.obj1, ia);
-      if (!a || a->i_marked) continue;
+      if (!a || a->marked()) continue;
       const int32_t nb = room->Obj_Number(pair.obj2);
       for (int32_t ib = same ? ia : 0; ib < nb; ib++) {
         CInstance* b = room->Obj_Instance(pair.obj2, ib);
@@ -201,7 +201,7 @@ class CollisionGridTest : public WorldTest {
       inst->i_yprevious = inst->y() + static_cast<double>(random() % 9) - 4;
       inst->SetHSpeed(inst->x() - inst->i_xprevious);
       inst->SetVSpeed(inst->y() - inst->i_yprevious);
-      inst->i_marked = random() % 20 == 0;
+      inst->SetMarked(random() % 20 == 0);
     }
   }
 
@@ -223,7 +223,7 @@ class CollisionGridTest : public WorldTest {
     std::string s;
     auto add = [&s](const CInstance* i) {
       s += std::to_string(i->i_id) + ":" + std::to_string(i->objectindex()) + "@" +
-           std::to_string(i->x()) + "," + std::to_string(i->y()) + (i->i_marked ? "m" : "") + " ";
+           std::to_string(i->x()) + "," + std::to_string(i->y()) + (i->marked() ? "m" : "") + " ";
     };
     for (int32_t i = 0; i < room->Number(); i++) add(room->GetInstance(i));
     s += "| ";
@@ -277,7 +277,7 @@ TEST_F(CollisionGridTest, TheQueriesMatchTheWalkOverEveryInstance) {
           break;
         case 1: room->AddInstance(Real(0, 800), Real(0, 800), Pick(ObjectCount)); break;
         case 2:
-          room->GetInstance(static_cast<int32_t>(random() % room->Number()))->i_marked = true;
+          room->GetInstance(static_cast<int32_t>(random() % room->Number()))->SetMarked(true);
           break;
         case 3:
           room->GetInstance(static_cast<int32_t>(random() % room->Number()))->i_deactivated = true;

@@ -107,7 +107,7 @@ TEST_F(CollisionTest, SameObjectPairsAreVisitedOnce) {
   CInstance* a = room->AddInstance(0, 0, obj);
   CInstance* b = room->AddInstance(5, 0, obj);
   CInstance* c = room->AddInstance(8, 0, obj);
-  room->AddInstance(4, 0, obj)->i_marked = true;
+  room->AddInstance(4, 0, obj)->SetMarked(true);
   room->AddInstance(100, 0, obj);
   Run_HandleCollisions();
   const std::string ia = Id(a), ib = Id(b), ic = Id(c);
@@ -120,7 +120,7 @@ TEST_F(CollisionTest, SameObjectPairsAreVisitedOnce) {
 TEST_F(CollisionTest, AnInstanceMarkedByItsEventStopsColliding) {
   Code_Function_Add(
       "destroy",
-      [](CInstance* self, CInstance*, int32_t, RValue*, RValue&) { self->i_marked = true; }, 0);
+      [](CInstance* self, CInstance*, int32_t, RValue*, RValue&) { self->SetMarked(true); }, 0);
   const int32_t obj = SpriteObject(false), killer = SpriteObject(false);
   AddActions(obj, etCollision, killer, FunctionAction("who"), FunctionAction("destroy"));
   AddActions(killer, etCollision, obj, FunctionAction("who"));

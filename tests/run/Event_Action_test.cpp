@@ -105,7 +105,7 @@ TEST_F(EventActionTest, AppliesToSelfOtherAndObjects) {
   const int32_t parent = AddObject(), child = AddObject(parent), runner = AddObject();
   CInstance* a = room->AddInstance(0, 0, parent);
   CInstance* b = room->AddInstance(0, 0, child);
-  room->AddInstance(0, 0, child)->i_marked = true;
+  room->AddInstance(0, 0, child)->SetMarked(true);
   CInstance* self = room->AddInstance(0, 0, runner);
   CInstance* other = room->AddInstance(0, 0, runner);
 
@@ -192,7 +192,7 @@ TEST_F(EventActionTest, PerformAllVisitsTheInstancesPresentAtTheStart) {
   const int32_t obj = AddObject();
   AddActions(obj, etOther, 10, FunctionAction("who"), FunctionAction("spawn"));
   CInstance* a = room->AddInstance(0, 0, obj);
-  room->AddInstance(0, 0, obj)->i_marked = true;
+  room->AddInstance(0, 0, obj)->SetMarked(true);
   CInstance* c = room->AddInstance(0, 0, obj);
   Event_PerformAll(etOther, 10);
   const std::string ia = std::to_string(a->i_id), ic = std::to_string(c->i_id);

@@ -97,17 +97,17 @@ TEST_F(InstanceTest, CreateTakesTheObjectAndTheDefaults) {
   EXPECT_EQ(inst.i_id, 100005);
   EXPECT_EQ(inst.spriteindex(), 1);
   EXPECT_EQ(inst.maskindex(), 0);
-  EXPECT_EQ(inst.i_depth, 7);
+  EXPECT_EQ(inst.depth(), 7);
   EXPECT_EQ(inst.obj(), Object_List.Get(object));
   EXPECT_TRUE(inst.i_solid);
-  EXPECT_FALSE(inst.i_visible);
+  EXPECT_FALSE(inst.visible());
   EXPECT_TRUE(inst.i_persistent);
   EXPECT_EQ(inst.x(), 10);
   EXPECT_EQ(inst.i_ystart, 20);
   EXPECT_EQ(inst.i_yprevious, 20);
   EXPECT_EQ(inst.i_gravitydir, 270);
   EXPECT_EQ(inst.i_imageblend, 0xFFFFFFu);
-  EXPECT_EQ(inst.i_pathindex, -1);
+  EXPECT_EQ(inst.pathindex(), -1);
   EXPECT_EQ(inst.i_timelineindex, -1);
   for (int i = 0; i < Instance_AlarmCount; ++i) EXPECT_EQ(inst.GetAlarm(i), -1);
   EXPECT_EQ(inst.GetAlarm(12), -1);
@@ -118,7 +118,7 @@ TEST_F(InstanceTest, CreateTakesTheObjectAndTheDefaults) {
   CInstance none(0, 0, 1, 42);  // no such object: zero values
   EXPECT_EQ(none.spriteindex(), 0);
   EXPECT_EQ(none.maskindex(), 0);
-  EXPECT_FALSE(none.i_visible || none.i_solid || none.i_persistent);
+  EXPECT_FALSE(none.visible() || none.i_solid || none.i_persistent);
   EXPECT_EQ(none.objectindex(), 42);
   EXPECT_EQ(none.obj(), nullptr);
 }
@@ -131,7 +131,7 @@ TEST_F(InstanceTest, FreedSlotsServeNewInstancesAfresh) {
     live.push_back(std::make_unique<CInstance>(i, 0, 100000 + i, 0));
   for (size_t i = 0; i < live.size(); i += 2) {
     live[i]->i_vars.SetVar(100001, 3, Code_Real(9));
-    live[i]->i_depth = 99;
+    live[i]->SetDepth(99);
     live[i].reset();
   }
   for (size_t i = 0; i < live.size(); i += 2)
@@ -143,7 +143,7 @@ TEST_F(InstanceTest, FreedSlotsServeNewInstancesAfresh) {
     EXPECT_EQ(starts.back() % alignof(CInstance), 0u);
     if (i % 2) continue;
     EXPECT_EQ(inst.x(), -1);
-    EXPECT_EQ(inst.i_depth, 0);
+    EXPECT_EQ(inst.depth(), 0);
     EXPECT_EQ(inst.spriteindex(), 1);
     EXPECT_EQ(inst.i_vars.Count(), 0);
   }
@@ -160,7 +160,7 @@ TEST_F(InstanceTest, DeletedObjectLeavesTheInstanceUsable) {
   EXPECT_EQ(inst.objectindex(), 1);
   inst.SetObjectIndex(1);  // nothing else changes
   EXPECT_EQ(inst.spriteindex(), 1);
-  EXPECT_TRUE(inst.i_visible);
+  EXPECT_TRUE(inst.visible());
 }
 
 TEST_F(InstanceTest, DirectionAndSpeedConversions) {
@@ -208,13 +208,13 @@ TEST_F(InstanceTest, FrictionAndGravity) {
     CInstance inst;
     inst.SetDirection(30);
     inst.SetSpeed(c.speed);
-    inst.i_friction = c.friction;
+    inst.SetFriction(c.friction);
     inst.Adapt_Speed();
     EXPECT_DOUBLE_EQ(inst.speed(), c.after) << c.speed << " " << c.friction;
     EXPECT_EQ(inst.direction(), 30);
   }
   CInstance falling;
-  falling.i_gravity = 0.5;
+  falling.SetGravity(0.5);
   falling.Adapt_Speed();
   falling.Adapt_Speed();
   EXPECT_EQ(falling.vspeed(), 1);
@@ -284,6 +284,47 @@ TEST_F(InstanceTest, SpritesComeFromTheSpriteList) {
   Sprite_List.Clear();
 }
 
+// The box is worked out when it is read, but from the sprite as it stood at the last change of
+// the instance: a sprite reshaped, deleted or made in between changes only what later writers give.
+TEST_F(InstanceTest, TheBoxIsTheOneTheLastWriterLeft) {
+  Instance_ResetWorld();
+  Sprite_List.Clear();
+  const int32_t ind = Sprite_List.AddEmpty();
+  CSprite& sprite = *Sprite_List.Get(ind);
+  sprite.SetXOrigin(4);
+  CInstance inst(10, 20, 1, 0);
+  inst.SetSpriteIndex(ind);
+  inst.SetPosition(30, 20);
+  sprite.SetXOrigin(0);
+  EXPECT_EQ(inst.bbox(), (TRect{26, 20, 26, 20}));  // the origin of 4 the move saw
+  inst.SetPosition(40, 20);
+  EXPECT_EQ(inst.bbox(), (TRect{40, 20, 40, 20}));
+  sprite.SetBoundingBox(TRect{0, 0, 9, 4});
+  inst.SetImageScaleX(2);
+  EXPECT_EQ(inst.bbox(), (TRect{40, 20, 59, 24}));
+  inst.SetPosition(50, 20);
+  Sprite_List.Delete(ind);
+  EXPECT_EQ(inst.bbox(), (TRect{50, 20, 69, 24}));
+  inst.SetPosition(60, 20);
+  EXPECT_EQ(inst.bbox().Left, Instance_NoBox);
+  // A sprite made at the index it names reaches it at its next change.
+  CInstance later(10, 20, 2, 0);
+  later.SetSpriteIndex(ind + 1);
+  later.SetPosition(20, 20);
+  const int32_t made = Sprite_List.AddEmpty();
+  ASSERT_EQ(made, ind + 1);
+  EXPECT_EQ(later.bbox().Left, Instance_NoBox);
+  later.SetPosition(21, 20);
+  EXPECT_EQ(later.bbox(), (TRect{21, 20, 21, 20}));
+  // A copy reads what its original would.
+  later.SetPosition(22, 20);
+  Sprite_List.Get(made)->SetYOrigin(5);
+  CInstance copy;
+  copy.Assign(later);
+  EXPECT_EQ(copy.bbox(), (TRect{22, 20, 22, 20}));
+  Sprite_List.Clear();
+}
+
 TEST_F(InstanceTest, PointAndRectangleTests) {
   CInstance inst(100, 100, 1, 0);  // box 84..115
   EXPECT_TRUE(inst.Collision_Point(115.5, 100, false));
@@ -300,7 +341,7 @@ TEST_F(InstanceTest, PointAndRectangleTests) {
   EXPECT_TRUE(round.Collision_Point(100, 100, true));
   EXPECT_FALSE(round.Collision_Rectangle(0, 0, 86, 86, true));
 
-  inst.i_marked = true;
+  inst.SetMarked(true);
   EXPECT_FALSE(inst.Collision_Point(100, 100, false));
   EXPECT_FALSE(inst.Collision_Rectangle(0, 0, 200, 200, false));
 
@@ -340,7 +381,7 @@ TEST_F(InstanceTest, EllipseAndLineTests) {
   EXPECT_TRUE(round.Collision_Line(60, 112, 112, 60, false));
   EXPECT_FALSE(round.Collision_Line(60, 112, 112, 60, true));  // through the box corner only
   EXPECT_FALSE(round.Collision_Ellipse(40, 40, 92, 92, true));
-  round.i_marked = true;
+  round.SetMarked(true);
   EXPECT_FALSE(round.Collision_Ellipse(0, 0, 200, 200, false));
   EXPECT_FALSE(round.Collision_Line(0, 100, 200, 100, false));
 }
@@ -354,7 +395,7 @@ TEST_F(InstanceTest, InstanceTests) {
   CInstance round(129, 129, 4, 1);  // box corner over a's corner, ellipse away from it
   EXPECT_TRUE(a.Collision_Instance(round, false));
   EXPECT_FALSE(a.Collision_Instance(round, true));
-  b.i_marked = true;
+  b.SetMarked(true);
   EXPECT_FALSE(a.Collision_Instance(b, false));
   EXPECT_FALSE(b.Collision_Instance(a, false));
 }
@@ -394,15 +435,15 @@ TEST_F(InstanceTest, StartingAPath) {
   const int32_t dot = AddPath({{5, 5}});
   CInstance inst(0, 0, 1, 0);
   inst.Assign_Path(dot, 2, 1, 0, false, 0);
-  EXPECT_EQ(inst.i_pathindex, -1);
+  EXPECT_EQ(inst.pathindex(), -1);
   inst.Assign_Path(line, 2, -1, 0, false, 0);
-  EXPECT_EQ(inst.i_pathindex, -1);
+  EXPECT_EQ(inst.pathindex(), -1);
   inst.Assign_Path(99, 2, 1, 0, false, 0);
-  EXPECT_EQ(inst.i_pathindex, -1);
+  EXPECT_EQ(inst.pathindex(), -1);
   EXPECT_EQ(inst.x(), 0);
 
   inst.Assign_Path(line, -2, 1, 0, false, 3);
-  EXPECT_EQ(inst.i_pathindex, line);
+  EXPECT_EQ(inst.pathindex(), line);
   EXPECT_EQ(inst.pathposition(), 1);
   EXPECT_EQ(inst.i_pathend, 3);
 
@@ -452,7 +493,7 @@ TEST_F(InstanceTest, FollowingAPath) {
       EXPECT_EQ(flat.x(), 5) << end;
       EXPECT_EQ(flat.y(), 0) << end;
     }
-    EXPECT_EQ(flat.i_pathindex, end == 0 ? -1 : line);
+    EXPECT_EQ(flat.pathindex(), end == 0 ? -1 : line);
   }
 }
 
@@ -487,7 +528,7 @@ TEST_F(InstanceTest, PathEndActions) {
     EXPECT_NEAR(inst.pathposition(), c.position, 1e-9) << i;
     EXPECT_EQ(inst.pathspeed(), c.pathspeed) << i;
     EXPECT_NEAR(inst.x(), c.x, 1e-9) << i;
-    EXPECT_EQ(inst.i_pathindex, c.index == 0 ? line : -1) << i;
+    EXPECT_EQ(inst.pathindex(), c.index == 0 ? line : -1) << i;
   }
 }
 
@@ -545,7 +586,7 @@ TEST_F(InstanceTest, RecordRoundTrip) {
   inst.SetImageAngle(30);
   inst.i_imageblend = 0x80FF00FF;
   inst.SetHSpeed(1.5);
-  inst.i_friction = 0.25;
+  inst.SetFriction(0.25);
   inst.Assign_Path(line, 4, 2, 15, true, 2);
   inst.Adapt_Path();
   inst.SetAlarm(0, 30);

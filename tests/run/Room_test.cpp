@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <vector>
 
 #include "run/Instance_Class.h"
@@ -25,7 +26,7 @@ class RoomTest : public ::testing::Test {
 
 std::vector<double> Depths(const CRoom& room) {
   std::vector<double> out;
-  for (int32_t i = 0; i < room.Number(); i++) out.push_back(room.GetInstance(i)->i_depth);
+  for (int32_t i = 0; i < room.Number(); i++) out.push_back(room.GetInstance(i)->depth());
   return out;
 }
 
@@ -73,7 +74,7 @@ void Fill(CRoom& room) {
   v.index = 100001;
   room.r_enableviews = true;
   CInstance* a = room.AddInstance(10.5, 20, 0);
-  a->i_depth = 5;
+  a->SetDepth(5);
   a->i_initcode = "hp = 3";
   a->SetHSpeed(3);
   room.AddInstance(0, 0, 2)->i_deactivated = true;
@@ -307,14 +308,14 @@ TEST_F(RoomTest, ParentCycleDoesNotHang) {
 
 TEST_F(RoomTest, StableDepthSort) {
   CRoom room;
-  for (double d : {0.0, 10.0, 10.0, -5.0, 10.0}) room.AddInstance(0, 0, 0)->i_depth = d;
+  for (double d : {0.0, 10.0, 10.0, -5.0, 10.0}) room.AddInstance(0, 0, 0)->SetDepth(d);
   std::vector<int32_t> ids = Ids(room);
   room.SortInstances();
   EXPECT_EQ(Depths(room), (std::vector<double>{10, 10, 10, 0, -5}));
   EXPECT_EQ(Ids(room), (std::vector<int32_t>{ids[1], ids[2], ids[4], ids[0], ids[3]}));
   // The lists take the new order at their next rebuild.
   EXPECT_EQ(room.Obj_Instance(0, 0)->i_id, ids[0]);
-  room.GetInstance(4)->i_marked = true;
+  room.GetInstance(4)->SetMarked(true);
   room.RemoveMarked();
   EXPECT_EQ(room.Obj_Instance(0, 0)->i_id, ids[1]);
 
@@ -339,6 +340,110 @@ TEST_F(RoomTest, StableDepthSort) {
   EXPECT_EQ(prev.depth, 0);
 }
 
+// What the step's walks read of each active slot: the Acts of the instance there.
+void ExpectSlotsKnowTheirInstances(const CRoom& room) {
+  for (int32_t i = 0; i < room.Number(); i++)
+    for (uint8_t bit : {Instance_ActsMotion, Instance_ActsVisible, Instance_ActsMarked})
+      ASSERT_EQ(room.Slot_Find(i, i + 1, bit) == i, (room.GetInstance(i)->Acts() & bit) != 0)
+          << "slot " << i << " bit " << int{bit};
+  EXPECT_EQ(room.Slot_Find(room.Number(), room.Number() + 9, 0xFF), room.Number() + 9);
+}
+
+TEST_F(RoomTest, EverySlotKnowsWhatItsInstanceActsOnThroughEveryChange) {
+  std::mt19937 random(61);
+  auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  CRoom room;
+  for (int32_t step = 0; step < 3000; step++) {
+    SCOPED_TRACE(step);
+    const int32_t n = room.Number();
+    CInstance* inst = n > 0 ? room.GetInstance(pick(n)) : nullptr;
+    switch (n < 4 ? 0 : pick(12)) {
+      case 0: room.AddInstance(pick(100), pick(100), pick(3))->SetDepth(pick(5)); break;
+      case 1: inst->SetHSpeed(pick(3) - 1); break;
+      case 2: inst->SetSpeed(pick(2)); break;
+      case 3: inst->SetFriction(pick(2) * 0.5); break;
+      case 4: inst->SetGravity(pick(2)); break;
+      case 5: inst->SetVisible(pick(2) == 1); break;
+      case 6: inst->SetPathIndex(pick(2) - 1); break;
+      case 7: inst->SetDepth(pick(5)); break;
+      case 8: inst->SetMarked(true); break;
+      case 9: inst->i_deactivated = true; break;
+      case 10: {
+        CInstance model(0, 0, 1, 0);
+        model.SetVSpeed(pick(2));
+        model.SetVisible(pick(2) == 1);
+        model.SetDepth(pick(5));
+        inst->Assign(model);
+        break;
+      }
+      default:
+        if (room.Number_Deact() > 0)
+          room.GetInstanceDeact(pick(room.Number_Deact()))->i_deactivated = false;
+        break;
+    }
+    if (pick(4) == 0) room.RemoveMarked();
+    if (pick(4) == 0) room.UpdateActive();
+    if (pick(3) == 0) {
+      room.SortInstances();
+      for (int32_t i = 1; i < room.Number(); i++)
+        ASSERT_GE(room.GetInstance(i - 1)->depth(), room.GetInstance(i)->depth()) << i;
+    }
+    ExpectSlotsKnowTheirInstances(room);
+    if (HasFatalFailure()) return;
+  }
+  // Copies of the room, made and loaded, hold their instances in the same way.
+  CRoom copy;
+  copy.Assign(room);
+  ExpectSlotsKnowTheirInstances(copy);
+  CStream saved;
+  room.SaveGameToStream(saved);
+  saved.SetPosition(0);
+  CRoom loaded;
+  ASSERT_TRUE(loaded.LoadGameFromStream(saved));
+  ExpectSlotsKnowTheirInstances(loaded);
+  loaded.UpdateActive();
+  ExpectSlotsKnowTheirInstances(loaded);
+}
+
+// The order by depth is sorted again only after a change that may have broken it.
+TEST_F(RoomTest, SortingAgainFollowsEveryChangeOfTheOrder) {
+  CRoom room;
+  CInstance* a = room.AddInstance(0, 0, 0);
+  CInstance* b = room.AddInstance(0, 0, 0);
+  CInstance* c = room.AddInstance(0, 0, 0);
+  auto order = [&] { return Ids(room); };
+  room.SortInstances();
+  EXPECT_EQ(order(), (std::vector<int32_t>{a->i_id, b->i_id, c->i_id}));
+  c->SetDepth(1);
+  room.SortInstances();
+  EXPECT_EQ(order(), (std::vector<int32_t>{c->i_id, a->i_id, b->i_id}));
+  CInstance model(0, 0, 1, 0);
+  model.SetDepth(2);
+  b->Assign(model);  // takes the model's depth and id
+  room.SortInstances();
+  EXPECT_EQ(room.GetInstance(0), b);
+  CInstance* d = room.AddInstance(0, 0, 0);
+  d->SetDepth(3);
+  room.SortInstances();
+  EXPECT_EQ(room.GetInstance(0), d);
+  d->i_deactivated = true;
+  room.UpdateActive();
+  a->SetDepth(4);
+  room.SortInstances();
+  EXPECT_EQ(room.GetInstance(0), a);
+  room.GetInstanceDeact(0)->i_deactivated = false;
+  room.UpdateActive();  // back at the end with depth 3
+  room.SortInstances();
+  EXPECT_EQ(room.GetInstance(1), d);
+  CStream record;
+  model.SetDepth(10);
+  model.SaveToStream(record);
+  record.SetPosition(0);
+  ASSERT_TRUE(room.GetInstance(3)->LoadFromStream(record));
+  room.SortInstances();
+  EXPECT_EQ(room.GetInstance(0)->depth(), 10);
+}
+
 TEST_F(RoomTest, RemoveMarkedLeavesNoStaleSlots) {
   CRoom room;
   for (int i = 0; i < 4; i++) room.AddInstance(0, 0, i % 2);
@@ -348,8 +453,8 @@ TEST_F(RoomTest, RemoveMarkedLeavesNoStaleSlots) {
 
   // A loop that read the counts before the removal finds the removed slots empty.
   int32_t count = room.Number(), count0 = room.Obj_Number(0);
-  room.GetInstance(0)->i_marked = true;
-  room.GetInstance(2)->i_marked = true;
+  room.GetInstance(0)->SetMarked(true);
+  room.GetInstance(2)->SetMarked(true);
   room.RemoveMarked();
   EXPECT_EQ(room.Number(), 2);
   int32_t visited = 0;

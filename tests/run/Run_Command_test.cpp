@@ -69,7 +69,7 @@ TEST_F(RunCommandTest, SelectorsPickAllAnObjectWithChildrenOrOneIdAndSkipMarked)
   CInstance* w = Add(wall, 0, 0);
   CInstance* c = Add(child, 0, 0);
   CInstance* gone = Add(block, 0, 0);
-  gone->i_marked = true;
+  gone->SetMarked(true);
   const struct {
     int32_t obj;
     int32_t count;
@@ -86,8 +86,8 @@ TEST_F(RunCommandTest, SelectorsPickAllAnObjectWithChildrenOrOneIdAndSkipMarked)
     EXPECT_EQ(Instance_AtPosition(5, 5, k.obj), k.first);
   }
   // instance_find counts non-marked instances in the selector's order; an id only at 0.
-  gone->i_marked = false;
-  a->i_marked = true;
+  gone->SetMarked(false);
+  a->SetMarked(true);
   EXPECT_EQ(Call("instance_find", a, {Instance_All, 0}), w->i_id);
   EXPECT_EQ(Call("instance_find", a, {block, 1}), gone->i_id);
   EXPECT_EQ(Call("instance_find", a, {c->i_id, 1}), -4);
@@ -110,7 +110,8 @@ TEST_F(RunCommandTest, NearestAndFurthestTakeTheFirstOfEqualDistances) {
   EXPECT_EQ(Instance_Nearest(11, 0, Instance_All), right);
   // An id selects nothing for these two; a point 100000 away or more is never nearest.
   EXPECT_EQ(Instance_Nearest(20, 0, right->i_id), nullptr);
-  left->i_marked = right->i_marked = true;
+  left->SetMarked(true);
+  right->SetMarked(true);
   EXPECT_EQ(Instance_Nearest(0, 0, block), nullptr);
   EXPECT_EQ(Call("instance_nearest", far, {100000, 0, block}), far->i_id);
 }
@@ -256,7 +257,7 @@ TEST_F(RunCommandTest, CreateDestroyAndChangePerformTheirEventsAndChangeKeepsThe
   EXPECT_EQ(World_Log, "cb" + std::to_string(id) + " db" + std::to_string(id) + " co" +
                            std::to_string(id) + " ");
   EXPECT_EQ(Instance_LastId, last + 1);
-  EXPECT_TRUE(made->i_marked);
+  EXPECT_TRUE(made->marked());
   CInstance* now = Instance_Select(other, [](CInstance*) { return true; });
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->i_id, id);
@@ -297,7 +298,7 @@ TEST_F(RunCommandTest, MissingObjectsAndSpritesAreReportedWithoutEffect) {
   EXPECT_THAT(Code_ErrorLast, testing::HasSubstr("Asking to change into non-existing object: 79"));
   Instance_SetSprite(self, 3);
   EXPECT_THAT(Code_ErrorLast, testing::HasSubstr("Setting instance to non-existing sprite: 3"));
-  EXPECT_FALSE(self->i_marked);
+  EXPECT_FALSE(self->marked());
   EXPECT_EQ(self->spriteindex(), 0);
   EXPECT_EQ(Instance_Count(Instance_All), 1);
 }

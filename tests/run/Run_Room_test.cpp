@@ -68,7 +68,7 @@ class RoomChangeTest : public StepWorldTest {
     std::vector<CInstance*> out;
     for (int32_t i = 0; i < Run_CurrentRoom->Number(); i++) {
       CInstance* inst = Run_CurrentRoom->GetInstance(i);
-      if (inst->i_id == id && !inst->i_marked) out.push_back(inst);
+      if (inst->i_id == id && !inst->marked()) out.push_back(inst);
     }
     return out;
   }

@@ -102,10 +102,10 @@ class SaveTest : public StepWorldTest {
     CInstance* a = Run_CurrentRoom->GetInstance(0);
     a->SetHSpeed(3);
     a->SetVSpeed(-4);
-    a->i_friction = 0.5;
-    a->i_gravity = 0.25;
+    a->SetFriction(0.5);
+    a->SetGravity(0.25);
     a->SetAlarm(3, 17);
-    a->i_pathindex = 2;
+    a->SetPathIndex(2);
     a->SetPathSpeed(1.5);
     a->SetPathPosition(0.4);
     a->i_pathend = 3;
@@ -186,10 +186,10 @@ TEST_F(SaveTest, LoadRestoresTheRunStateRoomsInstancesTilesAndIdCounters) {
   EXPECT_EQ(a.hspeed(), 3);
   EXPECT_EQ(a.vspeed(), -4);
   EXPECT_EQ(a.speed(), 5);
-  EXPECT_EQ(a.i_friction, 0.5);
-  EXPECT_EQ(a.i_gravity, 0.25);
+  EXPECT_EQ(a.friction(), 0.5);
+  EXPECT_EQ(a.gravity(), 0.25);
   EXPECT_EQ(a.GetAlarm(3), 17);
-  EXPECT_EQ(a.i_pathindex, 2);
+  EXPECT_EQ(a.pathindex(), 2);
   EXPECT_EQ(a.pathspeed(), 1.5);
   EXPECT_EQ(a.pathposition(), 0.4);
   EXPECT_EQ(a.i_pathend, 3);

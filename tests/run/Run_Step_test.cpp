@@ -11,6 +11,7 @@
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Step.h"
+#include "runner/resources/Path_Main.h"
 #include "tests/run/Run_Step_World.h"
 
 namespace {
@@ -73,9 +74,9 @@ TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDe
   const int32_t obj = AddSpriteObject(false);
   Object_BuildEventLists();
   CInstance* a = room->AddInstance(10, 20, obj);
-  room->AddInstance(0, 0, obj)->i_marked = true;
+  room->AddInstance(0, 0, obj)->SetMarked(true);
   CInstance* deep = room->AddInstance(0, 0, obj);
-  deep->i_depth = 5;
+  deep->SetDepth(5);
   a->SetHSpeed(3);
   a->SetVSpeed(-1);
   Run_Step();
@@ -89,6 +90,46 @@ TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDe
   Run_StepCount = INT32_MAX;  // a very long run, or a loaded save, wraps as a 32-bit count
   Run_Step();
   EXPECT_EQ(Run_StepCount, INT32_MIN);
+}
+
+// The motion walk passes over what cannot move, but an instance set moving by an end-of-path
+// event ahead of it moves in the same walk, and one behind it in the next.
+TEST_F(RunStepTest, MotionMovesWhatMovesWhenTheWalkReachesIt) {
+  static CInstance *Ahead, *Behind;
+  Code_Function_Add(
+      "push",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        Ahead->SetHSpeed(5);
+        Behind->SetGravity(1);
+      },
+      0);
+  const int32_t obj = AddSpriteObject(false);
+  AddActions(obj, etOther, 8, FunctionAction("push"));
+  Object_BuildEventLists();
+  Path_List.Clear();
+  const int32_t line = Path_List.AddEmpty();
+  Path_List.Get(line)->SetClosed(false);
+  Path_List.Get(line)->AddPoint(0, 0, 100);
+  Path_List.Get(line)->AddPoint(10, 0, 100);
+  Behind = room->AddInstance(100, 100, obj);
+  CInstance* pathed = room->AddInstance(0, 0, obj);
+  Ahead = room->AddInstance(200, 100, obj);
+  CInstance* still = room->AddInstance(300, 100, obj);
+  CInstance* falling = room->AddInstance(400, 100, obj);
+  falling->SetGravity(0.5);
+  pathed->Assign_Path(line, 20, 1, 0, true, 0);  // past its end in one step
+  Run_Step();
+  EXPECT_EQ(pathed->x(), 10);
+  EXPECT_EQ(pathed->pathindex(), -1);
+  EXPECT_EQ(Ahead->x(), 205);
+  EXPECT_EQ(Behind->y(), 100);
+  EXPECT_EQ(falling->y(), 100.5);
+  EXPECT_EQ(still->x(), 300);
+  EXPECT_EQ(still->y(), 100);
+  Run_Step();
+  EXPECT_EQ(Behind->y(), 101);
+  EXPECT_EQ(pathed->x(), 10);
+  Path_List.Clear();
 }
 
 TEST_F(RunStepTest, WithoutARoomAStepDoesNothing) {
@@ -253,6 +294,76 @@ TEST_F(RunStepTest, AnObjectDeletedInItsPhaseGivesItsNextInstancesNoEvent) {
   room->AddInstance(0, 0, child);
   Run_HandleStep(0);
   EXPECT_EQ(World_Log, "P");
+}
+
+// A plain code action compiled for a test's event.
+CAction CompiledCode(const std::string& code) {
+  CAction a = CAction::CreateCode(code);
+  EXPECT_TRUE(a.Compile());
+  return a;
+}
+
+// The step walk of an object's instances: each runs its object's event in that object's context,
+// one whose object was changed meanwhile (the second, by the first) its new object's, and the
+// context and the relative flag are the caller's again afterwards.
+TEST_F(RunStepTest, TheStepWalkRunsEachInstanceInItsObjectsContext) {
+  static CInstance* changed = nullptr;
+  static int32_t other = -1;
+  Code_Function_Add(
+      "change_next",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        if (changed->objectindex() != other) changed->SetObjectIndex(other);
+      },
+      0);
+  const int32_t first = AddSpriteObject(false);
+  other = AddSpriteObject(false);
+  AddActions(first, etStep, 0, CompiledCode("context(); who(); change_next()"));
+  AddActions(other, etStep, 0, CompiledCode("tag('o'); context()"));
+  Object_BuildEventLists();
+  CInstance* a = room->AddInstance(0, 0, first);
+  changed = room->AddInstance(0, 0, first);
+  CInstance* c = room->AddInstance(0, 0, first);
+  Run_EventObject = 7;
+  Run_EventType = 8;
+  Run_EventNumber = 9;
+  Action_Relative = true;
+  Run_HandleStep(0);
+  const auto who = [](const CInstance* i) {
+    return std::to_string(i->i_id) + "/" + std::to_string(i->i_id) + " ";
+  };
+  const std::string own = std::to_string(first) + ",3,0 ";
+  EXPECT_EQ(World_Log, own + who(a) + "o" + std::to_string(other) + ",3,0 " + own + who(c));
+  EXPECT_EQ(Run_EventObject, 7);
+  EXPECT_EQ(Run_EventType, 8);
+  EXPECT_EQ(Run_EventNumber, 9);
+  EXPECT_TRUE(Action_Relative);
+}
+
+// A step whose code gives its own event one more action (the second instance's) runs that action
+// straight after; a room change asked for in the walk (the third's) ends it at that instance.
+TEST_F(RunStepTest, TheStepWalkFollowsItsEventAndEndsAtAPendingChange) {
+  static int32_t obj = -1, runs = 0;
+  runs = 0;
+  Code_Function_Add(
+      "grow",
+      [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+        if (++runs == 2) {
+          AppendAction(*Object_List.Get(obj)->CreateEvent(etStep, 0), TagAction("+ "));
+          Object_BuildEventLists();
+        }
+        if (runs == 3) Run_PendingRoomChange = 5;
+      },
+      0);
+  obj = AddSpriteObject(false);
+  AddActions(obj, etStep, 0, CompiledCode("mark('s'); grow()"));
+  Object_BuildEventLists();
+  std::string expected;
+  for (int i = 0; i < 4; i++) {
+    const CInstance* inst = room->AddInstance(0, 0, obj);
+    if (i < 3) expected += "s" + std::to_string(inst->i_id) + (i == 1 ? " + " : " ");
+  }
+  Run_HandleStep(0);
+  EXPECT_EQ(World_Log, expected);
 }
 
 // Every keyboard, key press, key release and mouse number has an event writing "type,number".
@@ -448,7 +559,7 @@ TEST_F(RunStepTest, AnimationEndAtTheEdgesOfTheImageIndex) {
     World_Log.clear();
     Run_HandleAnimation();
     EXPECT_EQ(World_Log, c.fires ? "N" + std::to_string(inst->i_id) + " " : "");
-    inst->i_marked = true;
+    inst->SetMarked(true);
     room->RemoveMarked();
   }
 }

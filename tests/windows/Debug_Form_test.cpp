@@ -276,11 +276,11 @@ TEST_F(DebugForm_, LocalWindowsFollowAnIdOrAnObject) {
   EXPECT_EQ(by_name.localvarname, "obj_ball");
   EXPECT_EQ(by_name.LocalInfoForm->ui_text.substr(0, 22), "x:                  5\r");
 
-  twelve->i_marked = true;
+  twelve->SetMarked(true);
   Debug_Update();
   EXPECT_EQ(by_id.LocalInfoForm->ui_text, "NO SUCH INSTANCE EXISTS");
   EXPECT_EQ(by_name.LocalInfoForm->ui_text.substr(0, 22), "x:                  7\r");
-  second->i_marked = true;
+  second->SetMarked(true);
   Debug_Update();
   EXPECT_EQ(by_name.LocalInfoForm->ui_text, "NO SUCH INSTANCE EXISTS");
 

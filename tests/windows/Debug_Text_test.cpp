@@ -68,7 +68,7 @@ TEST_F(DebugText, LocalsOfAnInstanceAndInstancesOfTheRoom) {
             "____________________________________\r\n"
             "    12       obj_ball    <undefined>\r\n"
             "100123 obj_a_very_long_wall_name    <undefined>\r\n");
-  wall->i_marked = true;
+  wall->SetMarked(true);
   EXPECT_EQ(Lines(Debug_InstancesText()).size(), 3u) << "destroyed instances are left out";
 }
 
@@ -88,7 +88,7 @@ TEST_F(DebugText, MouseIdIsTheLastInstanceUnderTheMouse) {
   CInstance* second = room->AddInstance(mx, my, obj);
   room->AddInstance(mx + 100, my, obj);  // elsewhere
   EXPECT_EQ(Debug_MouseIdText(), "mouse id: " + std::to_string(second->i_id));
-  second->i_marked = true;
+  second->SetMarked(true);
   EXPECT_EQ(Debug_MouseIdText(), "mouse id: " + std::to_string(first->i_id));
   FullMask.reset();
 }

@@ -63,7 +63,7 @@ TEST_F(DebugWatch, ValuesFollowTheGameAndShowTheirErrors) {
   EXPECT_EQ(grid.Cells(1, grid.RowCount() - 1), "") << "the empty row has no value";
 
   Variable_SetGlobal(Code_Variable_GetId("n"), 0, Code_Real(-0.0));
-  ball->i_marked = true;
+  ball->SetMarked(true);
   grid.UpdateWatches();
   EXPECT_EQ(grid.Cells(1, 4), "0");
   EXPECT_EQ(grid.Cells(1, 5), "ERROR") << "no instance of obj_ball is left";
