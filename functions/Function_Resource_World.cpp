@@ -12,6 +12,7 @@
 #include "functions/Function_Drawing.h"
 #include "functions/Function_Main.h"
 #include "functions/Function_Resource_Shapes.h"
+#include "run/Event_Main.h"
 #include "run/Event_Retire.h"
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
@@ -270,7 +271,10 @@ void Object_EventClear(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 
 void Object_EventAdd(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   CObject* o = Entry<FObject>(a[0]);
-  CEvent* e = o ? o->CreateEvent(Arg_Int(a[1]), Arg_Int(a[2])) : nullptr;
+  // A number past the type's last is refused, as in a game file: its slots would be made for
+  // nothing (2^31 of them for the largest).
+  const int32_t type = Arg_Int(a[1]), number = Arg_Int(a[2]);
+  CEvent* e = o && number <= Event_LastStoredNumber(type) ? o->CreateEvent(type, number) : nullptr;
   if (!e) return;
   AddCode(*e, a[3]);
   Object_BuildEventLists();

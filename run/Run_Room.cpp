@@ -105,9 +105,19 @@ void TakeOutPersistent(CRoom& room) {
   }
 }
 
-}  // namespace
+// Runs part of a room change; an error that stops it lets go of the transition's pictures, so
+// that the screen takes the drawing again.
+template <typename F>
+void DroppingTransitionOnError(F part) {
+  try {
+    part();
+  } catch (...) {
+    GR_Transition_Drop();
+    throw;
+  }
+}
 
-void Run_EndRoom(bool gameend) {
+void EndRoom(bool gameend) {
   CRoom* room = Run_CurrentRoom;
   if (!room) return;
   GR_Transition_Prepare(Run_TransitionKind);
@@ -126,7 +136,7 @@ void Run_EndRoom(bool gameend) {
   Run_CurrentRoom = nullptr;
 }
 
-void Run_GotoRoom(int32_t index, bool first) {
+void GotoRoom(int32_t index, bool first) {
   if (Stopping() || !RoomAccepted(index)) return;
   Run_PendingRoomChange = Run_RoomChangeNone;
   IO_Clear();
@@ -161,6 +171,16 @@ void Run_GotoRoom(int32_t index, bool first) {
   } else {
     GR_Transition_Drop();  // the screen, not a surface, takes the next drawing
   }
+}
+
+}  // namespace
+
+void Run_EndRoom(bool gameend) {
+  DroppingTransitionOnError([gameend] { EndRoom(gameend); });
+}
+
+void Run_GotoRoom(int32_t index, bool first) {
+  DroppingTransitionOnError([index, first] { GotoRoom(index, first); });
 }
 
 void Run_ChangeRoom(int32_t index) {

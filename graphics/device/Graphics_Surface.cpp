@@ -55,6 +55,9 @@ void ClipCopy(int64_t& start, int64_t& other, int64_t& size, int64_t limit) {
 
 int32_t GR_Surface_Create(int32_t w, int32_t h) {
   RDevice& d = Device();
+  // Past the largest texture no depth buffer can be made for it either: refused before the
+  // texture's memory is taken.
+  if (w > Picture_MaxSide() || h > Picture_MaxSide()) return -1;
   const int32_t id = FindRow();
   const int32_t tex = GR_Texture_Create_Empty(w, h, true);
   if (tex < 0) return -1;

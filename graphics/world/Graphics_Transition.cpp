@@ -214,6 +214,7 @@ void GR_Transition_Set_Steps(int32_t n) { GR_Transition_Steps = std::max(n, 1); 
 int32_t GR_Transition_Get_Steps() { return GR_Transition_Steps; }
 
 void GR_Transition_Prepare(int32_t kind) {
+  GR_Transition_Drop();  // pictures of a change that an error stopped before they were played
   GR_Transition_Kind = kind;
   if (!GR_Transition_Exists(kind)) return;
   int w, h;

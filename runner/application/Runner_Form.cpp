@@ -8,6 +8,7 @@
 #include "functions/Function_File.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
+#include "graphics/device/Graphics_Surface.h"
 #include "graphics/world/Graphics_Text.h"
 #include "graphics/world/Particle_Form.h"
 #include "graphics/world/Particle_Main.h"
@@ -155,7 +156,9 @@ void Runner_Finalize() {
   static bool done = false;  // the routine's own: it runs once, however the program ends
   if (done) return;
   done = true;
-  // The textures go while the device and its window still exist.
+  // The textures go while the device and its window still exist; after a run that an error ended,
+  // the surfaces are still there too.
+  GR_Surface_Free_All();
   Sprite_List.Clear();
   Background_List.Clear();
   Font_List.Clear();

@@ -218,13 +218,16 @@ TEST_F(ResourceWorld, TimeLineMoments) {
 TEST_F(ResourceWorld, ObjectEventsAddedAndCleared) {
   EXPECT_EQ(RunReport("object_event_add(0, 3, 0, 'x = 1');"
                       "object_event_add(0, 3, 0, 'x += 1');"
-                      "object_event_add(0, 12, 0, 'x = 1'); object_event_add(0, 2, -1, 'x = 1')"),
+                      "object_event_add(0, 12, 0, 'x = 1'); object_event_add(0, 2, -1, 'x = 1');"
+                      "object_event_add(0, 7, 129, 'x = 1'); object_event_add(0, 1, 1000000, '')"),
             "0");
   CObject* o = Object_List.Get(0);
   ASSERT_NE(o->GetEventDirect(3, 0), nullptr);
   EXPECT_EQ(o->GetEventDirect(3, 0)->Count(), 2);
   EXPECT_EQ(o->EventCount(2), 0);
   EXPECT_EQ(o->EventCount(12), 0);
+  EXPECT_EQ(o->EventCount(1), 0);  // numbers past the type's last make nothing
+  EXPECT_EQ(o->EventCount(7), 0);
   // The child finds the event through its parent.
   EXPECT_NE(Object_List.Get(1)->GetEventRecursive(3, 0), nullptr);
   RunReport("object_event_clear(0, 3, 0)");

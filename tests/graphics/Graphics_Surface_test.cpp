@@ -1,7 +1,10 @@
 // Surfaces on the device: their depth buffers, the render target, read-back, clipped copies,
 // drawing them to the screen, and a device reset.
-#include "graphics/device/Graphics_Surface.h"
+#include <sys/resource.h>
+
 #include "graphics/device/Device_Context.h"
+#include "graphics/device/Graphics_Surface.h"
+#include "platform/picture/Picture.h"
 #include "tests/graphics/Graphics_Fixture.h"
 
 namespace {
@@ -47,6 +50,19 @@ TEST_F(SurfaceTest, DepthBuffersArePowersOfTwoFromFour) {
     EXPECT_EQ(GR_Surface_Get_Height(id), c.h);
     EXPECT_TRUE(GR_Texture_Exists(GR_Surface_Get_Texture(id)));
   }
+}
+
+// A surface past the largest texture is refused before the texture's memory is taken (a side
+// of the largest texture squared would be a gigabyte).
+TEST_F(SurfaceTest, ASurfacePastTheLargestTextureIsRefusedAtOnce) {
+  const int32_t past = Picture_MaxSide() + 1;
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  EXPECT_EQ(GR_Surface_Create(past, past), -1);
+  EXPECT_EQ(GR_Surface_Create(8, past), -1);
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024);  // KiB
+  EXPECT_EQ(GR_Surface_Create(8, 8), 0);
 }
 
 TEST_F(SurfaceTest, RowsAreReusedAndMissingSurfacesAnswerMinusOne) {

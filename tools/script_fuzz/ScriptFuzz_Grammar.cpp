@@ -19,6 +19,9 @@ const char* const kInput = "waits for a key or a click that no one gives in a he
 const char* const kFontSize =
     "a face of the largest size (2048 pixels) takes 0.6 s to rasterize, 3 s under the address "
     "sanitizer: a few in one program take no window messages for longer than the hang limit";
+const char* const kParticles =
+    "up to 2^31 - 1 particles are made one by one, gigabytes in seconds, until a signal or the "
+    "end of the memory stops them, without taking window messages";
 
 bool Small(const std::string& function, int argument) {
   for (const RFuzzSmallArgument& a : ScriptFuzz_SmallArguments())
@@ -42,6 +45,10 @@ const std::vector<RFuzzSmallArgument>& ScriptFuzz_SmallArguments() {
   static const std::vector<RFuzzSmallArgument> small = {
       {"font_add", 1, kFontSize},
       {"font_replace", 2, kFontSize},
+      {"part_particles_create", 4, kParticles},
+      {"part_particles_create_color", 5, kParticles},
+      {"part_emitter_burst", 3, kParticles},
+      {"part_emitter_stream", 3, kParticles},
   };
   return small;
 }
