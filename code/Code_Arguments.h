@@ -43,20 +43,27 @@ class CArgumentStack {
     RFrame* frame = top_;
     if (!frame->next) Grow();
     top_ = frame->next;
-    for (int32_t i = filled; i < frame->filled; ++i) Reset(frame->slots[i]);
-    frame->filled = filled;
-    frame->reals = reals;
-    frame->writes = Code_ArgumentWrites;
+    Open(*frame, filled, reals);
     return frame;
   }
   // Gives back frame, the newest one taken, cleaned: its filled slots unless they hold reals only,
   // and any slot when Code_ArgumentWrites moved since the frame was taken.
   void Give(RFrame* frame) {
-    if (frame->writes != Code_ArgumentWrites) [[unlikely]]
-      CleanWritten(*frame);
-    else if (!frame->reals)
-      CleanFilled(*frame);
+    Close(*frame);
     top_ = frame;
+  }
+  // The same for a frame kept elsewhere, which follows the same rules from call to call.
+  static void Open(RFrame& frame, int32_t filled, bool reals) {
+    for (int32_t i = filled; i < frame.filled; ++i) Reset(frame.slots[i]);
+    frame.filled = filled;
+    frame.reals = reals;
+    frame.writes = Code_ArgumentWrites;
+  }
+  static void Close(RFrame& frame) {
+    if (frame.writes != Code_ArgumentWrites) [[unlikely]]
+      CleanWritten(frame);
+    else if (!frame.reals)
+      CleanFilled(frame);
   }
   // Whether slots is the newest frame taken and it is not running: filled by a caller for a call.
   bool IsFresh(const RValue* slots) const {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "code/Code_Error.h"
-#include "code/Code_Exec_Node.h"
+#include "code/Code_Exec_Program.h"
 #include "code/Code_Main.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Phase2.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The tree interpreter: runs compiled code for a self and an other instance.
+// The interpreter: runs compiled code for a self and an other instance.
 #include <cstdint>
 
 #include "code/Code_Main.h"

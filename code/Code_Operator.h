@@ -24,6 +24,14 @@ bool Code_Operator_Unary(const CCode* code, int32_t position, int32_t op, RValue
 bool Code_Operator_Binary(const CCode* code, int32_t position, int32_t op, RValue& left,
                           const RValue& right);
 
+// Whether op compares: = (in an expression), ==, !=, <, <=, >= or >.
+static_assert(symLess + 1 == symLessEqual && symLessEqual + 1 == symEqual &&
+              symEqual + 1 == symNotEqual && symNotEqual + 1 == symGreaterEqual &&
+              symGreaterEqual + 1 == symGreater);
+constexpr bool Code_Operator_IsCompare(int32_t op) {
+  return op == symAssign || (op >= symLess && op <= symGreater);
+}
+
 // The comparison op of a difference d: equal within 1e-13, != exactly the negation of ==.
 inline bool Code_Operator_Compare(int32_t op, double d) {
   switch (op) {
@@ -66,8 +74,7 @@ inline bool Code_Operator_Real(double l, double r, double& out) {
     if (r == 0) return false;
     out = Code_Operator_Remainder(l, r);
     return true;
-  } else if constexpr (Op == symAssign || Op == symEqual || Op == symNotEqual || Op == symLess ||
-                       Op == symLessEqual || Op == symGreaterEqual || Op == symGreater) {
+  } else if constexpr (Code_Operator_IsCompare(Op)) {
     out = Code_Operator_Compare(Op, l - r) ? 1.0 : 0.0;
     return true;
   } else if constexpr (Op == symAnd) {

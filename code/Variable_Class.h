@@ -38,6 +38,10 @@ class RElement {
   }
   // The real held, or nullptr for another value.
   const double* Real() const { return e_other ? nullptr : &e_val; }
+  void SetReal(double x) {
+    e_val = x;
+    e_other.reset();
+  }
   void Set(const RValue& v) {
     if (v.kind == vkReal) {
       e_val = v.val;
@@ -73,6 +77,9 @@ struct RVariable {
   const RElement* Element(size_t row, size_t column) const {
     if (row >= value.size() || column >= value[row].size()) return nullptr;
     return &value[row][column];
+  }
+  RElement* Element(size_t row, size_t column) {
+    return const_cast<RElement*>(static_cast<const RVariable*>(this)->Element(row, column));
   }
   // Hands the rows' storage back for later arrays.
   void DropRows();

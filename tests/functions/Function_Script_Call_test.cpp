@@ -137,4 +137,34 @@ TEST_F(ScriptCalls, CallsGoThroughTheRunnerThatIsInstalled) {
   EXPECT_EQ(calls, 3);
 }
 
+TEST_F(ScriptCalls, ScriptsRunInTheCallersLoopKeepTheirResultsAndErrors) {
+  Scripts({{"scr_text", "return 'a' + string(argument0)"},
+           {"scr_assign", "n = argument0"},
+           {"scr_none", "if argument0 n = 1"},
+           {"scr_count", "if argument0 <= 0 return 'x'; return scr_count(argument0 - 1) + 'y'"},
+           {"scr_wide",
+            "var a, b, c, d, e, f, g, h, i, j, k, l, m; a = argument0; b = a; c = b; d = c; e = d; "
+            "f = e; g = f; h = g; i = h; j = i; k = j; l = k; m = l; "
+            "return a + b + c + d + e + f + g + h + i + j + k + l + m"},
+           {"scr_with", "with (self) w = argument0; return w * 2"},
+           {"scr_bad", "var v; v = argument0; return v + q"},
+           {"scr_step", "var i; for (i = 0; i < 3; i += 1) if i == 1 i = 'a'; return i"},
+           {"scr_test",
+            "var i, n; n = argument0; for (i = 0; i < n; i += 1) if i == 1 n = 'a'; return i"}});
+  const Case cases[] = {
+      {"return scr_text(1) + scr_text(2)", "'a1a2'"},
+      {"return scr_assign(4) + 5", "9"},  // the value assigned last
+      {"return scr_none(0) + 5", "5"},    // nothing: the real 0
+      {"return scr_count(3)", "'xyyy'"},
+      {"return scr_wide(2) + scr_wide(1)", "39"},  // more registers than a call record holds
+      {"return scr_with(4) + scr_with(1)", "10"},
+      // errors at their places in the script: an operand, a loop's step, its test's right side
+      {"return 1 + scr_bad(1)", "error@34: Unknown variable q"},
+      {"return scr_step()", "error@27: Wrong type of arguments to +."},
+      {"return scr_test(1) + scr_test(-1)", "1"},
+      {"return scr_test(5)", "error@42: Cannot compare arguments."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
+}
+
 }  // namespace
