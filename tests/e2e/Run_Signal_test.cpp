@@ -197,17 +197,18 @@ TEST_F(RunSignal, AReadOfALineThatNeverEndsEndsAtOnce) {
   close(keep_open);
 }
 
-// A built-in that would run for a long while (a line of 3 × 10^7 characters drawn) stops at once at
-// a signal, and the game ends. On a busy machine the time the runner waits for
+// A built-in that runs for a long while (a line of 3 × 10^7 characters drawn, a hundred times)
+// stops at once at a signal, and the game ends. On a busy machine the time the runner waits for
 // a processor can pass a tenth of a second: the bound is on the processor time it takes from the
 // signal until its game-end event has run, and the time it took is shown beside it.
 TEST_F(RunSignal, ALongBuiltInEndsAtOnce) {
-  PackResult pack =
-      Pack(R"json({"objects": [{"name": "obj", "events": [
+  PackResult pack = Pack(
+      R"json({"objects": [{"name": "obj", "events": [
         {"type": "draw", "actions": [{"code": )json" +
-           Pack_Quoted(kWriteRunning +
-                       std::string("draw_text(0, 0, string_repeat('W', 30000000))") + kWriteAfter) +
-           R"json(}]},
+      Pack_Quoted(kWriteRunning +
+                  std::string("s = string_repeat('W', 30000000) repeat (100) draw_text(0, 0, s)") +
+                  kWriteAfter) +
+      R"json(}]},
         {"type": "other", "number": 3, "actions": [{"code":
           "f = file_text_open_write('ended.txt') file_text_close(f)"}]}]}],
       "rooms": [{"name": "rm", "instances": [{"object": "obj"}]}]})json");

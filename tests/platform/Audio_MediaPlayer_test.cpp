@@ -37,8 +37,10 @@ TEST(MediaPlayer, PlaysOneFileThroughAndReportsItsLength) {
     EXPECT_EQ(player.Mode(), TMPModes::Stopped);
     player.Rewind();
     player.Play();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(player.Mode(), TMPModes::Stopped);  // played to its end
+    // Played to its end: 0.3 s of sound, waited for up to 10 s, as a busy machine mixes late.
+    for (int i = 0; i < 1000 && player.Mode() == TMPModes::Playing; i++)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(player.Mode(), TMPModes::Stopped);
     player.FileName = (fs::temp_directory_path() / "no such file.wav").string();
     EXPECT_THROW(player.Open(), EMediaPlayerError);
     EXPECT_EQ(player.Mode(), TMPModes::NotReady);
