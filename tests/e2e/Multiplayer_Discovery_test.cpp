@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 
+#include <functional>
+#include <future>
 #include <set>
 
 #include "tests/e2e/Multiplayer_Fixture.h"
@@ -83,11 +85,17 @@ class TForger {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
   }
-  // Starts, in the namespace enter() moves the thread to.
+  // Starts, in the namespace enter() moves the thread to, and returns once it listens.
   void Start(const std::function<bool()>& enter) {
-    thread_ = std::thread([this, enter] {
-      if (enter()) Run();
+    std::promise<void> listening;
+    std::future<void> listens = listening.get_future();
+    thread_ = std::thread([this, enter, &listening] {
+      if (enter())
+        Run(listening);
+      else
+        listening.set_value();
     });
+    listens.wait();
   }
   size_t Sent() const { return sent_; }
 
@@ -103,10 +111,11 @@ class TForger {
     bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
     return fd;
   }
-  void Run() {
+  void Run(std::promise<void>& listening) {
     int ear = Bound("0.0.0.0", kDP_DefaultPort);
     std::vector<int> mouths;
     for (const std::string& a : addresses_) mouths.push_back(Bound(a, 0));
+    listening.set_value();
     std::set<uint32_t> heard;
     std::mt19937 random{7};
     while (!stop_) {
@@ -158,7 +167,6 @@ TEST_F(MultiplayerNetwork, AFindKeepsSoManyAnswersInAllAndFromOneAddress) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   TForger forger(addresses, 250);
   forger.Start([this] { return Enter(1); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the forger listens
 
   pid_t finder = StartGame("game.exe", {"finder"}, In(0));
   int status = 0;
