@@ -96,14 +96,19 @@ void TDPModem::Await(const std::function<bool()>& done, int ms,
   }
 }
 
+bool TDPModem::Command(const char* command) {
+  last_.clear();
+  Send(command);
+  Await([&] { return last_ == "OK" || Failed(last_); }, kDPModem_CommandTimeout);
+  return last_ == "OK";
+}
+
 bool TDPModem::Start() {
-  for (const char* command : {"AT\r", "ATE0V1\r"}) {
-    last_.clear();
-    Send(command);
-    Await([&] { return last_ == "OK" || Failed(last_); }, kDPModem_CommandTimeout);
-    if (last_ != "OK") return false;
-  }
-  return true;
+  // A modem may miss the first AT (its line just opened, or this process was held up past the
+  // wait): it is asked three times before the line counts as having none.
+  bool awake = false;
+  for (int tries = 0; tries < 3 && !awake; tries++) awake = Command("AT\r");
+  return awake && Command("ATE0V1\r");
 }
 
 bool TDPModem::Dial(const std::string& number, const std::function<void()>& meanwhile) {

@@ -14,7 +14,8 @@ constexpr int kDPModem_Guard = 1000;           // ms of quiet on each side of th
 class TDPModem {
  public:
   explicit TDPModem(int fd) : fd_(fd) {}
-  // Asks for no echo and results as words: false when no modem answers OK.
+  // Asks for no echo and results as words: false when no modem answers OK (AT is tried three
+  // times).
   bool Start();
   // Dials and waits until the call connects (true) or fails: a failing result or the time-out;
   // meanwhile is called while it waits.
@@ -43,6 +44,8 @@ class TDPModem {
     kHangingUp
   };
   void Send(const std::string& text);
+  // Sends a command and waits for its result: true for OK.
+  bool Command(const char* command);
   // Reads what has come (waiting at most wait_ms for it) as result lines; once a call is up,
   // the rest is data.
   void ReadLines(int wait_ms);
