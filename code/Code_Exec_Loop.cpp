@@ -12,6 +12,7 @@
 #include "code/Code_Exec_Program.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
+#include "code/Script_Context.h"
 #include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Round.h"
 
@@ -107,7 +108,8 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     NEXT;                                       \
   } while (0)
 #define REGREAL(off, out) RealAt(base + (off), out)
-#define ARGREAL(off, out) RealAt(reinterpret_cast<const char*>(Code_Arguments) + (off), out)
+#define ARGREAL(off, out) \
+  RealAt(reinterpret_cast<const char*>(Script().Code_Arguments) + (off), out)
 #define VARSITE (cx->program->vars[static_cast<size_t>(pc->b)])
 
   goto * pc->op;
@@ -456,7 +458,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
       if (!Code_Exec_CallBuiltInInPlace(*cx, *pc)) goto failed;
       NEXT;
     }
-    RCallWindow* window = Code_Exec_State.windows.Take();
+    RCallWindow* window = Script().Code_Exec_State.windows.Take();
     SetReal(window->slots[0], v);
     Code_Exec_InvokeBuiltIn(*cx, *pc, window, 1);
     NEXT;
