@@ -51,7 +51,7 @@ struct RScript {
   uint64_t Code_Script_Epoch = 1;
 
   // ---- functions (Code_Function.h) ----
-  std::vector<RFunction> Code_Function_Table;  // row index = built-in id
+  std::vector<RFunction> Code_Function_Table;                         // row index = built-in id
   std::unordered_map<std::string, int32_t> Code_Function_TableIndex;  // name -> first row
   // Extension-package functions in package order, filled by the package loader.
   std::vector<RExtensionFunction> Code_Function_Extensions;

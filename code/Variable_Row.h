@@ -23,4 +23,3 @@ struct RBuiltInVariable {
 
 constexpr int32_t Variable_BuiltInMax = 500;
 constexpr int32_t Variable_BuiltInLimit = 9999;  // ids up to this one are built-in rows
-
