@@ -134,12 +134,7 @@ inline void NoRoutine(CInstance*, CInstance*, int32_t, RValue*, RValue&) {}
 class CodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Code_Function_Clear();
-    Code_Function_ClearExtensions();
-    Code_Constant_Clear();
-    Code_Constant_ClearResources();
-    Code_Variable_ClearUser();
-    Variable_ClearBuiltIns();
+    Script_Reset();
     Code_Function_Add("f0", NoRoutine, 0);
     Code_Function_Add("f1", NoRoutine, 1);
     Code_Function_Add("f2", NoRoutine, 2);

@@ -44,17 +44,11 @@ class BuiltInTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RFoundation& f = Foundation();
-    Code_Function_Clear();
-    Code_Constant_Clear();
-    Code_Variable_ClearUser();
-    Variable_ClearBuiltIns();
+    Script_Reset();
     Variable_BuiltIn_Init();
     Code_Function_Add("count", CountCall, 0);
-    Variable_InitGlobals();
     f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.uninitzero = false;
     f.ROptions.argerrors = true;
-    Script().Code_Aborting = false;
-    Script().Code_ErrorLast.clear();
     Run_Global_Reset();
     Object_List.Clear();
     obj = Object_List.AddEmpty();
@@ -70,9 +64,7 @@ class BuiltInTest : public ::testing::Test {
     room.reset();
     Object_List.Clear();
     Instance_ResetWorld();
-    Variable_ClearBuiltIns();
-    Code_Function_Clear();
-    Script().Code_Aborting = false;
+    Script_Reset();
   }
 
   // Runs a program for self: "" when it ran, else the error text.
