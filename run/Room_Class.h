@@ -204,8 +204,16 @@ class CRoom {
   // save picks the save record, else the definition. Load clears, reads and rebuilds the lists;
   // false (and cleared again) for a refused record or one cut short.
   bool Load(CStream& str, bool save);
-  bool Read(CStream& str, bool save);
-  void Write(CStream& str, bool save) const;
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h); save picks the form as for Load.
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io, bool save);
+  // The save record's active (or deactivated) instances, as their own records.
+  template <typename Self, typename Io>
+  static bool InstanceRecords(Self& r, Io& io, bool active);
+  // The definition's instances: position, object, id and creation code.
+  template <typename Self, typename Io>
+  static bool PlacedInstances(Self& r, Io& io);
   // Removes the tiles drop() picks, the rest keep their order; behind the count stay blanks.
   template <typename Drop>
   void RemoveTiles(Drop drop);
