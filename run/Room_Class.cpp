@@ -157,18 +157,7 @@ CRoom::CRoom() { Clear(); }
 CRoom::~CRoom() { Collision_ListsChanged(); }
 
 void CRoom::Clear() {
-  r_caption.clear();
-  r_code.clear();
-  r_width = 640;
-  r_height = 480;
-  r_speed = 30;
-  r_persistent = false;
-  r_color = 0xC0C0C0;
-  r_showcolor = true;
-  r_clearViewBackground = true;
-  r_enableviews = false;
-  r_background.fill(CBack());
-  r_view.fill(CView());
+  Settings() = RRoomSettings();
   r_instance.clear();
   r_numb = 0;
   r_acts.clear();
@@ -184,18 +173,7 @@ void CRoom::Clear() {
 void CRoom::Assign(const CRoom* src) {
   Clear();
   if (!src) return;
-  r_caption = src->r_caption;
-  r_speed = src->r_speed;
-  r_width = src->r_width;
-  r_height = src->r_height;
-  r_persistent = src->r_persistent;
-  r_color = src->r_color;
-  r_showcolor = src->r_showcolor;
-  r_background = src->r_background;
-  r_enableviews = src->r_enableviews;
-  r_clearViewBackground = src->r_clearViewBackground;
-  r_view = src->r_view;
-  r_code = src->r_code;
+  Settings() = *src;
   auto copy = [](const TInstanceArray& from, int32_t n, auto append) {
     for (int32_t i = 0; i < n; i++) {
       auto inst = std::make_unique<CInstance>();
