@@ -109,6 +109,8 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 #define REGREAL(off, out) RealAt(base + (off), out)
 #define ARGREAL(off, out) RealAt(reinterpret_cast<const char*>(Code_Arguments) + (off), out)
 #define VARSITE (cx->program->vars[static_cast<size_t>(pc->b)])
+#define BUILTIN (cx->program->builtIns[static_cast<size_t>(pc->b)])
+#define BUILTIN_OWNER(site) ((site).owner == owOther ? cx->other : cx->self)
 
   goto * pc->op;
 
@@ -431,14 +433,37 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- built-in variables ---
   OP(GETBR) {
-    const RBuiltInSite& site = cx->program->builtIns[static_cast<size_t>(pc->b)];
-    SetReal(REG(pc->a), site.real(site.owner == owOther ? cx->other : cx->self));
+    const RBuiltInSite& site = BUILTIN;
+    SetReal(REG(pc->a), site.real(BUILTIN_OWNER(site)));
     NEXT;
   }
   OP(GETB) SLOW;
-  OP(SETB) SLOW;
-  OP(SETBK) SLOW;
-  OP(BOP) SLOW;
+  // a real written through the setter's routine on reals
+#define CODE_EXEC_SETB(NAME, GET)         \
+  OP(NAME) {                              \
+    const RBuiltInSite& site = BUILTIN;   \
+    double v;                             \
+    if (!site.setReal || !(GET)) SLOW;    \
+    site.setReal(BUILTIN_OWNER(site), v); \
+    SetReal(REG(pc->c), v);               \
+    NEXT;                                 \
+  }
+  CODE_EXEC_SETB(SETB, REGREAL(pc->a, v))
+  CODE_EXEC_SETB(SETBK, (v = pc->x.k, true))
+  // one read through the getter's real, one write through the setter's
+#define CODE_EXEC_BOP(NAME, GET)                               \
+  OP(NAME) {                                                   \
+    const RBuiltInSite& site = BUILTIN;                        \
+    double r, out;                                             \
+    if (!site.setReal || !site.real || !(GET)) SLOW;           \
+    CInstance* owner = BUILTIN_OWNER(site);                    \
+    if (!RealBinary(pc->oper, site.real(owner), r, out)) SLOW; \
+    site.setReal(owner, out);                                  \
+    SetReal(REG(pc->c), out);                                  \
+    NEXT;                                                      \
+  }
+  CODE_EXEC_BOP(BOP, REGREAL(pc->a, r))
+  CODE_EXEC_BOP(BOPK, (r = pc->x.k, true))
 
   // --- any other variable ---
   OP(OWNER) SLOW;
@@ -511,4 +536,6 @@ failed:
 #undef REGREAL
 #undef ARGREAL
 #undef VARSITE
+#undef BUILTIN
+#undef BUILTIN_OWNER
 }

@@ -81,7 +81,8 @@ constexpr int32_t kFirstLocal = 2;
 //   p0 p1 the indices, p2 the variable. SETE, SETLE: p0 p1 the indices, p2 the assignment.
 //   EOP, LEOP: oper. CHKIDX a reg, b reg: an index checked and made whole; p0.
 // built-in variables of self or other, b site (RBuiltInSite): GETBR a reg; GETB a reg; p0;
-//   SETB a reg, c res; p0; SETBK x.k, c res; p0; BOP a reg, c res, oper; p0.
+//   SETB a reg, c res; p0; SETBK x.k, c res; p0; BOP a reg, c res, oper; p0; BOPK x.k, c res,
+//   oper; p0.
 // any other variable, b address (RAddress): OWNER a reg, b reg: an owner made whole; p0. GETX a
 //   reg; p0. SETX a reg, c res, oper (0: =); p0.
 // calls: a reg (the result), b call site, x.p its address. CALLB1 a built-in's on one
@@ -109,7 +110,7 @@ constexpr int32_t kFirstLocal = 2;
   CODE_EXEC_ARITH(X, BIN) X(NEG) X(NOT) X(UNARY) \
   X(GETV) X(SETV) X(SETVK) X(VOP) X(VOPK) X(APPENDV) \
   X(GETE) X(GETLE) X(SETE) X(SETLE) X(EOP) X(LEOP) X(CHKIDX) \
-  X(GETBR) X(GETB) X(SETB) X(SETBK) X(BOP) \
+  X(GETBR) X(GETB) X(SETB) X(SETBK) X(BOP) X(BOPK) \
   X(OWNER) X(GETX) X(SETX) \
   X(CALLB) X(CALLB1) X(CALLR) X(CALLS) X(CALLX)
 // clang-format on
@@ -169,7 +170,8 @@ struct RBuiltInSite {
   int32_t owner = 0;
   TRealRoutine real = nullptr;
   TGetRoutine get = nullptr;
-  TSetRoutine set = nullptr;  // nullptr: not settable
+  TSetRoutine set = nullptr;          // nullptr: not settable
+  TSetRealRoutine setReal = nullptr;  // set's on a real, when it has one
 };
 
 // Any other variable: the owner a constant or a register, indices in registers (-1: none).

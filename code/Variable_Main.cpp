@@ -110,7 +110,7 @@ bool Variable_LoadGlobals(CStream& stream) {
 }
 
 int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
-                            bool settable, TRealRoutine real) {
+                            bool settable, TRealRoutine real, TSetRealRoutine setReal) {
   if (Variable_BuiltInCount >= Variable_BuiltInMax) {
     Code_Error_World.message("INTERNAL ERROR: Adding too many variables");
     return 0;
@@ -122,6 +122,7 @@ int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRou
   row.b_setter = setter;
   row.b_settable = settable;
   row.b_real = real;
+  row.b_setreal = settable ? setReal : nullptr;
   BuiltInIndex.try_emplace(row.b_name, id);
   if (row.b_name == "argument") Code_Variable_ArgumentId = id;
   if (row.b_name == "argument0") Code_Variable_Argument0Id = id;

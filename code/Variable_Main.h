@@ -17,13 +17,16 @@ using TGetRoutine = bool (*)(CInstance* inst, int32_t index, RValue& val);
 using TSetRoutine = bool (*)(CInstance* inst, int32_t index, const RValue& val);
 // The getter of a variable whose value is always a real, at index 0, without a value record.
 using TRealRoutine = double (*)(CInstance* inst);
+// The setter of a variable that takes a real at index 0 as its setter does, without a value record.
+using TSetRealRoutine = void (*)(CInstance* inst, double val);
 
 struct RBuiltInVariable {
   std::string b_name;  // at most 64 characters
   TGetRoutine b_getter = nullptr;
   TSetRoutine b_setter = nullptr;  // absent for read-only variables
   bool b_settable = false;
-  TRealRoutine b_real = nullptr;  // the getter's real, when it always gives one
+  TRealRoutine b_real = nullptr;        // the getter's real, when it always gives one
+  TSetRealRoutine b_setreal = nullptr;  // the setter's on a real, when it always succeeds
 };
 
 constexpr int32_t Variable_BuiltInMax = 500;
@@ -63,7 +66,8 @@ void Variable_SaveGlobals(CStream& stream);
 bool Variable_LoadGlobals(CStream& stream);
 
 int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
-                            bool settable, TRealRoutine real = nullptr);
+                            bool settable, TRealRoutine real = nullptr,
+                            TSetRealRoutine setReal = nullptr);
 int32_t Variable_FindBuiltIn(const std::string& name);  // -1 when no row has that name
 std::string Variable_GetBuiltInName(int32_t id);
 void Variable_ClearBuiltIns();

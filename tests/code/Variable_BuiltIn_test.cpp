@@ -3,6 +3,7 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -179,6 +180,65 @@ TEST_F(BuiltInTest, MotionRowsGoThroughTheInstanceWriters) {
   EXPECT_EQ(Real("y"), 50);
   ASSERT_EQ(Run("path_position = 3"), "");
   EXPECT_EQ(Real("path_position"), 1);  // clamped by its writer
+}
+
+// x and y in every form of read, write and compound write: the real cases take the quick ways,
+// the others (strings, failing operators, read-only rows, arrays, other owners) the full ones;
+// both go through the position writer and give the same errors at the same places.
+TEST_F(BuiltInTest, PositionRowsAlikeInEveryForm) {
+  struct Case {
+    const char* code;
+    const char* outcome;  // "self.x self.y other.x other.y bbox_left", or the error
+  };
+  const Case cases[] = {
+      {"x += 3 y -= 0.5", "103 49.5 10 20 98"},
+      {"n = 4 x *= n y /= n", "400 12.5 10 20 395"},
+      {"x = 7 y = n", "7 4 10 20 2"},
+      {"x = x + 1 if (x > room_width) x = 0", "101 50 10 20 96"},
+      {"x = room_width + 1 if (x > room_width) x = 0", "0 50 10 20 -5"},
+      {"other.x += 5 other.y = 1", "100 50 15 1 95"},
+      {"with (obj2) { x += 1 other.y += 2 }", "100 52 11 20 95"},
+      {"with (obj2) x = other.x + y", "100 50 120 20 95"},
+      {"x[3] += 1", "101 50 10 20 96"},
+      {"x = 'a'", "0 50 10 20 -5"},
+      {"x += 'a'", "error@1: Wrong type of arguments to +."},
+      {"x /= 0", "error@1: Division by 0."},
+      {"y = 3 x /= n - 4", "error@7: Division by 0."},
+      {"x += nothing", "error@6: Unknown variable nothing"},
+      {"room_width += 1", "error@1: Cannot assign to the variable"},
+      {"room_width = 1", "error@1: Cannot assign to the variable"},
+      {"room_width = n", "error@1: Cannot assign to the variable"},
+  };
+  ASSERT_EQ(Run("sprite_index = 0"), "");
+  const int32_t obj2 = Object_List.AddEmpty();
+  Object_List.Get(obj2)->o_spriteindex = -1;
+  CInstance* other = room->AddInstance(10, 20, obj2);
+  Code_Constant_AddReal("other", -2);
+  Code_Constant_AddReal("obj2", obj2);
+  for (const Case& c : cases) {
+    self->SetPosition(100, 50);
+    other->SetPosition(10, 20);
+    ASSERT_EQ(Run("n = 4"), "");
+    CCode code(c.code, false);
+    ASSERT_TRUE(code.Compile()) << c.code << ": " << Code_ErrorText;
+    RValue result;
+    std::string got;
+    if (Code_Execute(self, other, &code, result)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "%g %g %g %g %g", self->x(), self->y(), other->x(),
+                    other->y(), Real("bbox_left"));
+      got = text;
+    } else {
+      const size_t at = Code_ErrorText.rfind("at position ");
+      got = "error@" + Code_ErrorText.substr(at + 12);
+    }
+    EXPECT_EQ(got, c.outcome) << c.code;
+  }
+  // a marked instance is written as any other
+  self->SetMarked(true);
+  EXPECT_EQ(Run("x += 2"), "");
+  EXPECT_EQ(self->x(), 102);
+  self->SetMarked(false);
 }
 
 TEST_F(BuiltInTest, ImageSingleFreezesAndRestartsTheAnimation) {
