@@ -59,10 +59,30 @@ namespace {
   }
 }
 
+// + and - of a compound assignment to a built-in variable; false for the other operators.
+[[gnu::always_inline]] inline bool PlusMinus(uint8_t op, double l, double r, double& out) {
+  switch (Code_Exec_OpCode(op)) {
+    case symPlus: return Code_Operator_Real<symPlus>(l, r, out);
+    case symMinus: return Code_Operator_Real<symMinus>(l, r, out);
+    default: return false;
+  }
+}
+
 // A loop's step on a real: + or - by the real k.
 [[gnu::always_inline]] inline bool StepReal(uint8_t op, double l, double k, double& out) {
   return Code_Exec_OpCode(op) == symMinus ? Code_Operator_Real<symMinus>(l, k, out)
                                           : Code_Operator_Real<symPlus>(l, k, out);
+}
+
+[[gnu::always_inline]] inline CInstance* BuiltInOwner(const RExecContext& ctx,
+                                                      const RBuiltInSite& site) {
+  return site.owner == owOther ? ctx.other : ctx.self;
+}
+
+// The real of the built-in variable of site n, one with a real routine.
+[[gnu::always_inline]] inline double BuiltInReal(const RExecContext& ctx, int32_t n) {
+  const RBuiltInSite& site = ctx.program->builtIns[static_cast<size_t>(n)];
+  return site.real(BuiltInOwner(ctx, site));
 }
 
 }  // namespace
@@ -110,7 +130,8 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 #define ARGREAL(off, out) RealAt(reinterpret_cast<const char*>(Code_Arguments) + (off), out)
 #define VARSITE (cx->program->vars[static_cast<size_t>(pc->b)])
 #define BUILTIN (cx->program->builtIns[static_cast<size_t>(pc->b)])
-#define BUILTIN_OWNER(site) ((site).owner == owOther ? cx->other : cx->self)
+#define BUILTIN_OWNER(site) BuiltInOwner(*cx, site)
+#define BUILTINREAL(n, out) (out = BuiltInReal(*cx, n), true)
 
   goto * pc->op;
 
@@ -223,10 +244,12 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     if ((t == 1) == SENSE) JUMP(pc->c);                            \
     NEXT;                                                          \
   }
-#define CODE_EXEC_COMPARE_FORMS(J, CMP, SENSE)                                  \
-  CODE_EXEC_COMPARE(J##_RR, CMP, SENSE, REGREAL(pc->a, l), REGREAL(pc->b, r))   \
-  CODE_EXEC_COMPARE(J##_RK, CMP, SENSE, REGREAL(pc->a, l), (r = pc->x.k, true)) \
-  CODE_EXEC_COMPARE(J##_AK, CMP, SENSE, ARGREAL(pc->a, l), (r = pc->x.k, true))
+#define CODE_EXEC_COMPARE_FORMS(J, CMP, SENSE)                                        \
+  CODE_EXEC_COMPARE(J##_RR, CMP, SENSE, REGREAL(pc->a, l), REGREAL(pc->b, r))         \
+  CODE_EXEC_COMPARE(J##_RK, CMP, SENSE, REGREAL(pc->a, l), (r = pc->x.k, true))       \
+  CODE_EXEC_COMPARE(J##_AK, CMP, SENSE, ARGREAL(pc->a, l), (r = pc->x.k, true))       \
+  CODE_EXEC_COMPARE(J##_BB, CMP, SENSE, BUILTINREAL(pc->a, l), BUILTINREAL(pc->b, r)) \
+  CODE_EXEC_COMPARE(J##_BK, CMP, SENSE, BUILTINREAL(pc->a, l), (r = pc->x.k, true))
 #define CODE_EXEC_COMPARE_SENSES(OPNAME, CMP) \
   CODE_EXEC_COMPARE_FORMS(JT_##OPNAME, CMP, true) CODE_EXEC_COMPARE_FORMS(JF_##OPNAME, CMP, false)
   CODE_EXEC_COMPARE_KINDS(CODE_EXEC_COMPARE_SENSES)
@@ -433,8 +456,9 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- built-in variables ---
   OP(GETBR) {
-    const RBuiltInSite& site = BUILTIN;
-    SetReal(REG(pc->a), site.real(BUILTIN_OWNER(site)));
+    double v;
+    BUILTINREAL(pc->b, v);
+    SetReal(REG(pc->a), v);
     NEXT;
   }
   OP(GETB) SLOW;
@@ -450,17 +474,17 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   }
   CODE_EXEC_SETB(SETB, REGREAL(pc->a, v))
   CODE_EXEC_SETB(SETBK, (v = pc->x.k, true))
-  // one read through the getter's real, one write through the setter's
-#define CODE_EXEC_BOP(NAME, GET)                               \
-  OP(NAME) {                                                   \
-    const RBuiltInSite& site = BUILTIN;                        \
-    double r, out;                                             \
-    if (!site.setReal || !site.real || !(GET)) SLOW;           \
-    CInstance* owner = BUILTIN_OWNER(site);                    \
-    if (!RealBinary(pc->oper, site.real(owner), r, out)) SLOW; \
-    site.setReal(owner, out);                                  \
-    SetReal(REG(pc->c), out);                                  \
-    NEXT;                                                      \
+  // + and -: one read through the getter's real, one write through the setter's
+#define CODE_EXEC_BOP(NAME, GET)                              \
+  OP(NAME) {                                                  \
+    const RBuiltInSite& site = BUILTIN;                       \
+    double r, out;                                            \
+    if (!site.setReal || !site.real || !(GET)) SLOW;          \
+    CInstance* owner = BUILTIN_OWNER(site);                   \
+    if (!PlusMinus(pc->oper, site.real(owner), r, out)) SLOW; \
+    site.setReal(owner, out);                                 \
+    SetReal(REG(pc->c), out);                                 \
+    NEXT;                                                     \
   }
   CODE_EXEC_BOP(BOP, REGREAL(pc->a, r))
   CODE_EXEC_BOP(BOPK, (r = pc->x.k, true))
@@ -538,4 +562,5 @@ failed:
 #undef VARSITE
 #undef BUILTIN
 #undef BUILTIN_OWNER
+#undef BUILTINREAL
 }

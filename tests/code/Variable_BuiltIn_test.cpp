@@ -3,9 +3,11 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
@@ -15,6 +17,7 @@
 #include "code/Variable_Main.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "graphics/world/Graphics_Transition.h"
+#include "platform/signal/Signal.h"
 #include "run/Event_Class.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
@@ -182,9 +185,10 @@ TEST_F(BuiltInTest, MotionRowsGoThroughTheInstanceWriters) {
   EXPECT_EQ(Real("path_position"), 1);  // clamped by its writer
 }
 
-// x and y in every form of read, write and compound write: the real cases take the quick ways,
-// the others (strings, failing operators, read-only rows, arrays, other owners) the full ones;
-// both go through the position writer and give the same errors at the same places.
+// x and y in every form of read, write, compound write and compare: writes of reals, + and - on
+// reals and compares of built-ins take the quick ways, the others (strings, other operators,
+// failing ones, read-only rows, arrays) the full ones; both go through the position writer and
+// give the same errors at the same places.
 TEST_F(BuiltInTest, PositionRowsAlikeInEveryForm) {
   struct Case {
     const char* code;
@@ -199,6 +203,13 @@ TEST_F(BuiltInTest, PositionRowsAlikeInEveryForm) {
       {"other.x += 5 other.y = 1", "100 50 15 1 95"},
       {"with (obj2) { x += 1 other.y += 2 }", "100 52 11 20 95"},
       {"with (obj2) x = other.x + y", "100 50 120 20 95"},
+      {"if (x == y) y = 1 else y = 2", "100 2 10 20 95"},
+      {"if (5 < x) y = 0", "100 0 10 20 95"},
+      {"if (other.x < x) other.x = x", "100 50 100 20 95"},
+      {"with (obj2) if (x < other.x) x = other.x", "100 50 100 20 95"},
+      {"while (x < 110) x += 3", "112 50 10 20 107"},
+      {"do y += 1 until (y == 60)", "100 60 10 20 95"},
+      {"for (i = 0; x != 104; i += 1) x += 1 y = i", "104 4 10 20 99"},
       {"x[3] += 1", "101 50 10 20 96"},
       {"x = 'a'", "0 50 10 20 -5"},
       {"x += 'a'", "error@1: Wrong type of arguments to +."},
@@ -234,6 +245,14 @@ TEST_F(BuiltInTest, PositionRowsAlikeInEveryForm) {
     }
     EXPECT_EQ(got, c.outcome) << c.code;
   }
+  // a loop whose test alone compares built-ins still stops on a signal that comes while it runs
+  std::thread signal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Signal().Signal_StopFlag = true;
+  });
+  EXPECT_NE(Run("while (x > y) {}"), "");
+  signal.join();
+  Signal().Signal_StopFlag = false;
   // a marked instance is written as any other
   self->SetMarked(true);
   EXPECT_EQ(Run("x += 2"), "");
