@@ -462,32 +462,23 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     NEXT;
   }
   OP(GETB) SLOW;
-  // a real written through the setter's routine on reals
-#define CODE_EXEC_SETB(NAME, GET)         \
-  OP(NAME) {                              \
-    const RBuiltInSite& site = BUILTIN;   \
-    double v;                             \
-    if (!site.setReal || !(GET)) SLOW;    \
-    site.setReal(BUILTIN_OWNER(site), v); \
-    SetReal(REG(pc->c), v);               \
-    NEXT;                                 \
+  // a real written through the setter's routine on reals: the right side's, or for + and - one
+  // read through the getter's real combined with it
+#define CODE_EXEC_SETB(NAME, GET, COMBINE)           \
+  OP(NAME) {                                         \
+    const RBuiltInSite& site = BUILTIN;              \
+    CInstance* owner = BUILTIN_OWNER(site);          \
+    double r, out;                                   \
+    if (!site.setReal || !(GET) || !(COMBINE)) SLOW; \
+    site.setReal(owner, out);                        \
+    SetReal(REG(pc->c), out);                        \
+    NEXT;                                            \
   }
-  CODE_EXEC_SETB(SETB, REGREAL(pc->a, v))
-  CODE_EXEC_SETB(SETBK, (v = pc->x.k, true))
-  // + and -: one read through the getter's real, one write through the setter's
-#define CODE_EXEC_BOP(NAME, GET)                              \
-  OP(NAME) {                                                  \
-    const RBuiltInSite& site = BUILTIN;                       \
-    double r, out;                                            \
-    if (!site.setReal || !site.real || !(GET)) SLOW;          \
-    CInstance* owner = BUILTIN_OWNER(site);                   \
-    if (!PlusMinus(pc->oper, site.real(owner), r, out)) SLOW; \
-    site.setReal(owner, out);                                 \
-    SetReal(REG(pc->c), out);                                 \
-    NEXT;                                                     \
-  }
-  CODE_EXEC_BOP(BOP, REGREAL(pc->a, r))
-  CODE_EXEC_BOP(BOPK, (r = pc->x.k, true))
+#define CODE_EXEC_BOP_COMBINE (site.real && PlusMinus(pc->oper, site.real(owner), r, out))
+  CODE_EXEC_SETB(SETB, REGREAL(pc->a, r), (out = r, true))
+  CODE_EXEC_SETB(SETBK, (r = pc->x.k, true), (out = r, true))
+  CODE_EXEC_SETB(BOP, REGREAL(pc->a, r), CODE_EXEC_BOP_COMBINE)
+  CODE_EXEC_SETB(BOPK, (r = pc->x.k, true), CODE_EXEC_BOP_COMBINE)
 
   // --- any other variable ---
   OP(OWNER) SLOW;
