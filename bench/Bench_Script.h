@@ -7,6 +7,7 @@
 
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
 
@@ -32,7 +33,7 @@ inline void Bench_RunCode(benchmark::State& state, std::string text, double expe
     text.replace(at, 1, std::to_string(n));
   CCode code(text, false);
   if (!code.Compile()) {
-    state.SkipWithError(Code_ErrorText.c_str());
+    state.SkipWithError(Script().Code_ErrorText.c_str());
     return;
   }
   BenchInstance self;

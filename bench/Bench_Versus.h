@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "code/Code_Exec.h"
+#include "code/Script_Context.h"
 
 struct Timing {
   double seconds = 1e30;
@@ -29,7 +30,8 @@ inline void Keep(Timing& best, Timing t) {
 inline Timing RunOurs(CInstance* self, const CCode& code) {
   RValue result;
   auto start = std::chrono::steady_clock::now();
-  if (!Code_Execute(self, self, &code, result)) std::printf("error: %s\n", Code_ErrorText.c_str());
+  if (!Code_Execute(self, self, &code, result))
+    std::printf("error: %s\n", Script().Code_ErrorText.c_str());
   return {Seconds(start), result.val};
 }
 

@@ -10,6 +10,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void RegisterTables() {
   Code_Constant_AddReal("c_red", 255);
   Code_Constant_AddReal("self", -1);
   Code_Constant_AddReal("other", -2);
-  Code_Constant_Resources[rkObject].Add("obj_enemy");
+  Script().Code_Constant_Resources[rkObject].Add("obj_enemy");
 }
 
 // A script of the given number of lines, each line one of a few typical statement shapes.
@@ -62,7 +63,7 @@ void BM_Compile(benchmark::State& state) {
   for (auto _ : state) {
     CCode code(text, false);
     if (!code.Compile()) {
-      state.SkipWithError(Code_ErrorText.c_str());
+      state.SkipWithError(Script().Code_ErrorText.c_str());
       break;
     }
     benchmark::DoNotOptimize(code.Token().itemnumb);
@@ -87,7 +88,7 @@ void BM_CompileGrowth(benchmark::State& state) {
       auto start = std::chrono::steady_clock::now();
       {
         CCode code(texts[k], false);
-        if (!code.Compile()) state.SkipWithError(Code_ErrorText.c_str());
+        if (!code.Compile()) state.SkipWithError(Script().Code_ErrorText.c_str());
         benchmark::DoNotOptimize(code.Token().itemnumb);
       }
       best[k] = std::min(

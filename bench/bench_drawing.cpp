@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
@@ -112,7 +113,7 @@ double TilesById(int n) {
   }
   int32_t f = -1;
   Code_Function_Find("tile_set_position", f);
-  const RFunction& set = Code_Function_Table[static_cast<size_t>(f)];
+  const RFunction& set = Script().Code_Function_Table[static_cast<size_t>(f)];
   RValue args[3], result;
   const double start = WallSeconds();
   for (int32_t id : ids) {

@@ -25,6 +25,7 @@
 
 #include "bench/Bench_Script.h"
 #include "bench/Bench_Versus.h"
+#include "code/Script_Context.h"
 
 namespace fs = std::filesystem;
 
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
   for (const Workload& w : Workloads) {
     codes.push_back(std::make_unique<CCode>(w.ours, false));
     if (!codes.back()->Compile()) {
-      std::printf("%s: %s\n", w.name, Code_ErrorText.c_str());
+      std::printf("%s: %s\n", w.name, Script().Code_ErrorText.c_str());
       return 1;
     }
   }

@@ -20,6 +20,7 @@
 #include "bench/Bench_Script.h"
 #include "bench/Bench_Versus.h"
 #include "code/Code_Constant.h"
+#include "code/Script_Context.h"
 #include "code/builtins/Variable_BuiltIn.h"
 
 namespace fs = std::filesystem;
@@ -91,14 +92,14 @@ int main(int argc, char** argv) {
   CCode setup(kOurSetup, false);
   RValue ignored;
   if (!setup.Compile() || !Code_Execute(SelfInstance(), SelfInstance(), &setup, ignored)) {
-    std::printf("setup: %s\n", Code_ErrorText.c_str());
+    std::printf("setup: %s\n", Script().Code_ErrorText.c_str());
     return 1;
   }
   std::vector<std::unique_ptr<CCode>> codes;
   for (const Workload& w : Workloads) {
     codes.push_back(std::make_unique<CCode>(w.ours, false));
     if (!codes.back()->Compile()) {
-      std::printf("%s: %s\n", w.name, Code_ErrorText.c_str());
+      std::printf("%s: %s\n", w.name, Script().Code_ErrorText.c_str());
       return 1;
     }
   }

@@ -8,6 +8,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
@@ -66,7 +67,7 @@ void Teardown(const std::string& name) {
 }
 
 void Report(benchmark::State& state, const std::string& name) {
-  if (!Code_ErrorLast.empty()) state.SkipWithError(Code_ErrorLast.c_str());
+  if (!Script().Code_ErrorLast.empty()) state.SkipWithError(Script().Code_ErrorLast.c_str());
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(name)) / 1e6;
 }
 

@@ -18,6 +18,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "runner/resources/Script_Main.h"
 
@@ -30,7 +31,7 @@ BenchInstance Self;
 
 template <int N>
 bool GetArgument(CInstance*, int32_t, RValue& v) {
-  Code_CopyValue(v, Code_Arguments[N]);
+  Code_CopyValue(v, Script().Code_Arguments[N]);
   return true;
 }
 
@@ -60,7 +61,7 @@ void Setup() {
   fib->s_text =
       "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
   Script_List.Append(std::move(fib), "fib");
-  Code_Constant_Resources[rkScript].Add("fib");
+  Script().Code_Constant_Resources[rkScript].Add("fib");
   Script_CompileAll();
   Variable_InitGlobals();
 }
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && !std::strstr(w.name, argv[1])) continue;
     CCode code(w.ours, false);
     if (!code.Compile()) {
-      std::printf("%s: %s\n", w.name, Code_ErrorText.c_str());
+      std::printf("%s: %s\n", w.name, Script().Code_ErrorText.c_str());
       return 1;
     }
     RValue ours;
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
         [&] {
           if (!Code_Execute(reinterpret_cast<CInstance*>(&Self),
                             reinterpret_cast<CInstance*>(&Self), &code, ours))
-            std::printf("%s: %s\n", w.name, Code_ErrorText.c_str());
+            std::printf("%s: %s\n", w.name, Script().Code_ErrorText.c_str());
         },
         [] { Self.vars.Clear(); });
     if (luaL_loadstring(L, w.lua) != LUA_OK) {

@@ -27,6 +27,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_Main.h"
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
   Variable_InitGlobals();
   AddScripts();
   if (!Script_CompileAll()) {
-    std::printf("scripts: %s\n", Code_ErrorText.c_str());
+    std::printf("scripts: %s\n", Script().Code_ErrorText.c_str());
     return 1;
   }
   std::vector<size_t> picked;
@@ -184,7 +185,7 @@ int main(int argc, char** argv) {
   for (size_t k : picked) {
     codes.push_back(std::make_unique<CCode>(Workloads[k].ours, false));
     if (!codes.back()->Compile()) {
-      std::printf("%s: %s\n", Workloads[k].name, Code_ErrorText.c_str());
+      std::printf("%s: %s\n", Workloads[k].name, Script().Code_ErrorText.c_str());
       return 1;
     }
     if (!LoadLua(L, Workloads[k].name, Workloads[k].lua, chunks)) return 1;
@@ -205,7 +206,7 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     for (size_t k = 0; k < n; ++k) Keep(ours[k], RunOurs(Self(), *codes[k]));
     for (size_t k = 0; k < m; ++k) {
-      Code_Arguments[0] = Code_Real(lengths[k]);
+      Script().Code_Arguments[0] = Code_Real(lengths[k]);
       Keep(chars[k], RunOurs(Self(), charCall));
     }
     if (packed) KeepGameRound(dir, game, round);

@@ -3,15 +3,6 @@
 #include <string>
 #include <utility>
 
-namespace {
-// The frame of code that runs outside any call.
-RValue OutermostFrame[Code_ArgumentSlots];
-}  // namespace
-
-RValue* Code_Arguments = OutermostFrame;
-uint64_t Code_ArgumentWrites = 0;
-CArgumentStack Code_ArgumentStack;
-
 void CArgumentStack::Release(RValue& v) {
   if (v.str.capacity() > kKeptText) std::string().swap(v.str);
 }

@@ -9,6 +9,7 @@
 #include "code/Code_Phase2.h"
 #include "code/Code_Phase3.h"
 #include "code/Code_Phase4.h"
+#include "code/Script_Context.h"
 
 CCode::CCode(std::u16string str, bool isexp) : i_kind(isexp ? 2 : 1), i_str(std::move(str)) {}
 
@@ -16,7 +17,7 @@ CCode::CCode(std::string_view utf8, bool isexp) : CCode(Code_Utf8ToUtf16(utf8), 
 
 bool CCode::Compile() {
   if (i_compiled) {
-    Code_ErrorPending = false;
+    Script().Code_ErrorPending = false;
     Code_Error_Set(this, 0, "Internal Error: Recompiling compiled code.");
     return false;
   }

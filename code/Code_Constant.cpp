@@ -4,18 +4,12 @@
 
 #include "code/Code_ConstantTable.h"
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "runner/script/Constant_Main.h"
-
-RNameList Code_Constant_Resources[rkCount];
-RNameList Code_Constant_Triggers;
 
 namespace {
 
 const RConstantWorld kNoWorld{[](const CCode&, RValue&) { return false; }};
-
-std::vector<std::string> Names;
-std::vector<RValue> Values;
-std::unordered_map<std::string, int32_t> Newest;  // name -> last entry
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
@@ -36,9 +30,9 @@ void Code_Constant_Init() {
 }
 
 void Code_Constant_Add(const std::string& name, const RValue& value) {
-  Newest[name] = static_cast<int32_t>(Names.size());
-  Names.push_back(name);
-  Values.push_back(value);
+  Script().Code_Constant_Newest[name] = static_cast<int32_t>(Script().Code_Constant_Names.size());
+  Script().Code_Constant_Names.push_back(name);
+  Script().Code_Constant_Values.push_back(value);
 }
 
 void Code_Constant_AddReal(const std::string& name, double value) {
@@ -78,39 +72,40 @@ bool Code_Constant_Define(const std::string& name, const std::string& text) {
 }
 
 bool Code_Constant_DefineAll() {
-  for (int32_t i = 0; i < Constant_Count; ++i)
-    if (!Code_Constant_Define(Constant_Names[static_cast<size_t>(i)],
-                              Constant_Values[static_cast<size_t>(i)]))
+  for (int32_t i = 0; i < Script().Constant_Count; ++i)
+    if (!Code_Constant_Define(Script().Constant_Names[static_cast<size_t>(i)],
+                              Script().Constant_Values[static_cast<size_t>(i)]))
       return false;
   return true;
 }
 
 bool Code_Constant_Find(const std::string& name, RValue& value) {
-  for (const RNameList& kind : Code_Constant_Resources) {
+  for (const RNameList& kind : Script().Code_Constant_Resources) {
     int32_t index = kind.Find(name);
     if (index >= 0) {
       value = Code_Real(index);
       return true;
     }
   }
-  if (int32_t index = Code_Constant_Triggers.Find(name); index >= 0) {
+  if (int32_t index = Script().Code_Constant_Triggers.Find(name); index >= 0) {
     value = Code_Real(index);
     return true;
   }
-  if (auto it = Newest.find(name); it != Newest.end()) {
-    value = Values[static_cast<size_t>(it->second)];
+  if (auto it = Script().Code_Constant_Newest.find(name);
+      it != Script().Code_Constant_Newest.end()) {
+    value = Script().Code_Constant_Values[static_cast<size_t>(it->second)];
     return true;
   }
   return false;
 }
 
 void Code_Constant_Clear() {
-  Names.clear();
-  Values.clear();
-  Newest.clear();
+  Script().Code_Constant_Names.clear();
+  Script().Code_Constant_Values.clear();
+  Script().Code_Constant_Newest.clear();
 }
 
 void Code_Constant_ClearResources() {
-  for (RNameList& kind : Code_Constant_Resources) kind.Clear();
-  Code_Constant_Triggers.Clear();
+  for (RNameList& kind : Script().Code_Constant_Resources) kind.Clear();
+  Script().Code_Constant_Triggers.Clear();
 }

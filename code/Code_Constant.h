@@ -21,11 +21,6 @@ enum RResourceKind : int32_t {
   rkCount
 };
 
-// Resource names by slot, filled in slot order by the resource lists.
-extern RNameList Code_Constant_Resources[rkCount];
-// Constant names of the triggers by trigger index.
-extern RNameList Code_Constant_Triggers;
-
 // Empties the table and registers the built-in constants; run once when the program starts.
 void Code_Constant_Init();
 void Code_Constant_Add(const std::string& name, const RValue& value);

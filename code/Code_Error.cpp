@@ -3,15 +3,10 @@
 #include <cstdio>
 
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "platform/signal/Signal.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
-
-std::string Code_ErrorSource;
-std::string Code_ErrorLast;
-bool Code_ErrorOccurred = false;
-bool Code_Aborting = false;
-bool Code_ErrorLogFirst = true;
 
 namespace {
 
@@ -24,8 +19,8 @@ const RErrorWorld kNoWorld{[] { return RErrorEvent{}; },
 
 // One line of the message, then two empty lines; a failure to open or write is ignored.
 void Code_Error_Log(const std::string& message) {
-  const char* mode = Code_ErrorLogFirst ? "wb" : "ab";
-  Code_ErrorLogFirst = false;
+  const char* mode = Script().Code_ErrorLogFirst ? "wb" : "ab";
+  Script().Code_ErrorLogFirst = false;
   std::FILE* f = std::fopen("game_errors.log", mode);
   if (!f) return;
   std::string text = message + "\r\n\r\n\r\n";
@@ -38,9 +33,9 @@ void Code_Error_Log(const std::string& message) {
 RErrorWorld Code_Error_World = kNoWorld;
 
 void Code_Error_Set(const CCode* code, int32_t position, const std::string& message) {
-  if (Code_ErrorPending) return;
-  Code_ErrorPending = true;
-  Code_ErrorText.clear();
+  if (Script().Code_ErrorPending) return;
+  Script().Code_ErrorPending = true;
+  Script().Code_ErrorText.clear();
 
   static const std::u16string empty;
   const std::u16string& text = code ? code->GetText() : empty;
@@ -63,7 +58,7 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
     }
   }
 
-  Code_ErrorSource =
+  Script().Code_ErrorSource =
       code && !code->File().empty() ? code->File() + ", line " + std::to_string(line) : "";
 
   if (program) {
@@ -75,12 +70,12 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
     if (lineEnd == std::u16string::npos) lineEnd = text.size();
     std::string shown =
         Code_Utf16ToUtf8(std::u16string_view(text).substr(lineStart, lineEnd - lineStart));
-    Code_ErrorText = "Error in code at line " + std::to_string(line) + ":\r   " + shown + "\r" +
-                     std::string(static_cast<size_t>(column) + 1, ' ') + "^\rat position " +
-                     std::to_string(column) + ": " + message;
+    Script().Code_ErrorText = "Error in code at line " + std::to_string(line) + ":\r   " + shown +
+                              "\r" + std::string(static_cast<size_t>(column) + 1, ' ') +
+                              "^\rat position " + std::to_string(column) + ": " + message;
   } else {
-    Code_ErrorText = "Error in expression:" + Code_Utf16ToUtf8(text) + "\r position " +
-                     std::to_string(column) + ": " + message;
+    Script().Code_ErrorText = "Error in expression:" + Code_Utf16ToUtf8(text) + "\r position " +
+                              std::to_string(column) + ": " + message;
   }
 }
 
@@ -100,14 +95,14 @@ void Code_Error_Runtime(const std::string& message, bool fatal, const std::strin
 
 void Code_Error_Report(const std::string& message, bool fatal, const std::string& source) {
   // After a fatal report, and while a signal stops the code (whose runs then fail), nothing more.
-  if (Code_Aborting || Signal_Stopping()) return;
+  if (Script().Code_Aborting || Signal_Stopping()) return;
   fatal = Code_Error_World.show(source.empty() ? message : message + "\r\nin " + source, fatal);
   Code_Error_World.clearInput();
   if (Foundation().ROptions.logerrors) Code_Error_Log(message);
-  Code_ErrorLast = message;
-  Code_ErrorOccurred = true;
+  Script().Code_ErrorLast = message;
+  Script().Code_ErrorOccurred = true;
   if (fatal) {
-    Code_Aborting = true;
+    Script().Code_Aborting = true;
     Code_Error_World.stopGame();
     Code_Error_World.end();
   }

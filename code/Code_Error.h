@@ -29,13 +29,6 @@ struct RErrorWorld {
 };
 extern RErrorWorld Code_Error_World;
 
-// Where the recorded error stands when its code came from a file: "FILE, line N"; else "".
-extern std::string Code_ErrorSource;
-extern std::string Code_ErrorLast;  // the last reported message (error_last)
-extern bool Code_ErrorOccurred;     // set by every report (error_occurred)
-extern bool Code_Aborting;          // set by the first fatal report; later reports are ignored
-extern bool Code_ErrorLogFirst;     // the log has not been written to in this run
-
 void Code_Error_Set(const CCode* code, int32_t position, const std::string& message);
 // Reports message in the context of the running action, event and object; source, when given,
 // is shown on a line below it (Code_ErrorSource of the error the message holds).

@@ -14,9 +14,8 @@
 #include "code/Code_Exec_State.h"
 #include "code/Code_Function.h"
 #include "code/Code_Script.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Foundation_Context.h"
-
-RExecState Code_Exec_State;
 
 void CExecFrames::Advance(size_t need) {
   size_t k = static_cast<size_t>(top_ - chunks_.data());
@@ -62,13 +61,13 @@ const uintptr_t Budget = StackBudget();
 template <bool Nested>
 struct DepthGuard {
   DepthGuard() {
-    RExecState& state = Code_Exec_State;
+    RExecState& state = Script().Code_Exec_State;
     const char probe = 0;  // its address tells how deep the stack is, without a frame pointer
     const uintptr_t here = reinterpret_cast<uintptr_t>(&probe);
     if (!Nested && state.depth == 0) state.stackLimit = here > Budget ? here - Budget : 0;
     tooDeep = ++state.depth > Code_Exec_MaxDepth || here < state.stackLimit;
   }
-  ~DepthGuard() { --Code_Exec_State.depth; }
+  ~DepthGuard() { --Script().Code_Exec_State.depth; }
   bool tooDeep;
 };
 
@@ -77,8 +76,8 @@ struct DepthGuard {
 class CRunFrame {
  public:
   explicit CRunFrame(const CProgram& program)
-      : n_(program.registers), space_(Code_Exec_State.Open(program)) {}
-  ~CRunFrame() { Code_Exec_State.Close(space_, n_, clean); }
+      : n_(program.registers), space_(Script().Code_Exec_State.Open(program)) {}
+  ~CRunFrame() { Script().Code_Exec_State.Close(space_, n_, clean); }
   CRunFrame(const CRunFrame&) = delete;
   CRunFrame& operator=(const CRunFrame&) = delete;
   char* Base() const { return reinterpret_cast<char*>(space_.slots); }
@@ -116,7 +115,7 @@ template <bool Call>
 
 [[gnu::always_inline]] inline bool Execute(CInstance* self, CInstance* other, const CCode* code,
                                            RValue& result) {
-  Code_ErrorPending = false;
+  Script().Code_ErrorPending = false;
   // a program exactly when the code compiled to something other than a constant
   if (const CProgram* program = code->Program()) [[likely]] {
     if (!self || !other)
@@ -140,7 +139,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 }
 
 [[gnu::cold, gnu::noinline]] bool NotCompiled(RValue& result) {
-  Code_ErrorPending = false;
+  Script().Code_ErrorPending = false;
   Code_Error_Set(nullptr, 0, "Internal Error: Executing non-compiled code.");
   return RunFailed(result);
 }
@@ -151,7 +150,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
                                              int32_t argc, RValue* args, bool checkargs,
                                              RValue& result) {
   CArgumentEntry entry(args);
-  const RScriptRunning saved = std::exchange(Script_Running, {argc, index});
+  const RScriptRunning saved = std::exchange(Script().Script_Running, {argc, index});
   Code_SetReal(result, 0);
   bool ok;
   if (!code) {
@@ -165,7 +164,7 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
     world.argumentError(index, *code, argc);
     ok = false;
   }
-  Script_Running = saved;
+  Script().Script_Running = saved;
   return ok;
 }
 
@@ -178,7 +177,7 @@ bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* 
   if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
     return Code_Function_World.scriptExecute(index, ctx.self, ctx.other, argc, args, true, result);
   RScriptCache& script = site.script;
-  if (script.epoch != Code_Script_Epoch) {
+  if (script.epoch != Script().Code_Script_Epoch) {
     const CCode* code = nullptr;
     if (!scripts.code(index, code)) return false;
     const CProgram* program =
@@ -187,7 +186,7 @@ bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* 
             : nullptr;
     if (program && program->threadedWith != labels) Code_Exec_Thread(*program, labels);
     const bool countWrong = code && ArgumentCountWrong(*code, argc);
-    script = {program ? Code_Script_Epoch : 0,
+    script = {program ? Script().Code_Script_Epoch : 0,
               code,
               program,
               program ? program->code.data() : nullptr,
@@ -244,7 +243,7 @@ bool Code_Execute_Script(const RScriptWorld& world, int32_t index, const CCode* 
 bool Code_Execute_Report(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
   if (Execute(self, other, code, result)) [[likely]]
     return true;
-  Code_Error_Runtime(Code_ErrorText, false, Code_ErrorSource);
-  Code_ErrorPending = false;
+  Code_Error_Runtime(Script().Code_ErrorText, false, Script().Code_ErrorSource);
+  Script().Code_ErrorPending = false;
   return false;
 }

@@ -9,6 +9,7 @@
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Support_Round.h"
 
 namespace {
@@ -81,8 +82,8 @@ bool Code_Exec_IsLeaf(const RToken& token) {
   if (token.kind == nkConstant) return true;
   if (token.kind != nkDirectVariable) return false;
   if (token.ind2 == owLocal) return true;
-  const int32_t argument = token.ind - Code_Variable_Argument0Id;
-  return Code_Variable_Argument0Id >= 0 && argument >= 0 && argument < 16 &&
+  const int32_t argument = token.ind - Script().Code_Variable_Argument0Id;
+  return Script().Code_Variable_Argument0Id >= 0 && argument >= 0 && argument < 16 &&
          (token.ind2 == owSelf || token.ind2 == owOther || token.ind2 == owUnqualified);
 }
 

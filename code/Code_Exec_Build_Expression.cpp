@@ -8,6 +8,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Support_Round.h"
 
 namespace {
@@ -22,8 +23,9 @@ bool IsSelfOrOther(int32_t owner) {
 
 // The argument slot (0 ... 15) that a built-in variable of self or other reads, -1 for others.
 int32_t ArgumentSlot(int32_t id, int32_t owner) {
-  const int32_t argument = id - Code_Variable_Argument0Id;
-  if (Code_Variable_Argument0Id < 0 || argument < 0 || argument >= 16 || !IsSelfOrOther(owner))
+  const int32_t argument = id - Script().Code_Variable_Argument0Id;
+  if (Script().Code_Variable_Argument0Id < 0 || argument < 0 || argument >= 16 ||
+      !IsSelfOrOther(owner))
     return -1;
   return argument;
 }
@@ -360,7 +362,8 @@ ROperand CBuilder::Call(const RToken& token, int32_t dst) {
   const int32_t mark = Mark();
   const int32_t id = token.ind;
   const bool builtIn = id < Code_Function_ScriptBase;
-  const RFunction* function = builtIn ? &Code_Function_Table[static_cast<size_t>(id)] : nullptr;
+  const RFunction* function =
+      builtIn ? &Script().Code_Function_Table[static_cast<size_t>(id)] : nullptr;
   bool reading = function && function->f_reading;
   for (const RToken& arg : token.items) reading = reading && !Code_Exec_HasCall(arg);
   RCallSite site;
@@ -381,18 +384,20 @@ ROperand CBuilder::Call(const RToken& token, int32_t dst) {
     if (reading && !laterRuns && t.kind == nkDirectVariable && t.ind > Variable_BuiltInLimit &&
         IsPlainOwner(t.ind2)) {
       if (IsSelfOrOther(t.ind2)) program_.instanceVars = true;
-      arg.kind = akVariable;
+      arg.kind = RArgumentKind::Variable;
       arg.offset = VarSite(t.ind, t.ind2);
       site.args.push_back(arg);
       continue;
     }
     const ROperand v = Steady(Expr(t), laterRuns, laterCalls);
     switch (v.kind) {
-      case ROperand::kReal: arg.kind = akConstant, arg.value = Constant(Code_Real(v.real)); break;
-      case ROperand::kText: arg.kind = akConstant, arg.value = v.text; break;
-      case ROperand::kArgument: arg.kind = akArgument, arg.offset = v.offset; break;
+      case ROperand::kReal:
+        arg.kind = RArgumentKind::Constant, arg.value = Constant(Code_Real(v.real));
+        break;
+      case ROperand::kText: arg.kind = RArgumentKind::Constant, arg.value = v.text; break;
+      case ROperand::kArgument: arg.kind = RArgumentKind::Argument, arg.offset = v.offset; break;
       default:
-        arg.kind = akRegister;
+        arg.kind = RArgumentKind::Register;
         arg.offset = v.offset;
         arg.local = v.local;
         arg.temporary = v.temporary;
@@ -409,7 +414,7 @@ ROperand CBuilder::Call(const RToken& token, int32_t dst) {
                        : reading                         ? xoCALLR
                                                          : xoCALLB;
   // a built-in on one register: its real passed without the walk over the arguments
-  const bool one = code == xoCALLB && argc == 1 && site.args[0].kind == akRegister;
+  const bool one = code == xoCALLB && argc == 1 && site.args[0].kind == RArgumentKind::Register;
   const int32_t arg = one ? site.args[0].offset : 0;
   program_.calls.push_back(std::move(site));
   const int32_t j = Emit(one ? xoCALLB1 : code, {token.position});
@@ -429,8 +434,8 @@ int32_t CBuilder::BuiltInSite(int32_t id, int32_t owner) {
   RBuiltInSite site;
   site.id = id;
   site.owner = owner;
-  if (id >= 0 && id < Variable_BuiltInCount) {
-    const RBuiltInVariable& row = Variable_BuiltInTable[id];
+  if (id >= 0 && id < Script().Variable_BuiltInCount) {
+    const RBuiltInVariable& row = Script().Variable_BuiltInTable[id];
     site.real = row.b_real;
     site.get = row.b_getter;
     if (row.b_settable) {

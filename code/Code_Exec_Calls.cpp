@@ -7,6 +7,7 @@
 #include "code/Code_Exec_Calls.h"
 #include "code/Code_Text.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 
 namespace {
@@ -15,9 +16,9 @@ namespace {
 // variable holding a string; nullptr otherwise.
 RVariable* Lender(RExecContext& ctx, const RArgument& arg) {
   RVariable* v = nullptr;
-  if (arg.kind == akRegister && arg.local >= 0) {
+  if (arg.kind == RArgumentKind::Register && arg.local >= 0) {
     v = &Code_Exec_RegVariable(ctx, arg.offset);
-  } else if (arg.kind == akVariable) {
+  } else if (arg.kind == RArgumentKind::Variable) {
     const RVarSite& site = ctx.program->vars[static_cast<size_t>(arg.offset)];
     CVariableList* list = Code_Exec_PlainList(ctx, site.owner, site.id);
     v = list ? Code_Exec_Locate(site.cache, site.id, list) : nullptr;
@@ -27,7 +28,7 @@ RVariable* Lender(RExecContext& ctx, const RArgument& arg) {
 
 // An argument that is not lent: its value into the slot.
 bool Evaluate(RExecContext& ctx, const RArgument& arg, RValue& to) {
-  if (arg.kind != akVariable) {
+  if (arg.kind != RArgumentKind::Variable) {
     const RValue& from = Code_Exec_ArgumentValue(ctx, arg);
     if (from.kind == vkReal) {
       Code_SetReal(to, from.val);
@@ -65,7 +66,7 @@ class CLending {
       for (size_t j = 0; v && j < i; ++j)
         if (lenders_[j] == v) v = nullptr;  // lent once; a later argument gets a copy
       lenders_[i] = v;
-      Code_Text_Lent.stamps[i] = v ? v->stamp : 0;
+      Script().Code_Text_Lent.stamps[i] = v ? v->stamp : 0;
       if (v) {
         args_[i].kind = vkString;
         args_[i].val = v->simplevalue.val;
@@ -81,10 +82,10 @@ class CLending {
     for (size_t i = 0; i < count_; ++i)
       if (lenders_[i]) args_[i].str.swap(lenders_[i]->simplevalue.str);
     lent_ = true;
-    Code_Text_Lent.args = args_;
+    Script().Code_Text_Lent.args = args_;
   }
   ~CLending() {
-    Code_Text_Lent.args = nullptr;
+    Script().Code_Text_Lent.args = nullptr;
     if (!lent_) return;
     for (size_t i = 0; i < count_; ++i)
       if (lenders_[i]) args_[i].str.swap(lenders_[i]->simplevalue.str);
@@ -144,7 +145,7 @@ bool Code_Exec_PassOthers(RExecContext& ctx, const RCallSite& site, int32_t k, R
 
 bool Code_Exec_CallReading(RExecContext& ctx, const RInstr& in) {
   const RCallSite& site = Code_Exec_Site(in);
-  RCallWindow* window = Code_Exec_State.windows.Take();
+  RCallWindow* window = Script().Code_Exec_State.windows.Take();
   const int32_t argc = static_cast<int32_t>(site.args.size());
   {
     CLending lending(window->slots);
@@ -152,29 +153,29 @@ bool Code_Exec_CallReading(RExecContext& ctx, const RInstr& in) {
     ClearTail(*window, argc);
     Code_Exec_BeforeCall(ctx, in.a);
     lending.Lend();
-    ++Code_ArgumentWrites;
+    ++Script().Code_ArgumentWrites;
     RValue& result = Code_Exec_Reg(ctx, in.a);
     Code_SetReal(result, 0);
     site.routine(ctx.self, ctx.other, argc, window->slots, result);
     if (result.kind != vkReal) ctx.wroteText = true;
   }
-  Code_Exec_State.windows.Give(window);
+  Script().Code_Exec_State.windows.Give(window);
   return true;
 }
 
 bool Code_Exec_CallExtension(RExecContext& ctx, const RInstr& in) {
   const RCallSite& site = Code_Exec_Site(in);
-  RCallWindow* window = Code_Exec_State.windows.Take();
+  RCallWindow* window = Script().Code_Exec_State.windows.Take();
   const int32_t argc = static_cast<int32_t>(site.args.size());
   for (int32_t k = 0; k < argc; ++k)
     if (!Evaluate(ctx, site.args[static_cast<size_t>(k)], window->slots[k])) return false;
   ClearTail(*window, argc);
   Code_Exec_BeforeCall(ctx, in.a);
-  ++Code_ArgumentWrites;
+  ++Script().Code_ArgumentWrites;
   RValue& result = Code_Exec_Reg(ctx, in.a);
   const bool ok = Code_Function_World.extensionCall(site.id - Code_Function_ExtensionBase, ctx.self,
                                                     ctx.other, result, window->slots, argc);
   if (result.kind != vkReal) ctx.wroteText = true;
-  Code_Exec_State.windows.Give(window);
+  Script().Code_Exec_State.windows.Give(window);
   return ok;
 }

@@ -5,15 +5,17 @@
 #include <cstdint>
 
 #include "code/Code_Arguments.h"
+#include "code/Code_Exec_Lists.h"
 #include "code/Code_Exec_Program.h"
 #include "code/Code_Exec_State.h"
+#include "code/Script_Context.h"
 
 // The value an argument reads: a register, an argument slot or a constant.
 [[gnu::always_inline]] inline const RValue& Code_Exec_ArgumentValue(const RExecContext& ctx,
                                                                     const RArgument& arg) {
-  if (arg.kind == akRegister) return Code_Exec_Reg(ctx, arg.offset);
-  if (arg.kind == akArgument)
-    return *reinterpret_cast<const RValue*>(reinterpret_cast<const char*>(Code_Arguments) +
+  if (arg.kind == RArgumentKind::Register) return Code_Exec_Reg(ctx, arg.offset);
+  if (arg.kind == RArgumentKind::Argument)
+    return *reinterpret_cast<const RValue*>(reinterpret_cast<const char*>(Script().Code_Arguments) +
                                             arg.offset);
   return *arg.value;
 }
@@ -34,11 +36,11 @@
   for (int32_t k = argc; k < window->dirty; ++k) Code_SetReal(window->slots[k], 0);
   window->dirty = argc;
   Code_Exec_BeforeCall(ctx, in.a);
-  ++Code_ArgumentWrites;  // the routine may write the running frame's slots
+  ++Script().Code_ArgumentWrites;  // the routine may write the running frame's slots
   RValue& result = Code_Exec_Reg(ctx, in.a);
   Code_SetReal(result, 0);
   site.routine(ctx.self, ctx.other, argc, window->slots, result);
-  Code_Exec_State.windows.Give(window);
+  Script().Code_Exec_State.windows.Give(window);
   if (result.kind != vkReal) ctx.wroteText = true;
 }
 
@@ -66,7 +68,7 @@
 [[gnu::always_inline]] inline bool Code_Exec_CallBuiltInInPlace(RExecContext& ctx,
                                                                 const RInstr& in) {
   const RCallSite& site = Code_Exec_Site(in);
-  RCallWindow* window = Code_Exec_State.windows.Take();
+  RCallWindow* window = Script().Code_Exec_State.windows.Take();
   bool reals = true;
   if (!Code_Exec_PassArguments(ctx, site, window->slots, reals)) return false;
   Code_Exec_InvokeBuiltIn(ctx, in, window, static_cast<int32_t>(site.args.size()));

@@ -12,6 +12,7 @@
 #include "code/Code_Exec_Program.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
+#include "code/Script_Context.h"
 #include "platform/signal/Signal.h"
 #include "runner/foundation/Support_Round.h"
 
@@ -127,7 +128,8 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     NEXT;                                       \
   } while (0)
 #define REGREAL(off, out) RealAt(base + (off), out)
-#define ARGREAL(off, out) RealAt(reinterpret_cast<const char*>(Code_Arguments) + (off), out)
+#define ARGREAL(off, out) \
+  RealAt(reinterpret_cast<const char*>(Script().Code_Arguments) + (off), out)
 #define VARSITE (cx->program->vars[static_cast<size_t>(pc->b)])
 #define BUILTIN (cx->program->builtIns[static_cast<size_t>(pc->b)])
 #define BUILTIN_OWNER(site) BuiltInOwner(*cx, site)
@@ -496,7 +498,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
       if (!Code_Exec_CallBuiltInInPlace(*cx, *pc)) goto failed;
       NEXT;
     }
-    RCallWindow* window = Code_Exec_State.windows.Take();
+    RCallWindow* window = Script().Code_Exec_State.windows.Take();
     SetReal(window->slots[0], v);
     Code_Exec_InvokeBuiltIn(*cx, *pc, window, 1);
     NEXT;

@@ -13,6 +13,7 @@
 #include "code/Code_Exec_Calls.h"
 #include "code/Code_Exec_State.h"
 #include "code/Code_Script.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 
 // The lists of self and other, when the program reaches them and the run has none yet.
@@ -44,7 +45,7 @@
 // Whether the script of a call runs in place: its code known to be a program with a block, and
 // the script runner the one the call stands for.
 [[gnu::always_inline]] inline bool Code_Exec_InPlace(const RCallSite& site) {
-  return site.script.epoch == Code_Script_Epoch &&
+  return site.script.epoch == Script().Code_Script_Epoch &&
          site.script.execute == Code_Function_World.scriptExecute;
 }
 
@@ -56,7 +57,7 @@
   const RCallSite& site = Code_Exec_Site(*pc);
   const RScriptCache& script = site.script;
   const int32_t argc = script.running.argumentCount;
-  RExecState& state = Code_Exec_State;
+  RExecState& state = Script().Code_Exec_State;
   RCallRecord* r = state.calls.Take();
   CArgumentStack::Open(r->args, argc, true);
   if (!Code_Exec_PassArguments(ctx, site, r->args.slots, r->args.reals)) [[unlikely]] {
@@ -67,11 +68,11 @@
   Code_Exec_BeforeCall(ctx, pc->a);
   r->caller = cx;
   r->pc = pc;
-  r->outerArgs = Code_Arguments;
-  r->running = Script_Running;
-  Code_Arguments = r->args.slots;
-  Script_Running = script.running;
-  Code_ErrorPending = false;
+  r->outerArgs = Script().Code_Arguments;
+  r->running = Script().Script_Running;
+  Script().Code_Arguments = r->args.slots;
+  Script().Script_Running = script.running;
+  Script().Code_ErrorPending = false;
   const CProgram& program = *script.program;
   RExecContext& callee = r->ctx;
   callee.self = ctx.self;
@@ -105,7 +106,7 @@ static_assert(std::is_standard_layout_v<RCallRecord> && offsetof(RCallRecord, ct
 [[gnu::always_inline]] inline bool Code_Exec_LeaveScript(RExecContext*& cx, bool ok,
                                                          const RInstr*& pc,
                                                          const double* real = nullptr) {
-  RExecState& state = Code_Exec_State;
+  RExecState& state = Script().Code_Exec_State;
   RExecContext& callee = *cx;
   RCallRecord* r = reinterpret_cast<RCallRecord*>(cx);
   RExecContext& caller = *r->caller;
@@ -132,8 +133,8 @@ static_assert(std::is_standard_layout_v<RCallRecord> && offsetof(RCallRecord, ct
                                     site.script.running.argumentCount);
     ok = false;
   }
-  Script_Running = r->running;
-  Code_Arguments = r->outerArgs;
+  Script().Script_Running = r->running;
+  Script().Code_Arguments = r->outerArgs;
   CArgumentStack::Close(r->args);
   if (!real && result.kind != vkReal) caller.wroteText = true;
   state.calls.Give(r);

@@ -15,7 +15,7 @@
 #include "code/Code_Main.h"
 #include "code/Code_Script.h"
 #include "code/Variable_Class.h"
-#include "code/Variable_Main.h"
+#include "code/Variable_Row.h"
 
 class CInstance;
 
@@ -204,11 +204,11 @@ struct RScriptCache {
 };
 
 // One argument of a call, read when the call is made.
-enum : uint8_t { akRegister, akConstant, akArgument, akVariable };
+enum class RArgumentKind : uint8_t { Register, Constant, Argument, Variable };
 struct RArgument {
-  uint8_t kind = akRegister;
+  RArgumentKind kind = RArgumentKind::Register;
   bool temporary = false;         // a register no one reads after the call: its text may be moved
-  int32_t offset = 0;             // register or argument slot; the site of a variable (akVariable)
+  int32_t offset = 0;             // register or argument slot; the site of a variable
   int32_t local = -1;             // a var local's number, whose text a reading routine may borrow
   const RValue* value = nullptr;  // a constant
   int32_t position = 0;           // where an unknown variable is reported
@@ -309,18 +309,6 @@ bool Code_Exec_Loop(RExecContext& ctx);
 // Sets every instruction's op from the loop's table of labels: the plain entry, or the one that
 // checks for a stopping signal first.
 [[gnu::noinline]] void Code_Exec_Thread(const CProgram& program, const void* const* labels);
-
-// The list of a variable above the built-in rows for owners self, other, global and
-// unqualified; nullptr for other owners or when the instance has none.
-inline CVariableList* Code_Exec_PlainList(const RExecContext& ctx, int32_t owner, int32_t id) {
-  switch (owner) {
-    case owGlobal: return &Variable_GlobalList;
-    case owUnqualified: return Variable_IsDeclaredGlobal(id) ? &Variable_GlobalList : ctx.selfVars;
-    case owSelf: return ctx.selfVars;
-    case owOther: return ctx.otherVars;
-    default: return nullptr;
-  }
-}
 
 // The variable of a site in list, through the site's cache; nullptr when absent.
 inline RVariable* Code_Exec_Locate(RSlotCache& cache, int32_t id, CVariableList* list) {

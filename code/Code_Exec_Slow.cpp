@@ -5,11 +5,13 @@
 #include <string>
 
 #include "code/Code_Error.h"
+#include "code/Code_Exec_Lists.h"
 #include "code/Code_Exec_Program.h"
 #include "code/Code_Exec_State.h"
 #include "code/Code_Operator.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "platform/signal/Signal.h"
 #include "platform/window/Window.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -51,7 +53,8 @@ const RValue* Read(const RExecContext& ctx, int32_t offset, int32_t position) {
 }
 
 const RValue& Argument(int32_t offset) {
-  return *reinterpret_cast<const RValue*>(reinterpret_cast<const char*>(Code_Arguments) + offset);
+  return *reinterpret_cast<const RValue*>(reinterpret_cast<const char*>(Script().Code_Arguments) +
+                                          offset);
 }
 
 // Writes a register: a string or an array marks the frame for cleaning, and a string gives the
@@ -547,7 +550,7 @@ void Leave(RExecContext& ctx, const RWithState& state) {
 }
 
 RWithState& WithState(const RExecContext& ctx, const RInstr& in) {
-  return Code_Exec_State.withs[ctx.withBase + static_cast<size_t>(in.b)];
+  return Script().Code_Exec_State.withs[ctx.withBase + static_cast<size_t>(in.b)];
 }
 
 // The next unmarked instance of a with over several: 1 entered, 0 none left, -1 a stop.
@@ -580,7 +583,7 @@ void Code_Exec_Settle(RExecContext& ctx) {
 
 bool Code_Exec_Stopped() {
   Application_Stopping();
-  Code_ErrorPending = true;
+  Script().Code_ErrorPending = true;
   return false;
 }
 

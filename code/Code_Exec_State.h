@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "code/Code_Arguments.h"
+#include "code/Code_Argument_Stack.h"
 #include "code/Code_Exec_Program.h"
 #include "code/Code_Script.h"
 
@@ -144,7 +144,6 @@ struct RExecState {
   }
   [[gnu::noinline]] void TakeWiths(int32_t levels);
 };
-extern RExecState Code_Exec_State;
 
 // A register's value given to a call's argument slot when it is not a real: a copy, or the text
 // itself for a register no one reads afterwards; false after reporting a var local not written.

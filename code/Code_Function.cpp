@@ -1,9 +1,7 @@
 #include "code/Code_Function.h"
 
 #include "code/Code_Constant.h"
-
-std::vector<RFunction> Code_Function_Table;
-std::vector<RExtensionFunction> Code_Function_Extensions;
+#include "code/Script_Context.h"
 
 namespace {
 
@@ -11,8 +9,6 @@ const RFunctionWorld kNoWorld{
     [](int32_t, CInstance*, CInstance*, int32_t, RValue*, bool, RValue&) { return false; },
     [](int32_t, CInstance*, CInstance*, RValue&, RValue*, int32_t) { return false; }};
 
-std::unordered_map<std::string, int32_t> TableIndex;      // name -> first row
-std::unordered_map<std::string, int32_t> ExtensionIndex;  // name -> first function
 }  // namespace
 
 RFunctionWorld Code_Function_World = kNoWorld;
@@ -22,33 +18,36 @@ void Code_Function_Add(const std::string& name, TRoutine routine, int32_t argnum
   row.f_name = name.substr(0, 64);
   row.f_routine = routine;
   row.f_argnumb = argnumb;
-  TableIndex.try_emplace(row.f_name, static_cast<int32_t>(Code_Function_Table.size()));
-  Code_Function_Table.push_back(std::move(row));
+  Script().Code_Function_TableIndex.try_emplace(
+      row.f_name, static_cast<int32_t>(Script().Code_Function_Table.size()));
+  Script().Code_Function_Table.push_back(std::move(row));
 }
 
 void Code_Function_AddReading(const std::string& name, TRoutine routine, int32_t argnumb) {
   Code_Function_Add(name, routine, argnumb);
-  Code_Function_Table.back().f_reading = true;
+  Script().Code_Function_Table.back().f_reading = true;
 }
 
 int32_t Code_Function_AddExtension(const std::string& name, int32_t argnumb) {
-  int32_t index = static_cast<int32_t>(Code_Function_Extensions.size());
-  Code_Function_Extensions.push_back({name, argnumb});
-  ExtensionIndex.try_emplace(name, index);
+  int32_t index = static_cast<int32_t>(Script().Code_Function_Extensions.size());
+  Script().Code_Function_Extensions.push_back({name, argnumb});
+  Script().Code_Function_ExtensionIndex.try_emplace(name, index);
   return index;
 }
 
 bool Code_Function_Find(const std::string& name, int32_t& id) {
-  int32_t script = Code_Constant_Resources[rkScript].Find(name);
+  int32_t script = Script().Code_Constant_Resources[rkScript].Find(name);
   if (script >= 0) {
     id = Code_Function_ScriptBase + script;
     return true;
   }
-  if (auto it = ExtensionIndex.find(name); it != ExtensionIndex.end()) {
+  if (auto it = Script().Code_Function_ExtensionIndex.find(name);
+      it != Script().Code_Function_ExtensionIndex.end()) {
     id = Code_Function_ExtensionBase + it->second;
     return true;
   }
-  if (auto it = TableIndex.find(name); it != TableIndex.end()) {
+  if (auto it = Script().Code_Function_TableIndex.find(name);
+      it != Script().Code_Function_TableIndex.end()) {
     id = it->second;
     return true;
   }
@@ -59,19 +58,21 @@ bool Code_Function_Find(const std::string& name, int32_t& id) {
 int32_t Code_Function_ArgCount(int32_t id) {
   if (id >= Code_Function_ExtensionBase) {
     size_t index = static_cast<size_t>(id - Code_Function_ExtensionBase);
-    return index < Code_Function_Extensions.size() ? Code_Function_Extensions[index].argnumb : -100;
+    return index < Script().Code_Function_Extensions.size()
+               ? Script().Code_Function_Extensions[index].argnumb
+               : -100;
   }
   if (id >= Code_Function_ScriptBase) return -1;
-  if (id < 0 || static_cast<size_t>(id) >= Code_Function_Table.size()) return -100;
-  return Code_Function_Table[static_cast<size_t>(id)].f_argnumb;
+  if (id < 0 || static_cast<size_t>(id) >= Script().Code_Function_Table.size()) return -100;
+  return Script().Code_Function_Table[static_cast<size_t>(id)].f_argnumb;
 }
 
 void Code_Function_Clear() {
-  Code_Function_Table.clear();
-  TableIndex.clear();
+  Script().Code_Function_Table.clear();
+  Script().Code_Function_TableIndex.clear();
 }
 
 void Code_Function_ClearExtensions() {
-  Code_Function_Extensions.clear();
-  ExtensionIndex.clear();
+  Script().Code_Function_Extensions.clear();
+  Script().Code_Function_ExtensionIndex.clear();
 }

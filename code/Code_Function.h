@@ -22,14 +22,11 @@ struct RFunction {
 constexpr int32_t Code_Function_ScriptBase = 100000;
 constexpr int32_t Code_Function_ExtensionBase = 500000;
 
-extern std::vector<RFunction> Code_Function_Table;  // row index = built-in id
-
-// Extension-package functions in package order, filled by the package loader.
+// An extension-package function.
 struct RExtensionFunction {
   std::string name;
   int32_t argnumb = -1;
 };
-extern std::vector<RExtensionFunction> Code_Function_Extensions;
 
 // Where calls of the game's scripts and of extension functions go: installed by the game world at
 // start-up; until then such a call fails.

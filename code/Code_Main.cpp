@@ -2,9 +2,6 @@
 
 #include <utility>
 
-bool Code_ErrorPending = false;
-std::string Code_ErrorText;
-
 void Code_InitToken(RToken& node, int32_t position) {
   node.kind = nkNone;
   node.itemnumb = 0;

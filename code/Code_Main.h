@@ -140,12 +140,6 @@ class CCode {
   std::string i_file;
 };
 
-// The error latch and the first recorded error of the current compilation or run.
-extern bool Code_ErrorPending;
-extern std::string Code_ErrorText;
-// argument0 … argument15 of the running script or code: its 16 slots (see Code_Arguments.h).
-extern RValue* Code_Arguments;
-
 // Names in registration order with a hash index that finds the first slot of a name.
 struct RNameList {
   std::vector<std::string> names;

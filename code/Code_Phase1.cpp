@@ -4,6 +4,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 
 namespace {
 
@@ -202,7 +203,7 @@ void Code_Phase1_NextToken(const std::u16string& text, int32_t& p, RToken1& toke
 }
 
 bool Code_Phase1_Tokenize(CCode* code, RTokenList1& list) {
-  Code_ErrorPending = false;
+  Script().Code_ErrorPending = false;
   list.n = 0;
   list.text = code->GetText() + u"   ";
   const std::u16string& text = list.text;

@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ void Code_Phase2_Function(CCode* code, const RToken1& in, RToken2& out) {
 }
 
 void Code_Phase2_NoteArgument(int32_t id, RTokenList2& list) {
-  if (Code_Variable_Argument0Id >= 0 && id >= Code_Variable_Argument0Id &&
-      id <= Code_Variable_Argument15Id)
-    list.argMax = std::max(list.argMax, id - Code_Variable_Argument0Id);
-  if (id == Code_Variable_ArgumentId) list.argArray = true;
+  if (Script().Code_Variable_Argument0Id >= 0 && id >= Script().Code_Variable_Argument0Id &&
+      id <= Script().Code_Variable_Argument15Id)
+    list.argMax = std::max(list.argMax, id - Script().Code_Variable_Argument0Id);
+  if (id == Script().Code_Variable_ArgumentId) list.argArray = true;
 }
 
 void Code_Phase2_Name(const RToken1& in, RToken2& out, RTokenList2& list) {
@@ -96,7 +97,7 @@ void Code_Phase2_String(const RToken1& in, RToken2& out) {
 }  // namespace
 
 bool Code_Phase2_Resolve(CCode* code, const RTokenList1& list1, RTokenList2& list2) {
-  Code_ErrorPending = false;
+  Script().Code_ErrorPending = false;
   list2.n = list1.n;
   list2.argMax = -1;
   list2.argArray = false;
@@ -116,7 +117,7 @@ bool Code_Phase2_Resolve(CCode* code, const RTokenList1& list1, RTokenList2& lis
       case symString: Code_Phase2_String(in, out); break;
       default: Code_Phase2_CopyToken(in, out); break;
     }
-    if (Code_ErrorPending) return false;
+    if (Script().Code_ErrorPending) return false;
   }
   return true;
 }

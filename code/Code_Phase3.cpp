@@ -4,6 +4,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 
 namespace {
 
@@ -63,12 +64,12 @@ struct Parser {
     }
     if (Sym(i) == symBegin) {
       i = Block(i, root);
-      if (!Code_ErrorPending && Sym(i) != symEndOfCode)
+      if (!Script().Code_ErrorPending && Sym(i) != symEndOfCode)
         return Error(i, "Program ends before end of the code.");
       return i;
     }
     Init(root, nkBlock, Pos(i));
-    while (!Code_ErrorPending && Sym(i) != symEndOfCode)
+    while (!Script().Code_ErrorPending && Sym(i) != symEndOfCode)
       i = Statement(i, Code_AddToken(root, Pos(i)));
     return i;
   }
@@ -102,7 +103,7 @@ struct Parser {
       case symEndOfCode: return Error(i, "Unexpected end of code reached.");
       default: i = Assignment(i, node); break;
     }
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     while (Sym(i) == symSemicolon) ++i;
     return i;
   }
@@ -112,7 +113,7 @@ struct Parser {
     while (Sym(i) != symEnd) {
       if (Sym(i) == symEndOfCode) return Error(i, "Symbol } expected.");
       i = Statement(i, Code_AddToken(node, Pos(i)));
-      if (Code_ErrorPending) return i;
+      if (Script().Code_ErrorPending) return i;
     }
     return i + 1;
   }
@@ -125,10 +126,10 @@ struct Parser {
   int32_t If(int32_t i, RToken& node) {
     Init(node, nkIf, Pos(i + 1));
     i = Expression(i + 1, Code_AddToken(node, Pos(i + 1)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) == symThen) ++i;
     i = Statement(i, Code_AddToken(node, Pos(i)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) == symElse) i = Statement(i + 1, Code_AddToken(node, Pos(i + 1)));
     return i;
   }
@@ -136,7 +137,7 @@ struct Parser {
   int32_t While(int32_t i, RToken& node) {
     Init(node, nkWhile, Pos(i + 1));
     i = Expression(i + 1, Code_AddToken(node, Pos(i + 1)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) == symDo) ++i;
     return Statement(i, Code_AddToken(node, Pos(i)));
   }
@@ -144,7 +145,7 @@ struct Parser {
   int32_t Do(int32_t i, RToken& node) {
     Init(node, nkDo, Pos(i + 1));
     i = Statement(i + 1, Code_AddToken(node, Pos(i + 1)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) != symUntil) return Error(i, "Keyword until expected.");
     return Expression(i + 1, Code_AddToken(node, Pos(i + 1)));
   }
@@ -155,13 +156,13 @@ struct Parser {
     if (Sym(i) != symOpenParen) return Error(i, "Symbol ( expected.");
     ++i;
     i = Statement(i, Code_AddToken(node, Pos(i)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) == symSemicolon) ++i;
     i = Expression(i, Code_AddToken(node, Pos(i)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) == symSemicolon) ++i;
     i = Statement(i, Code_AddToken(node, Pos(i)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) != symCloseParen) return Error(i, "Symbol ) expected.");
     ++i;
     return Statement(i, Code_AddToken(node, Pos(i)));
@@ -170,14 +171,14 @@ struct Parser {
   int32_t Repeat(int32_t i, RToken& node) {
     Init(node, nkRepeat, Pos(i + 1));
     i = Expression(i + 1, Code_AddToken(node, Pos(i + 1)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     return Statement(i, Code_AddToken(node, Pos(i)));
   }
 
   int32_t With(int32_t i, RToken& node) {
     Init(node, nkWith, Pos(i + 1));
     i = Expression(i + 1, Code_AddToken(node, Pos(i + 1)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) == symDo) ++i;
     return Statement(i, Code_AddToken(node, Pos(i)));
   }
@@ -190,7 +191,7 @@ struct Parser {
   int32_t Switch(int32_t i, RToken& node) {
     Init(node, nkSwitch, Pos(i + 1));
     i = Expression(i + 1, Code_AddToken(node, Pos(i + 1)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) != symBegin) return Error(i, "Symbol { expected.");
     return StatementsToEnd(i + 1, node);
   }
@@ -198,7 +199,7 @@ struct Parser {
   int32_t Case(int32_t i, RToken& node) {
     Init(node, nkCase, Pos(i + 1));
     i = Expression(i + 1, Code_AddToken(node, Pos(i + 1)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (Sym(i) != symColon) return Error(i, "Symbol : expected.");
     return i + 1;
   }
@@ -227,7 +228,7 @@ struct Parser {
   int32_t Assignment(int32_t i, RToken& node) {
     Init(node, nkAssign, Pos(i));
     i = Dotted(i, Code_AddToken(node, Pos(i)));
-    if (Code_ErrorPending) return i;
+    if (Script().Code_ErrorPending) return i;
     if (node.items[0].kind != nkVariable) return Error(i, "Variable name expected.");
     if (!IsAssignOp(Sym(i))) return Error(i, "Assignment operator expected.");
     node.ind = Sym(i);
@@ -240,7 +241,7 @@ struct Parser {
     const int32_t start = Pos(i);
     i = (this->*next)(i, node);
     Nest chain(*this, 0);  // each operator puts the tree so far one level deeper
-    while (!Code_ErrorPending && isOp(Sym(i))) {
+    while (!Script().Code_ErrorPending && isOp(Sym(i))) {
       chain.Grow();
       if (!chain.ok) return Error(i, kTooDeep);
       RToken left = std::move(node);
@@ -273,7 +274,7 @@ struct Parser {
   int32_t Dotted(int32_t i, RToken& node) {
     i = Primary(i, node);
     Nest chain(*this, 0);
-    while (!Code_ErrorPending && Sym(i) == symDot) {
+    while (!Script().Code_ErrorPending && Sym(i) == symDot) {
       ++i;
       if (Sym(i) != symVariable) return Error(i, "Variable name expected.");
       chain.Grow();
@@ -299,7 +300,7 @@ struct Parser {
       case symVariable: return Variable(i, node);
       case symOpenParen:
         i = Expression(i + 1, node);
-        if (Code_ErrorPending) return i;
+        if (Script().Code_ErrorPending) return i;
         if (Sym(i) != symCloseParen) return Error(i, "Symbol ) expected.");
         return i + 1;
       case symNot:
@@ -326,7 +327,7 @@ struct Parser {
     while (Sym(i) != symCloseBracket) {
       if (Sym(i) == symEndOfCode) return Error(i, "Symbol ] expected.");
       i = Expression(i, Code_AddToken(node, Pos(i)));
-      if (Code_ErrorPending) return i;
+      if (Script().Code_ErrorPending) return i;
       ++count;
       if (Sym(i) == symComma)
         ++i;
@@ -350,7 +351,7 @@ struct Parser {
     while (Sym(i) != symCloseParen) {
       if (Sym(i) == symEndOfCode) return Error(i, "Symbol ) expected.");
       i = Expression(i, Code_AddToken(node, Pos(i)));
-      if (Code_ErrorPending) return i;
+      if (Script().Code_ErrorPending) return i;
       if (Sym(i) == symComma)
         ++i;
       else if (Sym(i) == symEndOfCode)
@@ -368,14 +369,14 @@ struct Parser {
 }  // namespace
 
 bool Code_Phase3_ParseProgram(CCode* code, const RTokenList2& tokens, RToken& root) {
-  Code_ErrorPending = false;
+  Script().Code_ErrorPending = false;
   Parser parser{code, tokens};
   parser.Program(0, root);
-  return !Code_ErrorPending;
+  return !Script().Code_ErrorPending;
 }
 
 bool Code_Phase3_ParseExpression(CCode* code, const RTokenList2& tokens, RToken& root) {
-  Code_ErrorPending = false;
+  Script().Code_ErrorPending = false;
   Parser parser{code, tokens};
   if (parser.Sym(0) == symEndOfCode) {
     Parser::Init(root, nkConstant, parser.Pos(0));
@@ -383,5 +384,5 @@ bool Code_Phase3_ParseExpression(CCode* code, const RTokenList2& tokens, RToken&
   } else {
     parser.Expression(0, root);
   }
-  return !Code_ErrorPending;
+  return !Script().Code_ErrorPending;
 }

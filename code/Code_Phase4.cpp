@@ -4,11 +4,13 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Operator.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Support_Round.h"
 
 namespace {
 
-// Ids declared with var so far in this code; no scoping.
+// Ids declared with var so far in this code; no scoping. This file's own: it is emptied as each
+// code starts and read only while that code is optimized.
 std::unordered_set<int32_t> Locals;
 
 void Code_Phase4_ClearLocals() { Locals.clear(); }
@@ -79,7 +81,7 @@ void Code_Phase4_FoldBinary(CCode* code, RToken& node) {
 void Code_Phase4_Walk(CCode* code, RToken& node) {
   for (RToken& child : node.items) {
     Code_Phase4_Walk(code, child);
-    if (Code_ErrorPending) return;
+    if (Script().Code_ErrorPending) return;
   }
   switch (node.kind) {
     case nkVar: Code_Phase4_CollectLocals(node); break;
@@ -97,7 +99,7 @@ void Code_Phase4_Walk(CCode* code, RToken& node) {
 
 bool Code_Phase4_Optimize(CCode* code, RToken& root) {
   Code_Phase4_ClearLocals();
-  Code_ErrorPending = false;
+  Script().Code_ErrorPending = false;
   Code_Phase4_Walk(code, root);
-  return !Code_ErrorPending;
+  return !Script().Code_ErrorPending;
 }

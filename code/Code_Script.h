@@ -14,9 +14,6 @@ struct RScriptRunning {
   int32_t argumentCount;
   int32_t index;
 };
-extern RScriptRunning Script_Running;
-inline constexpr int32_t& Script_ArgumentCount = Script_Running.argumentCount;
-inline constexpr int32_t& Script_Index = Script_Running.index;
 
 // What the script list gives the interpreter, installed by the list when its scripts compile.
 struct RScriptWorld {
@@ -31,10 +28,6 @@ struct RScriptWorld {
   void (*argumentError)(int32_t index, const CCode& code, int32_t argc) = nullptr;
 };
 extern RScriptWorld Code_Script_World;
-
-// Grows whenever a script's code may change or go away (a script compiled, cleared or destroyed):
-// a call that remembers a script's code trusts it while this stands as it was.
-extern uint64_t Code_Script_Epoch;
 
 // Runs script index, whose code is code (nullptr: never compiled), for self and other with the
 // argc arguments in args, the caller's fresh frame (see Code_Arguments.h), into result. The

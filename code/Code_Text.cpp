@@ -2,14 +2,15 @@
 
 #include <array>
 
+#include "code/Script_Context.h"
 #include "runner/foundation/Support_Various.h"
-
-uint64_t Code_Text_LastStamp = 0;
-RTextLent Code_Text_Lent;
 
 namespace {
 
-std::array<RTextInfo, 4> Known;  // the texts looked at last, replaced in turn
+// This file's own: what it worked out of the texts looked at last, replaced in turn, and of the
+// last text that was not lent. An entry is found by its stamp, and a stamp is never used twice,
+// so nothing here can stand for another text, before or after a reset of the layer.
+std::array<RTextInfo, 4> Known;
 size_t NextKnown = 0;
 RTextInfo Scratch;
 
@@ -31,7 +32,8 @@ void WorkOut(RTextInfo& info, const std::string& s, uint64_t stamp) {
 }  // namespace
 
 const RTextInfo& Code_Text_Info(const RValue* args, int32_t i) {
-  const uint64_t stamp = Code_Text_Lent.args == args ? Code_Text_Lent.stamps[i] : 0;
+  const uint64_t stamp =
+      Script().Code_Text_Lent.args == args ? Script().Code_Text_Lent.stamps[i] : 0;
   if (stamp != 0) {
     for (const RTextInfo& info : Known)
       if (info.stamp == stamp) return info;

@@ -7,9 +7,13 @@
 
 #include "code/Code_Main.h"
 
-// A stamp never used before.
-extern uint64_t Code_Text_LastStamp;
-inline uint64_t Code_Text_NewStamp() { return ++Code_Text_LastStamp; }
+// A stamp never used before. The count is the function's own and is never reset: a stamp names
+// one text for the life of the program, even across a reset of the layer, so that nothing
+// remembered under a stamp can be taken for another text.
+inline uint64_t Code_Text_NewStamp() {
+  static uint64_t last = 0;
+  return ++last;
+}
 
 // The call under way whose string arguments were lent by variables: their stamps, 0 for an
 // argument that was not lent. args nullptr: none.
@@ -17,7 +21,6 @@ struct RTextLent {
   const RValue* args = nullptr;
   uint64_t stamps[16] = {};
 };
-extern RTextLent Code_Text_Lent;
 
 // A text in characters: whether it is all ASCII, its UTF-8 characters (as Text_UTF8Length counts
 // them) and, unless all ASCII, its UTF-16 units.

@@ -7,11 +7,6 @@
 
 constexpr int32_t Code_Variable_UserBase = 100000;
 
-// Rows of argument0, argument15 and argument, noted by the built-in table; -1 until registered.
-extern int32_t Code_Variable_Argument0Id;
-extern int32_t Code_Variable_Argument15Id;
-extern int32_t Code_Variable_ArgumentId;
-
 int32_t Code_Variable_GetId(const std::string& name);
 int32_t Code_Variable_GetUserId(const std::string& name);
 std::string Code_Variable_GetName(int32_t id);

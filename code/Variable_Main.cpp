@@ -4,15 +4,16 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Support_Stream.h"
 
 namespace {
 
 constexpr int32_t kGlobalsVersion = 700;
-constexpr size_t kFlagsAtStart = 10000;
 
-std::unordered_map<std::string, int32_t> BuiltInIndex;  // name -> first row
-int32_t CacheFirst = -1, CacheSecond = -1;              // positions in the room's instance array
+// This file's own: the positions in the room's instance array where the last instances were found
+// by id. A position is only a guess, checked against the room each time, so it needs no reset.
+int32_t CacheFirst = -1, CacheSecond = -1;
 
 CVariableList* NoVars(CInstance*) { return nullptr; }
 int32_t NoId(const CInstance*) { return 0; }
@@ -26,10 +27,6 @@ constexpr RVariableWorld kNoWorld = {NoVars,     NoId,       NotMarked,    NoCou
 
 }  // namespace
 
-std::vector<uint8_t> Variable_DeclaredGlobal(kFlagsAtStart, 0);
-RBuiltInVariable Variable_BuiltInTable[Variable_BuiltInMax];
-int32_t Variable_BuiltInCount = 0;
-CVariableList Variable_GlobalList;
 RVariableWorld Variable_World = kNoWorld;
 
 namespace {
@@ -58,43 +55,43 @@ bool CachedAt(int32_t position, int32_t id) {
 }  // namespace
 
 void Variable_InitGlobals() {
-  Variable_GlobalList.Clear();
-  Variable_DeclaredGlobal.assign(kFlagsAtStart, 0);
+  Script().Variable_GlobalList.Clear();
+  Script().Variable_DeclaredGlobal.assign(Variable_DeclaredAtStart, 0);
 }
 
 void Variable_DeclareGlobal(int32_t id) {
   if (id < Code_Variable_UserBase) return;
   const size_t n = static_cast<size_t>(id - Code_Variable_UserBase);
-  if (n >= Variable_DeclaredGlobal.size())
-    Variable_DeclaredGlobal.resize(n + 1000, 0);  // id - 99000 entries
-  Variable_DeclaredGlobal[n] = 1;
-  Variable_GlobalList.Init(id);
+  if (n >= Script().Variable_DeclaredGlobal.size())
+    Script().Variable_DeclaredGlobal.resize(n + 1000, 0);  // id - 99000 entries
+  Script().Variable_DeclaredGlobal[n] = 1;
+  Script().Variable_GlobalList.Init(id);
 }
 
 void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value) {
-  Variable_GlobalList.SetVar(id, index, value);
+  Script().Variable_GlobalList.SetVar(id, index, value);
 }
 
 bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value) {
-  return Variable_GlobalList.GetVar(id, index, value);
+  return Script().Variable_GlobalList.GetVar(id, index, value);
 }
 
 void Variable_SaveGlobals(CStream& stream) {
   stream.WriteInteger(kGlobalsVersion);
-  Variable_GlobalList.SaveToStream(stream);
-  stream.WriteInteger(static_cast<int32_t>(Variable_DeclaredGlobal.size()));
-  for (uint8_t flag : Variable_DeclaredGlobal) stream.WriteBoolean(flag != 0);
+  Script().Variable_GlobalList.SaveToStream(stream);
+  stream.WriteInteger(static_cast<int32_t>(Script().Variable_DeclaredGlobal.size()));
+  for (uint8_t flag : Script().Variable_DeclaredGlobal) stream.WriteBoolean(flag != 0);
 }
 
 bool Variable_LoadGlobals(CStream& stream) {
   auto load = [&] {
     if (stream.ReadInteger() != kGlobalsVersion) return false;
-    if (!Variable_GlobalList.LoadFromStream(stream)) return false;
+    if (!Script().Variable_GlobalList.LoadFromStream(stream)) return false;
     const int32_t n = stream.ReadInteger();
     if (n < 0 || static_cast<int64_t>(n) * 4 > stream.Size() - stream.Position()) return false;
-    Variable_DeclaredGlobal.assign(static_cast<size_t>(n), 0);
+    Script().Variable_DeclaredGlobal.assign(static_cast<size_t>(n), 0);
     for (int32_t i = 0; i < n; ++i)
-      Variable_DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
+      Script().Variable_DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
     return true;
   };
   bool ok = false;
@@ -103,48 +100,50 @@ bool Variable_LoadGlobals(CStream& stream) {
   } catch (const EStreamError&) {
   }
   if (!ok) {
-    Variable_GlobalList.Clear();
-    Variable_DeclaredGlobal.assign(kFlagsAtStart, 0);
+    Script().Variable_GlobalList.Clear();
+    Script().Variable_DeclaredGlobal.assign(Variable_DeclaredAtStart, 0);
   }
   return ok;
 }
 
 int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
                             bool settable, TRealRoutine real, TSetRealRoutine setReal) {
-  if (Variable_BuiltInCount >= Variable_BuiltInMax) {
+  if (Script().Variable_BuiltInCount >= Variable_BuiltInMax) {
     Code_Error_World.message("INTERNAL ERROR: Adding too many variables");
     return 0;
   }
-  const int32_t id = Variable_BuiltInCount++;
-  RBuiltInVariable& row = Variable_BuiltInTable[id];
+  const int32_t id = Script().Variable_BuiltInCount++;
+  RBuiltInVariable& row = Script().Variable_BuiltInTable[id];
   row.b_name = name.substr(0, 64);
   row.b_getter = getter;
   row.b_setter = setter;
   row.b_settable = settable;
   row.b_real = real;
   row.b_setreal = settable ? setReal : nullptr;
-  BuiltInIndex.try_emplace(row.b_name, id);
-  if (row.b_name == "argument") Code_Variable_ArgumentId = id;
-  if (row.b_name == "argument0") Code_Variable_Argument0Id = id;
-  if (row.b_name == "argument15") Code_Variable_Argument15Id = id;
+  Script().Variable_BuiltInIndex.try_emplace(row.b_name, id);
+  if (row.b_name == "argument") Script().Code_Variable_ArgumentId = id;
+  if (row.b_name == "argument0") Script().Code_Variable_Argument0Id = id;
+  if (row.b_name == "argument15") Script().Code_Variable_Argument15Id = id;
   return id;
 }
 
 int32_t Variable_FindBuiltIn(const std::string& name) {
-  auto it = BuiltInIndex.find(name);
-  return it == BuiltInIndex.end() ? -1 : it->second;
+  auto it = Script().Variable_BuiltInIndex.find(name);
+  return it == Script().Variable_BuiltInIndex.end() ? -1 : it->second;
 }
 
 std::string Variable_GetBuiltInName(int32_t id) {
-  if (id < 0 || id >= Variable_BuiltInCount) return "<unknown built-in variable>";
-  return Variable_BuiltInTable[id].b_name;
+  if (id < 0 || id >= Script().Variable_BuiltInCount) return "<unknown built-in variable>";
+  return Script().Variable_BuiltInTable[id].b_name;
 }
 
 void Variable_ClearBuiltIns() {
-  for (int32_t i = 0; i < Variable_BuiltInCount; ++i) Variable_BuiltInTable[i] = RBuiltInVariable{};
-  Variable_BuiltInCount = 0;
-  BuiltInIndex.clear();
-  Code_Variable_ArgumentId = Code_Variable_Argument0Id = Code_Variable_Argument15Id = -1;
+  for (int32_t i = 0; i < Script().Variable_BuiltInCount; ++i)
+    Script().Variable_BuiltInTable[i] = RBuiltInVariable{};
+  Script().Variable_BuiltInCount = 0;
+  Script().Variable_BuiltInIndex.clear();
+  Script().Code_Variable_ArgumentId = Script().Code_Variable_Argument0Id =
+      Script().Code_Variable_Argument15Id = -1;
 }
 
 bool Variable_GetListedVar(CInstance* inst, int32_t id, int32_t index, RValue& value) {

@@ -7,34 +7,12 @@
 #include <vector>
 
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Class.h"
+#include "code/Variable_Row.h"
 
 class CInstance;
 class CStream;
-
-// Built-in variables: the instance (ignored by global ones), the flat index, the value.
-using TGetRoutine = bool (*)(CInstance* inst, int32_t index, RValue& val);
-using TSetRoutine = bool (*)(CInstance* inst, int32_t index, const RValue& val);
-// The getter of a variable whose value is always a real, at index 0, without a value record.
-using TRealRoutine = double (*)(CInstance* inst);
-// The setter of a variable that takes a real at index 0 as its setter does, without a value record.
-using TSetRealRoutine = void (*)(CInstance* inst, double val);
-
-struct RBuiltInVariable {
-  std::string b_name;  // at most 64 characters
-  TGetRoutine b_getter = nullptr;
-  TSetRoutine b_setter = nullptr;  // absent for read-only variables
-  bool b_settable = false;
-  TRealRoutine b_real = nullptr;        // the getter's real, when it always gives one
-  TSetRealRoutine b_setreal = nullptr;  // the setter's on a real, when it always succeeds
-};
-
-constexpr int32_t Variable_BuiltInMax = 500;
-constexpr int32_t Variable_BuiltInLimit = 9999;  // ids up to this one are built-in rows
-
-extern RBuiltInVariable Variable_BuiltInTable[Variable_BuiltInMax];  // row = variable id
-extern int32_t Variable_BuiltInCount;
-extern CVariableList Variable_GlobalList;
 
 // How variables reach instances and the current room: installed by the game world at start-up;
 // until then no instance has variables and the room is empty.
@@ -49,15 +27,13 @@ struct RVariableWorld {
 };
 extern RVariableWorld Variable_World;
 
-// The declared-global flags, by id - 100000.
-extern std::vector<uint8_t> Variable_DeclaredGlobal;  // bytes: a test is one load
-
 void Variable_InitGlobals();
 void Variable_DeclareGlobal(int32_t id);
 inline bool Variable_IsDeclaredGlobal(int32_t id) {
+  const std::vector<uint8_t>& declared = Script().Variable_DeclaredGlobal;
   const int64_t n = static_cast<int64_t>(id) - 100000;
-  return n >= 0 && n < static_cast<int64_t>(Variable_DeclaredGlobal.size()) &&
-         Variable_DeclaredGlobal[static_cast<size_t>(n)] != 0;
+  return n >= 0 && n < static_cast<int64_t>(declared.size()) &&
+         declared[static_cast<size_t>(n)] != 0;
 }
 void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value);
 bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value);
@@ -74,13 +50,16 @@ void Variable_ClearBuiltIns();
 
 // The getter of built-in variable id (up to 9999); false when no row has one.
 inline bool Variable_GetBuiltIn(CInstance* inst, int32_t id, int32_t index, RValue& value) {
-  if (id < 0 || id >= Variable_BuiltInCount || !Variable_BuiltInTable[id].b_getter) return false;
-  return Variable_BuiltInTable[id].b_getter(inst, index, value);
+  const RScript& s = Script();
+  if (id < 0 || id >= s.Variable_BuiltInCount || !s.Variable_BuiltInTable[id].b_getter)
+    return false;
+  return s.Variable_BuiltInTable[id].b_getter(inst, index, value);
 }
 // The setter of built-in variable id (up to 9999); false when no row has one or it is read-only.
 inline bool Variable_SetBuiltIn(CInstance* inst, int32_t id, int32_t index, const RValue& value) {
-  if (id < 0 || id >= Variable_BuiltInCount) return false;
-  const RBuiltInVariable& row = Variable_BuiltInTable[id];
+  const RScript& s = Script();
+  if (id < 0 || id >= s.Variable_BuiltInCount) return false;
+  const RBuiltInVariable& row = s.Variable_BuiltInTable[id];
   return row.b_settable && row.b_setter && row.b_setter(inst, index, value);
 }
 // A variable of the instance's own list (ids from 10000 on); false when it has none.

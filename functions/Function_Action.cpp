@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "code/Script_Context.h"
 #include "functions/Function_Action_Families.h"
 #include "functions/Function_Action_Score.h"
 #include "functions/Function_Main.h"
@@ -16,9 +17,10 @@ void Action_Obsolete(CInstance*, CInstance*, int32_t, RValue*, RValue&) {}
 }  // namespace
 
 TRoutine Action_Builtin(const std::string& name) {
-  auto row = std::find_if(Code_Function_Table.begin(), Code_Function_Table.end(),
+  auto row = std::find_if(Script().Code_Function_Table.begin(), Script().Code_Function_Table.end(),
                           [&](const RFunction& f) { return f.f_name == name; });
-  if (row == Code_Function_Table.end()) throw std::logic_error("built-in not registered: " + name);
+  if (row == Script().Code_Function_Table.end())
+    throw std::logic_error("built-in not registered: " + name);
   return row->f_routine;
 }
 

@@ -4,6 +4,7 @@
 
 #include "code/Code_Error.h"
 
+#include "code/Script_Context.h"
 #include "functions/Function_Action_Families.h"
 #include "functions/Function_Action_Support.h"
 #include "functions/Function_Drawing.h"
@@ -73,9 +74,9 @@ void Action_IfMouse(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Action_ExecuteScript(CInstance* self, CInstance* other, int32_t, Args a, RValue& r) {
   constexpr int32_t kArguments = 5;
   if (!Code_Function_World.scriptExecute(Arg_Int(a[0]), self, other, kArguments, a + 1, false, r) &&
-      Code_ErrorPending) {
-    Code_Error_Runtime(Code_ErrorText, false);
-    Code_ErrorPending = false;
+      Script().Code_ErrorPending) {
+    Code_Error_Runtime(Script().Code_ErrorText, false);
+    Script().Code_ErrorPending = false;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "functions/Function_Misc_Families.h"
 #include "functions/Support_Locale.h"
@@ -66,10 +67,10 @@ void Misc_ExecuteText(CInstance* self, CInstance* other, int32_t argc, Args a,
   if (code.Compile()) {
     Code_Execute_Report(self, other, &code, r);
   } else {
-    Code_Error_Report(
-        std::string("COMPILATION ERROR in ") + source + " to be executed\r" + Code_ErrorText,
-        false);
-    Code_ErrorPending = false;  // so that the caller's next error is recorded as itself
+    Code_Error_Report(std::string("COMPILATION ERROR in ") + source + " to be executed\r" +
+                          Script().Code_ErrorText,
+                      false);
+    Script().Code_ErrorPending = false;  // so that the caller's next error is recorded as itself
   }
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "functions/Function_Misc_Families.h"
 #include "media/Media_Context.h"
@@ -79,7 +80,7 @@ void Misc_GetFunctionAddress(CInstance*, CInstance*, int32_t, Args a, RValue& r)
   Result_Real(r, -1);
   if (Code_Function_Find(Arg_Text(a[0]), id) && id >= 0 && id < Code_Function_ScriptBase)
     Result_Real(r, static_cast<double>(reinterpret_cast<uintptr_t>(
-                       Code_Function_Table[static_cast<size_t>(id)].f_routine)));
+                       Script().Code_Function_Table[static_cast<size_t>(id)].f_routine)));
 }
 
 // (dll, name, argtype1 .. argtypeN, restype): cdecl with N arguments of the given kinds.

@@ -9,6 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Drawing.h"
 #include "functions/Function_Main.h"
 #include "functions/Function_Resource_Shapes.h"
@@ -136,9 +137,10 @@ void Script_ExecuteBuiltIn(CInstance* self, CInstance* other, int32_t argc, Args
   std::array<RValue, kScriptArguments> args;
   const int32_t n = std::min(argc - 1, kScriptArguments);
   std::copy_n(a + 1, n, args.begin());
-  if (!Script_Execute(Arg_Int(a[0]), self, other, n, args.data(), true, r) && Code_ErrorPending) {
-    Code_ErrorPending = false;
-    Code_Error_Runtime(Code_ErrorText, false);
+  if (!Script_Execute(Arg_Int(a[0]), self, other, n, args.data(), true, r) &&
+      Script().Code_ErrorPending) {
+    Script().Code_ErrorPending = false;
+    Code_Error_Runtime(Script().Code_ErrorText, false);
   }
 }
 

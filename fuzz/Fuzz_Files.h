@@ -15,6 +15,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "fuzz/Fuzz_Input.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -84,7 +85,7 @@ inline RValue Fuzz_Call(const char* name, std::vector<RValue> args = {}) {
   // What escapes a built-in (a real overflow, say) ends the main loop's iteration in the runner:
   // here it ends the call.
   try {
-    Code_Function_Table[static_cast<size_t>(id)].f_routine(
+    Script().Code_Function_Table[static_cast<size_t>(id)].f_routine(
         nullptr, nullptr, static_cast<int32_t>(args.size()), args.data(), result);
   } catch (const std::exception&) {
   }

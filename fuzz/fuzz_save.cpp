@@ -5,6 +5,7 @@
 #include <string>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "fuzz/Fuzz_Files.h"
 #include "fuzz/Fuzz_Save_World.h"
 #include "run/Run_Room.h"
@@ -49,14 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Fuzz_StartInput();  // after the game's start, which seeds the generator from the clock
   const std::string input = folder + "/input.sav";
   Fuzz_Check(Fuzz_WriteFile(input, data, size));
-  Code_ErrorLast.clear();
+  Script().Code_ErrorLast.clear();
   Game_Load(input);
-  if (!Code_ErrorLast.empty()) {
+  if (!Script().Code_ErrorLast.empty()) {
     Fuzz_Check(State("after.sav") == before);
   } else {
     State("saved.sav");
     Game_Load(folder + "/saved.sav");
-    Fuzz_Check(Code_ErrorLast.empty());
+    Fuzz_Check(Script().Code_ErrorLast.empty());
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "fuzz/Fuzz_Files.h"
 #include "fuzz/Fuzz_Save_World.h"
 #include "run/Run_Room.h"
@@ -47,5 +48,5 @@ int main(int argc, char** argv) {
   tile.alpha = 0.5;
   Run_CurrentRoom->AddTile(tile);
   Game_Save(dir + "/played.sav");
-  return Code_ErrorLast.empty() ? 0 : 1;
+  return Script().Code_ErrorLast.empty() ? 0 : 1;
 }

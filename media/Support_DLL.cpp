@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "media/Media_Context.h"
 #include "runner/foundation/Support_Various.h"
 
@@ -59,16 +60,16 @@ void DLL_Call(int32_t id, int32_t argc, const RValue* args, RValue& result) {
   RMedia& m = Media();
   Code_SetReal(result, 0);
   if (id < 0 || id >= static_cast<int32_t>(m.DLL_Functions.size())) {
-    Code_ErrorLast = "Unable to find DLL function with id=" + std::to_string(id);
+    Script().Code_ErrorLast = "Unable to find DLL function with id=" + std::to_string(id);
     return;
   }
   const RDllFunction& f = m.DLL_Functions[static_cast<size_t>(id)];
   if (argc != f.argnumb) {
-    Code_ErrorLast = "Calling DLL function with wrong number of arguments.";
+    Script().Code_ErrorLast = "Calling DLL function with wrong number of arguments.";
     return;
   }
   if (!f.dll_handle) {
-    Code_ErrorLast = "Calling DLL function - unable to load DLL";
+    Script().Code_ErrorLast = "Calling DLL function - unable to load DLL";
     return;
   }
   // A value of the other kind passes an empty text or 0 rather than what its unused field holds.

@@ -2,6 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "platform/ui/MessageBox.h"
 #include "runner/foundation/Support_Fields.h"
 
@@ -87,8 +88,8 @@ bool CAction::Compile() {
     act_codecode = std::make_unique<CCode>(act_codestring, false);
     act_codecode->SetFile(file);
     if (!act_codecode->Compile()) {
-      Code_Error_Runtime("COMPILATION ERROR in code action\r" + Code_ErrorText, true,
-                         Code_ErrorSource);
+      Code_Error_Runtime("COMPILATION ERROR in code action\r" + Script().Code_ErrorText, true,
+                         Script().Code_ErrorSource);
       return false;
     }
   }
@@ -105,7 +106,8 @@ bool CAction::Compile() {
       auto code = std::make_unique<CCode>(text, true);
       if (!code->Compile()) {
         Code_Error_Runtime(
-            "COMPILATION ERROR in argument " + std::to_string(i) + "\r" + Code_ErrorText, true);
+            "COMPILATION ERROR in argument " + std::to_string(i) + "\r" + Script().Code_ErrorText,
+            true);
         return false;
       }
       if (code->Kind() == 3) {

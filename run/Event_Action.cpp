@@ -5,6 +5,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "run/Event_Class.h"
 #include "run/Event_Main.h"
 #include "run/Event_Retire.h"
@@ -48,14 +49,14 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& r
   } else if (f >= Code_Function_ScriptBase) {
     ok = Code_Function_World.scriptExecute(f - Code_Function_ScriptBase, self, other, argc, args,
                                            true, result);
-  } else if (f >= 0 && static_cast<size_t>(f) < Code_Function_Table.size()) {
+  } else if (f >= 0 && static_cast<size_t>(f) < Script().Code_Function_Table.size()) {
     // -1: the name was not found at load, and the action does nothing
-    if (TRoutine routine = Code_Function_Table[static_cast<size_t>(f)].f_routine)
+    if (TRoutine routine = Script().Code_Function_Table[static_cast<size_t>(f)].f_routine)
       routine(self, other, argc, args, result);
   }
-  if (!ok && Code_ErrorPending) {
-    Code_Error_Runtime(Code_ErrorText, false);
-    Code_ErrorPending = false;
+  if (!ok && Script().Code_ErrorPending) {
+    Code_Error_Runtime(Script().Code_ErrorText, false);
+    Script().Code_ErrorPending = false;
   }
 }
 
@@ -64,10 +65,11 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& r
 void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, int32_t argc,
                           RValue& result) {
   RValue saved[Action_MaxArguments];
-  std::copy_n(Code_Arguments, argc, saved);
-  for (int32_t i = 0; i < argc; i++) EvaluateArgument(self, other, a, i, Code_Arguments[i]);
+  std::copy_n(Script().Code_Arguments, argc, saved);
+  for (int32_t i = 0; i < argc; i++)
+    EvaluateArgument(self, other, a, i, Script().Code_Arguments[i]);
   Code_Execute_Report(self, other, a.act_codecode.get(), result);
-  std::copy_n(saved, argc, Code_Arguments);
+  std::copy_n(saved, argc, Script().Code_Arguments);
 }
 
 // A code action's run with the arguments in the argument slots, which get their values back

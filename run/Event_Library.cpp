@@ -3,6 +3,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "run/Instance_Class.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Support_Stream.h"
@@ -28,12 +29,12 @@ void Action_SaveLibraryInitCode(CStream& stream) {
 
 bool Action_RunLibraryInitCode() {
   for (const std::string& text : Action_LibraryInitCode) {
-    if (Code_Aborting) break;  // a fatal error stops the game
+    if (Script().Code_Aborting) break;  // a fatal error stops the game
     if (text.empty()) continue;
     CCode code(text, false);
     if (!code.Compile()) {
-      Code_Error_Report("COMPILATION ERROR in library initialization code\r" + Code_ErrorText,
-                        true);
+      Code_Error_Report(
+          "COMPILATION ERROR in library initialization code\r" + Script().Code_ErrorText, true);
       continue;
     }
     CInstance inst(0, 0, 0, 0);

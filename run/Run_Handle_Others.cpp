@@ -2,6 +2,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
+#include "code/Script_Context.h"
 #include "run/Run_Dispatch.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
@@ -33,7 +34,8 @@ void HandleTriggers(int32_t moment) {
       RValue result;
       if (Code_Execute_Quiet(inst, inst, trigger->i_code.get(), result))
         return result.kind == vkReal && result.val >= 0.5;
-      Code_Error_Report("ERROR in trigger " + trigger->i_name + "\r\n" + Code_ErrorText, false);
+      Code_Error_Report("ERROR in trigger " + trigger->i_name + "\r\n" + Script().Code_ErrorText,
+                        false);
       return false;
     });
   }

@@ -5,6 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Window.h"
@@ -55,12 +56,14 @@ void RequestRefused(const std::string& message) {
 void RunCreationCode(const std::string& text, CInstance* self, const std::string& where) {
   CCode code(text, false);
   if (!code.Compile()) {
-    Code_Error_Report("COMPILATION ERROR in creation code " + where + "\r" + Code_ErrorText, false);
+    Code_Error_Report(
+        "COMPILATION ERROR in creation code " + where + "\r" + Script().Code_ErrorText, false);
     return;
   }
   RValue result;
   if (!Code_Execute_Quiet(self, self, &code, result))
-    Code_Error_Report("EXECUTION ERROR in creation code " + where + "\r" + Code_ErrorText, false);
+    Code_Error_Report("EXECUTION ERROR in creation code " + where + "\r" + Script().Code_ErrorText,
+                      false);
 }
 
 // The persistent instances in transit replace the room's instances with their ids; the number

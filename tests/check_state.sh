@@ -10,9 +10,9 @@
 # the list. Usage: check_state.sh SOURCE_DIR LAYER=LIBRARY...
 set -euo pipefail
 
-skipped=(script world)
+skipped=(world)
 # The folders of the skipped layers, for the second check.
-skipped_folders=(code/ runner/script/ runner/resources/ run/ graphics/world/)
+skipped_folders=(runner/resources/ run/ graphics/world/)
 hooks=(Variable_World Code_Function_World Code_Script_World Code_Constant_World Code_Error_World
   Instance_World Run_Windows Run_Debugger)
 function_records=(GLFn)  # platform/d3d8: the OpenGL entry points, looked up once a context exists
@@ -79,8 +79,7 @@ aliases=$(cd "$source_dir" && grep -rnE --include='*.h' --include='*.cpp' \
 while IFS= read -r line; do
   [ -z "$line" ] && continue
   for folder in "${skipped_folders[@]}"; do
-    # code/builtins/ belongs to the built-ins, not to the script engine.
-    if [[ $line == "$folder"* && $line != code/builtins/* ]]; then continue 2; fi
+    if [[ $line == "$folder"* ]]; then continue 2; fi
   done
   echo "an alias name of a record's field: $line"
   failed=1

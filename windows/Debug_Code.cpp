@@ -1,6 +1,7 @@
 #include "windows/Debug_Code.h"
 
 #include "code/Code_Exec.h"
+#include "code/Script_Context.h"
 #include "run/Instance_Class.h"
 
 namespace {
@@ -8,11 +9,11 @@ namespace {
 // The debugger runs between the steps, or while the game's own code waits in a dialog: the
 // latch that code may still have to report stays as it was.
 struct KeepLatch {
-  bool pending = Code_ErrorPending;
-  std::string text = Code_ErrorText;
+  bool pending = Script().Code_ErrorPending;
+  std::string text = Script().Code_ErrorText;
   ~KeepLatch() {
-    Code_ErrorPending = pending;
-    Code_ErrorText = text;
+    Script().Code_ErrorPending = pending;
+    Script().Code_ErrorText = text;
   }
 };
 

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
@@ -68,7 +69,7 @@ std::string Debug_GlobalsText() {
                      "error_occurred", "error_last"}},
                    &temporary);
   Debug_AddSeparator(text);
-  AddVariables(text, Variable_GlobalList);
+  AddVariables(text, Script().Variable_GlobalList);
   return text;
 }
 

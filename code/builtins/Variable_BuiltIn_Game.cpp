@@ -7,6 +7,7 @@
 
 #include "code/Code_Arguments.h"
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "code/builtins/Variable_BuiltIn_Rows.h"
 #include "graphics/world/Graphics_Transition.h"
@@ -28,14 +29,14 @@ constexpr int32_t kOtherEvent = 7, kNoMoreLives = 6, kNoMoreHealth = 9;
 
 template <int32_t N>
 bool var_get_argumentN(CInstance*, int32_t, RValue& val) {
-  Code_CopyValue(val, Code_Arguments[N]);
+  Code_CopyValue(val, Script().Code_Arguments[N]);
   return true;
 }
 
 template <int32_t N>
 bool var_set_argumentN(CInstance*, int32_t, const RValue& val) {
-  ++Code_ArgumentWrites;
-  Code_CopyValue(Code_Arguments[N], val);
+  ++Script().Code_ArgumentWrites;
+  Code_CopyValue(Script().Code_Arguments[N], val);
   return true;
 }
 
@@ -50,18 +51,19 @@ void AddArgumentSlots(std::integer_sequence<int32_t, N...>) {
 // asks for argument errors.
 bool var_get_argument(CInstance*, int32_t index, RValue& val) {
   const int32_t i = Variable_BuiltIn_Index(index, kArgumentCount);
-  Code_CopyValue(val, Code_Arguments[i]);
-  if (!Foundation().ROptions.argerrors || i < Script_ArgumentCount) return true;
+  Code_CopyValue(val, Script().Code_Arguments[i]);
+  if (!Foundation().ROptions.argerrors || i < Script().Script_Running.argumentCount) return true;
   Code_Error_Report("Illegal array index in script \"" + Script_Name() +
                         "\".\rtrying to access argument[" + std::to_string(i) + "], but only " +
-                        std::to_string(Script_ArgumentCount) + " arguments have been supplied.",
+                        std::to_string(Script().Script_Running.argumentCount) +
+                        " arguments have been supplied.",
                     false);
   return false;
 }
 
 bool var_set_argument(CInstance*, int32_t index, const RValue& val) {
-  ++Code_ArgumentWrites;
-  Code_CopyValue(Code_Arguments[Variable_BuiltIn_Index(index, kArgumentCount)], val);
+  ++Script().Code_ArgumentWrites;
+  Code_CopyValue(Script().Code_Arguments[Variable_BuiltIn_Index(index, kArgumentCount)], val);
   return true;
 }
 
@@ -102,7 +104,8 @@ void Variable_RegisterGameBuiltIns() {
   AddArgumentSlots(std::make_integer_sequence<int32_t, kArgumentCount>());
   Variable_AddBuiltIn("argument", var_get_argument, var_set_argument, true);
   Variable_BuiltIn_AddReadOnly<
-      Variable_BuiltIn_Member<Script_Running, &RScriptRunning::argumentCount>>("argument_count");
+      Variable_BuiltIn_Member<Script_Context.Script_Running, &RScriptRunning::argumentCount>>(
+      "argument_count");
   Variable_AddBuiltIn("room",
                       Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_CurrentRoomIndex>>,
                       var_set_room, true);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "code/builtins/Variable_BuiltIn_Rows.h"
 #include "functions/Builtins_Context.h"
@@ -52,7 +53,7 @@ bool var_get_current(CInstance*, int32_t, RValue& val) {
 }
 
 bool var_set_error_occurred(CInstance*, int32_t, const RValue& val) {
-  Code_ErrorOccurred = val.val >= 0.5;
+  Script().Code_ErrorOccurred = val.val >= 0.5;
   return true;
 }
 
@@ -105,10 +106,12 @@ void Variable_RegisterSystemBuiltIns() {
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_EventAction>>("event_action");
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Run_SecureMode>>("secure_mode");
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Run<&RRunGlobal::Runner_DebugMode>>("debug_mode");
-  Variable_AddBuiltIn("error_occurred",
-                      Variable_BuiltIn_Get<Variable_BuiltIn_Global<&Code_ErrorOccurred>>,
-                      var_set_error_occurred, true);
-  Variable_BuiltIn_AddField<Variable_BuiltIn_Global<&Code_ErrorLast>>("error_last");
+  Variable_AddBuiltIn(
+      "error_occurred",
+      Variable_BuiltIn_Get<Variable_BuiltIn_Member<Script_Context, &RScript::Code_ErrorOccurred>>,
+      var_set_error_occurred, true);
+  Variable_BuiltIn_AddField<Variable_BuiltIn_Member<Script_Context, &RScript::Code_ErrorLast>>(
+      "error_last");
   Variable_AddBuiltIn("corvane_version", var_get_constant<kVersion>, nullptr, false);
   Variable_BuiltIn_AddReadOnly<Variable_BuiltIn_Member<Builtins_Context, &RBuiltins::OS_Type>>(
       "os_type");

@@ -6,6 +6,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
 #include "graphics/device/Graphics_Surface.h"
@@ -184,9 +185,10 @@ void RunDefined(int32_t kind, double f) {
                                            5, args, false, result);
   }
   if (!ok) {
-    Code_Error_Report(
-        "ERROR in transition function " + GR_Transition_Names[kind] + "\r" + Code_ErrorText, false);
-    Code_ErrorPending = false;
+    Code_Error_Report("ERROR in transition function " + GR_Transition_Names[kind] + "\r" +
+                          Script().Code_ErrorText,
+                      false);
+    Script().Code_ErrorPending = false;
   }
 }
 

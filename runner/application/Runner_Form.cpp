@@ -5,6 +5,7 @@
 #include <string>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "functions/Function_File.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_D3DX8.h"
@@ -95,7 +96,7 @@ void TRunnerForm::StartTimerTimer() {
     Runner_Shutdown();
     Hide();
   }
-  if (!ok || Code_Aborting)
+  if (!ok || Script().Code_Aborting)
     Application().exit_code = 1;  // a game stopped by a fatal error failed too
   Application_Terminate();
 }
@@ -105,7 +106,7 @@ void TRunnerForm::EndTimerTimer() {
   EndTimer.SetEnabled(false);
   Runner_Shutdown();
   Hide();
-  if (Code_Aborting) Application().exit_code = 1;
+  if (Script().Code_Aborting) Application().exit_code = 1;
   Application_Terminate();
 }
 

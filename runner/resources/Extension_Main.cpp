@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "media/Support_DLL.h"
 #include "platform/ui/MessageBox.h"
 #include "run/Instance_Class.h"
@@ -53,9 +54,9 @@ bool CompileScriptFunction(RExtensionSlot& slot, CExtensionFunction& f) {
   if (f.s_script.empty()) return true;
   slot.code = std::make_unique<CCode>(std::exchange(f.s_script, std::string()), false);
   if (slot.code->Compile()) return true;
-  Code_Error_Report(
-      "COMPILATION ERROR in extension package " + slot.package->s_name + "\r" + Code_ErrorText,
-      true);
+  Code_Error_Report("COMPILATION ERROR in extension package " + slot.package->s_name + "\r" +
+                        Script().Code_ErrorText,
+                    true);
   return false;
 }
 
@@ -77,7 +78,7 @@ bool RunFileFunctions(const std::string CExtensionFile::*name_of) {
       CInstance temporary(0, 0, 0, 0);
       RValue result;
       if (!Extension_CallFunction(id, &temporary, &temporary, result, nullptr, 0)) {
-        Code_Error_Report(Code_ErrorText, true);
+        Code_Error_Report(Script().Code_ErrorText, true);
         return false;
       }
     }
@@ -88,15 +89,15 @@ bool RunFileFunctions(const std::string CExtensionFile::*name_of) {
 struct SavedCall {
   SavedCall(const std::string& name, const RValue* args, int32_t argc)
       : frame(argc),
-        count(std::exchange(Script_ArgumentCount, argc)),
-        index(std::exchange(Script_Index, -1)),
+        count(std::exchange(Script().Script_Running.argumentCount, argc)),
+        index(std::exchange(Script().Script_Running.index, -1)),
         call_name(std::exchange(Script_CallName, name)),
         entry(frame.Slots()) {
     std::copy_n(args, argc, frame.Slots());
   }
   ~SavedCall() {
-    Script_ArgumentCount = count;
-    Script_Index = index;
+    Script().Script_Running.argumentCount = count;
+    Script().Script_Running.index = index;
     Script_CallName = std::move(call_name);
   }
   CArgumentFrame frame;
@@ -194,7 +195,7 @@ bool Extension_CallFunction(int32_t id, CInstance* self, CInstance* other, RValu
   const RExtensionSlot* slot = Slot(id);
   if (!slot) return false;
   if (Run_SecureMode) {
-    Code_ErrorText = kSecure;
+    Script().Code_ErrorText = kSecure;
     return false;
   }
   argc = std::clamp(argc, 0, kMaxArguments);
@@ -203,12 +204,13 @@ bool Extension_CallFunction(int32_t id, CInstance* self, CInstance* other, RValu
     return true;
   }
   if (!slot->code) {
-    Code_ErrorText = "Extension function " + slot->function->s_name + " has no code.";
+    Script().Code_ErrorText = "Extension function " + slot->function->s_name + " has no code.";
     return false;
   }
   SavedCall saved(slot->function->s_name, args, argc);
   Code_SetReal(result, 0);
   if (Code_Execute_Quiet(self, other, slot->code.get(), result)) return true;
-  Code_ErrorText = "In extension function " + slot->function->s_name + ":\r" + Code_ErrorText;
+  Script().Code_ErrorText =
+      "In extension function " + slot->function->s_name + ":\r" + Script().Code_ErrorText;
   return false;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "code/Code_Constant.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Resource_List.h"
 
 // Loads a list chunk and hands the compiler name_of(index, entry) for every slot ("" for an
@@ -21,14 +22,15 @@ bool Resource_LoadAndShareNames(TResourceList<T>& list, RNameList& names, CStrea
 // deleted while the game runs; loading the list tells them nothing.
 template <typename T>
 void Resource_FollowNames(TResourceList<T>& list, RResourceKind kind) {
-  list.WatchNames(
-      [kind](int32_t i, const std::string& name) { Code_Constant_Resources[kind].Set(i, name); });
+  list.WatchNames([kind](int32_t i, const std::string& name) {
+    Script().Code_Constant_Resources[kind].Set(i, name);
+  });
 }
 
 // The same with the list's own names, which the compiler follows once Resource_FollowNames has
 // been called for the list (at start-up).
 template <typename T>
 bool Resource_LoadAndShareNames(TResourceList<T>& list, RResourceKind kind, CStream& stream) {
-  return Resource_LoadAndShareNames(list, Code_Constant_Resources[kind], stream,
+  return Resource_LoadAndShareNames(list, Script().Code_Constant_Resources[kind], stream,
                                     [&list](int32_t i, const T&) { return list.GetName(i); });
 }

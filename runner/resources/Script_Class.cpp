@@ -1,16 +1,17 @@
 #include "runner/resources/Script_Class.h"
 
 #include "code/Code_Script.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Support_Fields.h"
 
 // The interpreter remembers scripts' code while Code_Script_Epoch stands: every change of s_code
 // moves it on.
-CScript::~CScript() { ++Code_Script_Epoch; }
+CScript::~CScript() { ++Script().Code_Script_Epoch; }
 
 void CScript::Clear() {
   s_text.clear();
   s_code.reset();
-  ++Code_Script_Epoch;
+  ++Script().Code_Script_Epoch;
 }
 
 template <typename Self, typename Io>
@@ -29,6 +30,6 @@ void CScript::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}
 
 bool CScript::Compile() {
   s_code = std::make_unique<CCode>(s_text, false);
-  ++Code_Script_Epoch;
+  ++Script().Code_Script_Epoch;
   return s_code->Compile();
 }

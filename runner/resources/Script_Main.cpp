@@ -8,6 +8,7 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
 #include "code/Code_Script.h"
+#include "code/Script_Context.h"
 #include "runner/resources/Resource_Names.h"
 
 TResourceList<CScript> Script_List("");
@@ -19,15 +20,16 @@ constexpr int32_t kMaxArguments = 16;
 
 // The error of a call whose argument count does not match what the code uses.
 void ArgumentCountError(int32_t index, const CCode& code, int32_t argc) {
-  Code_ErrorText = "Illegal argument count calling script \"" + Script_List.GetName(index) +
-                   "\".\r" + (code.ArgsArray() ? "Script requires at least " : "Script requires ") +
-                   std::to_string(code.Args()) + " arguments, " + std::to_string(argc) +
-                   " have been supplied.";
-  Code_ErrorPending = true;
+  Script().Code_ErrorText =
+      "Illegal argument count calling script \"" + Script_List.GetName(index) + "\".\r" +
+      (code.ArgsArray() ? "Script requires at least " : "Script requires ") +
+      std::to_string(code.Args()) + " arguments, " + std::to_string(argc) + " have been supplied.";
+  Script().Code_ErrorPending = true;
 }
 
 void NameTheScript(int32_t index) {
-  Code_ErrorText = "In script " + Script_List.GetName(index) + ":\r" + Code_ErrorText;
+  Script().Code_ErrorText =
+      "In script " + Script_List.GetName(index) + ":\r" + Script().Code_ErrorText;
 }
 
 bool ScriptCode(int32_t index, const CCode*& code) {
@@ -49,7 +51,7 @@ bool ScriptCode(int32_t index, const CCode*& code) {
 const RScriptWorld Script_World{Script_Execute, ScriptCode, NameTheScript, ArgumentCountError};
 
 std::string Script_Name() {
-  if (Script_Index >= 0) return Script_List.GetName(Script_Index);
+  if (Script().Script_Running.index >= 0) return Script_List.GetName(Script().Script_Running.index);
   return Script_CallName.empty() ? "<unknown>" : Script_CallName;
 }
 
@@ -61,8 +63,9 @@ void Script_SaveToStream(CStream& stream) { Script_List.SaveToStream(stream); }
 bool Script_CompileAll() {
   const bool ok = Script_List.ForEach([](int32_t index, CScript& script) {
     if (script.Compile()) return true;
-    Code_Error_Report(
-        "COMPILATION ERROR in Script: " + Script_List.GetName(index) + "\r" + Code_ErrorText, true);
+    Code_Error_Report("COMPILATION ERROR in Script: " + Script_List.GetName(index) + "\r" +
+                          Script().Code_ErrorText,
+                      true);
     return false;
   });
   return ok;
@@ -72,7 +75,7 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
                     bool checkargs, RValue& result) {
   if (!Script_List.Exists(index)) return false;
   argc = std::clamp(argc, 0, kMaxArguments);
-  if (!Code_ArgumentStack.IsFresh(args))
+  if (!Script().Code_ArgumentStack.IsFresh(args))
     return RunCopied(index, self, other, argc, args, checkargs, result);
   // args is the call's frame, with the real 0 in the slots past argc; the caller gives it back
   return Code_Execute_Script(Script_World, index, Script_List.Get(index)->s_code.get(), self, other,

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "code/Code_Script.h"  // Script_ArgumentCount, Script_Index
+#include "code/Code_Script.h"
 #include "runner/foundation/Resource_List.h"
 #include "runner/resources/Script_Class.h"
 
@@ -14,7 +14,7 @@ extern TResourceList<CScript> Script_List;
 // The interpreter's way to the scripts' code (Code_Script_World), installed at start-up.
 extern const RScriptWorld Script_World;
 
-// The running extension function's name while Script_Index is -1 in one, else empty.
+// The running extension function's name while the running script is -1 in one, else empty.
 extern std::string Script_CallName;
 // The running script's name (or extension function's), "<unknown>" outside scripts.
 std::string Script_Name();

@@ -1,6 +1,7 @@
 #include "runner/resources/Trigger_Main.h"
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/resources/Resource_Names.h"
 
@@ -34,13 +35,13 @@ void CTrigger::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str
 bool CTrigger::Prepare() {
   i_code = std::make_unique<CCode>(i_condition, false);
   if (i_code->Compile()) return true;
-  Code_Error_Report("COMPILATION ERROR in condition of trigger " + i_name + "\r" + Code_ErrorText,
-                    true);
+  Code_Error_Report(
+      "COMPILATION ERROR in condition of trigger " + i_name + "\r" + Script().Code_ErrorText, true);
   return false;
 }
 
 bool Trigger_LoadFromStream(CStream& stream) {
-  return Resource_LoadAndShareNames(Trigger_List, Code_Constant_Triggers, stream,
+  return Resource_LoadAndShareNames(Trigger_List, Script().Code_Constant_Triggers, stream,
                                     [](int32_t, const CTrigger& t) { return t.i_constname; });
 }
 

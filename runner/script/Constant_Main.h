@@ -6,10 +6,6 @@
 
 class CStream;
 
-extern std::vector<std::string> Constant_Names;
-extern std::vector<std::string> Constant_Values;
-extern int32_t Constant_Count;
-
 void Constant_Clear();
 // The constants chunk; false for a wrong version or a count that cannot fit in the stream.
 bool Constant_LoadFromStream(CStream& stream);

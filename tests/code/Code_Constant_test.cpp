@@ -3,6 +3,7 @@
 #include <set>
 
 #include "code/Code_ConstantTable.h"
+#include "code/Script_Context.h"
 #include "runner/script/Constant_Main.h"
 #include "tests/code/Code_TestHelp.h"
 
@@ -17,15 +18,15 @@ class Constants : public CodeTest {
   void TearDown() override { Constant_Clear(); }
   // The game's constants as the game data lists them.
   static bool DefineAll(std::vector<std::string> names, std::vector<std::string> values) {
-    Constant_Names = std::move(names);
-    Constant_Values = std::move(values);
-    Constant_Count = static_cast<int32_t>(Constant_Names.size());
+    Script().Constant_Names = std::move(names);
+    Script().Constant_Values = std::move(values);
+    Script().Constant_Count = static_cast<int32_t>(Script().Constant_Names.size());
     return Code_Constant_DefineAll();
   }
   // The value a name compiles to in an expression.
   static RValue ValueOf(const std::string& text) {
     CCode code(text, true);
-    EXPECT_TRUE(code.Compile()) << text << ": " << Code_ErrorText;
+    EXPECT_TRUE(code.Compile()) << text << ": " << Script().Code_ErrorText;
     EXPECT_EQ(code.Kind(), 3) << text;
     return code.Value();
   }
@@ -83,7 +84,7 @@ TEST_F(Constants, NameValidity) {
 }
 
 TEST_F(Constants, GameConstantsFromTheirExpressions) {
-  Code_Constant_Resources[rkObject].Add("obj_player");
+  Script().Code_Constant_Resources[rkObject].Add("obj_player");
   ASSERT_TRUE(DefineAll(
       {"c_red", "twice", "twice", " spaced\t", "obj_player", "text", "sum", "res"},
       {"1", "1", "2", "3", "99", "'abc'", "c_white - c_red * 2 + twice", "obj_player + 5"}));

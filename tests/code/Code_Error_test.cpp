@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "code/Script_Context.h"
 #include "platform/ui/ErrorForm.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/UI_Context.h"
@@ -54,10 +55,10 @@ class ErrorReport : public CodeTest {
     RUI& u = UI();
     CodeTest::SetUp();
     FillLists();
-    Code_ErrorLast.clear();
-    Code_ErrorOccurred = false;
-    Code_Aborting = false;
-    Code_ErrorLogFirst = true;
+    Script().Code_ErrorLast.clear();
+    Script().Code_ErrorOccurred = false;
+    Script().Code_Aborting = false;
+    Script().Code_ErrorLogFirst = true;
     Run_Global_Reset();
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
@@ -145,22 +146,22 @@ TEST_F(ErrorReport, RuntimeTextNamesActionEventAndObject) {
        "ERROR in\r\naction number 1\r\nof Create Event\r\nfor object <undefined>:\r\n\r\nmsg"},
   };
   for (const Case& c : cases) {
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_EventObject = c.object;
     Run_EventType = c.type;
     Run_EventNumber = c.number;
     Run_EventAction = c.action;
     Code_Error_Runtime("msg", c.fatal);
-    EXPECT_EQ(Code_ErrorLast, c.text);
-    EXPECT_EQ(Code_Aborting, c.fatal);
+    EXPECT_EQ(Script().Code_ErrorLast, c.text);
+    EXPECT_EQ(Script().Code_Aborting, c.fatal);
   }
 }
 
 TEST_F(ErrorReport, UnshownNonFatalErrorOnlyRecords) {
   Code_Error_Report("first", false);
-  EXPECT_EQ(Code_ErrorLast, "first");
-  EXPECT_TRUE(Code_ErrorOccurred);
-  EXPECT_FALSE(Code_Aborting);
+  EXPECT_EQ(Script().Code_ErrorLast, "first");
+  EXPECT_TRUE(Script().Code_ErrorOccurred);
+  EXPECT_FALSE(Script().Code_Aborting);
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
   EXPECT_TRUE(UI().ErrorForm->ErrorMemo.empty());
 }
@@ -182,7 +183,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
       {"Ignore", false, true, "-> Abort", true},  // every error is fatal
   };
   for (const Case& c : cases) {
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_PendingRoomChange = Run_RoomChangeNone;
     f.ROptions.aborterrors = c.aborterrors;
     Answers(c.answers);
@@ -192,10 +193,10 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
     EXPECT_NE(printed.find("[Error Messages] line one\nline two\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find(std::string("[Error Messages] ") + c.printed + "\n"), std::string::npos)
         << c.answers << ": " << printed;
-    EXPECT_EQ(Code_Aborting, c.ends) << c.answers;
+    EXPECT_EQ(Script().Code_Aborting, c.ends) << c.answers;
     EXPECT_EQ(Run_PendingRoomChange, c.ends ? Run_RoomChangeFatal : Run_RoomChangeNone)
         << c.answers;
-    EXPECT_EQ(Code_ErrorLast, "line one\r\nline two");
+    EXPECT_EQ(Script().Code_ErrorLast, "line one\r\nline two");
   }
   EXPECT_TRUE(Application_Terminated());
   // the memo keeps every message: a blank line, the separator, then its lines without line feeds
@@ -220,11 +221,11 @@ TEST_F(ErrorReport, TheApplicationsHookDecidesWhatEnds) {
   };
   Code_Error_World.end = [] { ended = true; };
   Code_Error_Report("goes on", true);
-  EXPECT_FALSE(Code_Aborting);
+  EXPECT_FALSE(Script().Code_Aborting);
   EXPECT_FALSE(ended);
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
   Code_Error_Report("ends", false);
-  EXPECT_TRUE(Code_Aborting);
+  EXPECT_TRUE(Script().Code_Aborting);
   EXPECT_TRUE(ended);
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   EXPECT_EQ(shown, (std::vector<std::string>{"goes on (fatal)", "ends"}));
@@ -237,7 +238,7 @@ TEST_F(ErrorReport, NothingIsReportedAfterAFatalError) {
   Code_Error_Report("fatal", true);
   u.ErrorForm->ClearBtnClick();
   Code_Error_Report("later", false);
-  EXPECT_EQ(Code_ErrorLast, "fatal");
+  EXPECT_EQ(Script().Code_ErrorLast, "fatal");
   EXPECT_TRUE(u.ErrorForm->ErrorMemo.empty());
 }
 
@@ -255,14 +256,14 @@ TEST_F(ErrorReport, LogFileStartsAgainEachRun) {
   Code_Error_Report("one\r\ntwo", false);
   Code_Error_Report("three", false);
   EXPECT_EQ(read(), "one\r\ntwo\r\n\r\n\r\nthree\r\n\r\n\r\n");
-  Code_ErrorLogFirst = true;  // a new run
+  Script().Code_ErrorLogFirst = true;  // a new run
   Code_Error_Report("four", false);
   EXPECT_EQ(read(), "four\r\n\r\n\r\n");
   // a log that cannot be written is skipped; the error is still recorded
   fs::remove("game_errors.log");
   fs::create_directory("game_errors.log");
   Code_Error_Report("five", false);
-  EXPECT_EQ(Code_ErrorLast, "five");
+  EXPECT_EQ(Script().Code_ErrorLast, "five");
   fs::current_path(previous);
   fs::remove_all(dir);
 }
@@ -293,7 +294,7 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   f.ROptions.showerrors = false;
   f.ROptions.logerrors = false;
   f.ROptions.aborterrors = false;
-  Code_Aborting = false;
+  Script().Code_Aborting = false;
   FillLists();
   Run_EventObject = 0;
   Run_EventType = 7;
@@ -304,12 +305,12 @@ TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
   RValue result;
   EXPECT_FALSE(Code_Execute_Report(AsInstance(self), AsInstance(other), &code, result));
   EXPECT_EQ(
-      Code_ErrorLast,
+      Script().Code_ErrorLast,
       "ERROR in\r\naction number 2\r\nof Other Event: Room Start\r\nfor object obj_wall:\r\n\r\n"
       "Error in code at line 2:\r   b = c\r      ^\rat position 5: Unknown variable c");
   ClearLists();
-  EXPECT_FALSE(Code_ErrorPending);
-  EXPECT_FALSE(Code_Aborting);
+  EXPECT_FALSE(Script().Code_ErrorPending);
+  EXPECT_FALSE(Script().Code_Aborting);
   f.ROptions.showerrors = true;
 }
 
@@ -343,8 +344,8 @@ TEST_F(RuntimeReport, TheShownLineLiesBetweenCarriageReturns) {
     ASSERT_TRUE(code.Compile());
     RValue result;
     EXPECT_FALSE(Code_Execute(AsInstance(self), AsInstance(other), &code, result));
-    EXPECT_EQ(Code_ErrorText, c.text) << c.code;
-    Code_ErrorPending = false;
+    EXPECT_EQ(Script().Code_ErrorText, c.text) << c.code;
+    Script().Code_ErrorPending = false;
   }
   f.ROptions.showerrors = true;
 }

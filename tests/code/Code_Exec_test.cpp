@@ -1,6 +1,7 @@
 #include "code/Code_Exec.h"
 
 #include "code/Code_Operator.h"
+#include "code/Script_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "tests/code/Code_World.h"
 
@@ -250,7 +251,7 @@ TEST_F(Exec, RuntimeErrors) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.text), c.result) << c.text;
   // the whole text: line, shown line and caret
   EXPECT_EQ(Run("a = 1\rb = zz"), "error@5: Unknown variable zz");
-  EXPECT_EQ(Code_ErrorText,
+  EXPECT_EQ(Script().Code_ErrorText,
             "Error in code at line 2:\r   b = zz\r      ^\rat position 5: Unknown variable zz");
 }
 
@@ -258,11 +259,12 @@ TEST_F(Exec, EntryChecks) {
   RValue result;
   CCode uncompiled("a = 1", false);
   EXPECT_FALSE(Code_Execute(AsInstance(self), AsInstance(other), &uncompiled, result));
-  EXPECT_NE(Code_ErrorText.find("Internal Error: Executing non-compiled code."), std::string::npos);
+  EXPECT_NE(Script().Code_ErrorText.find("Internal Error: Executing non-compiled code."),
+            std::string::npos);
   CCode program("a = 1", false);
   ASSERT_TRUE(program.Compile());
   EXPECT_FALSE(Code_Execute(nullptr, AsInstance(other), &program, result));
-  EXPECT_NE(Code_ErrorText.find("Internal Error: Executing code for nil instance."),
+  EXPECT_NE(Script().Code_ErrorText.find("Internal Error: Executing code for nil instance."),
             std::string::npos);
   CCode constant("2 * 3", true);  // a folded expression needs no instance
   ASSERT_TRUE(constant.Compile());
@@ -279,8 +281,8 @@ TEST_F(Exec, EntryChecks) {
   EXPECT_FALSE(Code_Execute_Quiet(AsInstance(self), AsInstance(other), &failing, result));
   EXPECT_EQ(result.kind, 1);
   EXPECT_EQ(result.str, "ERROR");
-  EXPECT_TRUE(Code_ErrorPending);
-  EXPECT_NE(Code_ErrorText.find("Unknown variable q"), std::string::npos);
+  EXPECT_TRUE(Script().Code_ErrorPending);
+  EXPECT_NE(Script().Code_ErrorText.find("Unknown variable q"), std::string::npos);
 }
 
 TEST_F(Exec, ReportClearsTheLatchAndReportsTheText) {
@@ -289,11 +291,11 @@ TEST_F(Exec, ReportClearsTheLatchAndReportsTheText) {
   CCode failing("a = q", false);
   ASSERT_TRUE(failing.Compile());
   RValue result;
-  Code_ErrorOccurred = false;
+  Script().Code_ErrorOccurred = false;
   EXPECT_FALSE(Code_Execute_Report(AsInstance(self), AsInstance(other), &failing, result));
-  EXPECT_FALSE(Code_ErrorPending);
-  EXPECT_TRUE(Code_ErrorOccurred);
-  EXPECT_NE(Code_ErrorLast.find("Unknown variable q"), std::string::npos);
+  EXPECT_FALSE(Script().Code_ErrorPending);
+  EXPECT_TRUE(Script().Code_ErrorOccurred);
+  EXPECT_NE(Script().Code_ErrorLast.find("Unknown variable q"), std::string::npos);
   f.ROptions.showerrors = true;
 }
 

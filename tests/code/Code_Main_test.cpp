@@ -1,6 +1,7 @@
 #include "code/Code_Main.h"
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "tests/code/Code_TestHelp.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(Pipeline, RecompileFailsAndKeepsTheTree) {
   ASSERT_TRUE(code.Compile());
   std::string before = Dump(code.Token());
   EXPECT_FALSE(code.Compile());
-  EXPECT_EQ(Code_ErrorText,
+  EXPECT_EQ(Script().Code_ErrorText,
             "Error in code at line 1:\r   a = 1\r  ^\rat position 1: Internal Error: Recompiling "
             "compiled code.");
   EXPECT_TRUE(code.Compiled());
@@ -81,24 +82,24 @@ TEST_F(Pipeline, ErrorText) {
   };
   for (const Case& c : cases) {
     CCode code(c.text, c.isexp);
-    Code_ErrorPending = false;
+    Script().Code_ErrorPending = false;
     Code_Error_Set(&code, c.position, "M");
-    EXPECT_EQ(Code_ErrorText, c.expected) << Code_Utf16ToUtf8(c.text);
-    EXPECT_TRUE(Code_ErrorPending);
+    EXPECT_EQ(Script().Code_ErrorText, c.expected) << Code_Utf16ToUtf8(c.text);
+    EXPECT_TRUE(Script().Code_ErrorPending);
   }
 }
 
 TEST_F(Pipeline, OnlyTheFirstErrorIsKept) {
   CCode code("a = 1", false);
-  Code_ErrorPending = false;
+  Script().Code_ErrorPending = false;
   Code_Error_Set(&code, 1, "first");
   Code_Error_Set(&code, 3, "second");
-  EXPECT_NE(Code_ErrorText.find("first"), std::string::npos);
-  EXPECT_EQ(Code_ErrorText.find("second"), std::string::npos);
+  EXPECT_NE(Script().Code_ErrorText.find("first"), std::string::npos);
+  EXPECT_EQ(Script().Code_ErrorText.find("second"), std::string::npos);
   // a fresh compilation clears the latch
   CCode next("b = 2", false);
   EXPECT_TRUE(next.Compile());
-  EXPECT_FALSE(Code_ErrorPending);
+  EXPECT_FALSE(Script().Code_ErrorPending);
 }
 
 TEST(Utf, RoundTripsAndReplacesInvalidInput) {

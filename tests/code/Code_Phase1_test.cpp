@@ -1,5 +1,6 @@
 #include "code/Code_Phase1.h"
 
+#include "code/Script_Context.h"
 #include "tests/code/Code_TestHelp.h"
 
 namespace {
@@ -68,11 +69,11 @@ TEST(Lexer, UnexpectedSymbolStopsAtItsPosition) {
     CCode code(c.text, false);
     RTokenList1 list;
     EXPECT_FALSE(Code_Phase1_Tokenize(&code, list));
-    EXPECT_TRUE(Code_ErrorPending);
-    EXPECT_NE(
-        Code_ErrorText.find("at position " + std::to_string(c.position) + ": Unexpected symbol."),
-        std::string::npos)
-        << Code_ErrorText;
+    EXPECT_TRUE(Script().Code_ErrorPending);
+    EXPECT_NE(Script().Code_ErrorText.find("at position " + std::to_string(c.position) +
+                                           ": Unexpected symbol."),
+              std::string::npos)
+        << Script().Code_ErrorText;
   }
 }
 

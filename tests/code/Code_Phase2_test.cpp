@@ -1,5 +1,6 @@
 #include "code/Code_Phase2.h"
 
+#include "code/Script_Context.h"
 #include "tests/code/Code_TestHelp.h"
 
 namespace {
@@ -7,17 +8,17 @@ namespace {
 class Resolve : public CodeTest {};
 
 TEST_F(Resolve, NameLookupOrder) {
-  Code_Constant_Resources[rkSprite].Add("spr");
-  Code_Constant_Resources[rkSprite].Add("both");  // sprite 1
-  Code_Constant_Resources[rkObject].Add("obj");
-  Code_Constant_Resources[rkObject].Add("twice");
-  Code_Constant_Resources[rkObject].Add("twice");  // first slot wins
-  Code_Constant_Resources[rkObject].Add("both");   // object 3 beats sprite 1
-  Code_Constant_Resources[rkRoom].Add("room0");
-  Code_Constant_Resources[rkRoom].Add("trig");
-  Code_Constant_Triggers.Add("");
-  Code_Constant_Triggers.Add("trig");  // room 1 beats trigger 1
-  Code_Constant_Triggers.Add("tc");
+  Script().Code_Constant_Resources[rkSprite].Add("spr");
+  Script().Code_Constant_Resources[rkSprite].Add("both");  // sprite 1
+  Script().Code_Constant_Resources[rkObject].Add("obj");
+  Script().Code_Constant_Resources[rkObject].Add("twice");
+  Script().Code_Constant_Resources[rkObject].Add("twice");  // first slot wins
+  Script().Code_Constant_Resources[rkObject].Add("both");   // object 3 beats sprite 1
+  Script().Code_Constant_Resources[rkRoom].Add("room0");
+  Script().Code_Constant_Resources[rkRoom].Add("trig");
+  Script().Code_Constant_Triggers.Add("");
+  Script().Code_Constant_Triggers.Add("trig");  // room 1 beats trigger 1
+  Script().Code_Constant_Triggers.Add("tc");
   Code_Constant_AddReal("c_red", 1);  // hides the earlier c_red 255
   Code_Constant_AddReal("obj", 99);   // never found: the object wins
   Code_Constant_AddReal("tc", 7);
@@ -38,8 +39,8 @@ TEST_F(Resolve, FunctionLookupOrder) {
   Code_Function_AddExtension("e0", 3);
   Code_Function_AddExtension("both", 1);
   Code_Function_AddExtension("scr", 1);
-  Code_Constant_Resources[rkScript].Add("s0");
-  Code_Constant_Resources[rkScript].Add("scr");
+  Script().Code_Constant_Resources[rkScript].Add("s0");
+  Script().Code_Constant_Resources[rkScript].Add("scr");
   struct Case {
     const char* name;
     int32_t id;
@@ -63,7 +64,7 @@ TEST_F(Resolve, FunctionLookupOrder) {
 TEST_F(Resolve, LongNamesAreCutAt64) {
   std::string name(70, 'n');
   Code_Function_Add(name, NoRoutine, 0);
-  EXPECT_EQ(Code_Function_Table.back().f_name.size(), 64u);
+  EXPECT_EQ(Script().Code_Function_Table.back().f_name.size(), 64u);
   int32_t id;
   EXPECT_TRUE(Code_Function_Find(name.substr(0, 64), id));
   EXPECT_FALSE(Code_Function_Find(name, id));

@@ -1,5 +1,6 @@
 #include "code/Code_Phase3.h"
 
+#include "code/Script_Context.h"
 #include "tests/code/Code_TestHelp.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(Parse, Statements) {
 }
 
 TEST_F(Parse, ErrorsAtTheirTokens) {
-  Code_Constant_Resources[rkScript].Add("scr");
+  Script().Code_Constant_Resources[rkScript].Add("scr");
   struct Case {
     const char* text;
     int position;

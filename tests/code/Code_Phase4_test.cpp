@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "code/Script_Context.h"
 #include "tests/code/Code_TestHelp.h"
 
 namespace {
@@ -9,8 +10,8 @@ namespace {
 class Fold : public CodeTest {};
 
 TEST_F(Fold, ConstantExpressions) {
-  Code_Constant_Resources[rkObject].Add("obj0");
-  Code_Constant_Resources[rkObject].Add("obj1");
+  Script().Code_Constant_Resources[rkObject].Add("obj0");
+  Script().Code_Constant_Resources[rkObject].Add("obj1");
   struct Case {
     const char* text;
     const char* value;
@@ -46,7 +47,7 @@ TEST_F(Fold, ConstantExpressions) {
   };
   for (const auto& c : cases) {
     CCode code(c.text, true);
-    ASSERT_TRUE(code.Compile()) << c.text << ": " << Code_ErrorText;
+    ASSERT_TRUE(code.Compile()) << c.text << ": " << Script().Code_ErrorText;
     EXPECT_EQ(code.Kind(), 3) << c.text;
     EXPECT_EQ(Dump(code.Token()), c.value) << c.text;
   }
@@ -82,7 +83,7 @@ TEST_F(Fold, OperatorErrorsFailTheCompile) {
 }
 
 TEST_F(Fold, LocalsAndDirectVariables) {
-  Code_Constant_Resources[rkObject].Add("obj0");
+  Script().Code_Constant_Resources[rkObject].Add("obj0");
   struct Case {
     const char* text;
     const char* tree;

@@ -10,6 +10,7 @@
 #include "code/Code_Main.h"
 #include "code/Code_Phase1.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 
 inline std::string Num(double v) {
@@ -59,7 +60,7 @@ inline std::string FunctionName(int32_t id) {
     return "ext" + std::to_string(id - Code_Function_ExtensionBase);
   if (id >= Code_Function_ScriptBase)
     return "script" + std::to_string(id - Code_Function_ScriptBase);
-  return Code_Function_Table[static_cast<size_t>(id)].f_name;
+  return Script().Code_Function_Table[static_cast<size_t>(id)].f_name;
 }
 
 // S-expressions: constants as numbers or 'text', variables as (var name owner index...).
@@ -117,11 +118,11 @@ inline CompileResult CompileText(const std::string& text, bool isexp = false) {
   if (r.ok) {
     r.tree = Dump(code.Token());
   } else {
-    size_t at = Code_ErrorText.rfind("position ");
-    size_t colon = Code_ErrorText.find(": ", at);
+    size_t at = Script().Code_ErrorText.rfind("position ");
+    size_t colon = Script().Code_ErrorText.find(": ", at);
     if (at != std::string::npos && colon != std::string::npos) {
-      r.position = std::stoi(Code_ErrorText.substr(at + 9, colon - at - 9));
-      r.message = Code_ErrorText.substr(colon + 2);
+      r.position = std::stoi(Script().Code_ErrorText.substr(at + 9, colon - at - 9));
+      r.message = Script().Code_ErrorText.substr(colon + 2);
     }
   }
   return r;
@@ -133,12 +134,7 @@ inline void NoRoutine(CInstance*, CInstance*, int32_t, RValue*, RValue&) {}
 class CodeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Code_Function_Clear();
-    Code_Function_ClearExtensions();
-    Code_Constant_Clear();
-    Code_Constant_ClearResources();
-    Code_Variable_ClearUser();
-    Variable_ClearBuiltIns();
+    Script_Reset();
     Code_Function_Add("f0", NoRoutine, 0);
     Code_Function_Add("f1", NoRoutine, 1);
     Code_Function_Add("f2", NoRoutine, 2);

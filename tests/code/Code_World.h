@@ -7,6 +7,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
@@ -59,22 +60,24 @@ inline bool TestScriptExecute(int32_t index, CInstance* self, CInstance* other, 
                               RValue* args, bool, RValue& result) {
   if (index < 0 || index >= static_cast<int32_t>(TestScripts.size())) return false;
   RValue saved[16];
-  for (int i = 0; i < 16; ++i) saved[i] = Code_Arguments[i];
-  for (int i = 0; i < 16; ++i) Code_Arguments[i] = i < argc ? args[i] : Code_Real(0);
+  for (int i = 0; i < 16; ++i) saved[i] = Script().Code_Arguments[i];
+  for (int i = 0; i < 16; ++i) Script().Code_Arguments[i] = i < argc ? args[i] : Code_Real(0);
   result = Code_Real(0);
   bool ok = Code_Execute_Quiet(self, other, TestScripts[static_cast<size_t>(index)].get(), result);
-  for (int i = 0; i < 16; ++i) Code_Arguments[i] = saved[i];
+  for (int i = 0; i < 16; ++i) Script().Code_Arguments[i] = saved[i];
   return ok;
 }
 
 template <int N>
 bool ArgumentGet(CInstance*, int32_t, RValue& v) {
-  v = Code_Arguments[N];
+  v = Script().Code_Arguments[N];
   return true;
 }
 template <int... N>
 void SetArgumentGetters(std::integer_sequence<int, N...>) {
-  ((Variable_BuiltInTable[Code_Variable_Argument0Id + N].b_getter = ArgumentGet<N>), ...);
+  ((Script().Variable_BuiltInTable[Script().Code_Variable_Argument0Id + N].b_getter =
+        ArgumentGet<N>),
+   ...);
 }
 
 class WorldTest : public CodeTest {
@@ -111,7 +114,7 @@ class WorldTest : public CodeTest {
   }
 
   void AddScript(const std::string& name, const std::string& text) {
-    Code_Constant_Resources[rkScript].Add(name);
+    Script().Code_Constant_Resources[rkScript].Add(name);
     TestScripts.push_back(std::make_unique<CCode>(text, false));
   }
   bool CompileScripts() {
@@ -123,7 +126,7 @@ class WorldTest : public CodeTest {
   // Runs a program for self and other: its result, or "error@column: message".
   std::string Run(const std::string& text) {
     CCode code(text, false);
-    if (!CompileScripts() || !code.Compile()) return "compile error: " + Code_ErrorText;
+    if (!CompileScripts() || !code.Compile()) return "compile error: " + Script().Code_ErrorText;
     RValue result;
     if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result))
       return "error@" + ErrorAt();
@@ -131,8 +134,9 @@ class WorldTest : public CodeTest {
   }
   // "column: message" of the recorded error.
   static std::string ErrorAt() {
-    size_t at = Code_ErrorText.rfind("position ");
-    return at == std::string::npos ? Code_ErrorText : Code_ErrorText.substr(at + 9);
+    size_t at = Script().Code_ErrorText.rfind("position ");
+    return at == std::string::npos ? Script().Code_ErrorText
+                                   : Script().Code_ErrorText.substr(at + 9);
   }
 
   double Var(TestInstance* inst, const std::string& name, int32_t index = 0) {

@@ -14,6 +14,7 @@
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "graphics/world/Graphics_Transition.h"
@@ -47,17 +48,11 @@ class BuiltInTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RFoundation& f = Foundation();
-    Code_Function_Clear();
-    Code_Constant_Clear();
-    Code_Variable_ClearUser();
-    Variable_ClearBuiltIns();
+    Script_Reset();
     Variable_BuiltIn_Init();
     Code_Function_Add("count", CountCall, 0);
-    Variable_InitGlobals();
     f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.uninitzero = false;
     f.ROptions.argerrors = true;
-    Code_Aborting = false;
-    Code_ErrorLast.clear();
     Run_Global_Reset();
     Object_List.Clear();
     obj = Object_List.AddEmpty();
@@ -73,23 +68,21 @@ class BuiltInTest : public ::testing::Test {
     room.reset();
     Object_List.Clear();
     Instance_ResetWorld();
-    Variable_ClearBuiltIns();
-    Code_Function_Clear();
-    Code_Aborting = false;
+    Script_Reset();
   }
 
   // Runs a program for self: "" when it ran, else the error text.
   std::string Run(const std::string& text) {
     CCode code(text, false);
-    if (!code.Compile()) return "compile: " + Code_ErrorText;
+    if (!code.Compile()) return "compile: " + Script().Code_ErrorText;
     RValue result;
-    return Code_Execute(self, self, &code, result) ? "" : Code_ErrorText;
+    return Code_Execute(self, self, &code, result) ? "" : Script().Code_ErrorText;
   }
   RValue Eval(const std::string& text) {
     CCode code(text, true);
     RValue result;
-    EXPECT_TRUE(code.Compile()) << Code_ErrorText;
-    EXPECT_TRUE(Code_Execute(self, self, &code, result)) << text << ": " << Code_ErrorText;
+    EXPECT_TRUE(code.Compile()) << Script().Code_ErrorText;
+    EXPECT_TRUE(Code_Execute(self, self, &code, result)) << text << ": " << Script().Code_ErrorText;
     return result;
   }
   double Real(const std::string& text) { return Eval(text).val; }
@@ -131,7 +124,7 @@ TEST_F(BuiltInTest, IndicesOutsideTheirRangeCountAsZero) {
       "");
   EXPECT_EQ(room->r_background[0].x, 7);
   EXPECT_EQ(self->GetAlarm(0), 30);
-  EXPECT_EQ(Code_Arguments[0].str, "a");
+  EXPECT_EQ(Script().Code_Arguments[0].str, "a");
   EXPECT_EQ(room->r_view[0].xview, 13);  // integer fields are rounded
   EXPECT_EQ(self->x(), 40);
   EXPECT_EQ(Real("background_x[0] + alarm[0] + view_xview[9]"), 7 + 30 + 13);
@@ -157,7 +150,7 @@ TEST_F(BuiltInTest, ReadOnlyRowsRefuseWrites) {
 TEST_F(BuiltInTest, RoomSpeedRefusesValuesThatRoundToZeroOrLess) {
   room->r_speed = 30;
   EXPECT_NE(Run("room_speed = 0.4").find("Cannot assign to the variable"), std::string::npos);
-  EXPECT_EQ(Code_ErrorLast, "Trying to set the room speed to a value <= 0.");
+  EXPECT_EQ(Script().Code_ErrorLast, "Trying to set the room speed to a value <= 0.");
   EXPECT_EQ(room->r_speed, 30);
   EXPECT_EQ(Run("room_speed = 59.5"), "");
   EXPECT_EQ(room->r_speed, 60);
@@ -231,7 +224,7 @@ TEST_F(BuiltInTest, PositionRowsAlikeInEveryForm) {
     other->SetPosition(10, 20);
     ASSERT_EQ(Run("n = 4"), "");
     CCode code(c.code, false);
-    ASSERT_TRUE(code.Compile()) << c.code << ": " << Code_ErrorText;
+    ASSERT_TRUE(code.Compile()) << c.code << ": " << Script().Code_ErrorText;
     RValue result;
     std::string got;
     if (Code_Execute(self, other, &code, result)) {
@@ -240,8 +233,8 @@ TEST_F(BuiltInTest, PositionRowsAlikeInEveryForm) {
                     other->y(), Real("bbox_left"));
       got = text;
     } else {
-      const size_t at = Code_ErrorText.rfind("at position ");
-      got = "error@" + Code_ErrorText.substr(at + 12);
+      const size_t at = Script().Code_ErrorText.rfind("at position ");
+      got = "error@" + Script().Code_ErrorText.substr(at + 12);
     }
     EXPECT_EQ(got, c.outcome) << c.code;
   }
@@ -304,17 +297,17 @@ TEST_F(BuiltInTest, LivesAndHealthEventsFireOnceOnTheDrop) {
 }
 
 TEST_F(BuiltInTest, ArgumentReadPastTheSuppliedOnesReportsWhenAsked) {
-  Script_ArgumentCount = 1;
-  Code_Arguments[1] = Code_Real(9);
+  Script().Script_Running.argumentCount = 1;
+  Script().Code_Arguments[1] = Code_Real(9);
   EXPECT_NE(Run("a = argument[1]").find("Unknown variable argument"), std::string::npos);
-  EXPECT_EQ(Code_ErrorLast,
+  EXPECT_EQ(Script().Code_ErrorLast,
             "Illegal array index in script \"<unknown>\".\rtrying to access argument[1], but only "
             "1 arguments "
             "have been supplied.");
   EXPECT_EQ(Real("argument1"), 9);  // the numbered rows do not check
   Foundation().ROptions.argerrors = false;
   EXPECT_EQ(Real("argument[1]"), 9);
-  Script_ArgumentCount = 0;
+  Script().Script_Running.argumentCount = 0;
 }
 
 TEST_F(BuiltInTest, RoomAndGlobalRows) {
@@ -365,8 +358,8 @@ TEST_F(BuiltInTest, InstanceRowsComeFirstAndArgumentRowsAreConsecutive) {
   EXPECT_EQ(Variable_FindBuiltIn("x"), 0);
   EXPECT_EQ(Variable_FindBuiltIn("timeline_loop"), 50);
   EXPECT_EQ(Variable_FindBuiltIn("argument_relative"), 51);
-  EXPECT_EQ(Code_Variable_Argument15Id - Code_Variable_Argument0Id, 15);
-  EXPECT_EQ(Variable_FindBuiltIn("argument7"), Code_Variable_Argument0Id + 7);
+  EXPECT_EQ(Script().Code_Variable_Argument15Id - Script().Code_Variable_Argument0Id, 15);
+  EXPECT_EQ(Variable_FindBuiltIn("argument7"), Script().Code_Variable_Argument0Id + 7);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "code/Variable_Class.h"
 
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "runner/foundation/Support_Stream.h"
 #include "tests/code/Code_World.h"
@@ -192,12 +193,12 @@ TEST_F(Variables, BuiltInRowsGoThroughTheirRoutines) {
   EXPECT_EQ(Variable_FindBuiltIn("stored"), rw);
   EXPECT_EQ(Variable_FindBuiltIn("nothing"), -1);
   EXPECT_EQ(Variable_GetBuiltInName(ro), "readonly");
-  EXPECT_EQ(Variable_GetBuiltInName(Variable_BuiltInCount), "<unknown built-in variable>");
+  EXPECT_EQ(Variable_GetBuiltInName(Script().Variable_BuiltInCount), "<unknown built-in variable>");
   EXPECT_EQ(Code_Variable_GetId("stored"), rw);
   EXPECT_EQ(Run("stored = 4 return stored[2]"), "6");
   EXPECT_EQ(Run("readonly = 1"), "error@1: Cannot assign to the variable");
   EXPECT_EQ(Stored, 4);
-  while (Variable_BuiltInCount < Variable_BuiltInMax)
+  while (Script().Variable_BuiltInCount < Variable_BuiltInMax)
     Variable_AddBuiltIn("filler", nullptr, nullptr, false);
   EXPECT_EQ(Variable_AddBuiltIn("one_too_many", nullptr, nullptr, false), 0);
 }

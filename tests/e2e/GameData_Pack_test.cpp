@@ -1,6 +1,7 @@
 // Packs games with gamepack and runs them headless.
 #include <algorithm>
 
+#include "code/Script_Context.h"
 #include "run/Event_Library.h"
 #include "run/Run_Global.h"
 #include "runner/application/GameData_Chunks.h"
@@ -100,8 +101,8 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
 
   // The same game read in this process: each list holds what was described.
   EXPECT_FALSE(Load());
-  EXPECT_EQ(Constant_Names, (std::vector<std::string>{"MAX_LIVES", "TITLE"}));
-  EXPECT_EQ(Constant_Values, (std::vector<std::string>{"3", "\"Go\""}));
+  EXPECT_EQ(Script().Constant_Names, (std::vector<std::string>{"MAX_LIVES", "TITLE"}));
+  EXPECT_EQ(Script().Constant_Values, (std::vector<std::string>{"3", "\"Go\""}));
   ASSERT_EQ(Trigger_FindByConstName("ev_low"), 0);
   EXPECT_EQ(Trigger_List.Get(0)->i_name, "tr_low");
   EXPECT_EQ(Trigger_List.Get(0)->i_condition, "return x < 10");

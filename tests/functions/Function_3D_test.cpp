@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_3D_Model.h"
 #include "tests/code/Function_Table_Check.h"
@@ -29,7 +30,7 @@ class Functions3D : public GraphicsTest {
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, id)) << name;
     if (id < 0) return -12345;
-    const RFunction& row = Code_Function_Table[static_cast<size_t>(id)];
+    const RFunction& row = Script().Code_Function_Table[static_cast<size_t>(id)];
     EXPECT_EQ(row.f_argnumb, static_cast<int32_t>(args.size())) << name;
     RValue result = Code_Real(0);
     row.f_routine(nullptr, nullptr, static_cast<int32_t>(args.size()), args.data(), result);

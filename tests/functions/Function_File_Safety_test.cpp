@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "code/Script_Context.h"
 #include "tests/SmallDisk.h"
 #include "tests/functions/File_Fixture.h"
 
@@ -238,7 +239,7 @@ TEST_F(FileFunctions, TwoWritersOfTheRegistryKeepEachOthersValues) {
     if (writers[w] == 0) {
       for (int i = 0; i < 300; i++)
         RunReport("registry_write_real('v" + std::to_string(w) + "', " + std::to_string(i) + ")");
-      _exit(Code_ErrorLast.empty() ? 0 : 1);
+      _exit(Script().Code_ErrorLast.empty() ? 0 : 1);
     }
   }
   for (pid_t pid : writers) {

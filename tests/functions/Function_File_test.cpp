@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 
+#include "code/Script_Context.h"
 #include "functions/Function_File.h"
 #include "platform/registry/Registry.h"
 #include "run/Run_Global.h"
@@ -92,7 +93,7 @@ TEST_F(FileFunctions, SecureModeMatrix) {
         const std::string name = path ? row.with_path : row.plain;
         Run_SecureMode = secure;
         auto before = Snapshot();
-        Code_ErrorLast.clear();
+        Script().Code_ErrorLast.clear();
         std::string result = RunReport(with(row.code, name));
         const bool refused = secure && (path || row.refuses_plain);
         const std::string context = with(row.code, name) + (secure ? " (secure)" : "");

@@ -11,6 +11,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "graphics/device/Device_Context.h"
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
@@ -35,8 +36,8 @@ class GraphicsFunctions : public GraphicsTest {
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
     f.ROptions.aborterrors = false;
-    Code_Aborting = false;
-    Code_ErrorLast.clear();
+    Script().Code_Aborting = false;
+    Script().Code_ErrorLast.clear();
     dir = fs::temp_directory_path() / ("function_graphics_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     GR_Draw_Clear(0x0000FF);
@@ -53,7 +54,7 @@ class GraphicsFunctions : public GraphicsTest {
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, id)) << name;
     if (id < 0) return Code_Real(-12345);
-    const RFunction& row = Code_Function_Table[static_cast<size_t>(id)];
+    const RFunction& row = Script().Code_Function_Table[static_cast<size_t>(id)];
     EXPECT_TRUE(row.f_argnumb == -1 || row.f_argnumb == static_cast<int32_t>(args.size())) << name;
     RValue result = Code_Real(0);
     row.f_routine(nullptr, nullptr, static_cast<int32_t>(args.size()), args.data(), result);
@@ -111,17 +112,17 @@ TEST_F(GraphicsFunctions, ScreenSaveWritesAPngOfOpaquePixelsForPngNamesOnly) {
   ASSERT_EQ(b.width, 320);
   EXPECT_EQ(Rgb(b, 0, 239), kRed);
   EXPECT_EQ(Rgb(b, 105, 55), kGreen);
-  EXPECT_TRUE(Code_ErrorLast.empty());
+  EXPECT_TRUE(Script().Code_ErrorLast.empty());
 }
 
 TEST_F(GraphicsFunctions, ScreenSaveOfAnEmptyNameReportsAndWritesNothing) {
   Call("screen_save", {Code_String("")});
   const std::string message = "Trying to save screen to empty image file name.";
-  EXPECT_NE(Code_ErrorLast.find(message), std::string::npos);
-  Code_ErrorLast.clear();
+  EXPECT_NE(Script().Code_ErrorLast.find(message), std::string::npos);
+  Script().Code_ErrorLast.clear();
   Call("screen_save_part",
        {Code_String(""), Code_Real(0), Code_Real(0), Code_Real(10), Code_Real(10)});
-  EXPECT_NE(Code_ErrorLast.find(message), std::string::npos);
+  EXPECT_NE(Script().Code_ErrorLast.find(message), std::string::npos);
   EXPECT_TRUE(fs::is_empty(dir));
 }
 

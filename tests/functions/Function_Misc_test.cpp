@@ -8,6 +8,7 @@
 #include <string>
 
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "media/Media_Context.h"
 #include "media/Support_DLL.h"
 #include "platform/filename/FileRead.h"
@@ -172,14 +173,14 @@ TEST_F(MiscFunctions, ExternalDefinitionsAreCheckedThenDefined) {
     DLL_Finalize();
   }
   // Call failures set only the last error's text: nothing is reported.
-  Code_ErrorOccurred = false;
+  Script().Code_ErrorOccurred = false;
   EXPECT_EQ(RunReport("f = external_define0(" + q + ", 'fixture_none', 0); external_free(" + q +
                       "); return external_call0(f)"),
             "0 !Calling DLL function - unable to load DLL");
   // Without an id nothing is called, not even function 0 that takes no arguments.
   EXPECT_EQ(RunReport("return external_call()"),
             "0 !Calling DLL function with wrong number of arguments.");
-  EXPECT_FALSE(Code_ErrorOccurred);
+  EXPECT_FALSE(Script().Code_ErrorOccurred);
 }
 
 TEST_F(MiscFunctions, LibrariesWithoutAFolderComeFromTheGamesFolder) {
@@ -218,7 +219,7 @@ TEST_F(MiscFunctions, FunctionAddressOfBuiltInsOnly) {
   int32_t id = -1;
   ASSERT_TRUE(Code_Function_Find("sqrt", id));
   const double sqrt_address = static_cast<double>(
-      reinterpret_cast<uintptr_t>(Code_Function_Table[static_cast<size_t>(id)].f_routine));
+      reinterpret_cast<uintptr_t>(Script().Code_Function_Table[static_cast<size_t>(id)].f_routine));
   EXPECT_EQ(RunReport("return get_function_address('sqrt')"), Num(sqrt_address));
   EXPECT_EQ(
       RunReport("return get_function_address('scr_mine') + get_function_address('no_function')"),

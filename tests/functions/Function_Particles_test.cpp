@@ -4,6 +4,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "graphics/world/Particle_Effect.h"
 #include "graphics/world/Particle_Main.h"
 #include "run/Room_Class.h"
@@ -116,8 +117,8 @@ TEST_F(ParticleFunctions, EightyTwoBuiltInsInTheirOrderWithTheirArgumentCounts) 
   Function_Particles_Register();
   ExpectRegisteredAll(table);
   // Two names share a handler.
-  EXPECT_EQ(Code_Function_Table[20].f_routine, Code_Function_Table[21].f_routine);
-  EXPECT_EQ(Code_Function_Table[24].f_routine, Code_Function_Table[25].f_routine);
+  EXPECT_EQ(Script().Code_Function_Table[20].f_routine, Script().Code_Function_Table[21].f_routine);
+  EXPECT_EQ(Script().Code_Function_Table[24].f_routine, Script().Code_Function_Table[25].f_routine);
 }
 
 TEST_F(ParticleFunctions, ArgumentsAreRoundedTakenAsTruthsOrKeptAsReals) {

@@ -7,6 +7,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "run/Instance_Class.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Background_Main.h"
@@ -158,11 +159,11 @@ TEST_F(ResourceWorld, AddedResourcesAreNamedAndFoundByLaterCode) {
       {"return path_get_name(path_duplicate(0))", "'__newpath3'"},
       {"return room_get_name(room_duplicate(0))", "'__newroom3'"},
   });
-  EXPECT_EQ(Code_Constant_Resources[rkPath].Find("__newpath3"), 3);
+  EXPECT_EQ(Script().Code_Constant_Resources[rkPath].Find("__newpath3"), 3);
   EXPECT_EQ(RunReport("return __newobject2 + __newroom3 * 10"), "32");
   // A deleted path is no longer found by name; the others keep their indices.
   EXPECT_EQ(RunReport("return path_delete(2)"), "1");
-  EXPECT_EQ(Code_Constant_Resources[rkPath].Find("__newpath2"), -1);
+  EXPECT_EQ(Script().Code_Constant_Resources[rkPath].Find("__newpath2"), -1);
   EXPECT_EQ(RunReport("return path_get_name(3) + string(path_add())"), "'__newpath34'");
 }
 

@@ -9,6 +9,7 @@
 #include "code/Code_Arguments.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -51,7 +52,7 @@ class ScriptCalls : public FunctionTest {
   std::string Again(const CCode& code) {
     RValue result;
     if (!Code_Execute(AsInstance(self), AsInstance(other), &code, result))
-      return "error: " + Code_ErrorText;
+      return "error: " + Script().Code_ErrorText;
     return result.kind == vkReal ? Num(result.val) : "'" + result.str + "'";
   }
 };
@@ -60,7 +61,8 @@ TEST_F(ScriptCalls, FramesComeBackCleanWhateverWroteThem) {
   Code_Function_Add(
       "poke_frame",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-        Code_Arguments[6] = Code_String("poked");  // engine code writing the running frame itself
+        Script().Code_Arguments[6] =
+            Code_String("poked");  // engine code writing the running frame itself
       },
       0);
   Scripts({{"scr_set", "argument5 = 'five'; argument[7] = 7; argument0 = 'zero'; return 1"},

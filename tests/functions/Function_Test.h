@@ -3,6 +3,7 @@
 #include <string>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -17,17 +18,17 @@ class FunctionTest : public WorldTest {
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
     f.ROptions.aborterrors = false;
-    Code_Aborting = false;
-    Code_ErrorLast.clear();
+    Script().Code_Aborting = false;
+    Script().Code_ErrorLast.clear();
   }
 
   // The result of the program, then " !" and the reported message when it reported one.
   std::string RunReport(const std::string& text) {
-    Code_ErrorLast.clear();
+    Script().Code_ErrorLast.clear();
     std::string result = Run(text);
-    if (Code_ErrorLast.empty()) return result;
-    size_t at = Code_ErrorLast.rfind("\r\n");
-    return result + " !" + Code_ErrorLast.substr(at == std::string::npos ? 0 : at + 2);
+    if (Script().Code_ErrorLast.empty()) return result;
+    size_t at = Script().Code_ErrorLast.rfind("\r\n");
+    return result + " !" + Script().Code_ErrorLast.substr(at == std::string::npos ? 0 : at + 2);
   }
 };
 

@@ -19,6 +19,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "run/Event_Library.h"
 #include "runner/application/GameData_Chunks.h"
@@ -320,8 +321,8 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(trigger->i_condition, "return x > 100");
   EXPECT_EQ(trigger->i_moment, 2);
   EXPECT_EQ(trigger->i_constname, "ev_far");
-  EXPECT_EQ(Constant_Names, (std::vector<std::string>{"GOLD", "TITLE"}));
-  EXPECT_EQ(Constant_Values, (std::vector<std::string>{"7", "\"Rich\""}));
+  EXPECT_EQ(Script().Constant_Names, (std::vector<std::string>{"GOLD", "TITLE"}));
+  EXPECT_EQ(Script().Constant_Values, (std::vector<std::string>{"7", "\"Rich\""}));
 
   ASSERT_EQ(Sound_List.Count(), 2);
   EXPECT_FALSE(Sound_List.Exists(1));

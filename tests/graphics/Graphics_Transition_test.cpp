@@ -8,6 +8,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Surface.h"
 #include "graphics/world/Room_Draw.h"
@@ -203,7 +204,7 @@ bool RecordCall(int32_t index, CInstance*, CInstance*, int32_t argc, RValue* arg
   std::vector<double> call{double(index), double(argc), checkargs ? 1.0 : 0.0};
   for (int i = 0; i < argc; i++) call.push_back(args[i].val);
   calls.push_back(call);
-  if (fail_call) Code_ErrorText = "boom";
+  if (fail_call) Script().Code_ErrorText = "boom";
   return !fail_call;
 }
 
@@ -225,18 +226,18 @@ TEST_F(TransitionTest, DefinedKindsRunTheirFunction) {
 
   Prepare(3);
   fail_call = true;
-  Code_ErrorLast.clear();
+  Script().Code_ErrorLast.clear();
   GR_Transition_Draw(3, 0.5);
   fail_call = false;
-  EXPECT_EQ(Code_ErrorLast.substr(Code_ErrorLast.rfind('\n') + 1),
+  EXPECT_EQ(Script().Code_ErrorLast.substr(Script().Code_ErrorLast.rfind('\n') + 1),
             "ERROR in transition function scr_wipe\rboom");
   calls.clear();
-  Code_ErrorLast.clear();
+  Script().Code_ErrorLast.clear();
   EXPECT_TRUE(Frame(40, 0.5).empty());
   EXPECT_TRUE(calls.empty());
-  EXPECT_EQ(Code_ErrorLast, "");
+  EXPECT_EQ(Script().Code_ErrorLast, "");
   GR_Transition_Draw(25, 0.5);
-  EXPECT_EQ(Code_ErrorLast.substr(Code_ErrorLast.rfind('\n') + 1),
+  EXPECT_EQ(Script().Code_ErrorLast.substr(Script().Code_ErrorLast.rfind('\n') + 1),
             "Transition Function does not exist.");
   Code_Function_World = installed;
 }

@@ -9,6 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "media/Media_Context.h"
 #include "platform/dll/Library_Testing.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
@@ -23,8 +24,8 @@ class SupportDllTest : public ::testing::Test {
     ASSERT_FALSE(scratch.path.empty());
     scratch.Add(kLib);
     Media().DLL_Folder = scratch.path;
-    Code_ErrorLast.clear();
-    Code_ErrorOccurred = false;
+    Script().Code_ErrorLast.clear();
+    Script().Code_ErrorOccurred = false;
   }
   void TearDown() override {
     Media_Reset();
@@ -108,7 +109,7 @@ TEST_F(SupportDllTest, CallsPassEachArgumentAsItsDeclaredKind) {
     else
       EXPECT_EQ(got.val, c.expected.val) << c.function;
   }
-  EXPECT_EQ(Code_ErrorLast, "");
+  EXPECT_EQ(Script().Code_ErrorLast, "");
   EXPECT_EQ(Library_OpenCount(), 1);  // one library for all the definitions
 }
 
@@ -127,13 +128,13 @@ TEST_F(SupportDllTest, CallErrorsLeaveZeroAndSetOnlyTheLastErrorText) {
       {id, {r, r, r, r, r}, "Calling DLL function with wrong number of arguments."},
   };
   for (const Case& c : cases) {
-    Code_ErrorLast.clear();
+    Script().Code_ErrorLast.clear();
     const RValue got = Call(c.id, c.args);
     EXPECT_EQ(got.kind, ty_real) << c.message;
     EXPECT_EQ(got.val, 0.0) << c.message;
-    EXPECT_EQ(Code_ErrorLast, c.message);
+    EXPECT_EQ(Script().Code_ErrorLast, c.message);
   }
-  EXPECT_FALSE(Code_ErrorOccurred);
+  EXPECT_FALSE(Script().Code_ErrorOccurred);
 }
 
 TEST_F(SupportDllTest, DefinitionsThatCannotBeMadeGiveMinusOne) {
@@ -193,11 +194,11 @@ TEST_F(SupportDllTest, FreedLibrariesKeepTheirIdsAndLoadAgainOnDefinition) {
   DLL_Free("DLL_FIXTURE.so");
   EXPECT_EQ(Library_OpenCount(), 0);
   for (int32_t id : {a, b}) {
-    Code_ErrorLast.clear();
+    Script().Code_ErrorLast.clear();
     const RValue got = Call(id, id == a ? std::vector<RValue>{} : std::vector{Code_String("x")});
     EXPECT_EQ(got.kind, ty_real);
     EXPECT_EQ(got.val, 0.0);
-    EXPECT_EQ(Code_ErrorLast, "Calling DLL function - unable to load DLL");
+    EXPECT_EQ(Script().Code_ErrorLast, "Calling DLL function - unable to load DLL");
   }
   DLL_Free(kLib);  // nothing left to free
   EXPECT_EQ(Library_OpenCount(), 0);
@@ -206,9 +207,9 @@ TEST_F(SupportDllTest, FreedLibrariesKeepTheirIdsAndLoadAgainOnDefinition) {
   EXPECT_EQ(again, 2);  // ids are not reused
   EXPECT_EQ(Library_OpenCount(), 1);
   EXPECT_EQ(Call(again, {}).val, 42.0);
-  Code_ErrorLast.clear();
+  Script().Code_ErrorLast.clear();
   Call(a, {});
-  EXPECT_EQ(Code_ErrorLast, "Calling DLL function - unable to load DLL");
+  EXPECT_EQ(Script().Code_ErrorLast, "Calling DLL function - unable to load DLL");
 }
 
 TEST_F(SupportDllTest, FreeAllFreesEveryLibrary) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
 #include "runner/foundation/BM32_Bitmap.h"
@@ -43,8 +44,8 @@ class ActionFunctions : public StepWorldTest {
     RValue a[16], r;
     for (size_t i = 0; i < args.size(); i++) a[i] = args[i];
     Code_SetReal(r, -999);
-    Code_ErrorLast.clear();
-    Code_Function_Table[static_cast<size_t>(World_FunctionId(name))].f_routine(
+    Script().Code_ErrorLast.clear();
+    Script().Code_Function_Table[static_cast<size_t>(World_FunctionId(name))].f_routine(
         self, self, static_cast<int32_t>(args.size()), a, r);
     return r;
   }
@@ -53,8 +54,9 @@ class ActionFunctions : public StepWorldTest {
   }
   // The message of the error the last call reported, empty for none.
   static std::string Reported() {
-    const size_t at = Code_ErrorLast.rfind("\r\n");
-    return at == std::string::npos ? Code_ErrorLast : Code_ErrorLast.substr(at + 2);
+    const size_t at = Script().Code_ErrorLast.rfind("\r\n");
+    return at == std::string::npos ? Script().Code_ErrorLast
+                                   : Script().Code_ErrorLast.substr(at + 2);
   }
 
   int32_t block = 0, wall = 0;
@@ -158,14 +160,16 @@ TEST_F(ActionFunctions, RegisteredAfterTheOtherBuiltInsInTheirOrderWithTheirArgu
   ExpectRegistered(first, table);
   // The obsolete names share one handler; the actions that are a built-in use its handler.
   for (size_t i : {2u, 3u, 4u, 5u, 6u})
-    EXPECT_EQ(Code_Function_Table[first].f_routine, Code_Function_Table[first + i].f_routine);
+    EXPECT_EQ(Script().Code_Function_Table[first].f_routine,
+              Script().Code_Function_Table[first + i].f_routine);
   using Pair = std::pair<const char*, const char*>;
   for (auto [action, builtin] :
        {Pair{"action_move_random", "move_random"}, Pair{"action_path", "path_start"},
         Pair{"action_kill_object", "instance_destroy"}, Pair{"action_if_aligned", "place_snapped"},
         Pair{"action_inherited", "event_inherited"}, Pair{"action_end_game", "game_end"}})
-    EXPECT_EQ(Code_Function_Table[static_cast<size_t>(World_FunctionId(action))].f_routine,
-              Code_Function_Table[static_cast<size_t>(World_FunctionId(builtin))].f_routine)
+    EXPECT_EQ(
+        Script().Code_Function_Table[static_cast<size_t>(World_FunctionId(action))].f_routine,
+        Script().Code_Function_Table[static_cast<size_t>(World_FunctionId(builtin))].f_routine)
         << action;
 }
 

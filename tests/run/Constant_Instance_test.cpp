@@ -3,6 +3,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -12,9 +13,9 @@
 namespace {
 
 bool DefineAll(std::vector<std::string> names, std::vector<std::string> values) {
-  Constant_Names = std::move(names);
-  Constant_Values = std::move(values);
-  Constant_Count = static_cast<int32_t>(Constant_Names.size());
+  Script().Constant_Names = std::move(names);
+  Script().Constant_Values = std::move(values);
+  Script().Constant_Count = static_cast<int32_t>(Script().Constant_Names.size());
   return Code_Constant_DefineAll();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
 #include "runner/resources/TimeLine_Main.h"
@@ -229,15 +230,15 @@ TEST_F(EventActionTest, ArgumentsAndTheRelativeFlag) {
   ASSERT_TRUE(expression.act_argcode[0]->Compile());
   AddActions(obj, etStep, 0, std::move(code), std::move(expression), std::move(plain));
   CInstance* inst = room->AddInstance(0, 0, obj);
-  Code_Arguments[0] = Code_String("kept");
-  Code_Arguments[1] = Code_Real(0);
+  Script().Code_Arguments[0] = Code_String("kept");
+  Script().Code_Arguments[1] = Code_Real(0);
   Action_Relative = true;
   Event_Perform(inst, inst, etStep, 0);
   EXPECT_EQ(World_Log, "abRkeptr");
-  EXPECT_EQ(Code_Arguments[0].str, "kept");
-  EXPECT_EQ(Code_Arguments[1].kind, 0);
+  EXPECT_EQ(Script().Code_Arguments[0].str, "kept");
+  EXPECT_EQ(Script().Code_Arguments[1].kind, 0);
   EXPECT_FALSE(Action_Relative);
-  Code_Arguments[0] = Code_Real(0);
+  Script().Code_Arguments[0] = Code_Real(0);
 }
 
 // A code action without arguments reads the slots as its caller left them and leaves them so;
@@ -250,13 +251,13 @@ TEST_F(EventActionTest, CodeWithoutArgumentsKeepsTheSlotsAndTheRelativeFlag) {
   code.act_relative = false;
   AddActions(obj, etStep, 0, std::move(code));
   CInstance* inst = room->AddInstance(0, 0, obj);
-  Code_Arguments[0] = Code_String("outer");
+  Script().Code_Arguments[0] = Code_String("outer");
   Action_Relative = true;
   Event_Perform(inst, inst, etStep, 0);
   EXPECT_EQ(World_Log, "outerr");
-  EXPECT_EQ(Code_Arguments[0].str, "outer");
+  EXPECT_EQ(Script().Code_Arguments[0].str, "outer");
   EXPECT_TRUE(Action_Relative);
-  Code_Arguments[0] = Code_Real(0);
+  Script().Code_Arguments[0] = Code_Real(0);
 }
 
 // A script called by a function action that fails is reported as a run-time error of the action.
@@ -270,16 +271,18 @@ TEST_F(EventActionTest, AFailingScriptIsReported) {
   const RFunctionWorld saved = Code_Function_World;
   Code_Function_World.scriptExecute = [](int32_t index, CInstance*, CInstance*, int32_t, RValue*,
                                          bool, RValue&) {
-    Code_ErrorPending = true;
-    Code_ErrorText = "In script s" + std::to_string(index) + ":\rbroken";
+    Script().Code_ErrorPending = true;
+    Script().Code_ErrorText = "In script s" + std::to_string(index) + ":\rbroken";
     return false;
   };
   Event_Perform(room->AddInstance(0, 0, obj), nullptr, etStep, 0);
   Code_Function_World = saved;
   EXPECT_EQ(World_Log, "Y");
-  EXPECT_NE(Code_ErrorLast.find("action number 2"), std::string::npos) << Code_ErrorLast;
-  EXPECT_NE(Code_ErrorLast.find("In script s3:\rbroken"), std::string::npos) << Code_ErrorLast;
-  EXPECT_FALSE(Code_ErrorPending);
+  EXPECT_NE(Script().Code_ErrorLast.find("action number 2"), std::string::npos)
+      << Script().Code_ErrorLast;
+  EXPECT_NE(Script().Code_ErrorLast.find("In script s3:\rbroken"), std::string::npos)
+      << Script().Code_ErrorLast;
+  EXPECT_FALSE(Script().Code_ErrorPending);
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "code/Script_Context.h"
 #include "run/Event_Library.h"
 #include "runner/foundation/Support_Stream.h"
 #include "tests/run/Event_World.h"
@@ -45,10 +46,10 @@ TEST_F(LibraryInitTest, RunsEachTextAndStopsAtACompileError) {
   Action_LibraryInitCode = {"tag('a')", "", "who()", "tag(", "tag('late')"};
   EXPECT_TRUE(Action_RunLibraryInitCode());
   EXPECT_EQ(World_Log, "a0/0 ");
-  EXPECT_EQ(Code_ErrorLast.rfind(
+  EXPECT_EQ(Script().Code_ErrorLast.rfind(
                 "COMPILATION ERROR in library initialization code\rError in code at line 1:", 0),
             0u)
-      << Code_ErrorLast;
+      << Script().Code_ErrorLast;
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
 }
 

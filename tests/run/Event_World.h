@@ -9,6 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "run/Action_Class.h"
 #include "run/Event_Class.h"
 #include "run/Instance_Class.h"
@@ -81,8 +82,8 @@ class WorldTest : public CodeTest {
     Code_Function_Add("relative", World_Relative, 0);
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
-    Code_Aborting = false;
-    Code_ErrorLast.clear();
+    Script().Code_Aborting = false;
+    Script().Code_ErrorLast.clear();
     Run_Global_Reset();
     World_Log.clear();
     Object_List.Clear();
@@ -94,7 +95,7 @@ class WorldTest : public CodeTest {
     room.reset();
     Object_List.Clear();
     Object_ColPairs.clear();
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_Global_Reset();
     Instance_ResetWorld();
   }

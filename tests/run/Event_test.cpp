@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "run/Event_Class.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -22,12 +23,12 @@ class ActionCompile : public CodeTest {
     CodeTest::SetUp();
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
-    Code_Aborting = false;
-    Code_ErrorLast.clear();
+    Script().Code_Aborting = false;
+    Script().Code_ErrorLast.clear();
     Run_Global_Reset();
   }
   void TearDown() override {
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_Global_Reset();
     Object_List.Clear();
   }
@@ -157,7 +158,7 @@ TEST_F(ActionCompile, ArgumentsBecomeConstantsOrExpressions) {
   };
   for (const Case& c : cases) {
     CAction a = Loaded(FunctionAction("f1", {{c.type, c.text}}));
-    ASSERT_TRUE(a.Compile()) << c.text << ": " << Code_ErrorLast;
+    ASSERT_TRUE(a.Compile()) << c.text << ": " << Script().Code_ErrorLast;
     EXPECT_EQ(a.act_argtype[0], c.kind) << c.text;
     EXPECT_EQ(a.act_argcode[0] != nullptr, c.kind == 0) << c.text;
     EXPECT_EQ(a.act_argstring[0], "") << c.text;
@@ -192,7 +193,7 @@ TEST_F(ActionCompile, CodeAndVariableActionsBecomeCode) {
     stored.argcount = 2;
     stored.texts[1] = c.text1;
     CAction a = Loaded(stored);
-    ASSERT_TRUE(a.Compile()) << Code_ErrorLast;
+    ASSERT_TRUE(a.Compile()) << Script().Code_ErrorLast;
     EXPECT_EQ(a.act_kind, 0);
     EXPECT_EQ(a.act_argumentcount, 0);
     ASSERT_NE(a.act_codecode, nullptr);
@@ -225,19 +226,19 @@ TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
        "COMPILATION ERROR in argument 1\rError in expression"},
   };
   for (const Case& c : cases) {
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_PendingRoomChange = Run_RoomChangeNone;
     CEvent e;
     CStream s = Written(WriteEvent, c.actions);
     ASSERT_TRUE(e.LoadFromStream(s));
     EXPECT_FALSE(e.Compile());
     std::string action = std::to_string(c.actions.size());
-    EXPECT_EQ(Code_ErrorLast.rfind("FATAL ERROR in\r\naction number " + action +
-                                       "\r\nof End Step Event\r\nfor object obj_player:\r\n\r\n" +
-                                       c.message,
-                                   0),
+    EXPECT_EQ(Script().Code_ErrorLast.rfind(
+                  "FATAL ERROR in\r\naction number " + action +
+                      "\r\nof End Step Event\r\nfor object obj_player:\r\n\r\n" + c.message,
+                  0),
               0u)
-        << Code_ErrorLast;
+        << Script().Code_ErrorLast;
     EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "code/Code_Exec.h"
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
@@ -634,7 +635,7 @@ TEST_F(InstanceTest, CodeRunsAgainstTheInstancesOfTheRoom) {
   RValue result;
   const bool ran = Code_Execute(a, a, &code, result);
   Run_CurrentRoom = nullptr;
-  ASSERT_TRUE(ran) << Code_ErrorText;
+  ASSERT_TRUE(ran) << Script().Code_ErrorText;
   EXPECT_EQ(result.val, 14);
   RValue v;
   ASSERT_TRUE(a->i_vars.GetVar(Code_Variable_GetId("speedy"), 0, v));

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "code/Script_Context.h"
 #include "functions/Function_Game_Planning.h"
 #include "run/Motion_Grid.h"
 #include "run/Motion_Potential.h"
@@ -379,22 +380,23 @@ TEST_F(MotionTest, BuiltInsCheckThePathAndTheCellSize) {
   CInstance* self = room->AddInstance(0, 0, mover);
   const auto call = [&](const char* name, std::vector<RValue> args) {
     RValue r = Code_Real(7);
-    Code_ErrorLast.clear();
-    Code_Function_Table[static_cast<size_t>(World_FunctionId(name))].f_routine(self, self, 0,
-                                                                               args.data(), r);
+    Script().Code_ErrorLast.clear();
+    Script().Code_Function_Table[static_cast<size_t>(World_FunctionId(name))].f_routine(
+        self, self, 0, args.data(), r);
     return r.val;
   };
   EXPECT_EQ(call("mp_grid_create", {Code_Real(0), Code_Real(0), Code_Real(4), Code_Real(4),
                                     Code_Real(0), Code_Real(8)}),
             -1);
-  EXPECT_NE(Code_ErrorLast, "");
+  EXPECT_NE(Script().Code_ErrorLast, "");
   EXPECT_EQ(call("mp_grid_create", {Code_Real(0), Code_Real(0), Code_Real(4), Code_Real(4),
                                     Code_Real(8), Code_Real(8)}),
             0);
   std::vector<RValue> args = {Code_Real(0),  Code_Real(0),  Code_Real(1), Code_Real(1),
                               Code_Real(30), Code_Real(30), Code_Real(1)};
   call("mp_grid_path", args);
-  EXPECT_NE(Code_ErrorLast.find("Trying to assign to a non-existing path."), std::string::npos);
+  EXPECT_NE(Script().Code_ErrorLast.find("Trying to assign to a non-existing path."),
+            std::string::npos);
   args[1] = Code_Real(Path_List.AddEmpty());
   EXPECT_EQ(call("mp_grid_path", args), 1);
   EXPECT_EQ(Path_List.Get(0)->Count(), 4);  // start, two diagonal cells between, goal

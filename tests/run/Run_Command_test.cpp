@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "code/Script_Context.h"
 #include "functions/Function_Game_Families.h"
 #include "run/Run_Command.h"
 #include "runner/resources/Room_Main.h"
@@ -45,7 +46,7 @@ class RunCommandTest : public StepWorldTest {
     RValue a[16], r;
     for (size_t i = 0; i < args.size(); i++) a[i] = Code_Real(args[i].v);
     Code_SetReal(r, -999);
-    Code_Function_Table[static_cast<size_t>(World_FunctionId(name))].f_routine(
+    Script().Code_Function_Table[static_cast<size_t>(World_FunctionId(name))].f_routine(
         self, other ? other : self, static_cast<int32_t>(args.size()), a, r);
     return r.val;
   }
@@ -291,13 +292,17 @@ TEST_F(RunCommandTest, CreateDestroyAndChangePerformTheirEventsAndChangeKeepsThe
 TEST_F(RunCommandTest, MissingObjectsAndSpritesAreReportedWithoutEffect) {
   CInstance* self = Add(block, 0, 0);
   EXPECT_EQ(Call("instance_create", self, {0, 0, 77}), -4);
-  EXPECT_THAT(Code_ErrorLast, testing::HasSubstr("Creating instance for non-existing object: 77"));
+  EXPECT_THAT(Script().Code_ErrorLast,
+              testing::HasSubstr("Creating instance for non-existing object: 77"));
   Instance_Change(self, 78, true);
-  EXPECT_THAT(Code_ErrorLast, testing::HasSubstr("Asking to change into non-existing object: 78"));
+  EXPECT_THAT(Script().Code_ErrorLast,
+              testing::HasSubstr("Asking to change into non-existing object: 78"));
   Instance_PositionChange(5, 5, 79, false);
-  EXPECT_THAT(Code_ErrorLast, testing::HasSubstr("Asking to change into non-existing object: 79"));
+  EXPECT_THAT(Script().Code_ErrorLast,
+              testing::HasSubstr("Asking to change into non-existing object: 79"));
   Instance_SetSprite(self, 3);
-  EXPECT_THAT(Code_ErrorLast, testing::HasSubstr("Setting instance to non-existing sprite: 3"));
+  EXPECT_THAT(Script().Code_ErrorLast,
+              testing::HasSubstr("Setting instance to non-existing sprite: 3"));
   EXPECT_FALSE(self->marked());
   EXPECT_EQ(self->spriteindex(), 0);
   EXPECT_EQ(Instance_Count(Instance_All), 1);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "code/Script_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
@@ -121,7 +122,7 @@ TEST_F(RunMain, PendingChangesAreCarriedOutByTheirCode) {
     }
     EXPECT_EQ(Run_Score, c.code == -200 ? 0 : 5) << c.code;
     Run_PendingRoomChange = Run_RoomChangeNone;
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_EndGame();
   }
 }

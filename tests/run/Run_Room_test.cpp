@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "functions/Function_Game.h"
 #include "run/Event_Library.h"
@@ -162,9 +163,9 @@ TEST_F(RoomChangeTest, CreationCodeErrorsAreReportedAndTheRoomStartGoesOn) {
     SCOPED_TRACE(c.report);
     Def(0)->GetInstance(0)->i_initcode = c.instanceCode;
     Def(0)->r_code = c.roomCode;
-    Code_ErrorLast.clear();
+    Script().Code_ErrorLast.clear();
     Run_StartGame();
-    EXPECT_EQ(Code_ErrorLast.rfind(c.report, 0), 0u) << Code_ErrorLast;
+    EXPECT_EQ(Script().Code_ErrorLast.rfind(c.report, 0), 0u) << Script().Code_ErrorLast;
     EXPECT_NE(Log().find(Marks("s", {p, q})), std::string::npos);
     EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
     Run_EndGame();
@@ -193,11 +194,11 @@ TEST_F(RoomChangeTest, RoomsThatDoNotExistAreRefusedWithAFatalError) {
     Log();
     c.request();
     EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
-    const std::string last = Code_ErrorLast;
+    const std::string last = Script().Code_ErrorLast;
     EXPECT_EQ(last.substr(last.size() - std::string(c.message).size()), c.message);
     EXPECT_EQ(Run_CurrentRoom, start);  // nothing was left
     EXPECT_EQ(Log(), "");
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_PendingRoomChange = Run_RoomChangeNone;
     Run_EndGame();
   }
@@ -245,7 +246,7 @@ class RoomBuiltInTest : public RoomChangeTest {
   static double Call(const std::string& name, std::vector<RValue> args = {}) {
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, id)) << name;
-    const RFunction& f = Code_Function_Table[static_cast<size_t>(id)];
+    const RFunction& f = Script().Code_Function_Table[static_cast<size_t>(id)];
     EXPECT_EQ(f.f_argnumb, static_cast<int32_t>(args.size())) << name;
     RValue result;
     args.resize(16);
@@ -294,7 +295,7 @@ TEST_F(RoomBuiltInTest, RequestsSetThePendingChange) {
   Call("game_load", {Code_String("saved.sav")});
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   EXPECT_EQ(Run_TransitionKind, 6);
-  EXPECT_EQ(Code_ErrorLast, "");
+  EXPECT_EQ(Script().Code_ErrorLast, "");
   Call("sleep", {Code_Real(0)});
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "code/Code_Variable.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
 #include "run/Event_Library.h"
@@ -143,7 +144,7 @@ TEST_F(SaveTest, LoadRestoresTheRunStateRoomsInstancesTilesAndIdCounters) {
   const int32_t a_id = Run_CurrentRoom->GetInstance(0)->i_id;
   const int32_t deact_id = Run_CurrentRoom->GetInstanceDeact(0)->i_id;
   Game_Save("game.sav");
-  ASSERT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;
+  ASSERT_TRUE(Script().Code_ErrorLast.empty()) << Script().Code_ErrorLast;
   const Bytes before = State();
 
   // Everything changes: another room, new instances and tiles, new values.
@@ -157,7 +158,7 @@ TEST_F(SaveTest, LoadRestoresTheRunStateRoomsInstancesTilesAndIdCounters) {
 
   World_Log.clear();
   Game_Load("game.sav");
-  ASSERT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;
+  ASSERT_TRUE(Script().Code_ErrorLast.empty()) << Script().Code_ErrorLast;
   EXPECT_EQ(State(), before);  // nothing the file holds was lost
   EXPECT_EQ(Run_CurrentRoomIndex, 1);
   EXPECT_EQ(Run_CurrentRoom, Run_RoomCopies[1].get());
@@ -248,7 +249,7 @@ TEST_F(SaveTest, ARefusedLoadNamesTheEventThatAskedForIt) {
   Run_Step();
   ASSERT_EQ(Run_PendingRoomChange, Run_RoomChangeLoad);
   Run_LoadGame();
-  EXPECT_EQ(Code_ErrorLast,
+  EXPECT_EQ(Script().Code_ErrorLast,
             "ERROR in\r\naction number 2\r\nof  Step Event\r\nfor object obj_a:\r\n\r\n"
             "Cannot load game saved with other version.");
   EXPECT_EQ(Run_EventObject, Q);
@@ -273,11 +274,12 @@ TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
 
   auto refused = [&](const Bytes& bytes, const std::string& what) {
     WriteFile("bad.sav", bytes);
-    Code_ErrorLast.clear();
+    Script().Code_ErrorLast.clear();
     Game_Load("bad.sav");
-    const bool loaded = Code_ErrorLast.empty();
+    const bool loaded = Script().Code_ErrorLast.empty();
     if (!loaded) {
-      EXPECT_TRUE(Code_ErrorLast.ends_with(failed)) << what << ": " << Code_ErrorLast;
+      EXPECT_TRUE(Script().Code_ErrorLast.ends_with(failed))
+          << what << ": " << Script().Code_ErrorLast;
       EXPECT_EQ(State(), before) << what;
     }
     return !loaded;
@@ -337,14 +339,14 @@ TEST_F(SaveTest, OtherVersionsAndGamesAreRefusedAndAMissingFileIsIgnored) {
     Bytes bytes = good;
     std::memcpy(bytes.data() + c.at, &c.value, 4);
     WriteFile("bad.sav", bytes);
-    Code_ErrorLast.clear();
+    Script().Code_ErrorLast.clear();
     Game_Load("bad.sav");
-    EXPECT_TRUE(Code_ErrorLast.ends_with(c.message)) << Code_ErrorLast;
+    EXPECT_TRUE(Script().Code_ErrorLast.ends_with(c.message)) << Script().Code_ErrorLast;
     EXPECT_EQ(State(), before);
   }
-  Code_ErrorLast.clear();
+  Script().Code_ErrorLast.clear();
   Game_Load("missing.sav");
-  EXPECT_TRUE(Code_ErrorLast.empty());
+  EXPECT_TRUE(Script().Code_ErrorLast.empty());
   EXPECT_EQ(State(), before);
 }
 
@@ -357,14 +359,14 @@ TEST_F(SaveTest, AFailedSaveKeepsTheOldFile) {
   Run_Score = 1;
   SmallDisk_Fill("disk");  // the temporary file cannot be written
   Game_Save("disk/game.sav");
-  EXPECT_TRUE(Code_ErrorLast.ends_with("Failed to save game to file disk/game.sav"))
-      << Code_ErrorLast;
+  EXPECT_TRUE(Script().Code_ErrorLast.ends_with("Failed to save game to file disk/game.sav"))
+      << Script().Code_ErrorLast;
   EXPECT_EQ(ReadFile("disk/game.sav"), old);
   fs::remove("disk/filler");
 
-  Code_ErrorLast.clear();
+  Script().Code_ErrorLast.clear();
   Game_Save("disk/game.sav");  // a save that works replaces the file and leaves no temporary one
-  EXPECT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;
+  EXPECT_TRUE(Script().Code_ErrorLast.empty()) << Script().Code_ErrorLast;
   EXPECT_NE(ReadFile("disk/game.sav"), old);
   for (const auto& e : fs::directory_iterator("disk")) EXPECT_EQ(e.path().filename(), "game.sav");
   SmallDisk_Unmount("disk");
@@ -378,13 +380,13 @@ TEST_F(SaveTest, SecureModeRefusesNamesWithAFolder) {
   } cases[] = {{"plain.sav", true}, {"C:\\games\\x.sav", false}, {"sub/x.sav", false}};
   fs::create_directory("sub");
   for (const auto& c : cases) {
-    Code_ErrorLast.clear();
+    Script().Code_ErrorLast.clear();
     Game_Save(c.name);
     EXPECT_EQ(fs::exists(c.name), c.written) << c.name;
-    EXPECT_EQ(Code_ErrorLast.ends_with(std::string("In secure mode you cannot save game to file ") +
-                                       c.name),
+    EXPECT_EQ(Script().Code_ErrorLast.ends_with(
+                  std::string("In secure mode you cannot save game to file ") + c.name),
               !c.written)
-        << Code_ErrorLast;
+        << Script().Code_ErrorLast;
   }
 }
 

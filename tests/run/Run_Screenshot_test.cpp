@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "run/IO_Main.h"
 #include "run/Run_Main.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -69,9 +70,9 @@ TEST_F(RunScreenshot, OtherNamesAreBitmapsAndAnEmptyNameIsAnError) {
   char magic[2] = {};
   in.read(magic, 2);
   EXPECT_EQ(std::string(magic, 2), "BM");
-  Code_ErrorLast.clear();
+  Script().Code_ErrorLast.clear();
   Screen_SaveSnapshot("");
-  EXPECT_NE(Code_ErrorLast.find("Trying to save screen to empty image file name."),
+  EXPECT_NE(Script().Code_ErrorLast.find("Trying to save screen to empty image file name."),
             std::string::npos)
-      << Code_ErrorLast;
+      << Script().Code_ErrorLast;
 }

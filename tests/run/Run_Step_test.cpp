@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "code/Script_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "run/Event_Action.h"
 #include "run/Event_Retire.h"
@@ -586,11 +587,12 @@ TEST_F(RunStepTest, TriggersOfTheMomentFireWhereTheirConditionHolds) {
   const std::string id = std::to_string(inst->i_id) + " ";
   Run_HandleStep(1);
   EXPECT_EQ(World_Log, "t0:" + id + "B" + id);
-  EXPECT_EQ(Code_ErrorLast, "");
+  EXPECT_EQ(Script().Code_ErrorLast, "");
   World_Log.clear();
   Run_HandleStep(0);  // a string is no truth; a failing condition is reported and the step goes on
   EXPECT_EQ(World_Log, "");
-  EXPECT_EQ(Code_ErrorLast.rfind("ERROR in trigger t3\r\n", 0), 0u) << Code_ErrorLast;
+  EXPECT_EQ(Script().Code_ErrorLast.rfind("ERROR in trigger t3\r\n", 0), 0u)
+      << Script().Code_ErrorLast;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "platform/signal/Signal.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -63,8 +64,8 @@ class DataFiles : public testing::Test {
     ASSERT_TRUE(File_MakeTempDirIn(base.string()));
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
-    Code_Aborting = false;
-    Code_ErrorLast.clear();
+    Script().Code_Aborting = false;
+    Script().Code_ErrorLast.clear();
   }
   void TearDown() override {
     Run_SecureMode = false;
@@ -200,7 +201,7 @@ TEST_F(DataFiles, ExportedByActionAndRemovedAtTheEnd) {
   EXPECT_TRUE(fs::exists(dir));  // folders made for it stay
   EXPECT_FALSE(fs::exists(base / "work" / "z.txt"));
   EXPECT_EQ(Content(base / "work" / "k.txt"), "kept");
-  EXPECT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;
+  EXPECT_TRUE(Script().Code_ErrorLast.empty()) << Script().Code_ErrorLast;
   // An unknown action and action 3 without a folder write nothing.
   EXPECT_FALSE(File("q.txt", "x", 4)->Prepare());
   EXPECT_FALSE(File("q.txt", "x", 3)->Prepare());
@@ -247,7 +248,8 @@ TEST_F(DataFiles, NamesWithFoldersAndLinksAreNotWritten) {
     EXPECT_FALSE(f->Remove()) << name;
   }
   EXPECT_TRUE(fs::is_empty("sub"));
-  EXPECT_TRUE(Code_ErrorLast.empty()) << Code_ErrorLast;  // silent outside secure mode
+  EXPECT_TRUE(Script().Code_ErrorLast.empty())
+      << Script().Code_ErrorLast;  // silent outside secure mode
 
   // A link at the target is neither followed nor replaced, with or without overwrite.
   Put(base / "target.txt", "untouched");
@@ -278,20 +280,21 @@ TEST_F(DataFiles, SecureModeRefusals) {
   Run_SecureMode = true;
   auto sub = File("sub\\data.txt", "x");
   EXPECT_FALSE(sub->Prepare());
-  EXPECT_NE(Code_ErrorLast.find("In secure mode you cannot export a data file to sub\\data.txt"),
-            std::string::npos)
-      << Code_ErrorLast;
-  EXPECT_FALSE(Code_Aborting);  // not fatal: the game goes on
-  EXPECT_TRUE(sub->HasData());  // refused before the data is freed
+  EXPECT_NE(
+      Script().Code_ErrorLast.find("In secure mode you cannot export a data file to sub\\data.txt"),
+      std::string::npos)
+      << Script().Code_ErrorLast;
+  EXPECT_FALSE(Script().Code_Aborting);  // not fatal: the game goes on
+  EXPECT_TRUE(sub->HasData());           // refused before the data is freed
 
-  Code_ErrorLast.clear();
+  Script().Code_ErrorLast.clear();
   auto dir = File("d.txt", "x", 3);
   dir->s_exportdir = (base / "out").string();
   EXPECT_FALSE(dir->Prepare());
-  EXPECT_NE(Code_ErrorLast.find(
+  EXPECT_NE(Script().Code_ErrorLast.find(
                 "In secure mode you cannot export a data file to an indicated directory."),
             std::string::npos)
-      << Code_ErrorLast;
+      << Script().Code_ErrorLast;
   EXPECT_FALSE(fs::exists(base / "out"));
   EXPECT_FALSE(dir->Remove());
 

@@ -9,6 +9,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_File.h"
@@ -49,7 +50,7 @@ class Extension : public WorldTest {
     ASSERT_TRUE(File_MakeTempDirIn(base.string()));
     Code_Function_World.extensionCall = Extension_CallFunction;
     f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.aborterrors = false;
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_SecureMode = false;
   }
   void TearDown() override {
@@ -57,7 +58,7 @@ class Extension : public WorldTest {
     File_RemoveTempDir();
     fs::remove_all(base);
     Run_SecureMode = false;
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     WorldTest::TearDown();
   }
 
@@ -156,13 +157,13 @@ TEST_F(Extension, AScriptFunctionSeesItsArgumentsAndGivesTheCallersBack) {
                           "#define ext_args\nreturn argument0 + argument1 * 10 + argument2 * 100 + "
                           "argument15 * 1000"));
   ASSERT_TRUE(Extension_Prepare());
-  Code_Arguments[0] = Code_String("mine");
-  Code_Arguments[2] = Code_Real(5);
-  Script_ArgumentCount = 3;
+  Script().Code_Arguments[0] = Code_String("mine");
+  Script().Code_Arguments[2] = Code_Real(5);
+  Script().Script_Running.argumentCount = 3;
   EXPECT_EQ(Run("return ext_args(1, 7) + ext_args()"), "71");
-  EXPECT_EQ(Code_Arguments[0].str, "mine");
-  EXPECT_EQ(Code_Arguments[2].val, 5);
-  EXPECT_EQ(Script_ArgumentCount, 3);
+  EXPECT_EQ(Script().Code_Arguments[0].str, "mine");
+  EXPECT_EQ(Script().Code_Arguments[2].val, 5);
+  EXPECT_EQ(Script().Script_Running.argumentCount, 3);
 }
 
 TEST_F(Extension, FailuresNameTheFunctionOrThePackage) {
@@ -170,20 +171,21 @@ TEST_F(Extension, FailuresNameTheFunctionOrThePackage) {
                           "#define ext_bad\nreturn undefined_thing"));
   ASSERT_TRUE(Extension_Prepare());
   EXPECT_EQ(Run("ext_bad()").find("error@"), 0u);
-  EXPECT_EQ(Code_ErrorText.rfind("In extension function ext_bad:\r", 0), 0u) << Code_ErrorText;
+  EXPECT_EQ(Script().Code_ErrorText.rfind("In extension function ext_bad:\r", 0), 0u)
+      << Script().Code_ErrorText;
   RValue result;
   EXPECT_FALSE(Extension_CallFunction(1, nullptr, nullptr, result, nullptr, 0));
-  EXPECT_EQ(Code_ErrorText, "Extension function ext_empty has no code.");
+  EXPECT_EQ(Script().Code_ErrorText, "Extension function ext_empty has no code.");
   EXPECT_FALSE(Extension_CallFunction(2, nullptr, nullptr, result, nullptr, 0));
 
   Run_SecureMode = true;
   EXPECT_FALSE(Extension_CallFunction(0, nullptr, nullptr, result, nullptr, 0));
-  EXPECT_EQ(Code_ErrorText, "In secure mode you cannot use extension packages.");
+  EXPECT_EQ(Script().Code_ErrorText, "In secure mode you cannot use extension packages.");
 
   ASSERT_TRUE(LoadScripts({Function("ext_broken")}, "#define ext_broken\nx = (1"));
   EXPECT_FALSE(Extension_Prepare());
-  EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in extension package pkg\r", 0), 0u)
-      << Code_ErrorLast;
+  EXPECT_EQ(Script().Code_ErrorLast.rfind("COMPILATION ERROR in extension package pkg\r", 0), 0u)
+      << Script().Code_ErrorLast;
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
 }
 
@@ -202,13 +204,13 @@ TEST_F(Extension, StartFunctionsRunInOrderAndAMissingOneStopsTheGame) {
   EXPECT_TRUE(Extension_RunInitFunctions());
   EXPECT_EQ(Run("return global.log"), "'ab'");
   EXPECT_FALSE(Extension_RunFinalFunctions());
-  EXPECT_EQ(Code_ErrorLast, "Could not locate initialization function ext_a");
+  EXPECT_EQ(Script().Code_ErrorLast, "Could not locate initialization function ext_a");
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
 
-  Code_Aborting = false;
+  Script().Code_Aborting = false;
   Run_SecureMode = true;
   EXPECT_FALSE(Extension_RunInitFunctions());
-  EXPECT_EQ(Code_ErrorLast, "In secure mode you cannot use extension packages.");
+  EXPECT_EQ(Script().Code_ErrorLast, "In secure mode you cannot use extension packages.");
 }
 
 TEST_F(Extension, ConstantsAreDefinedAndSecureModeLoadsNoLibrary) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "code/Code_Constant.h"
+#include "code/Script_Context.h"
 #include "runner/application/Application_Context.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_Load.h"
@@ -23,7 +24,7 @@ class FontList : public testing::Test {
   void TearDown() override {
     Font_List.Clear();
     Sprite_List.Clear();
-    Code_Constant_Resources[rkFont].Clear();
+    Script().Code_Constant_Resources[rkFont].Clear();
   }
 
   // A list of count fonts read from a chunk, so that its arrays are exactly count long.
@@ -141,7 +142,7 @@ TEST_F(FontList, TheChunkRoundTripsWithNamesAndDeletedSlots) {
   EXPECT_EQ(Font_List.Get(1)->s_name, "Courier New");
   EXPECT_EQ(Font_List.Get(1)->s_bytes, atlas);
   // The compiler knows the names by slot.
-  ASSERT_EQ(Code_Constant_Resources[rkFont].Count(), 2);
+  ASSERT_EQ(Script().Code_Constant_Resources[rkFont].Count(), 2);
   RValue v;
   ASSERT_TRUE(Code_Constant_Find("fnt_digits", v));
   EXPECT_EQ(v.val, 1);

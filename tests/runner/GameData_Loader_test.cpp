@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "code/Script_Context.h"
 #include "run/Run_Global.h"
 #include "runner/application/Application_Context.h"
 #include "runner/application/GameData_Chunks.h"
@@ -163,9 +164,9 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
 
 TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
   TGameDataDesc d = Game();
-  Constant_Names = {"MAX_LIVES", "NAME"};
-  Constant_Values = {"3", "\"x\""};
-  Constant_Count = 2;
+  Script().Constant_Names = {"MAX_LIVES", "NAME"};
+  Script().Constant_Values = {"3", "\"x\""};
+  Script().Constant_Count = 2;
   auto trigger = std::make_unique<CTrigger>();
   trigger->i_name = "tr_low";
   trigger->i_condition = "return x < 10";
@@ -204,8 +205,8 @@ TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
   bool ok = false;
   std::string err = Load(exe, &ok);
   ASSERT_TRUE(ok) << err;
-  ASSERT_EQ(Constant_Count, 2);
-  EXPECT_EQ(Constant_Values[1], "\"x\"");
+  ASSERT_EQ(Script().Constant_Count, 2);
+  EXPECT_EQ(Script().Constant_Values[1], "\"x\"");
   ASSERT_EQ(Trigger_List.Count(), 2);
   EXPECT_FALSE(Trigger_List.Exists(0));
   EXPECT_EQ(Trigger_GetName(1), "tr_low");

@@ -4,6 +4,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
@@ -43,11 +44,11 @@ class ObjectList : public ::testing::Test {
     RFoundation& f = Foundation();
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
   }
   void TearDown() override {
     Object_List.Clear();
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_Global_Reset();
   }
 };
@@ -64,7 +65,7 @@ TEST_F(ObjectList, ChunkRoundTripsWithDeletedSlots) {
   EXPECT_FALSE(Object_List.Exists(1));
   EXPECT_EQ(Object_List.GetName(1), "<undefined>");
   EXPECT_EQ(Object_List.FindByName("obj_2"), 2);
-  EXPECT_EQ(Code_Constant_Resources[rkObject].Find("obj_2"), 2);
+  EXPECT_EQ(Script().Code_Constant_Resources[rkObject].Find("obj_2"), 2);
   EXPECT_NE(Object_List.Get(2)->GetEventRecursive(3, 0), nullptr);  // through its parent
   CStream out;
   Object_SaveToStream(out);
@@ -100,11 +101,12 @@ TEST_F(ObjectList, CompileAllStopsAtTheFirstFailureAndNamesIt) {
   CStream s = Chunk({&good, nullptr, &bad, &good});
   ASSERT_TRUE(Object_LoadFromStream(s));
   EXPECT_FALSE(Object_CompileAll());
-  EXPECT_EQ(Code_ErrorLast.rfind("FATAL ERROR in\r\naction number 2\r\nof Alarm Event for alarm "
-                                 "4\r\nfor object obj_2:\r\n\r\nCOMPILATION ERROR in code action\r",
-                                 0),
+  EXPECT_EQ(Script().Code_ErrorLast.rfind(
+                "FATAL ERROR in\r\naction number 2\r\nof Alarm Event for alarm "
+                "4\r\nfor object obj_2:\r\n\r\nCOMPILATION ERROR in code action\r",
+                0),
             0u)
-      << Code_ErrorLast;
+      << Script().Code_ErrorLast;
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
   EXPECT_NE(Object_List.Get(0)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
   EXPECT_EQ(Object_List.Get(3)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
@@ -132,7 +134,7 @@ TEST(Objects, ChunkAndDeletedSlots) {
   EXPECT_TRUE(Object_List.Exists(1));
   EXPECT_EQ(Object_List.FindByName("obj_b"), 1);
   EXPECT_EQ(Object_List.AddEmpty(), 2);  // the deleted index is never handed out again
-  EXPECT_EQ(Code_Constant_Resources[rkObject].Find("obj_b"), 1);
-  EXPECT_EQ(Code_Constant_Resources[rkObject].Find("obj_a"), -1);
+  EXPECT_EQ(Script().Code_Constant_Resources[rkObject].Find("obj_b"), 1);
+  EXPECT_EQ(Script().Code_Constant_Resources[rkObject].Find("obj_a"), -1);
   Object_List.Clear();
 }

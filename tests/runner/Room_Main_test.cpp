@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "code/Code_Constant.h"
+#include "code/Script_Context.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
 
@@ -92,7 +93,7 @@ TEST(Rooms, ChunkKeepsRecordsAndTheIdCounters) {
   EXPECT_FALSE(Room_List.Exists(1));
   EXPECT_EQ(Room_List.Get(2)->r_width, 640);
   EXPECT_EQ(Room_List.GetName(3), "<undefined>");
-  EXPECT_EQ(Code_Constant_Resources[rkRoom].Find("rm_empty"), 2);
+  EXPECT_EQ(Script().Code_Constant_Resources[rkRoom].Find("rm_empty"), 2);
   EXPECT_EQ(Room_List.Duplicate(0), 3);
   EXPECT_EQ(Room_List.GetName(3), "__newroom3");
   EXPECT_EQ(Room_List.Get(3)->r_caption, "first");

@@ -8,6 +8,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_D3D.h"
@@ -47,9 +48,9 @@ class RunnerPrepare : public testing::Test {
     form.StartTimer.SetEnabled(false);
   }
   void TearDown() override {
-    Constant_Names.clear();
-    Constant_Values.clear();
-    Constant_Count = 0;
+    Script().Constant_Names.clear();
+    Script().Constant_Values.clear();
+    Script().Constant_Count = 0;
     Trigger_List.Clear();
     Script_List.Clear();
     Object_List.Clear();
@@ -59,7 +60,7 @@ class RunnerPrepare : public testing::Test {
     Application_Reset();
     Display_RestoreMode();
     unsetenv("RUNNER_DIALOG_ANSWERS");
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     Run_PendingRoomChange = Run_RoomChangeNone;
     Foundation_Reset();
   }
@@ -72,9 +73,9 @@ class RunnerPrepare : public testing::Test {
   }
 
   static void AddConstant(const std::string& name, const std::string& value) {
-    Constant_Names.push_back(name);
-    Constant_Values.push_back(value);
-    Constant_Count++;
+    Script().Constant_Names.push_back(name);
+    Script().Constant_Values.push_back(value);
+    Script().Constant_Count++;
   }
   static void AddTrigger(const std::string& condition) {
     CTrigger& t = *Trigger_List.Get(Trigger_List.AddEmpty());

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Script_Main.h"
@@ -19,23 +20,23 @@ class ScriptRun : public WorldTest {
     RFoundation& f = Foundation();
     WorldTest::SetUp();
     Code_Function_World.scriptExecute = Script_Execute;
-    Variable_BuiltInTable[Code_Variable_ArgumentId].b_getter = [](CInstance*, int32_t i,
-                                                                  RValue& v) {
-      v = i >= 0 && i < 16 ? Code_Arguments[i] : Code_Real(0);
-      return true;
-    };
+    Script().Variable_BuiltInTable[Script().Code_Variable_ArgumentId].b_getter =
+        [](CInstance*, int32_t i, RValue& v) {
+          v = i >= 0 && i < 16 ? Script().Code_Arguments[i] : Code_Real(0);
+          return true;
+        };
     f.ROptions.argerrors = true;
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
-    Code_Aborting = false;
-    Code_ErrorLast.clear();
-    Script_ArgumentCount = 0;
-    Script_Index = -1;
+    Script().Code_Aborting = false;
+    Script().Code_ErrorLast.clear();
+    Script().Script_Running.argumentCount = 0;
+    Script().Script_Running.index = -1;
   }
   void TearDown() override {
     Script_List.Clear();
     Foundation().ROptions.argerrors = true;
-    Code_Aborting = false;
+    Script().Code_Aborting = false;
     WorldTest::TearDown();
   }
 
@@ -58,7 +59,7 @@ class ScriptRun : public WorldTest {
     RValue result;
     if (!Script_Execute(index, AsInstance(self), AsInstance(other),
                         static_cast<int32_t>(args.size()), args.data(), checkargs, result))
-      return "fail: " + Code_ErrorText;
+      return "fail: " + Script().Code_ErrorText;
     return result.kind == vkReal ? Num(result.val) : "'" + result.str + "'";
   }
 };
@@ -86,8 +87,8 @@ TEST(Script, RecordRoundTripAndRefusal) {
 TEST_F(ScriptRun, CompileAllStopsAtTheFirstFailure) {
   Load({{"scr_good", "return 1"}, {"scr_bad", "return (1"}, {"scr_later", "return 2"}});
   EXPECT_FALSE(Script_CompileAll());
-  EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in Script: scr_bad\r", 0), 0u)
-      << Code_ErrorLast;
+  EXPECT_EQ(Script().Code_ErrorLast.rfind("COMPILATION ERROR in Script: scr_bad\r", 0), 0u)
+      << Script().Code_ErrorLast;
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
   EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
   EXPECT_EQ(Script_List.Get(2)->s_code, nullptr);  // never reached
@@ -101,7 +102,7 @@ TEST_F(ScriptRun, ArgumentsAndResult) {
   EXPECT_EQ(Call(0, {1, 2}),
             "fail: Illegal argument count calling script \"scr_sum\".\r"
             "Script requires 3 arguments, 2 have been supplied.");
-  EXPECT_TRUE(Code_ErrorPending);
+  EXPECT_TRUE(Script().Code_ErrorPending);
   EXPECT_EQ(Call(0, {1, 2, 3, 4}).substr(0, 6), "fail: ");
   // Not checked, or argument errors off: argument2 reads the real 0.
   EXPECT_EQ(Call(0, {1, 2}, false), "3");
@@ -127,13 +128,13 @@ TEST_F(ScriptRun, NestedCallsKeepTheCallersArguments) {
          "var r; r = scr_inner(argument1, 100); return r + argument0 * 1000 + argument1"},
         {"scr_inner", "return argument0 + argument1"}});
   ASSERT_TRUE(Script_CompileAll());
-  Code_Arguments[0] = Code_Real(-1);
-  Code_Arguments[15] = Code_String("outermost");
-  Script_ArgumentCount = 9;
+  Script().Code_Arguments[0] = Code_Real(-1);
+  Script().Code_Arguments[15] = Code_String("outermost");
+  Script().Script_Running.argumentCount = 9;
   EXPECT_EQ(Call(0, {3, 5}), "3110");  // inner 105, then 3000 + 5 from the outer's own slots
-  EXPECT_EQ(Code_Arguments[0].val, -1);
-  EXPECT_EQ(Code_Arguments[15].str, "outermost");
-  EXPECT_EQ(Script_ArgumentCount, 9);
+  EXPECT_EQ(Script().Code_Arguments[0].val, -1);
+  EXPECT_EQ(Script().Code_Arguments[15].str, "outermost");
+  EXPECT_EQ(Script().Script_Running.argumentCount, 9);
   EXPECT_EQ(Script_Name(), "<unknown>");
 }
 
@@ -143,7 +144,8 @@ TEST_F(ScriptRun, FailedRunNamesTheScript) {
   RValue result;
   EXPECT_FALSE(Script_Execute(0, AsInstance(self), AsInstance(other), 0, nullptr, true, result));
   EXPECT_EQ(result.str, "ERROR");
-  EXPECT_EQ(Code_ErrorText.rfind("In script scr_fail:\r", 0), 0u) << Code_ErrorText;
+  EXPECT_EQ(Script().Code_ErrorText.rfind("In script scr_fail:\r", 0), 0u)
+      << Script().Code_ErrorText;
 }
 
 // What code run from inside a script (events, executed strings) may do to the argument slots.
@@ -152,27 +154,28 @@ TEST_F(ScriptRun, SlotsWrittenDuringTheRunAreGivenBack) {
   Code_Function_Add(
       "poke_slots",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue& result) {
-        seen = Script_Name() + " " + Num(Code_Arguments[5].val) + Num(Code_Arguments[9].val) +
-               std::to_string(Code_Arguments[12].kind);
-        Code_Arguments[0] = Code_String("poked");
-        Code_Arguments[5] = Code_String("poked");
-        Code_Arguments[9] = Code_Real(2);
-        Code_Arguments[12] = Code_Real(3);
+        seen = Script_Name() + " " + Num(Script().Code_Arguments[5].val) +
+               Num(Script().Code_Arguments[9].val) +
+               std::to_string(Script().Code_Arguments[12].kind);
+        Script().Code_Arguments[0] = Code_String("poked");
+        Script().Code_Arguments[5] = Code_String("poked");
+        Script().Code_Arguments[9] = Code_Real(2);
+        Script().Code_Arguments[12] = Code_Real(3);
         Code_SetReal(result, 1);
       },
       0);
   Load({{"scr_poke", "return argument0 + poke_slots()"}});
   ASSERT_TRUE(Script_CompileAll());
-  Code_Arguments[0] = Code_String("caller0");
-  Code_Arguments[9] = Code_Real(-0.0);
-  Code_Arguments[12] = Code_String("caller12");
+  Script().Code_Arguments[0] = Code_String("caller0");
+  Script().Code_Arguments[9] = Code_Real(-0.0);
+  Script().Code_Arguments[12] = Code_String("caller12");
   EXPECT_EQ(Call(0, {4}), "5");
   EXPECT_EQ(seen, "scr_poke 000");
-  EXPECT_EQ(Code_Arguments[0].str, "caller0");
-  EXPECT_EQ(Code_Arguments[5].kind, 0);
-  EXPECT_EQ(Code_Arguments[5].val, 0);
-  EXPECT_TRUE(std::signbit(Code_Arguments[9].val));
-  EXPECT_EQ(Code_Arguments[12].kind, 1);
-  EXPECT_EQ(Code_Arguments[12].str, "caller12");
-  for (int i = 0; i < 16; ++i) Code_Arguments[i] = Code_Real(0);
+  EXPECT_EQ(Script().Code_Arguments[0].str, "caller0");
+  EXPECT_EQ(Script().Code_Arguments[5].kind, 0);
+  EXPECT_EQ(Script().Code_Arguments[5].val, 0);
+  EXPECT_TRUE(std::signbit(Script().Code_Arguments[9].val));
+  EXPECT_EQ(Script().Code_Arguments[12].kind, 1);
+  EXPECT_EQ(Script().Code_Arguments[12].str, "caller12");
+  for (int i = 0; i < 16; ++i) Script().Code_Arguments[i] = Code_Real(0);
 }

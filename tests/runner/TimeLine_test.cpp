@@ -5,6 +5,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
@@ -161,7 +162,7 @@ TEST(TimeLine, ListChunk) {
   EXPECT_EQ(TimeLine_List.GetName(0), "__newtimeline0");
   EXPECT_EQ(TimeLine_List.Get(0)->GetStep(0), 4);
   EXPECT_FALSE(TimeLine_List.Exists(1));
-  EXPECT_EQ(Code_Constant_Resources[rkTimeLine].Find("__newtimeline0"), 0);
+  EXPECT_EQ(Script().Code_Constant_Resources[rkTimeLine].Find("__newtimeline0"), 0);
   TimeLine_List.Clear();
 }
 
@@ -169,7 +170,7 @@ TEST(TimeLine, CompileNamesTheTimeLineAndStep) {
   RFoundation& f = Foundation();
   f.ROptions.showerrors = false;
   f.ROptions.logerrors = false;
-  Code_Aborting = false;
+  Script().Code_Aborting = false;
   TimeLine_List.Clear();
   TimeLine_List.Append(std::make_unique<CTimeLine>(Loaded({5})), "tl_good");
   TimeLine_List.Append(nullptr, "");
@@ -177,15 +178,16 @@ TEST(TimeLine, CompileNamesTheTimeLineAndStep) {
   bad->GetEvent(1)->AddCodeAction("x = (");
   TimeLine_List.Append(std::move(bad), "tl_bad");
   EXPECT_FALSE(TimeLine_CompileAll());
-  EXPECT_EQ(Code_ErrorLast.rfind("FATAL ERROR in\r\naction number 3\r\nat time step 8\r\nof time "
-                                 "line tl_bad:\r\n\r\nCOMPILATION ERROR in code action\r",
-                                 0),
+  EXPECT_EQ(Script().Code_ErrorLast.rfind(
+                "FATAL ERROR in\r\naction number 3\r\nat time step 8\r\nof time "
+                "line tl_bad:\r\n\r\nCOMPILATION ERROR in code action\r",
+                0),
             0u)
-      << Code_ErrorLast;
+      << Script().Code_ErrorLast;
   // The moments before the failure are compiled.
   EXPECT_NE(TimeLine_List.Get(2)->GetEvent(0)->GetAction(1)->act_codecode, nullptr);
   EXPECT_NE(TimeLine_List.Get(0)->GetEvent(0)->GetAction(0)->act_codecode, nullptr);
-  Code_Aborting = false;
+  Script().Code_Aborting = false;
   Run_PendingRoomChange = Run_RoomChangeNone;
   TimeLine_List.Clear();
 }

@@ -2,6 +2,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
+#include "code/Script_Context.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
@@ -85,7 +86,7 @@ TEST(Trigger, PrepareCompilesAndReportsTheFirstFailure) {
   RFoundation& f = Foundation();
   f.ROptions.showerrors = false;
   f.ROptions.logerrors = false;
-  Code_Aborting = false;
+  Script().Code_Aborting = false;
   Trigger_List.Clear();
   Trigger_List.Append(Trigger("tr_ok", "return 1", 1, "c_ok"), "");
   Trigger_List.Append(Trigger("tr_bad", "return )", 1, "c_bad"), "");
@@ -94,10 +95,11 @@ TEST(Trigger, PrepareCompilesAndReportsTheFirstFailure) {
   EXPECT_NE(Trigger_List.Get(0)->i_code, nullptr);
   EXPECT_TRUE(Trigger_List.Get(0)->i_code->Compiled());
   EXPECT_EQ(Trigger_List.Get(2)->i_code, nullptr);
-  EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in condition of trigger tr_bad\r", 0), 0u)
-      << Code_ErrorLast;
+  EXPECT_EQ(Script().Code_ErrorLast.rfind("COMPILATION ERROR in condition of trigger tr_bad\r", 0),
+            0u)
+      << Script().Code_ErrorLast;
   EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
-  Code_Aborting = false;
+  Script().Code_Aborting = false;
   Run_PendingRoomChange = Run_RoomChangeNone;
   Trigger_List.Delete(1);
   Trigger_List.Get(0)->i_code.reset();
@@ -106,19 +108,19 @@ TEST(Trigger, PrepareCompilesAndReportsTheFirstFailure) {
 }
 
 TEST(Constant, ChunkRoundTripAndRefusals) {
-  Constant_Names = {"MAX_LIVES", "NAME", ""};
-  Constant_Values = {"3", "\"hero\"", "1 + "};
-  Constant_Count = 3;
+  Script().Constant_Names = {"MAX_LIVES", "NAME", ""};
+  Script().Constant_Values = {"3", "\"hero\"", "1 + "};
+  Script().Constant_Count = 3;
   CStream s;
   Constant_SaveToStream(s);
   s.SetPosition(0);
   Constant_Clear();
-  EXPECT_EQ(Constant_Count, 0);
+  EXPECT_EQ(Script().Constant_Count, 0);
   ASSERT_TRUE(Constant_LoadFromStream(s));
   EXPECT_EQ(s.Position(), s.Size());
-  EXPECT_EQ(Constant_Count, 3);
-  EXPECT_EQ(Constant_Names, (std::vector<std::string>{"MAX_LIVES", "NAME", ""}));
-  EXPECT_EQ(Constant_Values, (std::vector<std::string>{"3", "\"hero\"", "1 + "}));
+  EXPECT_EQ(Script().Constant_Count, 3);
+  EXPECT_EQ(Script().Constant_Names, (std::vector<std::string>{"MAX_LIVES", "NAME", ""}));
+  EXPECT_EQ(Script().Constant_Values, (std::vector<std::string>{"3", "\"hero\"", "1 + "}));
 
   for (auto [version, count] : {std::pair{799, 0}, {800, -1}, {800, 1000000}}) {
     CStream bad;
@@ -126,7 +128,7 @@ TEST(Constant, ChunkRoundTripAndRefusals) {
     bad.WriteInteger(count);
     bad.SetPosition(0);
     EXPECT_FALSE(Constant_LoadFromStream(bad)) << version << " " << count;
-    EXPECT_EQ(Constant_Count, 0);
+    EXPECT_EQ(Script().Constant_Count, 0);
   }
   Constant_Clear();
 }

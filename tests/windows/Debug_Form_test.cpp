@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "code/Script_Context.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
@@ -237,7 +238,7 @@ TEST_F(DebugForm_, CodeIsExecutedQuietlyAndOfferedAgain) {
 
   Answers("global.n = nothing_known + 1");  // fails at run time: nothing is reported
   form().Execute(TDebugForm::Action_Execute_Code);
-  EXPECT_EQ(Code_ErrorLast, "");
+  EXPECT_EQ(Script().Code_ErrorLast, "");
   EXPECT_EQ(N(), 4);
 
   Answers("global.n = (");

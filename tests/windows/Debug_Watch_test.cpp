@@ -1,6 +1,7 @@
 // The watch list: its rows, its file form and the values it shows.
 #include "windows/Debug_Watch.h"
 
+#include "code/Script_Context.h"
 #include "tests/windows/Debug_Test.h"
 
 namespace {
@@ -73,13 +74,13 @@ TEST_F(DebugWatch, FailingWatchesLeaveTheInterruptedErrorAlone) {
   TWatchGrid grid;
   grid.AddWatch("1 +");
   grid.AddWatch("global.never_set");
-  Code_ErrorPending = true;
-  Code_ErrorText = "the game's own error";
+  Script().Code_ErrorPending = true;
+  Script().Code_ErrorText = "the game's own error";
   grid.UpdateWatches();
-  EXPECT_TRUE(Code_ErrorPending);
-  EXPECT_EQ(Code_ErrorText, "the game's own error");
-  Code_ErrorPending = false;
-  EXPECT_EQ(Code_ErrorLast, "") << "a watch reports nothing";
+  EXPECT_TRUE(Script().Code_ErrorPending);
+  EXPECT_EQ(Script().Code_ErrorText, "the game's own error");
+  Script().Code_ErrorPending = false;
+  EXPECT_EQ(Script().Code_ErrorLast, "") << "a watch reports nothing";
 }
 
 }  // namespace

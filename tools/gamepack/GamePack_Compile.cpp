@@ -8,6 +8,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "run/Event_Class.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -75,7 +76,7 @@ std::vector<std::string> Shown(const std::u16string& line, int32_t position) {
 
 template <typename T>
 void Share(const TResourceList<T>& list, RResourceKind kind) {
-  RNameList& names = Code_Constant_Resources[kind];
+  RNameList& names = Script().Code_Constant_Resources[kind];
   names.Clear();
   for (int32_t i = 0; i < list.Count(); i++)
     names.Add(list.Exists(i) ? list.GetName(i) : std::string());
@@ -84,9 +85,9 @@ void Share(const TResourceList<T>& list, RResourceKind kind) {
 }  // namespace
 
 std::vector<std::string> GamePack_FunctionNames() {
-  std::vector<std::string> names = Code_Constant_Resources[rkScript].names;
-  for (const RExtensionFunction& f : Code_Function_Extensions) names.push_back(f.name);
-  for (const RFunction& f : Code_Function_Table) names.push_back(f.f_name);
+  std::vector<std::string> names = Script().Code_Constant_Resources[rkScript].names;
+  for (const RExtensionFunction& f : Script().Code_Function_Extensions) names.push_back(f.name);
+  for (const RFunction& f : Script().Code_Function_Table) names.push_back(f.f_name);
   return names;
 }
 
@@ -116,9 +117,10 @@ void GamePack_ShareNames() {
   Share(TimeLine_List, rkTimeLine);
   Share(Script_List, rkScript);
   Share(Room_List, rkRoom);
-  Code_Constant_Triggers.Clear();
+  Script().Code_Constant_Triggers.Clear();
   for (int32_t i = 0; i < Trigger_List.Count(); i++)
-    Code_Constant_Triggers.Add(Trigger_List.Exists(i) ? Trigger_List.Get(i)->i_constname : "");
+    Script().Code_Constant_Triggers.Add(Trigger_List.Exists(i) ? Trigger_List.Get(i)->i_constname
+                                                               : "");
 }
 
 void GamePack_CheckCode() {
@@ -139,19 +141,20 @@ void GamePack_CompileText(TAt path, const std::string& file, const std::string& 
 
 bool GamePack_CompileEvent(CEvent& event, int32_t& action, int32_t& argument) {
   bool compiled = event.Compile();
-  Code_Aborting = false;  // its report was the fatal one of a start that gamepack only checks
+  Script().Code_Aborting =
+      false;  // its report was the fatal one of a start that gamepack only checks
   if (compiled) return true;
   action = Run_EventAction;
   argument = -1;
   const std::string mark = "COMPILATION ERROR in argument ";
-  if (size_t at = Code_ErrorLast.find(mark); at != std::string::npos)
-    argument = std::atoi(Code_ErrorLast.c_str() + at + mark.size());
+  if (size_t at = Script().Code_ErrorLast.find(mark); at != std::string::npos)
+    argument = std::atoi(Script().Code_ErrorLast.c_str() + at + mark.size());
   return false;
 }
 
 void GamePack_RefuseCode(TAt path, const std::string& file, const std::string& text,
                          bool expression) {
-  TCompileError e = ParseError(Code_ErrorText, expression);
+  TCompileError e = ParseError(Script().Code_ErrorText, expression);
   // An expression's error gives no line; on one line it is the first.
   if (e.line == 0 && text.find_first_of("\r\n") == std::string::npos) e.line = 1;
   std::vector<std::string> shown;

@@ -6,6 +6,7 @@
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
 #include "code/Code_Phase1.h"
+#include "code/Script_Context.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ const char* const kKinds[rkCount] = {"an object",    "a sprite", "a sound",
 // variable.
 std::string NotAVariable(const std::string& name) {
   for (int32_t kind = 0; kind < rkCount; kind++)
-    if (Code_Constant_Resources[kind].Find(name) >= 0)
+    if (Script().Code_Constant_Resources[kind].Find(name) >= 0)
       return std::string("the name of ") + kKinds[kind];
   RValue value;
   return Code_Constant_Find(name, value) ? "a constant" : "";

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "code/Code_Constant.h"
+#include "code/Script_Context.h"
 #include "platform/audio/Audio_Stream.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Path_Main.h"
@@ -339,9 +340,9 @@ void GamePack_ReadConstants(TAt path, TValue value, const std::string&) {
       throw EDescription(at + "/name",
                          "not a valid constant name: \"" + c.name +
                              "\" (letters, digits and _, not beginning with a digit)");
-    Constant_Names.push_back(c.name);
-    Constant_Values.push_back(c.value);
-    Constant_Count++;
+    Script().Constant_Names.push_back(c.name);
+    Script().Constant_Values.push_back(c.value);
+    Script().Constant_Count++;
     // A value known when it compiles is defined for the code after it, as the runner defines it;
     // one that needs running is left to the runner.
     GamePack_DeferCode(csConstants, [at, c] {

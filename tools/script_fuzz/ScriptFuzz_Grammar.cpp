@@ -6,6 +6,7 @@
 #include "code/Code_ConstantTable.h"
 #include "code/Code_Function.h"
 #include "code/Code_Main.h"
+#include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "functions/Function_Main.h"
@@ -59,17 +60,18 @@ void ScriptFuzz_RegisterNames() {
   Code_Function_Clear();
   Function_RegisterAll();
   Run_InstallHooks();
-  for (RNameList& names : Code_Constant_Resources) names.Clear();
-  for (const RFuzzResource& r : ScriptFuzz_Resources) Code_Constant_Resources[r.kind].Add(r.name);
+  for (RNameList& names : Script().Code_Constant_Resources) names.Clear();
+  for (const RFuzzResource& r : ScriptFuzz_Resources)
+    Script().Code_Constant_Resources[r.kind].Add(r.name);
 }
 
 TProgramMaker::TProgramMaker(uint32_t seed) : random(seed) {
   std::set<std::string> left_out;
   for (const auto& [name, why] : ScriptFuzz_LeftOut()) left_out.insert(name);
-  for (const RFunction& f : Code_Function_Table)
+  for (const RFunction& f : Script().Code_Function_Table)
     if (f.f_routine && !left_out.count(f.f_name)) functions.push_back(&f);
-  for (int32_t i = 0; i < Variable_BuiltInCount; i++) {
-    const RBuiltInVariable& v = Variable_BuiltInTable[i];
+  for (int32_t i = 0; i < Script().Variable_BuiltInCount; i++) {
+    const RBuiltInVariable& v = Script().Variable_BuiltInTable[i];
     if (v.b_name.empty()) continue;
     readable.push_back(v.b_name);
     if (v.b_settable) writable.push_back(v.b_name);
