@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <type_traits>
+#include <utility>
 
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -15,22 +18,59 @@ constexpr int64_t kValueBytes = 4 + 8 + 4;
 constexpr int64_t kVariableBytes = 4 + kValueBytes + 4;
 constexpr int64_t kRowBytes = 4;
 
-void WriteValue(CStream& str, const RValue& v) {
-  str.WriteInteger(v.kind);
-  str.WriteReal(v.val);
-  str.WriteString(v.kind == vkString ? std::string_view(v.str) : std::string_view());
+const std::string kNoText;  // written for a value that holds no text
+
+// A value record: kind, real and text.
+template <typename Value, typename Io>
+void ValueFields(Value& v, Io&& io) {
+  int32_t kind = static_cast<int32_t>(v.kind);
+  io(kind);
+  if constexpr (Fields_Reading<Value>) v.kind = static_cast<decltype(v.kind)>(kind);
+  io(v.val);
+  if constexpr (Fields_Reading<Value>)
+    io(v.str);
+  else
+    io(v.kind == vkString ? v.str : kNoText);
 }
 
-RValue ReadValue(CStream& str) {
-  RValue v;
-  v.kind = str.ReadInteger();
-  v.val = str.ReadReal();
-  v.str = str.ReadString();
-  return v;
+// A value kept in place, a simple value or an element. An element is written from a value got
+// out of it; either is read whole and then set as a value is set (a real keeps no text).
+void SetPlaced(RValue& place, RValue&& v) { place = std::move(v); }
+void SetPlaced(RElement& place, RValue&& v) { place.Set(v); }
+
+template <typename Place, typename Io>
+void PlacedValueFields(Place& place, Io&& io) {
+  if constexpr (std::is_same_v<Place, const RValue>) {
+    ValueFields(place, io);
+  } else {
+    RValue v;
+    if constexpr (Fields_Reading<Place>) {
+      ValueFields(v, io);
+      SetPlaced(place, std::move(v));
+    } else {
+      place.Get(v);
+      ValueFields(std::as_const(v), io);
+    }
+  }
 }
 
-bool Fits(const CStream& str, int32_t count, int64_t each) {
-  return count >= 0 && count * each <= str.Size() - str.Position();
+// A variable after its id: the simple value, then its rows of elements.
+template <typename Variable, typename Io>
+bool VariableFields(Variable& v, Io&& io) {
+  PlacedValueFields(v.simplevalue, io);
+  if constexpr (Fields_Reading<Variable>) v.Touch();
+  // Read, more rows or elements than a row's length are refused; written, all are.
+  constexpr bool kReading = Fields_Reading<Variable>;
+  int32_t rows = static_cast<int32_t>(v.value.size());
+  if (!io.Count(rows, kRowBytes) || (kReading && rows > Variable_RowLength)) return false;
+  Fields_Size(v.value, rows);
+  for (auto& row : v.value) {
+    int32_t length = static_cast<int32_t>(row.size());
+    if (!io.Count(length, kValueBytes) || (kReading && length > Variable_RowLength)) return false;
+    Fields_Size(row, length);
+    for (auto& element : row) PlacedValueFields(element, io);
+  }
+  return true;
 }
 
 // Storage of rows that went away, handed to new rows, so that arrays made and dropped again and
@@ -185,55 +225,35 @@ bool CVariableList::GetVar(int32_t var_ind, int32_t arr_ind, RValue& val) {
 
 void CVariableList::Init(int32_t var_ind) { Obtain(var_ind); }
 
-void CVariableList::SaveToStream(CStream& str) const {
-  str.WriteInteger(kListVersion);
-  str.WriteInteger(Count());
-  for (int32_t n = 0; n < Count(); n++) {
-    const RVariable& v = Item(n);
-    str.WriteInteger(v.ind);
-    WriteValue(str, v.simplevalue);
-    str.WriteInteger(static_cast<int32_t>(v.value.size()));
-    RValue e;
-    for (const std::vector<RElement>& row : v.value) {
-      str.WriteInteger(static_cast<int32_t>(row.size()));
-      for (const RElement& element : row) {
-        element.Get(e);
-        WriteValue(str, e);
-      }
+template <typename Self, typename Io>
+bool CVariableList::Fields(Self& r, Io&& io) {
+  if (!io.Version(kListVersion)) return false;
+  int32_t count = r.Count();
+  if (!io.Count(count, kVariableBytes)) return false;
+  for (int32_t n = 0; n < count; ++n) {
+    // Each behind its id; read, a variable is made for the id once.
+    if constexpr (Fields_Reading<Self>) {
+      int32_t id = 0;
+      io(id);
+      if (r.Locate(id)) return false;
+      if (!VariableFields(r.Add(id), io)) return false;
+    } else {
+      const RVariable& v = r.Item(n);
+      io(v.ind);
+      VariableFields(v, io);
     }
   }
+  return true;
 }
+
+void CVariableList::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CVariableList::LoadFromStream(CStream& str) {
   Clear();
-  if (Load(str)) return true;
+  try {
+    if (Fields(*this, RReadFields{str})) return true;
+  } catch (const EStreamError&) {
+  }
   Clear();
   return false;
-}
-
-bool CVariableList::Load(CStream& str) {
-  try {
-    if (str.ReadInteger() != kListVersion) return false;
-    const int32_t count = str.ReadInteger();
-    if (!Fits(str, count, kVariableBytes)) return false;
-    for (int32_t n = 0; n < count; ++n) {
-      const int32_t id = str.ReadInteger();
-      if (Locate(id)) return false;  // one entry per id
-      RVariable& v = Add(id);
-      v.simplevalue = ReadValue(str);
-      v.Touch();
-      const int32_t rows = str.ReadInteger();
-      if (!Fits(str, rows, kRowBytes) || rows > Variable_RowLength) return false;
-      v.value.resize(static_cast<size_t>(rows));
-      for (std::vector<RElement>& row : v.value) {
-        const int32_t length = str.ReadInteger();
-        if (!Fits(str, length, kValueBytes) || length > Variable_RowLength) return false;
-        row.resize(static_cast<size_t>(length));
-        for (RElement& e : row) e.Set(ReadValue(str));
-      }
-    }
-    return true;
-  } catch (const EStreamError&) {
-    return false;
-  }
 }

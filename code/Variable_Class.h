@@ -170,7 +170,10 @@ class CVariableList {
   static size_t Slot(int32_t id, size_t mask) {
     return (static_cast<uint32_t>(id) * 2654435769u >> 7) & mask;
   }
-  bool Load(CStream& str);
+  // The list's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
   RVariable& Add(int32_t var_ind);
   // The next variable, made from args, then entered under its id once that is set.
   template <typename... Args>

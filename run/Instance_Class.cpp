@@ -10,6 +10,7 @@
 #include "run/Room_Class.h"
 #include "run/Run_Global.h"
 #include "runner/foundation/Sprite_Mask.h"
+#include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Object_Main.h"
@@ -537,80 +538,40 @@ bool CInstance::Collision_Instance(const CInstance& inst, bool prec) const {
 
 // ---- record
 
-void CInstance::SaveToStream(CStream& str) const {
-  str.WriteInteger(i_id);
-  str.WriteInteger(i_spriteindex);
-  for (double v :
-       {i_imageindex, i_imagespeed, i_imagescalex, i_imagescaley, i_imageangle, i_imagealpha})
-    str.WriteReal(v);
-  str.WriteInteger(static_cast<int32_t>(i_imageblend));
-  str.WriteInteger(i_maskindex);
-  for (double v : {i_depth, i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction,
-                   i_speed, i_friction, i_gravitydir, i_gravity, i_hspeed, i_vspeed})
-    str.WriteReal(v);
-  const TRect& box = bbox();
-  for (int32_t v : {box.Left, box.Right, box.Top, box.Bottom}) str.WriteInteger(v);
-  for (bool v : {i_visible, i_solid, i_persistent}) str.WriteBoolean(v);
-  str.WriteInteger(i_objectindex);
-  for (int32_t v : i_timer) str.WriteInteger(v);
-  str.WriteBoolean(i_marked);
-  str.WriteBoolean(i_deactivated);
-  str.WriteInteger(i_pathindex);
-  for (double v :
-       {i_pathposition, i_pathpositionprevious, i_pathspeed, i_pathscale, i_pathorientation})
-    str.WriteReal(v);
-  str.WriteInteger(i_pathend);
-  str.WriteReal(i_pathxstart);
-  str.WriteReal(i_pathystart);
-  str.WriteInteger(i_timelineindex);
-  str.WriteReal(i_timelineposition);
-  str.WriteReal(i_timelinespeed);
-  str.WriteBoolean(i_timelinerunning);
-  str.WriteBoolean(i_timelineloop);
-  str.WriteString(i_initcode);
-  i_vars.SaveToStream(str);
+template <typename Self, typename Io>
+bool CInstance::Fields(Self& r, Io&& io) {
+  Fields_Each(io, r.i_id, r.i_spriteindex, r.i_imageindex, r.i_imagespeed, r.i_imagescalex,
+              r.i_imagescaley, r.i_imageangle, r.i_imagealpha, r.i_imageblend, r.i_maskindex,
+              r.i_depth, r.i_x, r.i_y, r.i_xstart, r.i_ystart, r.i_xprevious, r.i_yprevious,
+              r.i_direction, r.i_speed, r.i_friction, r.i_gravitydir, r.i_gravity, r.i_hspeed,
+              r.i_vspeed);
+  // Written as worked out; read, the box stands as stored until a change takes the sprite again.
+  if constexpr (Fields_Reading<Self>) {
+    Fields_Each(io, r.i_bbox.Left, r.i_bbox.Right, r.i_bbox.Top, r.i_bbox.Bottom);
+    r.i_boxstate = kNoShape;
+  } else {
+    const TRect& box = r.bbox();
+    Fields_Each(io, box.Left, box.Right, box.Top, box.Bottom);
+  }
+  Fields_Each(io, r.i_visible, r.i_solid, r.i_persistent, r.i_objectindex);
+  for (auto& alarm : r.i_timer) io(alarm);
+  Fields_Each(io, r.i_marked, r.i_deactivated, r.i_pathindex, r.i_pathposition,
+              r.i_pathpositionprevious, r.i_pathspeed, r.i_pathscale, r.i_pathorientation,
+              r.i_pathend, r.i_pathxstart, r.i_pathystart, r.i_timelineindex, r.i_timelineposition,
+              r.i_timelinespeed, r.i_timelinerunning, r.i_timelineloop, r.i_initcode);
+  return io.Record(r.i_vars);
 }
+
+void CInstance::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CInstance::LoadFromStream(CStream& str) {
   Collision_BoxChanged(this);  // the box is read below
-  bool read = true;
+  bool read = false;
   try {
-    i_id = str.ReadInteger();
-    i_spriteindex = str.ReadInteger();
-    for (double* v : {&i_imageindex, &i_imagespeed, &i_imagescalex, &i_imagescaley, &i_imageangle,
-                      &i_imagealpha})
-      *v = str.ReadReal();
-    i_imageblend = static_cast<uint32_t>(str.ReadInteger());
-    i_maskindex = str.ReadInteger();
-    for (double* v :
-         {&i_depth, &i_x, &i_y, &i_xstart, &i_ystart, &i_xprevious, &i_yprevious, &i_direction,
-          &i_speed, &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed})
-      *v = str.ReadReal();
-    for (int32_t* v : {&i_bbox.Left, &i_bbox.Right, &i_bbox.Top, &i_bbox.Bottom})
-      *v = str.ReadInteger();
-    i_boxstate = kNoShape;
-    for (bool* v : {&i_visible, &i_solid, &i_persistent}) *v = str.ReadBoolean();
-    i_objectindex = str.ReadInteger();
-    for (int32_t& v : i_timer) v = str.ReadInteger();
-    i_marked = str.ReadBoolean();
-    i_deactivated = str.ReadBoolean();
-    i_pathindex = str.ReadInteger();
-    for (double* v :
-         {&i_pathposition, &i_pathpositionprevious, &i_pathspeed, &i_pathscale, &i_pathorientation})
-      *v = str.ReadReal();
-    i_pathend = str.ReadInteger();
-    i_pathxstart = str.ReadReal();
-    i_pathystart = str.ReadReal();
-    i_timelineindex = str.ReadInteger();
-    i_timelineposition = str.ReadReal();
-    i_timelinespeed = str.ReadReal();
-    i_timelinerunning = str.ReadBoolean();
-    i_timelineloop = str.ReadBoolean();
-    i_initcode = str.ReadString();
+    read = Fields(*this, RReadFields{str});
   } catch (const EStreamError&) {
-    read = false;
   }
   Acts_Refresh();
   if (i_room) i_room->Slot_DepthChanged();
-  return read && i_vars.LoadFromStream(str);
+  return read;
 }

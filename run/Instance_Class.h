@@ -275,4 +275,8 @@ class alignas(64) CInstance {
   int32_t MaskSprite() const { return i_maskindex >= 0 ? i_maskindex : i_spriteindex; }
   // The mask sprite for a precise test, with the mask of the current sub-image.
   bool PreciseSprite(RInstanceSprite& spr) const;
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
 };

@@ -1,7 +1,7 @@
 #include "run/Object_Class.h"
 
 #include "run/Run_Global.h"
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 #include "runner/resources/Object_Main.h"
 
 namespace {
@@ -31,45 +31,40 @@ CEvent* CObject::CreateEvent(int32_t etype, int32_t enumb) {
   return event.get();
 }
 
-bool CObject::LoadFromStream(CStream& str) {
-  Clear();
-  if (str.ReadInteger() != Object_RecordVersion) return false;
-  o_spriteindex = str.ReadInteger();
-  o_solid = str.ReadBoolean();
-  o_visible = str.ReadBoolean();
-  o_depth = str.ReadInteger();
-  o_persistent = str.ReadBoolean();
-  o_parent = str.ReadInteger();
-  o_mask = str.ReadInteger();
-  int32_t last = str.ReadInteger();
+template <typename Self, typename Io>
+bool CObject::Fields(Self& r, Io&& io) {
+  if (!io.Version(Object_RecordVersion)) return false;
+  Fields_Each(io, r.o_spriteindex, r.o_solid, r.o_visible, r.o_depth, r.o_persistent, r.o_parent,
+              r.o_mask);
+  int32_t last = Event_TypeCount - 1;  // the highest type stored; every type is written
+  io(last);
   if (last >= Event_TypeCount) return false;
+  // Per type the events that have actions, each behind its number, then -1.
   for (int32_t t = 0; t <= last; t++) {
-    for (int32_t n = str.ReadInteger(); n >= 0; n = str.ReadInteger()) {
-      // A damaged event leaves the rest of the record unreadable: the object fails.
-      if (n > Event_LastStoredNumber(t) || !CreateEvent(t, n)->LoadFromStream(str)) return false;
+    for (int32_t n = r.NextStored(t, -1); io(n), n >= 0; n = r.NextStored(t, n)) {
+      if constexpr (Fields_Reading<Self>) {
+        // A damaged event leaves the rest of the record unreadable: the object fails.
+        if (n > Event_LastStoredNumber(t) || !io.Record(*r.CreateEvent(t, n))) return false;
+      } else {
+        io.Record(*r.o_events[static_cast<size_t>(t)][static_cast<size_t>(n)]);
+      }
     }
   }
   return true;
 }
 
-void CObject::SaveToStream(CStream& str) const {
-  str.WriteInteger(Object_RecordVersion);
-  str.WriteInteger(o_spriteindex);
-  str.WriteBoolean(o_solid);
-  str.WriteBoolean(o_visible);
-  str.WriteInteger(o_depth);
-  str.WriteBoolean(o_persistent);
-  str.WriteInteger(o_parent);
-  str.WriteInteger(o_mask);
-  str.WriteInteger(Event_TypeCount - 1);
-  for (const auto& events : o_events) {
-    for (size_t n = 0; n < events.size(); n++) {
-      if (!events[n] || events[n]->Count() == 0) continue;
-      str.WriteInteger(static_cast<int32_t>(n));
-      events[n]->SaveToStream(str);
-    }
-    str.WriteInteger(-1);
-  }
+bool CObject::LoadFromStream(CStream& str) {
+  Clear();
+  return Fields(*this, RReadFields{str});
+}
+
+void CObject::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
+
+int32_t CObject::NextStored(int32_t etype, int32_t after) const {
+  const auto& events = o_events[static_cast<size_t>(etype)];
+  for (size_t n = static_cast<size_t>(after + 1); n < events.size(); n++)
+    if (events[n] && events[n]->Count() > 0) return static_cast<int32_t>(n);
+  return -1;
 }
 
 bool CObject::Compile() {

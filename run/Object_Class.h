@@ -47,6 +47,12 @@ class CObject {
   int32_t o_mask = -1;
 
  private:
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
+  // The number of the type's next event after after that has actions; -1 when none has.
+  int32_t NextStored(int32_t etype, int32_t after) const;
   // Held apart (null until made): growing a type's events moves none, so a running event may
   // add events.
   std::array<std::vector<std::unique_ptr<CEvent>>, Event_TypeCount> o_events;

@@ -5,8 +5,8 @@
 
 #include "run/Collision_Watch.h"
 #include "run/Instance_Class.h"
+#include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_Round.h"
-#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
@@ -84,11 +84,6 @@ TSorted SortByDepth(std::vector<T>& array, int32_t count, Depth depth, Ahead ahe
   return {first, true};
 }
 
-// Refuses a count that is negative or cannot fit in what is left of the stream.
-bool Fits(const CStream& str, int32_t count, uint64_t each) {
-  return count >= 0 && static_cast<uint64_t>(count) * each <= str.Remaining();
-}
-
 bool Inside(double x, double y, const RTile& t, bool edges) {
   double right = t.x + t.w * t.xscale, bottom = t.y + t.h * t.yscale;
   if (edges) return t.x <= x && x <= right && t.y <= y && y <= bottom;
@@ -162,18 +157,7 @@ CRoom::CRoom() { Clear(); }
 CRoom::~CRoom() { Collision_ListsChanged(); }
 
 void CRoom::Clear() {
-  r_caption.clear();
-  r_code.clear();
-  r_width = 640;
-  r_height = 480;
-  r_speed = 30;
-  r_persistent = false;
-  r_color = 0xC0C0C0;
-  r_showcolor = true;
-  r_clearViewBackground = true;
-  r_enableviews = false;
-  r_background.fill(CBack());
-  r_view.fill(CView());
+  Settings() = RRoomSettings();
   r_instance.clear();
   r_numb = 0;
   r_acts.clear();
@@ -189,18 +173,7 @@ void CRoom::Clear() {
 void CRoom::Assign(const CRoom* src) {
   Clear();
   if (!src) return;
-  r_caption = src->r_caption;
-  r_speed = src->r_speed;
-  r_width = src->r_width;
-  r_height = src->r_height;
-  r_persistent = src->r_persistent;
-  r_color = src->r_color;
-  r_showcolor = src->r_showcolor;
-  r_background = src->r_background;
-  r_enableviews = src->r_enableviews;
-  r_clearViewBackground = src->r_clearViewBackground;
-  r_view = src->r_view;
-  r_code = src->r_code;
+  Settings() = *src;
   auto copy = [](const TInstanceArray& from, int32_t n, auto append) {
     for (int32_t i = 0; i < n; i++) {
       auto inst = std::make_unique<CInstance>();
@@ -216,33 +189,44 @@ void CRoom::Assign(const CRoom* src) {
   RebuildLists();
 }
 
-// Streams. The definition and the save record share their order; the definition stores
+// Streams. The definition and the save record share one field list; the definition stores
 // positions, speeds and depths as Integers and lacks the run-time fields (layer scale, blend and
 // alpha, view angle, deactivated instances, the tiles' scale, blend, alpha and visibility).
 
 namespace {
 
-void WriteNumber(CStream& str, bool save, double val) {
-  if (save)
-    str.WriteReal(val);
-  else
-    str.WriteInteger(Round_Int32(val));
+// A position, speed or depth: a Real in the save record, a rounded Integer in the definition.
+template <typename Number, typename Io>
+void NumberField(Io& io, bool save, Number& v) {
+  if (save) {
+    io(v);
+    return;
+  }
+  int32_t whole = Fields_Reading<Number> ? 0 : Round_Int32(v);
+  io(whole);
+  if constexpr (Fields_Reading<Number>) v = whole;
 }
 
-double ReadNumber(CStream& str, bool save) { return save ? str.ReadReal() : str.ReadInteger(); }
+// A count of fixed entries (layers, views) that the record holds exactly.
+template <typename Io>
+bool FixedCount(Io& io, int32_t count) {
+  int32_t stored = count;
+  io(stored);
+  return stored == count;
+}
 
 }  // namespace
 
 bool CRoom::LoadFromStream(CStream& str) { return Load(str, false); }
 bool CRoom::LoadGameFromStream(CStream& str) { return Load(str, true); }
-void CRoom::SaveToStream(CStream& str) const { Write(str, false); }
-void CRoom::SaveGameToStream(CStream& str) const { Write(str, true); }
+void CRoom::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}, false); }
+void CRoom::SaveGameToStream(CStream& str) const { Fields(*this, RWriteFields{str}, true); }
 
 bool CRoom::Load(CStream& str, bool save) {
   Clear();
   bool ok = false;
   try {
-    ok = Read(str, save);
+    ok = Fields(*this, RReadFields{str}, save);
   } catch (const EStreamError&) {
   }
   if (ok)
@@ -252,173 +236,109 @@ bool CRoom::Load(CStream& str, bool save) {
   return ok;
 }
 
-void CRoom::Write(CStream& str, bool save) const {
-  str.WriteInteger(save ? Room_SaveVersion : Room_RecordVersion);
-  str.WriteString(r_caption);
-  for (int32_t f : {r_width, r_height, r_speed}) str.WriteInteger(f);
-  str.WriteBoolean(r_persistent);
-  str.WriteInteger(r_color);
-  str.WriteInteger((r_showcolor ? 1 : 0) | (r_clearViewBackground ? 0 : 2));
-  str.WriteString(r_code);
-  str.WriteInteger(Room_LayerCount);
-  for (const CBack& b : r_background) {
-    str.WriteBoolean(b.visible);
-    str.WriteBoolean(b.foreground);
-    str.WriteInteger(b.index);
-    WriteNumber(str, save, b.x);
-    WriteNumber(str, save, b.y);
-    str.WriteBoolean(b.htiled);
-    str.WriteBoolean(b.vtiled);
+template <typename Self, typename Io>
+bool CRoom::Fields(Self& r, Io&& io, bool save) {
+  constexpr bool kReading = Fields_Reading<Self>;
+  if (!io.Version(save ? Room_SaveVersion : Room_RecordVersion)) return false;
+  Fields_Each(io, r.r_caption, r.r_width, r.r_height, r.r_speed, r.r_persistent, r.r_color);
+  int32_t flags = (r.r_showcolor ? 1 : 0) | (r.r_clearViewBackground ? 0 : 2);
+  io(flags);
+  if constexpr (kReading) {
+    r.r_showcolor = (flags & 1) != 0;
+    r.r_clearViewBackground = (flags & 2) == 0;
+  }
+  io(r.r_code);
+  if (!FixedCount(io, Room_LayerCount)) return false;
+  for (auto& b : r.r_background) {
+    Fields_Each(io, b.visible, b.foreground, b.index);
+    NumberField(io, save, b.x);
+    NumberField(io, save, b.y);
+    Fields_Each(io, b.htiled, b.vtiled);
+    if (save) Fields_Each(io, b.xscale, b.yscale);
+    NumberField(io, save, b.hspeed);
+    NumberField(io, save, b.vspeed);
     if (save) {
-      str.WriteReal(b.xscale);
-      str.WriteReal(b.yscale);
-    }
-    WriteNumber(str, save, b.hspeed);
-    WriteNumber(str, save, b.vspeed);
-    if (save) {
-      str.WriteInteger(b.blend);
-      str.WriteReal(b.alpha);
-    } else {
-      // The definition keeps no scale: a scaled layer is stored as stretched to the room.
-      str.WriteBoolean(b.xscale != 1 || b.yscale != 1);
-    }
-  }
-  str.WriteBoolean(r_enableviews);
-  str.WriteInteger(Room_ViewCount);
-  for (const CView& v : r_view) {
-    str.WriteBoolean(v.visible);
-    for (int32_t f : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport})
-      str.WriteInteger(f);
-    if (save) str.WriteReal(v.angle);
-    for (int32_t f : {v.hborder, v.vborder, v.hspeed, v.vspeed, v.index}) str.WriteInteger(f);
-  }
-  auto saved = [&str](const TInstanceArray& array, int32_t number) {
-    str.WriteInteger(number);
-    for (int32_t i = 0; i < number; i++) array[static_cast<size_t>(i)]->SaveToStream(str);
-  };
-  if (save) {
-    saved(r_instance, r_numb);
-    saved(r_instance_deact, r_numb_deact);
-  } else {
-    str.WriteInteger(r_numb);
-  }
-  for (int32_t i = 0; !save && i < r_numb; i++) {
-    const CInstance& inst = *r_instance[static_cast<size_t>(i)];
-    str.WriteInteger(Round_Int32(inst.x()));
-    str.WriteInteger(Round_Int32(inst.y()));
-    str.WriteInteger(inst.objectindex());
-    str.WriteInteger(inst.i_id);
-    str.WriteString(inst.i_initcode);
-  }
-  str.WriteInteger(r_tnumb);
-  for (int32_t i = 0; i < r_tnumb; i++) {
-    const RTile& t = r_tile[static_cast<size_t>(i)];
-    WriteNumber(str, save, t.x);
-    WriteNumber(str, save, t.y);
-    for (int32_t f : {t.index, t.xo, t.yo, t.w, t.h}) str.WriteInteger(f);
-    WriteNumber(str, save, t.depth);
-    str.WriteInteger(t.id);
-    if (!save) continue;
-    str.WriteReal(t.xscale);
-    str.WriteReal(t.yscale);
-    str.WriteInteger(t.blend);
-    str.WriteReal(t.alpha);
-    str.WriteBoolean(t.visible);
-  }
-}
-
-bool CRoom::Read(CStream& str, bool save) {
-  if (str.ReadInteger() != (save ? Room_SaveVersion : Room_RecordVersion)) return false;
-  r_caption = str.ReadString();
-  for (int32_t* f : {&r_width, &r_height, &r_speed}) *f = str.ReadInteger();
-  r_persistent = str.ReadBoolean();
-  r_color = str.ReadInteger();
-  int32_t flags = str.ReadInteger();
-  r_showcolor = (flags & 1) != 0;
-  r_clearViewBackground = (flags & 2) == 0;
-  r_code = str.ReadString();
-  if (str.ReadInteger() != Room_LayerCount) return false;
-  for (CBack& b : r_background) {
-    b.visible = str.ReadBoolean();
-    b.foreground = str.ReadBoolean();
-    b.index = str.ReadInteger();
-    b.x = ReadNumber(str, save);
-    b.y = ReadNumber(str, save);
-    b.htiled = str.ReadBoolean();
-    b.vtiled = str.ReadBoolean();
-    if (save) {
-      b.xscale = str.ReadReal();
-      b.yscale = str.ReadReal();
-    }
-    b.hspeed = ReadNumber(str, save);
-    b.vspeed = ReadNumber(str, save);
-    if (save) {
-      b.blend = str.ReadInteger();
-      b.alpha = str.ReadReal();
+      Fields_Each(io, b.blend, b.alpha);
       continue;
     }
-    const CBackground* back = Background_List.Get(b.index);
-    if (str.ReadBoolean() && back) {
-      if (back->Width() > 0) b.xscale = static_cast<double>(r_width) / back->Width();
-      if (back->Height() > 0) b.yscale = static_cast<double>(r_height) / back->Height();
+    // The definition keeps no scale: a scaled layer is stored as stretched to the room.
+    bool stretched = b.xscale != 1 || b.yscale != 1;
+    io(stretched);
+    if constexpr (kReading) {
+      const CBackground* back = Background_List.Get(b.index);
+      if (stretched && back) {
+        if (back->Width() > 0) b.xscale = static_cast<double>(r.r_width) / back->Width();
+        if (back->Height() > 0) b.yscale = static_cast<double>(r.r_height) / back->Height();
+      }
     }
   }
-  r_enableviews = str.ReadBoolean();
-  if (str.ReadInteger() != Room_ViewCount) return false;
-  for (CView& v : r_view) {
-    v.visible = str.ReadBoolean();
-    for (int32_t* f :
-         {&v.xview, &v.yview, &v.wview, &v.hview, &v.xport, &v.yport, &v.wport, &v.hport})
-      *f = str.ReadInteger();
-    if (save) v.angle = str.ReadReal();
-    for (int32_t* f : {&v.hborder, &v.vborder, &v.hspeed, &v.vspeed, &v.index})
-      *f = str.ReadInteger();
+  io(r.r_enableviews);
+  if (!FixedCount(io, Room_ViewCount)) return false;
+  for (auto& v : r.r_view) {
+    Fields_Each(io, v.visible, v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport,
+                v.hport);
+    if (save) io(v.angle);
+    Fields_Each(io, v.hborder, v.vborder, v.hspeed, v.vspeed, v.index);
   }
-  auto saved = [&str](auto append) {
-    int32_t n = str.ReadInteger();
-    if (!Fits(str, n, Room_SaveInstanceSize)) return false;
-    for (int32_t i = 0; i < n; i++) {
+  if (!(save ? InstanceRecords(r, io, true) && InstanceRecords(r, io, false)
+             : PlacedInstances(r, io)))
+    return false;
+  int32_t tiles = r.r_tnumb;  // the slots behind the count are not stored
+  if (!io.Count(tiles, save ? Room_SaveTileSize : Room_DefTileSize)) return false;
+  Fields_Size(r.r_tile, tiles);
+  for (size_t i = 0; i < static_cast<size_t>(tiles); i++) {
+    auto& t = r.r_tile[i];
+    NumberField(io, save, t.x);
+    NumberField(io, save, t.y);
+    Fields_Each(io, t.index, t.xo, t.yo, t.w, t.h);
+    NumberField(io, save, t.depth);
+    io(t.id);
+    if (save) Fields_Each(io, t.xscale, t.yscale, t.blend, t.alpha, t.visible);
+  }
+  if constexpr (kReading) r.r_tnumb = tiles;
+  return true;
+}
+
+template <typename Self, typename Io>
+bool CRoom::InstanceRecords(Self& r, Io& io, bool active) {
+  int32_t count = active ? r.r_numb : r.r_numb_deact;
+  if (!io.Count(count, Room_SaveInstanceSize)) return false;
+  for (size_t i = 0; i < static_cast<size_t>(count); i++) {
+    if constexpr (Fields_Reading<Self>) {
       auto inst = std::make_unique<CInstance>();
-      if (!inst->LoadFromStream(str)) return false;
-      append(std::move(inst));
+      if (!io.Record(*inst)) return false;
+      if (active)
+        r.AppendActive(std::move(inst));
+      else
+        r.AppendDeact(std::move(inst));
+    } else {
+      io.Record(*(active ? r.r_instance : r.r_instance_deact)[i]);
     }
-    return true;
-  };
-  auto active = [this](std::unique_ptr<CInstance> inst) { AppendActive(std::move(inst)); };
-  auto deact = [this](std::unique_ptr<CInstance> inst) { AppendDeact(std::move(inst)); };
-  auto placed = [this, &str] {
-    int32_t n = str.ReadInteger();
-    if (!Fits(str, n, Room_DefInstanceSize)) return false;
-    for (int32_t i = 0; i < n; i++) {
-      int32_t x = str.ReadInteger(), y = str.ReadInteger();
-      int32_t obj = str.ReadInteger(), id = str.ReadInteger();
+  }
+  return true;
+}
+
+template <typename Self, typename Io>
+bool CRoom::PlacedInstances(Self& r, Io& io) {
+  int32_t count = r.r_numb;
+  if (!io.Count(count, Room_DefInstanceSize)) return false;
+  for (size_t i = 0; i < static_cast<size_t>(count); i++) {
+    int32_t x = 0, y = 0, obj = 0, id = 0;
+    if constexpr (!Fields_Reading<Self>) {
+      const CInstance& inst = *r.r_instance[i];
+      x = Round_Int32(inst.x());
+      y = Round_Int32(inst.y());
+      obj = inst.objectindex();
+      id = inst.i_id;
+    }
+    Fields_Each(io, x, y, obj, id);
+    if constexpr (Fields_Reading<Self>) {
       // The objects are read before the rooms: an instance of an object beyond them is bad data.
       if (obj < 0 || obj >= Object_Count()) return false;
-      auto inst = std::make_unique<CInstance>(x, y, id, obj);
-      inst->i_initcode = str.ReadString();
-      AppendActive(std::move(inst));
+      r.AppendActive(std::make_unique<CInstance>(x, y, id, obj));
     }
-    return true;
-  };
-  if (!(save ? saved(active) && saved(deact) : placed())) return false;
-  int32_t count = str.ReadInteger();
-  if (!Fits(str, count, save ? Room_SaveTileSize : Room_DefTileSize)) return false;
-  r_tile.resize(static_cast<size_t>(count));
-  for (RTile& t : r_tile) {
-    t.x = ReadNumber(str, save);
-    t.y = ReadNumber(str, save);
-    t.index = str.ReadInteger();
-    for (int32_t* f : {&t.xo, &t.yo, &t.w, &t.h}) *f = str.ReadInteger();
-    t.depth = ReadNumber(str, save);
-    t.id = str.ReadInteger();
-    if (!save) continue;
-    t.xscale = str.ReadReal();
-    t.yscale = str.ReadReal();
-    t.blend = str.ReadInteger();
-    t.alpha = str.ReadReal();
-    t.visible = str.ReadBoolean();
+    io(r.r_instance[i]->i_initcode);
   }
-  r_tnumb = count;
   return true;
 }
 

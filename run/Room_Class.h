@@ -56,7 +56,22 @@ struct RTile {
   bool visible = true;
 };
 
-class CRoom {
+// A room's settings, layers, views and code, as a fresh room has them.
+struct RRoomSettings {
+  std::string r_caption;
+  int32_t r_speed = 30;
+  int32_t r_width = 640, r_height = 480;
+  bool r_persistent = false;
+  int32_t r_color = 0xC0C0C0;
+  bool r_showcolor = true;
+  std::array<CBack, Room_LayerCount> r_background;
+  bool r_enableviews = false;
+  bool r_clearViewBackground = true;
+  std::array<CView, Room_ViewCount> r_view;
+  std::string r_code;
+};
+
+class CRoom : public RRoomSettings {
  public:
   CRoom();  // 8 layers and 8 views, then Clear
   ~CRoom();
@@ -150,19 +165,8 @@ class CRoom {
   void DeleteTilesAtDepth(double depth, double x, double y);
   void ChangeTilesDepth(double olddepth, double newdepth);
 
-  std::string r_caption;
-  int32_t r_speed = 30;
-  int32_t r_width = 640, r_height = 480;
-  bool r_persistent = false;
-  int32_t r_color = 0xC0C0C0;
-  bool r_showcolor = true;
-  std::array<CBack, Room_LayerCount> r_background;
-  bool r_enableviews = false;
-  bool r_clearViewBackground = true;
-  std::array<CView, Room_ViewCount> r_view;
-  std::string r_code;
-
  private:
+  RRoomSettings& Settings() { return *this; }
   using TInstanceArray = std::vector<std::unique_ptr<CInstance>>;
   // Per object: the instances listed and their count; entries behind the count are null.
   struct TObjLists {
@@ -204,8 +208,16 @@ class CRoom {
   // save picks the save record, else the definition. Load clears, reads and rebuilds the lists;
   // false (and cleared again) for a refused record or one cut short.
   bool Load(CStream& str, bool save);
-  bool Read(CStream& str, bool save);
-  void Write(CStream& str, bool save) const;
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h); save picks the form as for Load.
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io, bool save);
+  // The save record's active (or deactivated) instances, as their own records.
+  template <typename Self, typename Io>
+  static bool InstanceRecords(Self& r, Io& io, bool active);
+  // The definition's instances: position, object, id and creation code.
+  template <typename Self, typename Io>
+  static bool PlacedInstances(Self& r, Io& io);
   // Removes the tiles drop() picks, the rest keep their order; behind the count stay blanks.
   template <typename Drop>
   void RemoveTiles(Drop drop);

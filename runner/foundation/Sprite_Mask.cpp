@@ -6,7 +6,7 @@
 #include <cstring>
 #include <numbers>
 
-#include "runner/foundation/Support_Stream.h"
+#include "runner/foundation/Support_Fields.h"
 
 namespace {
 
@@ -106,11 +106,7 @@ struct TMaskPlacement {
 };
 
 TMask::TMask(const TMask* msk) {
-  if (msk == nullptr) return;
-  i_w = msk->i_w;
-  i_h = msk->i_h;
-  i_mask = msk->i_mask;
-  i_bbox = msk->i_bbox;
+  if (msk) *this = *msk;
 }
 
 TMask::TMask(const TBitmap32* bm, int bbmode, TRect bbox, int kind, int tolerance) {
@@ -167,44 +163,36 @@ void TMask::Merge(const TBitmap32* bm, int bbmode, TRect bbox, int kind, int tol
   }
 }
 
+template <typename Self, typename Io>
+bool TMask::Fields(Self& r, Io&& io) {
+  if (!io.Version(kVersion)) return false;
+  Fields_Each(io, r.i_w, r.i_h, r.i_bbox.Left, r.i_bbox.Right, r.i_bbox.Bottom, r.i_bbox.Top);
+  if (r.i_h < 0 || !io.Fits(r.i_w, static_cast<uint64_t>(r.i_h) * 4)) return false;
+  if constexpr (Fields_Reading<Self>) r.i_mask.assign(static_cast<size_t>(r.i_w) * r.i_h, 0);
+  // Stored row by row as Booleans, held column by column.
+  for (int y = 0; y < r.i_h; ++y) {
+    for (int x = 0; x < r.i_w; ++x) {
+      auto& held = r.i_mask[static_cast<size_t>(x) * r.i_h + y];
+      bool bit = held != 0;
+      io(bit);
+      if constexpr (Fields_Reading<Self>) held = bit;
+    }
+  }
+  return true;
+}
+
 bool TMask::LoadFromStream(CStream& str) {
+  TMask read;  // taken once it is whole
   try {
-    if (str.ReadInteger() != kVersion) return false;
-    const int32_t w = str.ReadInteger(), h = str.ReadInteger();
-    TRect box;
-    box.Left = str.ReadInteger();
-    box.Right = str.ReadInteger();
-    box.Bottom = str.ReadInteger();
-    box.Top = str.ReadInteger();
-    if (w < 0 || h < 0 || int64_t{w} * h * 4 > static_cast<int64_t>(str.Remaining())) return false;
-    std::vector<uint8_t> bits(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) bits[static_cast<size_t>(x) * h + y] = str.ReadBoolean();
-    i_w = w;
-    i_h = h;
-    i_mask = std::move(bits);
-    i_bbox = box;
-    return true;
+    if (!Fields(read, RReadFields{str})) return false;
   } catch (const EStreamError&) {
     return false;
   }
+  *this = std::move(read);
+  return true;
 }
 
-void TMask::SaveToStream(CStream& str) const {
-  str.WriteInteger(kVersion);
-  str.WriteInteger(i_w);
-  str.WriteInteger(i_h);
-  str.WriteInteger(i_bbox.Left);
-  str.WriteInteger(i_bbox.Right);
-  str.WriteInteger(i_bbox.Bottom);
-  str.WriteInteger(i_bbox.Top);
-  std::vector<uint8_t> row(static_cast<size_t>(i_w) * 4, 0);  // little-endian Integers 0 and 1
-  for (int y = 0; y < i_h; ++y) {
-    for (int x = 0; x < i_w; ++x)
-      row[static_cast<size_t>(x) * 4] = i_mask[static_cast<size_t>(x) * i_h + y];
-    str.Write(row.data(), row.size());
-  }
-}
+void TMask::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool TMask::CollisionMask(TRect bb1, int x1, int y1, int xo1, int yo1, double scale1x,
                           double scale1y, double angle1, const TMask* msk, TRect bb2, int x2,

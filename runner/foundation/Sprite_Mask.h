@@ -28,7 +28,6 @@ class TMask {
   explicit TMask(const TMask* msk);
   TMask(const TBitmap32* bm, int bbmode, TRect bbox, int kind, int tolerance);
   TMask(const TMask&) = delete;
-  TMask& operator=(const TMask&) = delete;
   virtual ~TMask() = default;
 
   int Width() const { return i_w; }
@@ -61,6 +60,13 @@ class TMask {
 
  private:
   friend struct TMaskPlacement;
+  // Every field, for the copy of a mask and for a record read whole.
+  TMask& operator=(const TMask&) = default;
+  TMask& operator=(TMask&&) = default;
+  // The record's fields in stream order, for reading and writing
+  // (runner/foundation/Support_Fields.h).
+  template <typename Self, typename Io>
+  static bool Fields(Self& r, Io&& io);
   // Sets the bits of the ellipse, diamond or whole box inside box (clipped), clears the others.
   void DrawShape(TRect box, int kind);
   const uint8_t* Column(int x) const { return i_mask.data() + static_cast<size_t>(x) * i_h; }

@@ -24,6 +24,7 @@ inline constexpr bool Fields_Reading = !std::is_const_v<Self>;
 struct RReadFields {
   CStream& s;
   void operator()(int32_t& v) { v = s.ReadInteger(); }
+  void operator()(uint32_t& v) { v = static_cast<uint32_t>(s.ReadInteger()); }
   void operator()(bool& v) { v = s.ReadBoolean(); }
   void operator()(double& v) { v = s.ReadReal(); }
   void operator()(std::string& v) { v = s.ReadString(); }
@@ -67,6 +68,7 @@ struct RReadFields {
 struct RWriteFields {
   CStream& s;
   void operator()(int32_t v) { s.WriteInteger(v); }
+  void operator()(uint32_t v) { s.WriteInteger(static_cast<int32_t>(v)); }
   void operator()(bool v) { s.WriteBoolean(v); }
   void operator()(double v) { s.WriteReal(v); }
   void operator()(const std::string& v) { s.WriteString(v); }
@@ -103,6 +105,12 @@ struct RWriteFields {
     return true;
   }
 };
+
+// Each of the fields in turn.
+template <typename Io, typename... T>
+void Fields_Each(Io&& io, T&... fields) {
+  (io(fields), ...);
+}
 
 // Sizes v to n entries when reading; the writer's v already holds them.
 template <typename T>

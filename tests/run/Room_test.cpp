@@ -507,6 +507,10 @@ TEST_F(RoomTest, AssignCopiesInstancesWithTheirIds) {
   EXPECT_EQ(copy.Obj_Instance(0, 0), copy.GetInstance(0));
   EXPECT_EQ(copy.TileNumber(), 2);
   EXPECT_EQ(copy.GetView(3)->angle, 12.5);
+  CStream original, copied;  // every field the record holds came across
+  room.SaveGameToStream(original);
+  copy.SaveGameToStream(copied);
+  EXPECT_EQ(Bytes(copied), Bytes(original));
   copy.Assign(nullptr);
   EXPECT_EQ(copy.Number(), 0);
   EXPECT_EQ(copy.r_caption, "");
