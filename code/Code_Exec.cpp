@@ -116,15 +116,16 @@ template <bool Call>
 [[gnu::always_inline]] inline bool Execute(CInstance* self, CInstance* other, const CCode* code,
                                            RValue& result) {
   Script().Code_ErrorPending = false;
+  // a program exactly when the code compiled to something other than a constant
+  if (const CProgram* program = code->Program()) [[likely]] {
+    if (!self || !other)
+      return Code_Exec_Refuse(code, "Internal Error: Executing code for nil instance.");
+    return Run<false>(self, other, code, *program, result);
+  }
   if (!code->Compiled())
     return Code_Exec_Refuse(code, "Internal Error: Executing non-compiled code.");
-  if (code->Kind() == 3) {
-    Code_CopyValue(result, code->Value());
-    return true;
-  }
-  if (!self || !other)
-    return Code_Exec_Refuse(code, "Internal Error: Executing code for nil instance.");
-  return Run<false>(self, other, code, *code->Program(), result);
+  Code_CopyValue(result, code->Value());
+  return true;
 }
 
 bool ArgumentCountWrong(const CCode& code, int32_t argc) {
@@ -240,7 +241,8 @@ bool Code_Execute_Script(const RScriptWorld& world, int32_t index, const CCode* 
 }
 
 bool Code_Execute_Report(CInstance* self, CInstance* other, const CCode* code, RValue& result) {
-  if (Code_Execute(self, other, code, result)) return true;
+  if (Execute(self, other, code, result)) [[likely]]
+    return true;
   Code_Error_Runtime(Script().Code_ErrorText, false, Script().Code_ErrorSource);
   Script().Code_ErrorPending = false;
   return false;

@@ -37,11 +37,12 @@ int32_t Mirror(int32_t op) {
   }
 }
 
-static_assert(xoJT_NE_RR == xoJT_EQ_RR + 3 && xoJT_GT_AK == xoJT_EQ_RR + 17 &&
-              xoJF_EQ_RR == xoJT_EQ_RR + 18);
-enum : int32_t { cfRR, cfRK, cfAK };
+constexpr int32_t cfRR = 0, cfRK = 1, cfAK = 2, cfBB = 3, cfBK = 4, kCompareForms = 5;
+static_assert(xoJT_NE_RR == xoJT_EQ_RR + kCompareForms && xoJT_GT_BK == xoJT_EQ_RR + 29 &&
+              xoJF_EQ_RR == xoJT_EQ_RR + 6 * kCompareForms && xoJT_EQ_BK == xoJT_EQ_RR + cfBK);
 TExecOp CompareCode(bool sense, int32_t op, int32_t form) {
-  return static_cast<TExecOp>((sense ? xoJT_EQ_RR : xoJF_EQ_RR) + 3 * CompareIndex(op) + form);
+  return static_cast<TExecOp>((sense ? xoJT_EQ_RR : xoJF_EQ_RR) + kCompareForms * CompareIndex(op) +
+                              form);
 }
 
 // Whether an indexed variable may reach a var local: its owner is -7 or worked out when it runs.
@@ -61,8 +62,8 @@ void FuseSteps(CProgram& program) {
         !program.checked[i + 1] || test.a != step.a)
       continue;
     const int32_t at = test.code - xoJT_EQ_RR;
-    const int32_t compare = at / 3, form = at % 3;
-    if (at < 0 || compare < 1 || compare > 5 || form == cfAK) continue;
+    const int32_t compare = at / kCompareForms, form = at % kCompareForms;
+    if (at < 0 || compare < 1 || compare > 5 || (form != cfRR && form != cfRK)) continue;
     step.oper = Code_Exec_OpByte(step.code == xoADD_RK ? symPlus : symMinus);
     step.code = static_cast<TExecOp>(xoSTEP_NE_RR + 2 * (compare - 1) + form);
   }
@@ -256,7 +257,9 @@ void CBuilder::Condition(const RToken& token, uint8_t message, bool sense,
       op = Mirror(op);
     }
     int32_t form;
-    if (r.kind == ROperand::kReal && l.kind == ROperand::kArgument) {
+    if (const int32_t built = BuiltInReads(l, r); built >= 0) {
+      form = built;
+    } else if (r.kind == ROperand::kReal && l.kind == ROperand::kArgument) {
       form = cfAK;
     } else if (r.kind == ROperand::kReal) {
       form = cfRK;
@@ -287,6 +290,25 @@ void CBuilder::Condition(const RToken& token, uint8_t message, bool sense,
     }
   }
   Release(mark);
+}
+
+int32_t CBuilder::BuiltInReads(ROperand& l, ROperand& r) {
+  // the reads of the built-ins just before the compare: GETBR l, then GETBR r unless r is a real
+  const auto read = [&](int32_t i, const ROperand& op) {
+    return i >= 0 && At(i).code == xoGETBR && op.temporary && At(i).a == op.offset;
+  };
+  const bool constant = r.kind == ROperand::kReal;
+  const int32_t first = Here() - (constant ? 1 : 2);
+  if (!read(first, l) || (!constant && (!read(first + 1, r) || program_.checked[first + 1])))
+    return -1;
+  l.offset = At(first).b;
+  if (!constant) r.offset = At(first + 1).b;
+  // the compare takes the place of the reads, and their check for a stopping signal
+  checkNext_ = program_.checked[first] != 0;
+  program_.code.resize(first);
+  program_.places.resize(first);
+  program_.checked.resize(first);
+  return constant ? cfBK : cfBB;
 }
 
 void CBuilder::If(const RToken& token, int32_t res) {

@@ -438,7 +438,10 @@ int32_t CBuilder::BuiltInSite(int32_t id, int32_t owner) {
     const RBuiltInVariable& row = Script().Variable_BuiltInTable[id];
     site.real = row.b_real;
     site.get = row.b_getter;
-    if (row.b_settable) site.set = row.b_setter;
+    if (row.b_settable) {
+      site.set = row.b_setter;
+      site.setReal = row.b_setreal;
+    }
   }
   program_.builtIns.push_back(site);
   return static_cast<int32_t>(program_.builtIns.size()) - 1;
@@ -532,7 +535,7 @@ void CBuilder::AssignBuiltIn(const RToken& token, int32_t res) {
   const RToken& target = token.items[0];
   const int32_t site = BuiltInSite(target.ind, target.ind2);
   const int32_t op = CombiningOperator(token.ind);
-  EmitAssignment(token, res, site, op, op == 0 ? xoSETBK : xoBOP, op == 0 ? xoSETB : xoBOP);
+  EmitAssignment(token, res, site, op, op == 0 ? xoSETBK : xoBOPK, op == 0 ? xoSETB : xoBOP);
 }
 
 void CBuilder::AssignElement(const RToken& token, int32_t res) {

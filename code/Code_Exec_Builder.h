@@ -58,6 +58,10 @@ class CBuilder {
   void Block(const RToken& token, int32_t res);
   void Statement(const RToken& token, int32_t res);
   void If(const RToken& token, int32_t res);
+  // When the compare's operands are built-ins read as reals by the last instructions (and a real),
+  // those reads are taken back and the operands become their sites: the compare's form (cfBB or
+  // cfBK), else -1.
+  int32_t BuiltInReads(ROperand& l, ROperand& r);
   // The body of a loop or a with run in scope, what it assigns forgotten after it (it may not
   // run); the scope with the body's breaks and continues.
   RScope Body(const RToken& statement, int32_t res, RScope scope);

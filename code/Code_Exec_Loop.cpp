@@ -60,10 +60,30 @@ namespace {
   }
 }
 
+// + and - of a compound assignment to a built-in variable; false for the other operators.
+[[gnu::always_inline]] inline bool PlusMinus(uint8_t op, double l, double r, double& out) {
+  switch (Code_Exec_OpCode(op)) {
+    case symPlus: return Code_Operator_Real<symPlus>(l, r, out);
+    case symMinus: return Code_Operator_Real<symMinus>(l, r, out);
+    default: return false;
+  }
+}
+
 // A loop's step on a real: + or - by the real k.
 [[gnu::always_inline]] inline bool StepReal(uint8_t op, double l, double k, double& out) {
   return Code_Exec_OpCode(op) == symMinus ? Code_Operator_Real<symMinus>(l, k, out)
                                           : Code_Operator_Real<symPlus>(l, k, out);
+}
+
+[[gnu::always_inline]] inline CInstance* BuiltInOwner(const RExecContext& ctx,
+                                                      const RBuiltInSite& site) {
+  return site.owner == owOther ? ctx.other : ctx.self;
+}
+
+// The real of the built-in variable of site n, one with a real routine.
+[[gnu::always_inline]] inline double BuiltInReal(const RExecContext& ctx, int32_t n) {
+  const RBuiltInSite& site = ctx.program->builtIns[static_cast<size_t>(n)];
+  return site.real(BuiltInOwner(ctx, site));
 }
 
 }  // namespace
@@ -111,6 +131,9 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 #define ARGREAL(off, out) \
   RealAt(reinterpret_cast<const char*>(Script().Code_Arguments) + (off), out)
 #define VARSITE (cx->program->vars[static_cast<size_t>(pc->b)])
+#define BUILTIN (cx->program->builtIns[static_cast<size_t>(pc->b)])
+#define BUILTIN_OWNER(site) BuiltInOwner(*cx, site)
+#define BUILTINREAL(n, out) (out = BuiltInReal(*cx, n), true)
 
   goto * pc->op;
 
@@ -223,10 +246,12 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     if ((t == 1) == SENSE) JUMP(pc->c);                            \
     NEXT;                                                          \
   }
-#define CODE_EXEC_COMPARE_FORMS(J, CMP, SENSE)                                  \
-  CODE_EXEC_COMPARE(J##_RR, CMP, SENSE, REGREAL(pc->a, l), REGREAL(pc->b, r))   \
-  CODE_EXEC_COMPARE(J##_RK, CMP, SENSE, REGREAL(pc->a, l), (r = pc->x.k, true)) \
-  CODE_EXEC_COMPARE(J##_AK, CMP, SENSE, ARGREAL(pc->a, l), (r = pc->x.k, true))
+#define CODE_EXEC_COMPARE_FORMS(J, CMP, SENSE)                                        \
+  CODE_EXEC_COMPARE(J##_RR, CMP, SENSE, REGREAL(pc->a, l), REGREAL(pc->b, r))         \
+  CODE_EXEC_COMPARE(J##_RK, CMP, SENSE, REGREAL(pc->a, l), (r = pc->x.k, true))       \
+  CODE_EXEC_COMPARE(J##_AK, CMP, SENSE, ARGREAL(pc->a, l), (r = pc->x.k, true))       \
+  CODE_EXEC_COMPARE(J##_BB, CMP, SENSE, BUILTINREAL(pc->a, l), BUILTINREAL(pc->b, r)) \
+  CODE_EXEC_COMPARE(J##_BK, CMP, SENSE, BUILTINREAL(pc->a, l), (r = pc->x.k, true))
 #define CODE_EXEC_COMPARE_SENSES(OPNAME, CMP) \
   CODE_EXEC_COMPARE_FORMS(JT_##OPNAME, CMP, true) CODE_EXEC_COMPARE_FORMS(JF_##OPNAME, CMP, false)
   CODE_EXEC_COMPARE_KINDS(CODE_EXEC_COMPARE_SENSES)
@@ -433,14 +458,29 @@ bool Code_Exec_Loop(RExecContext& ctx) {
 
   // --- built-in variables ---
   OP(GETBR) {
-    const RBuiltInSite& site = cx->program->builtIns[static_cast<size_t>(pc->b)];
-    SetReal(REG(pc->a), site.real(site.owner == owOther ? cx->other : cx->self));
+    double v;
+    BUILTINREAL(pc->b, v);
+    SetReal(REG(pc->a), v);
     NEXT;
   }
   OP(GETB) SLOW;
-  OP(SETB) SLOW;
-  OP(SETBK) SLOW;
-  OP(BOP) SLOW;
+  // a real written through the setter's routine on reals: the right side's, or for + and - one
+  // read through the getter's real combined with it
+#define CODE_EXEC_SETB(NAME, GET, COMBINE)           \
+  OP(NAME) {                                         \
+    const RBuiltInSite& site = BUILTIN;              \
+    CInstance* owner = BUILTIN_OWNER(site);          \
+    double r, out;                                   \
+    if (!site.setReal || !(GET) || !(COMBINE)) SLOW; \
+    site.setReal(owner, out);                        \
+    SetReal(REG(pc->c), out);                        \
+    NEXT;                                            \
+  }
+#define CODE_EXEC_BOP_COMBINE (site.real && PlusMinus(pc->oper, site.real(owner), r, out))
+  CODE_EXEC_SETB(SETB, REGREAL(pc->a, r), (out = r, true))
+  CODE_EXEC_SETB(SETBK, (r = pc->x.k, true), (out = r, true))
+  CODE_EXEC_SETB(BOP, REGREAL(pc->a, r), CODE_EXEC_BOP_COMBINE)
+  CODE_EXEC_SETB(BOPK, (r = pc->x.k, true), CODE_EXEC_BOP_COMBINE)
 
   // --- any other variable ---
   OP(OWNER) SLOW;
@@ -513,4 +553,7 @@ failed:
 #undef REGREAL
 #undef ARGREAL
 #undef VARSITE
+#undef BUILTIN
+#undef BUILTIN_OWNER
+#undef BUILTINREAL
 }

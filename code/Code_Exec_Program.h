@@ -64,7 +64,8 @@ constexpr int32_t kFirstLocal = 2;
 //   JSAME a reg, b reg, c delta: jump when both are the same value exactly.
 //   GLOBALVAR a index of the names.
 // compare and jump when true (JT_) or false (JF_): a reg/arg, b reg, c delta, x.k; p0 p1 the
-//   operands, p2 the operator.
+//   operands, p2 the operator. _BB: a and b sites of built-ins read as reals (RBuiltInSite with
+//   real), _BK: a such a site and x.k; they never fail.
 // a loop's step and test in one (STEP_): a reg += x.k (oper the operator, + or -), as ADD_RK or
 //   SUB_RK with a == b, then the JT_ compare that follows it on a (_RR or _RK), whose operands it
 //   reads.
@@ -81,16 +82,18 @@ constexpr int32_t kFirstLocal = 2;
 //   p0 p1 the indices, p2 the variable. SETE, SETLE: p0 p1 the indices, p2 the assignment.
 //   EOP, LEOP: oper. CHKIDX a reg, b reg: an index checked and made whole; p0.
 // built-in variables of self or other, b site (RBuiltInSite): GETBR a reg; GETB a reg; p0;
-//   SETB a reg, c res; p0; SETBK x.k, c res; p0; BOP a reg, c res, oper; p0.
+//   SETB a reg, c res; p0; SETBK x.k, c res; p0; BOP a reg, c res, oper; p0; BOPK x.k, c res,
+//   oper; p0.
 // any other variable, b address (RAddress): OWNER a reg, b reg: an owner made whole; p0. GETX a
 //   reg; p0. SETX a reg, c res, oper (0: =); p0.
 // calls: a reg (the result), b call site, x.p its address. CALLB1 a built-in's on one
 //   register, c.
 // clang-format off
+#define CODE_EXEC_COMPARE_SHAPES(X, N) X(N##_RR) X(N##_RK) X(N##_AK) X(N##_BB) X(N##_BK)
 #define CODE_EXEC_COMPARES(X, J) \
-  X(J##EQ_RR) X(J##EQ_RK) X(J##EQ_AK) X(J##NE_RR) X(J##NE_RK) X(J##NE_AK) \
-  X(J##LT_RR) X(J##LT_RK) X(J##LT_AK) X(J##LE_RR) X(J##LE_RK) X(J##LE_AK) \
-  X(J##GE_RR) X(J##GE_RK) X(J##GE_AK) X(J##GT_RR) X(J##GT_RK) X(J##GT_AK)
+  CODE_EXEC_COMPARE_SHAPES(X, J##EQ) CODE_EXEC_COMPARE_SHAPES(X, J##NE) \
+  CODE_EXEC_COMPARE_SHAPES(X, J##LT) CODE_EXEC_COMPARE_SHAPES(X, J##LE) \
+  CODE_EXEC_COMPARE_SHAPES(X, J##GE) CODE_EXEC_COMPARE_SHAPES(X, J##GT)
 // the compares of the JT_ and JF_ forms, with their operators
 #define CODE_EXEC_COMPARE_KINDS(X) \
   X(EQ, symEqual) X(NE, symNotEqual) X(LT, symLess) X(LE, symLessEqual) \
@@ -109,7 +112,7 @@ constexpr int32_t kFirstLocal = 2;
   CODE_EXEC_ARITH(X, BIN) X(NEG) X(NOT) X(UNARY) \
   X(GETV) X(SETV) X(SETVK) X(VOP) X(VOPK) X(APPENDV) \
   X(GETE) X(GETLE) X(SETE) X(SETLE) X(EOP) X(LEOP) X(CHKIDX) \
-  X(GETBR) X(GETB) X(SETB) X(SETBK) X(BOP) \
+  X(GETBR) X(GETB) X(SETB) X(SETBK) X(BOP) X(BOPK) \
   X(OWNER) X(GETX) X(SETX) \
   X(CALLB) X(CALLB1) X(CALLR) X(CALLS) X(CALLX)
 // clang-format on
@@ -169,7 +172,8 @@ struct RBuiltInSite {
   int32_t owner = 0;
   TRealRoutine real = nullptr;
   TGetRoutine get = nullptr;
-  TSetRoutine set = nullptr;  // nullptr: not settable
+  TSetRoutine set = nullptr;          // nullptr: not settable
+  TSetRealRoutine setReal = nullptr;  // set's on a real, when it has one
 };
 
 // Any other variable: the owner a constant or a register, indices in registers (-1: none).

@@ -726,6 +726,7 @@ bool Code_Exec_Slow(RExecContext& ctx, const RInstr& in) {
       const RValue* v = Read(ctx, in.a, at.p1);
       return v && CombineBuiltIn(ctx, in, *v);
     }
+    case xoBOPK: return CombineBuiltIn(ctx, in, Code_Real(in.x.k));
     case xoOWNER: return Owner(ctx, in);
     case xoGETX: return GetAny(ctx, in);
     case xoSETX: return SetAny(ctx, in);

@@ -107,7 +107,7 @@ bool Variable_LoadGlobals(CStream& stream) {
 }
 
 int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
-                            bool settable, TRealRoutine real) {
+                            bool settable, TRealRoutine real, TSetRealRoutine setReal) {
   if (Script().Variable_BuiltInCount >= Variable_BuiltInMax) {
     Code_Error_World.message("INTERNAL ERROR: Adding too many variables");
     return 0;
@@ -119,6 +119,7 @@ int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRou
   row.b_setter = setter;
   row.b_settable = settable;
   row.b_real = real;
+  row.b_setreal = settable ? setReal : nullptr;
   Script().Variable_BuiltInIndex.try_emplace(row.b_name, id);
   if (row.b_name == "argument") Script().Code_Variable_ArgumentId = id;
   if (row.b_name == "argument0") Script().Code_Variable_Argument0Id = id;

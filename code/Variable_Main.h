@@ -42,7 +42,8 @@ void Variable_SaveGlobals(CStream& stream);
 bool Variable_LoadGlobals(CStream& stream);
 
 int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
-                            bool settable, TRealRoutine real = nullptr);
+                            bool settable, TRealRoutine real = nullptr,
+                            TSetRealRoutine setReal = nullptr);
 int32_t Variable_FindBuiltIn(const std::string& name);  // -1 when no row has that name
 std::string Variable_GetBuiltInName(int32_t id);
 void Variable_ClearBuiltIns();

@@ -12,13 +12,16 @@ using TGetRoutine = bool (*)(CInstance* inst, int32_t index, RValue& val);
 using TSetRoutine = bool (*)(CInstance* inst, int32_t index, const RValue& val);
 // The getter of a variable whose value is always a real, at index 0, without a value record.
 using TRealRoutine = double (*)(CInstance* inst);
+// The setter of a variable that takes a real at index 0 as its setter does, without a value record.
+using TSetRealRoutine = void (*)(CInstance* inst, double val);
 
 struct RBuiltInVariable {
   std::string b_name;  // at most 64 characters
   TGetRoutine b_getter = nullptr;
   TSetRoutine b_setter = nullptr;  // absent for read-only variables
   bool b_settable = false;
-  TRealRoutine b_real = nullptr;  // the getter's real, when it always gives one
+  TRealRoutine b_real = nullptr;        // the getter's real, when it always gives one
+  TSetRealRoutine b_setreal = nullptr;  // the setter's on a real, when it always succeeds
 };
 
 constexpr int32_t Variable_BuiltInMax = 500;

@@ -41,7 +41,7 @@ void Run_HandleKeyboard() {
 
 bool Run_ReadJoystick(int32_t id, RJoystickState& state) {
   TJoyPosition position;
-  if (!Joystick_GetPosition(id, position)) return false;
+  if (!Joystick_GetPosition(id, position, false)) return false;
   state.x = position.x;
   state.y = position.y;
   state.buttons = position.buttons;
@@ -49,6 +49,7 @@ bool Run_ReadJoystick(int32_t id, RJoystickState& state) {
 }
 
 void Run_HandleJoystick() {
+  Joystick_Update();  // once for both
   for (int32_t joy = 0; joy < 2; joy++) {
     RJoystickState state;
     if (Run_ReadJoystick(joy, state)) Run_HandleJoystickState(joy, state);

@@ -19,9 +19,9 @@ struct RJoystickState {
   uint32_t x = 32768, y = 32768;
   uint32_t buttons = 0;
 };
-// Reads joystick 0 or 1; false when it cannot be read.
+// Reads joystick 0 or 1 as the last update of the devices left it; false when it cannot be read.
 bool Run_ReadJoystick(int32_t id, RJoystickState& state);
-// Both joysticks; one whose read fails is skipped.
+// Both joysticks, after one update of the devices; one whose read fails is skipped.
 void Run_HandleJoystick();
 // The events of one read of joystick joy (0 or 1), each a global mouse event.
 void Run_HandleJoystickState(int32_t joy, const RJoystickState& state);

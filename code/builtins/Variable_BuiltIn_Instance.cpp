@@ -43,14 +43,20 @@ void AddMemberReadOnly(const char* name) {
   Variable_AddBuiltIn(name, var_get_member<Read>, nullptr, false, var_real_member<Read>);
 }
 
-bool var_set_x(CInstance* inst, int32_t, const RValue& val) {
-  inst->SetPosition(val.val, inst->y());
+void var_setreal_x(CInstance* inst, double v) { inst->SetPosition(v, inst->y()); }
+void var_setreal_y(CInstance* inst, double v) { inst->SetPosition(inst->x(), v); }
+
+template <TSetRealRoutine SetReal>
+bool var_set_real(CInstance* inst, int32_t, const RValue& val) {
+  SetReal(inst, val.val);
   return true;
 }
 
-bool var_set_y(CInstance* inst, int32_t, const RValue& val) {
-  inst->SetPosition(inst->x(), val.val);
-  return true;
+// A position row: read plainly, written through SetPosition.
+template <auto Read, TSetRealRoutine SetReal>
+void AddPosition(const char* name) {
+  Variable_AddBuiltIn(name, var_get_member<Read>, var_set_real<SetReal>, true,
+                      var_real_member<Read>, SetReal);
 }
 
 bool var_get_alarm(CInstance* inst, int32_t index, RValue& val) {
@@ -96,10 +102,8 @@ bool var_get_sprite(CInstance* inst, int32_t, RValue& val) {
 }  // namespace
 
 void Variable_RegisterInstanceBuiltIns() {
-  Variable_AddBuiltIn("x", var_get_member<&CInstance::x>, var_set_x, true,
-                      var_real_member<&CInstance::x>);
-  Variable_AddBuiltIn("y", var_get_member<&CInstance::y>, var_set_y, true,
-                      var_real_member<&CInstance::y>);
+  AddPosition<&CInstance::x, var_setreal_x>("x");
+  AddPosition<&CInstance::y, var_setreal_y>("y");
   Variable_BuiltIn_AddField<Field<&CInstance::i_xprevious>>("xprevious");
   Variable_BuiltIn_AddField<Field<&CInstance::i_yprevious>>("yprevious");
   Variable_BuiltIn_AddField<Field<&CInstance::i_xstart>>("xstart");

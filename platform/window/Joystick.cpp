@@ -33,10 +33,11 @@ bool Held(SDL_JoystickID device) {
   return false;
 }
 
-// The device of id, brought up to date; frees the id of a device that went and fills a free id.
-SDL_Joystick* Device(int id) {
+// The device of id, brought up to date when asked; frees the id of a device that went and fills a
+// free id.
+SDL_Joystick* Device(int id, bool update = true) {
   if (id < 0 || !Init()) return nullptr;
-  SDL_JoystickUpdate();
+  if (update) SDL_JoystickUpdate();
   auto& slots = Slots();
   if (static_cast<size_t>(id) >= slots.size()) slots.resize(id + 1, nullptr);
   SDL_Joystick*& slot = slots[id];
@@ -82,8 +83,12 @@ std::string FirstChars(const char* text, size_t max) {
 
 }  // namespace
 
-bool Joystick_GetPosition(int id, TJoyPosition& position) {
-  SDL_Joystick* j = Device(id);
+void Joystick_Update() {
+  if (Init()) SDL_JoystickUpdate();
+}
+
+bool Joystick_GetPosition(int id, TJoyPosition& position, bool update) {
+  SDL_Joystick* j = Device(id, update);
   if (!j) return false;
   uint32_t* axes[] = {&position.x, &position.y, &position.z, &position.r, &position.u, &position.v};
   for (int a = 0; a < kMaxAxes; a++) *axes[a] = Axis(j, a);

@@ -23,6 +23,9 @@ struct TJoyCaps {
   bool pov = false;
 };
 
-// False when no device answers to the id.
-bool Joystick_GetPosition(int id, TJoyPosition& position);
+// Brings every device's state up to date.
+void Joystick_Update();
+// False when no device answers to the id. update: the states are brought up to date first (else
+// they are as the last update left them).
+bool Joystick_GetPosition(int id, TJoyPosition& position, bool update = true);
 bool Joystick_GetCaps(int id, TJoyCaps& caps);

@@ -3,8 +3,11 @@
 // events.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
@@ -15,6 +18,7 @@
 #include "code/Variable_Main.h"
 #include "code/builtins/Variable_BuiltIn.h"
 #include "graphics/world/Graphics_Transition.h"
+#include "platform/signal/Signal.h"
 #include "run/Event_Class.h"
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
@@ -172,6 +176,81 @@ TEST_F(BuiltInTest, MotionRowsGoThroughTheInstanceWriters) {
   EXPECT_EQ(Real("y"), 50);
   ASSERT_EQ(Run("path_position = 3"), "");
   EXPECT_EQ(Real("path_position"), 1);  // clamped by its writer
+}
+
+// x and y in every form of read, write, compound write and compare: writes of reals, + and - on
+// reals and compares of built-ins take the quick ways, the others (strings, other operators,
+// failing ones, read-only rows, arrays) the full ones; both go through the position writer and
+// give the same errors at the same places.
+TEST_F(BuiltInTest, PositionRowsAlikeInEveryForm) {
+  struct Case {
+    const char* code;
+    const char* outcome;  // "self.x self.y other.x other.y bbox_left", or the error
+  };
+  const Case cases[] = {
+      {"x += 3 y -= 0.5", "103 49.5 10 20 98"},
+      {"n = 4 x *= n y /= n", "400 12.5 10 20 395"},
+      {"x = 7 y = n", "7 4 10 20 2"},
+      {"x = x + 1 if (x > room_width) x = 0", "101 50 10 20 96"},
+      {"x = room_width + 1 if (x > room_width) x = 0", "0 50 10 20 -5"},
+      {"other.x += 5 other.y = 1", "100 50 15 1 95"},
+      {"with (obj2) { x += 1 other.y += 2 }", "100 52 11 20 95"},
+      {"with (obj2) x = other.x + y", "100 50 120 20 95"},
+      {"if (x == y) y = 1 else y = 2", "100 2 10 20 95"},
+      {"if (5 < x) y = 0", "100 0 10 20 95"},
+      {"if (other.x < x) other.x = x", "100 50 100 20 95"},
+      {"with (obj2) if (x < other.x) x = other.x", "100 50 100 20 95"},
+      {"while (x < 110) x += 3", "112 50 10 20 107"},
+      {"do y += 1 until (y == 60)", "100 60 10 20 95"},
+      {"for (i = 0; x != 104; i += 1) x += 1 y = i", "104 4 10 20 99"},
+      {"x[3] += 1", "101 50 10 20 96"},
+      {"x = 'a'", "0 50 10 20 -5"},
+      {"x += 'a'", "error@1: Wrong type of arguments to +."},
+      {"x /= 0", "error@1: Division by 0."},
+      {"y = 3 x /= n - 4", "error@7: Division by 0."},
+      {"x += nothing", "error@6: Unknown variable nothing"},
+      {"room_width += 1", "error@1: Cannot assign to the variable"},
+      {"room_width = 1", "error@1: Cannot assign to the variable"},
+      {"room_width = n", "error@1: Cannot assign to the variable"},
+  };
+  ASSERT_EQ(Run("sprite_index = 0"), "");
+  const int32_t obj2 = Object_List.AddEmpty();
+  Object_List.Get(obj2)->o_spriteindex = -1;
+  CInstance* other = room->AddInstance(10, 20, obj2);
+  Code_Constant_AddReal("other", -2);
+  Code_Constant_AddReal("obj2", obj2);
+  for (const Case& c : cases) {
+    self->SetPosition(100, 50);
+    other->SetPosition(10, 20);
+    ASSERT_EQ(Run("n = 4"), "");
+    CCode code(c.code, false);
+    ASSERT_TRUE(code.Compile()) << c.code << ": " << Script().Code_ErrorText;
+    RValue result;
+    std::string got;
+    if (Code_Execute(self, other, &code, result)) {
+      char text[96];
+      std::snprintf(text, sizeof text, "%g %g %g %g %g", self->x(), self->y(), other->x(),
+                    other->y(), Real("bbox_left"));
+      got = text;
+    } else {
+      const size_t at = Script().Code_ErrorText.rfind("at position ");
+      got = "error@" + Script().Code_ErrorText.substr(at + 12);
+    }
+    EXPECT_EQ(got, c.outcome) << c.code;
+  }
+  // a loop whose test alone compares built-ins still stops on a signal that comes while it runs
+  std::thread signal([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Signal().Signal_StopFlag = true;
+  });
+  EXPECT_NE(Run("while (x > y) {}"), "");
+  signal.join();
+  Signal().Signal_StopFlag = false;
+  // a marked instance is written as any other
+  self->SetMarked(true);
+  EXPECT_EQ(Run("x += 2"), "");
+  EXPECT_EQ(self->x(), 102);
+  self->SetMarked(false);
 }
 
 TEST_F(BuiltInTest, ImageSingleFreezesAndRestartsTheAnimation) {

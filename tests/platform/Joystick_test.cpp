@@ -97,6 +97,20 @@ TEST_F(JoystickTest, AxesButtonsAndPointOfViewOfTheFirstDevice) {
   EXPECT_TRUE(caps.pov);
 }
 
+// A read without an update sees the devices as the last update left them.
+TEST_F(JoystickTest, ReadWithoutUpdateKeepsTheLastState) {
+  SDL_Joystick* j = Attach(2, 1, 0);
+  ASSERT_NE(j, nullptr);
+  TJoyPosition p;
+  ASSERT_TRUE(Joystick_GetPosition(0, p));
+  SDL_JoystickSetVirtualAxis(j, 0, -32768);
+  ASSERT_TRUE(Joystick_GetPosition(0, p, false));
+  EXPECT_EQ(p.x, 32768u);
+  Joystick_Update();
+  ASSERT_TRUE(Joystick_GetPosition(0, p, false));
+  EXPECT_EQ(p.x, 0u);
+}
+
 // What the interface cannot express is cut: 6 axes, 32 buttons, 32 characters of the name.
 TEST_F(JoystickTest, CapabilitiesBeyondTheInterfaceAreCut) {
   const std::string name = std::string(30, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9";  // 33 characters
