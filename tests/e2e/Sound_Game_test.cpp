@@ -156,9 +156,11 @@ TEST_F(SoundGame, AnEmptySongLoopedPlaysAsSilenceAndTheGameEndsOnTheFirstSignal)
   unsetenv("ALSOFT_CONF");
   setenv("ALSOFT_DRIVERS", drivers.c_str(), 1);
   ASSERT_GT(pid, 0);
-  for (int i = 0; i < 2400 && !fs::exists(dir / "running.txt"); i++)
+  // The file is made one statement before its text is written: wait for the text.
+  const auto written = [&] { return !Read(dir / "running.txt").empty(); };
+  for (int i = 0; i < 2400 && !written(); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  EXPECT_TRUE(fs::exists(dir / "running.txt")) << "the game stopped stepping";
+  EXPECT_TRUE(written()) << "the game stopped stepping";
   const int status = Stop(pid, SIGTERM);
   ASSERT_NE(status, -1) << "the game outlived the signal";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
