@@ -236,15 +236,20 @@ bool GLDevice::Setup(const TD3DPresentParams& params) {
 }
 
 // The shaders: the plain path computes what the fixed stages do for texture times diffuse (one
-// for Gouraud shading, one for flat); the lit one adds lighting and fog.
+// for Gouraud shading, one for flat); the lit one adds lighting and fog. The flat one, which few
+// games draw with, is built when first drawn with.
 void GLDevice::MakeProgram() {
-  const char* defines[2] = {"#define SMOOTH\n", ""};
-  for (int flat = 0; flat < 2; flat++) {
-    GLPlainProgram& p = d_plain[flat];
-    p.name = GL_BuildProgram(defines[flat]);
-    if (p.name) p.modulate = GLFn.GetUniformLocation(p.name, "modulate");
-  }
+  MakePlainProgram(false);
   d_lit.Make();
+}
+
+GLDevice::GLPlainProgram& GLDevice::MakePlainProgram(bool flat) {
+  GLPlainProgram& p = d_plain[flat];
+  p.name = GL_BuildProgram(flat ? "" : "#define SMOOTH\n");
+  p.made = true;
+  d_program_bound = 0;  // building leaves no program in use
+  if (p.name) p.modulate = GLFn.GetUniformLocation(p.name, "modulate");
+  return p;
 }
 
 // The shaders serve when each stage half is the texture alone or the texture times diffuse: the
@@ -269,7 +274,8 @@ bool GLDevice::UseProgram(const TVertexLayout& layout) {
   GLuint program = 0;
   GLPlainProgram* plain = nullptr;
   if (simple && !lighting && !fog) {
-    plain = &d_plain[d_rs[kRS_ShadeMode] == kShade_Flat ? 1 : 0];
+    const bool flat = d_rs[kRS_ShadeMode] == kShade_Flat;
+    plain = d_plain[flat].made ? &d_plain[flat] : &MakePlainProgram(flat);
     program = plain->name;
   } else if (simple && !(lighting && d_rs[kRS_SpecularEnable])) {
     program = d_lit.Name();

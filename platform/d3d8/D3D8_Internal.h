@@ -270,8 +270,10 @@ class GLDevice : public TRefCounted<TD3DDevice> {
     GLuint name = 0;
     GLint modulate = -1;
     float rgb = -1, alpha = -1;  // the modulation last given
+    bool made = false;           // built (name 0 when OpenGL could not)
   };
   GLPlainProgram d_plain[2];
+  GLPlainProgram& MakePlainProgram(bool flat);
   GLLitProgram d_lit;          // and the same with lighting and fog
   GLuint d_program_bound = 0;  // the program in use, 0 for the fixed stages
   bool d_lit_lights_dirty = true;
