@@ -996,8 +996,10 @@ void GLDevice::AttachDepth() {
 // The back buffer, its resolve copy and its depth are stored from the top left only as far as
 // they were used: past that they hold what a new back buffer holds (black, alpha one; depth as a
 // new depth buffer holds it). Once a clear, a draw or a copy reaches past it (within the
-// surfaces' size), all three get larger storage, which takes the old pixels and holds the same
-// beyond them; the framebuffers that held the old storage hold the new.
+// surfaces' size), they get larger storage, which takes the old pixels and holds the same beyond
+// them; the framebuffers that held the old storage hold the new. The depth keeps up only while
+// it is in use (attached, or itself reached): a game that never tests depth keeps its first
+// storage, and a depth attached later is brought to the back buffer's before it is drawn with.
 void GLDevice::Cover(const GLSurface* s, const TD3DRect& r) {
   if (!s || (s != d_back && s != d_auto_depth) || r.right <= r.left || r.bottom <= r.top) return;
   // Where a present shows the frame, the storage is the surface's size halved a whole number of
@@ -1012,9 +1014,11 @@ void GLDevice::Cover(const GLSurface* s, const TD3DRect& r) {
   };
   const uint32_t w = reach(r.right, d_back->s_stored_width, d_back->s_width);
   const uint32_t h = reach(r.bottom, d_back->s_stored_height, d_back->s_height);
-  if (w == d_back->s_stored_width && h == d_back->s_stored_height) return;
-  for (GLSurface* g : {d_back, d_resolve, d_auto_depth}) {
-    if (!g) continue;
+  const bool depth = s == d_auto_depth || (d_depth == d_auto_depth && d_depth_attached);
+  bool grown = false;
+  for (GLSurface* g : {d_back, d_resolve, depth ? d_auto_depth : nullptr}) {
+    if (!g || (g->s_stored_width == w && g->s_stored_height == h)) continue;
+    grown = true;
     GLuint from = 0, to = 0;  // framebuffers of the old storage alone and of the new
     GLFn.GenFramebuffers(1, &from);
     GLFn.GenFramebuffers(1, &to);
@@ -1049,7 +1053,7 @@ void GLDevice::Cover(const GLSurface* s, const TD3DRect& r) {
     GLFn.DeleteFramebuffers(1, &to);
     if (g->s_fbo) attach(g->s_fbo);
   }
-  AttachTarget();
+  if (grown) AttachTarget();
 }
 
 // The framebuffer drawn into reaches only as far as the storage of each surface it holds.
