@@ -42,15 +42,17 @@ pkg_check_modules(WMF REQUIRED IMPORTED_TARGET libwmf)
 pkg_check_modules(SDL2_IMAGE REQUIRED IMPORTED_TARGET SDL2_image)
 # SDL_image reads TIFF through libtiff, whose messages are silenced.
 find_package(TIFF REQUIRED)
-# Enhanced metafiles: libemf2svg makes a drawing of their records, librsvg draws it on cairo.
+# Enhanced metafiles: libemf2svg makes a drawing of their records, librsvg draws it on cairo,
+# all opened when the first metafile is decoded.
 find_path(EMF2SVG_INCLUDE_DIR emf2svg.h REQUIRED)
-find_library(EMF2SVG_LIBRARY emf2svg REQUIRED)
-add_library(emf2svg INTERFACE)
-target_include_directories(emf2svg SYSTEM INTERFACE ${EMF2SVG_INCLUDE_DIR})
-target_link_libraries(emf2svg INTERFACE ${EMF2SVG_LIBRARY})
+add_library(emf2svg_headers INTERFACE)
+target_include_directories(emf2svg_headers SYSTEM INTERFACE ${EMF2SVG_INCLUDE_DIR})
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
-# X pixmaps: libXpm reads them; the names of their colours are looked up in Pango's table.
+headers_of(rsvg_headers PkgConfig::RSVG)
+# X pixmaps: libXpm reads them; the names of their colours are looked up in Pango's table. Both
+# are opened when the first pixmap is decoded.
 pkg_check_modules(XPM REQUIRED IMPORTED_TARGET xpm pango)
+headers_of(xpm_headers PkgConfig::XPM)
 # The debugger's Print: the system's print service, its library opened when first printing.
 find_package(Cups REQUIRED)
 headers_of(cups_headers Cups::Cups)

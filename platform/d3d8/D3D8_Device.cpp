@@ -236,15 +236,20 @@ bool GLDevice::Setup(const TD3DPresentParams& params) {
 }
 
 // The shaders: the plain path computes what the fixed stages do for texture times diffuse (one
-// for Gouraud shading, one for flat); the lit one adds lighting and fog.
+// for Gouraud shading, one for flat); the lit one adds lighting and fog. The flat one, which few
+// games draw with, is built when first drawn with.
 void GLDevice::MakeProgram() {
-  const char* defines[2] = {"#define SMOOTH\n", ""};
-  for (int flat = 0; flat < 2; flat++) {
-    GLPlainProgram& p = d_plain[flat];
-    p.name = GL_BuildProgram(defines[flat]);
-    if (p.name) p.modulate = GLFn.GetUniformLocation(p.name, "modulate");
-  }
+  MakePlainProgram(false);
   d_lit.Make();
+}
+
+GLDevice::GLPlainProgram& GLDevice::MakePlainProgram(bool flat) {
+  GLPlainProgram& p = d_plain[flat];
+  p.name = GL_BuildProgram(flat ? "" : "#define SMOOTH\n");
+  p.made = true;
+  d_program_bound = 0;  // building leaves no program in use
+  if (p.name) p.modulate = GLFn.GetUniformLocation(p.name, "modulate");
+  return p;
 }
 
 // The shaders serve when each stage half is the texture alone or the texture times diffuse: the
@@ -269,7 +274,8 @@ bool GLDevice::UseProgram(const TVertexLayout& layout) {
   GLuint program = 0;
   GLPlainProgram* plain = nullptr;
   if (simple && !lighting && !fog) {
-    plain = &d_plain[d_rs[kRS_ShadeMode] == kShade_Flat ? 1 : 0];
+    const bool flat = d_rs[kRS_ShadeMode] == kShade_Flat;
+    plain = d_plain[flat].made ? &d_plain[flat] : &MakePlainProgram(flat);
     program = plain->name;
   } else if (simple && !(lighting && d_rs[kRS_SpecularEnable])) {
     program = d_lit.Name();
@@ -990,8 +996,10 @@ void GLDevice::AttachDepth() {
 // The back buffer, its resolve copy and its depth are stored from the top left only as far as
 // they were used: past that they hold what a new back buffer holds (black, alpha one; depth as a
 // new depth buffer holds it). Once a clear, a draw or a copy reaches past it (within the
-// surfaces' size), all three get larger storage, which takes the old pixels and holds the same
-// beyond them; the framebuffers that held the old storage hold the new.
+// surfaces' size), they get larger storage, which takes the old pixels and holds the same beyond
+// them; the framebuffers that held the old storage hold the new. The depth keeps up only while
+// it is in use (attached, or itself reached): a game that never tests depth keeps its first
+// storage, and a depth attached later is brought to the back buffer's before it is drawn with.
 void GLDevice::Cover(const GLSurface* s, const TD3DRect& r) {
   if (!s || (s != d_back && s != d_auto_depth) || r.right <= r.left || r.bottom <= r.top) return;
   // Where a present shows the frame, the storage is the surface's size halved a whole number of
@@ -1006,9 +1014,11 @@ void GLDevice::Cover(const GLSurface* s, const TD3DRect& r) {
   };
   const uint32_t w = reach(r.right, d_back->s_stored_width, d_back->s_width);
   const uint32_t h = reach(r.bottom, d_back->s_stored_height, d_back->s_height);
-  if (w == d_back->s_stored_width && h == d_back->s_stored_height) return;
-  for (GLSurface* g : {d_back, d_resolve, d_auto_depth}) {
-    if (!g) continue;
+  const bool depth = s == d_auto_depth || (d_depth == d_auto_depth && d_depth_attached);
+  bool grown = false;
+  for (GLSurface* g : {d_back, d_resolve, depth ? d_auto_depth : nullptr}) {
+    if (!g || (g->s_stored_width == w && g->s_stored_height == h)) continue;
+    grown = true;
     GLuint from = 0, to = 0;  // framebuffers of the old storage alone and of the new
     GLFn.GenFramebuffers(1, &from);
     GLFn.GenFramebuffers(1, &to);
@@ -1043,7 +1053,7 @@ void GLDevice::Cover(const GLSurface* s, const TD3DRect& r) {
     GLFn.DeleteFramebuffers(1, &to);
     if (g->s_fbo) attach(g->s_fbo);
   }
-  AttachTarget();
+  if (grown) AttachTarget();
 }
 
 // The framebuffer drawn into reaches only as far as the storage of each surface it holds.

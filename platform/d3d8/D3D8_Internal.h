@@ -113,7 +113,8 @@ class GLVertexBuffer : public TRefCounted<TD3DVertexBuffer> {
 // still in use by a frame in flight (D3D8_Stream.cpp).
 class GLStreamBuffer {
  public:
-  explicit GLStreamBuffer(GLenum target) : s_target(target) {}
+  // first_room: the storage made at the first batch, grown to the largest batch.
+  GLStreamBuffer(GLenum target, size_t first_room) : s_target(target), s_first_room(first_room) {}
   void Free();
   // Binds the buffer and copies the bytes into it: the offset where they landed.
   size_t Put(const void* data, size_t bytes);
@@ -123,6 +124,7 @@ class GLStreamBuffer {
 
  private:
   GLenum s_target;
+  size_t s_first_room;
   GLuint s_name = 0;
   size_t s_capacity = 0, s_used = 0;
 };
@@ -268,8 +270,10 @@ class GLDevice : public TRefCounted<TD3DDevice> {
     GLuint name = 0;
     GLint modulate = -1;
     float rgb = -1, alpha = -1;  // the modulation last given
+    bool made = false;           // built (name 0 when OpenGL could not)
   };
   GLPlainProgram d_plain[2];
+  GLPlainProgram& MakePlainProgram(bool flat);
   GLLitProgram d_lit;          // and the same with lighting and fog
   GLuint d_program_bound = 0;  // the program in use, 0 for the fixed stages
   bool d_lit_lights_dirty = true;
@@ -325,7 +329,10 @@ class GLDevice : public TRefCounted<TD3DDevice> {
   std::vector<uint8_t> b_data;
   uint32_t b_count = 0;  // vertices
   std::vector<uint32_t> b_index;
-  GLStreamBuffer b_vertex_buffer{GL_ARRAY_BUFFER}, b_index_buffer{GL_ELEMENT_ARRAY_BUFFER};
+  // A quad's six indices take a quarter of the bytes of its four vertices: the index stream holds
+  // as many batches in a quarter of the room.
+  GLStreamBuffer b_vertex_buffer{GL_ARRAY_BUFFER, size_t{1} << 20};
+  GLStreamBuffer b_index_buffer{GL_ELEMENT_ARRAY_BUFFER, size_t{256} << 10};
 };
 
 // Set by the test seams.

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr size_t kStreamBytes = size_t{1} << 20;  // first room; grows to the largest batch
 constexpr size_t kAlign = 64;
 
 }  // namespace
@@ -20,7 +19,7 @@ size_t GLStreamBuffer::Put(const void* data, size_t bytes) {
   if (!s_name) GLFn.GenBuffers(1, &s_name);
   GLFn.BindBuffer(s_target, s_name);
   if (bytes > s_capacity) {
-    s_capacity = std::max(kStreamBytes, bytes);
+    s_capacity = std::max(s_first_room, bytes);
     GLFn.BufferData(s_target, static_cast<GLsizeiptr>(s_capacity), nullptr, GL_STREAM_DRAW);
     s_used = 0;
   } else if (s_used + bytes > s_capacity) {

@@ -3,7 +3,8 @@
 // length can hold, its colour lines are checked to be ones libXpm reads without harm, and every
 // pixel is checked to name a colour of the table. Colours are the table's visual ones ("c", else
 // the grey and mono ones) as X names them, looked up in Pango's table of the X colour names;
-// "None" is transparent, and a name that no table knows is black.
+// "None" is transparent, and a name that no table knows is black. Both libraries are opened the
+// first time a pixmap is decoded.
 #include <X11/xpm.h>
 #include <pango/pango.h>
 
@@ -18,8 +19,19 @@
 #include <unordered_set>
 
 #include "platform/picture/Picture_Internal.h"
+#include "platform/sharedlib/SharedLib.h"
 
 namespace {
+
+struct RXpm {
+  CSharedLib lib{"libXpm.so.4"};
+  SHAREDLIB_FUNCTION(lib, XpmCreateXpmImageFromBuffer);
+  SHAREDLIB_FUNCTION(lib, XpmFreeXpmImage);
+};
+struct RPangoColour {
+  CSharedLib lib{"libpango-1.0.so.0"};
+  SHAREDLIB_FUNCTION(lib, pango_color_parse);
+};
 
 struct RXpmHeader {
   int64_t width = 0, height = 0, colours = 0, chars = 0;
@@ -140,7 +152,7 @@ constexpr RXName kXNames[] = {
 };
 
 // A colour of the table as a pixel.
-uint32_t Colour(const XpmColor& entry) {
+uint32_t Colour(const RPangoColour& pango, const XpmColor& entry) {
   const char* value = entry.c_color    ? entry.c_color
                       : entry.g_color  ? entry.g_color
                       : entry.g4_color ? entry.g4_color
@@ -149,7 +161,7 @@ uint32_t Colour(const XpmColor& entry) {
   for (const RXName& x : kXNames)
     if (strcasecmp(value, x.name) == 0) return 0xFF000000u | x.rgb;
   PangoColor c{};
-  if (!pango_color_parse(&c, value)) return 0xFF000000u;
+  if (!pango.pango_color_parse(&c, value)) return 0xFF000000u;
   return 0xFF000000u | uint32_t(c.red >> 8) << 16 | uint32_t(c.green >> 8) << 8 | (c.blue >> 8);
 }
 
@@ -175,15 +187,20 @@ bool Picture_DecodeXPM(const uint8_t* data, size_t size, TPicture& picture,
       !budget.TakePixels(uint64_t(h.colours) * sizeof(XpmColor) / 2) ||
       !ReadableByLibrary(strings, h))
     return false;
+  const RXpm* xpm = SharedLib_Load<RXpm>();
+  const RPangoColour* pango = SharedLib_Load<RPangoColour>();
+  if (xpm == nullptr || pango == nullptr) return false;
   XpmImage image{};
-  if (XpmCreateXpmImageFromBuffer(const_cast<char*>(text.c_str()), &image, nullptr) != XpmSuccess)
+  if (xpm->XpmCreateXpmImageFromBuffer(const_cast<char*>(text.c_str()), &image, nullptr) !=
+      XpmSuccess)
     return false;
   bool ok = image.width == uint64_t(h.width) && image.height == uint64_t(h.height) &&
             image.ncolors == uint64_t(h.colours) && image.data != nullptr;
   TPicture out;
   if (ok) {
     std::vector<uint32_t> colours(image.ncolors);
-    for (unsigned int i = 0; i < image.ncolors; i++) colours[i] = Colour(image.colorTable[i]);
+    for (unsigned int i = 0; i < image.ncolors; i++)
+      colours[i] = Colour(*pango, image.colorTable[i]);
     out.width = static_cast<int>(image.width);
     out.height = static_cast<int>(image.height);
     out.pixels.resize(pixels);
@@ -192,7 +209,7 @@ bool Picture_DecodeXPM(const uint8_t* data, size_t size, TPicture& picture,
       if (ok) out.pixels[i] = colours[image.data[i]];
     }
   }
-  XpmFreeXpmImage(&image);
+  xpm->XpmFreeXpmImage(&image);
   if (ok) picture = std::move(out);
   return ok;
 }

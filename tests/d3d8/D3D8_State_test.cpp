@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+#include <utility>
 
 #include "tests/d3d8/D3D8_Fixture.h"
 
@@ -95,6 +96,19 @@ TEST_F(D3D8Test, DepthClearsBeforeTheFirstDepthTestHoldInOrder) {
   device->SetRenderState(kRS_ZEnable, 1);
   Triangle(device, -1, -1, 700, -1, -1, 500, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF);
   EXPECT_EQ(Pixel(10, 10), 0xFF00FF00u);
+}
+
+// A depth first tested after drawing without it had reached across the back buffer holds
+// across it too: cleared there before the first test, and hiding what lies behind.
+TEST_F(D3D8Test, DepthFirstTestedAfterTheBackBufferGrewCoversAllOfIt) {
+  constexpr uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
+  Triangle(device, -1, -1, 700, -1, -1, 500, red, red, red);  // no test
+  device->SetRenderState(kRS_ZEnable, 1);
+  device->Clear(0, nullptr, kClear_ZBuffer, 0, 1, 0);
+  Triangle(device, -1, -1, 700, -1, -1, 500, green, green, green);    // near
+  Triangle(device, -1, -1, 700, -1, -1, 500, blue, blue, blue, 100);  // far
+  for (const auto& [x, y] : {std::pair{2, 2}, {160, 120}, {300, 200}, {319, 239}})
+    EXPECT_EQ(Pixel(x, y), green) << x << ", " << y;
 }
 
 // Depth drawn in a small viewport still hides what lies behind it once a larger viewport has

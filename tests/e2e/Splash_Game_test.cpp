@@ -1,5 +1,6 @@
-// The libraries of videos and web pages (FFmpeg's, WebKitGTK) are opened only when a game shows
-// one: a game that shows none starts and ends without loading them (the dynamic loader's log).
+// The libraries of videos and web pages (FFmpeg's, WebKitGTK), and those of enhanced metafiles and
+// X pixmaps, are opened only when a game shows or decodes one: a game that does neither starts and
+// ends without loading them (the dynamic loader's log).
 #include "tests/e2e/Pack_Fixture.h"
 
 namespace {
@@ -8,7 +9,7 @@ class SplashGame : public PackFixture {};
 
 }  // namespace
 
-TEST_F(SplashGame, AGameWithoutVideosOrPagesLoadsNoneOfTheirLibraries) {
+TEST_F(SplashGame, AGameWithoutVideosPagesMetafilesOrPixmapsLoadsNoneOfTheirLibraries) {
   PackResult pack = Pack(R"J({"game_id": 85, "objects": [{"name": "obj", "events": [
       {"type": "create", "actions": [{"code": "game_end()"}]}]}],
       "rooms": [{"name": "rm", "width": 64, "height": 64,
@@ -20,6 +21,7 @@ TEST_F(SplashGame, AGameWithoutVideosOrPagesLoadsNoneOfTheirLibraries) {
                          (dir / "tmp").string() + "' ./game.exe");
   ASSERT_EQ(run.exit_code, 0) << run.err;
   ASSERT_NE(run.err.find("libSDL2"), std::string::npos);  // the log is there
-  for (const char* library : {"libavformat", "libavcodec", "libwebkit2gtk", "libgtk-3"})
+  for (const char* library : {"libavformat", "libavcodec", "libwebkit2gtk", "libgtk-3",
+                              "libemf2svg", "librsvg", "libcairo", "libXpm", "libpango"})
     EXPECT_EQ(run.err.find(library), std::string::npos) << library;
 }
