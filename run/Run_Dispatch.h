@@ -9,13 +9,14 @@
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 // The objects listed for (etype, enumb); none for a number without a row.
 inline const std::vector<int32_t>& Run_ListedObjects(int32_t etype, int32_t enumb) {
   static const std::vector<int32_t> none;
   if (etype < 0 || etype >= Event_TypeCount) return none;
-  const std::vector<std::vector<int32_t>>& rows = Object_EventList[static_cast<size_t>(etype)];
+  const std::vector<std::vector<int32_t>>& rows =
+      World().Object_EventList[static_cast<size_t>(etype)];
   if (enumb < 0 || static_cast<size_t>(enumb) >= rows.size()) return none;
   return rows[static_cast<size_t>(enumb)];
 }
@@ -23,7 +24,7 @@ inline const std::vector<int32_t>& Run_ListedObjects(int32_t etype, int32_t enum
 // visit(room, objind) for each listed object, room being the current room.
 template <typename Visit>
 void Run_ForEachListedObject(int32_t etype, int32_t enumb, Visit visit) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   if (!room) return;
   // A copy: an event may rebuild the lists (an event added to an object) while they are walked.
   const std::vector<int32_t> objects = Run_ListedObjects(etype, enumb);

@@ -2,13 +2,13 @@
 
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-
-RRunGlobal Run_Global;
+#include "run/World_Context.h"
 
 void Run_Global_Reset() {
+  RWorld& w = World();
   // The current room is one of the copies: forget it before they go.
-  Run_CurrentRoom = nullptr;
-  Run_RoomCopies.clear();
-  Run_PersistentInstances.clear();
-  Run_Global = RRunGlobal{};
+  w.Run_CurrentRoom = nullptr;
+  w.Run_RoomCopies.clear();
+  w.Run_PersistentInstances.clear();
+  static_cast<RRunGlobal&>(w) = RRunGlobal{};
 }

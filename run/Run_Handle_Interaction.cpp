@@ -4,9 +4,7 @@
 #include "platform/window/Joystick.h"
 #include "run/IO_Main.h"
 #include "run/Run_Dispatch.h"
-
-int32_t Run_MouseX = 0, Run_MouseY = 0;
-int32_t Run_MouseXPrevious = 0, Run_MouseYPrevious = 0;
+#include "run/World_Context.h"
 
 namespace {
 
@@ -67,7 +65,7 @@ void Run_HandleJoystickState(int32_t joy, const RJoystickState& state) {
 
 void Run_HandleMouseLocal(int32_t number) {
   Run_DispatchIf(etMouse, number, [](CInstance* inst) {
-    return inst->Collision_Point(Run_MouseX, Run_MouseY, true);
+    return inst->Collision_Point(World().Run_MouseX, World().Run_MouseY, true);
   });
 }
 
@@ -75,20 +73,21 @@ void Run_HandleMouseGlobal(int32_t number) { Run_Dispatch(etMouse, number); }
 
 void Run_HandleMouseEnterLeave() {
   Run_DispatchIf(etMouse, 10, [](CInstance* inst) {
-    return inst->Collision_Point(Run_MouseX, Run_MouseY, true) &&
-           !inst->Collision_Point(Run_MouseXPrevious, Run_MouseYPrevious, true);
+    return inst->Collision_Point(World().Run_MouseX, World().Run_MouseY, true) &&
+           !inst->Collision_Point(World().Run_MouseXPrevious, World().Run_MouseYPrevious, true);
   });
   Run_DispatchIf(etMouse, 11, [](CInstance* inst) {
-    return inst->Collision_Point(Run_MouseXPrevious, Run_MouseYPrevious, true) &&
-           !inst->Collision_Point(Run_MouseX, Run_MouseY, true);
+    return inst->Collision_Point(World().Run_MouseXPrevious, World().Run_MouseYPrevious, true) &&
+           !inst->Collision_Point(World().Run_MouseX, World().Run_MouseY, true);
   });
 }
 
 void Run_HandleMouse() {
-  Run_MouseXPrevious = Run_MouseX;
-  Run_MouseYPrevious = Run_MouseY;
-  Run_MouseX = GR_Window_Views_Mouse_Get_X();
-  Run_MouseY = GR_Window_Views_Mouse_Get_Y();
+  RWorld& w = World();
+  w.Run_MouseXPrevious = w.Run_MouseX;
+  w.Run_MouseYPrevious = w.Run_MouseY;
+  w.Run_MouseX = GR_Window_Views_Mouse_Get_X();
+  w.Run_MouseY = GR_Window_Views_Mouse_Get_Y();
 
   bool any = false;
   for (int32_t b = 1; b <= 3; b++) {

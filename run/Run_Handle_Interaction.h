@@ -2,10 +2,6 @@
 // The input phases of the step: keyboard, joystick and mouse events from the input state.
 #include <cstdint>
 
-// The mouse in room coordinates at this step's mouse phase, and at the previous step's.
-extern int32_t Run_MouseX, Run_MouseY;
-extern int32_t Run_MouseXPrevious, Run_MouseYPrevious;
-
 // Keys 8..255 held or pressed, pressed, released, each pass followed by its no-key or any-key
 // event.
 void Run_HandleKeyboard();

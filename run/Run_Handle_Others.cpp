@@ -3,6 +3,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "run/Run_Dispatch.h"
+#include "run/World_Context.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
 
@@ -14,7 +15,7 @@ constexpr int32_t kAnimationEnd = 7, kEndOfPath = 8;
 // visit(inst) for every active instance by index, the count read once.
 template <typename Visit>
 void ForEachActive(bool skipMarked, Visit visit) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   if (!room) return;
   const int32_t n = room->Number();
   for (int32_t i = 0; i < n; i++) {
@@ -24,8 +25,8 @@ void ForEachActive(bool skipMarked, Visit visit) {
 }
 
 void HandleTriggers(int32_t moment) {
-  for (int32_t i = 0; i < Trigger_List.Count(); i++) {
-    CTrigger* trigger = Trigger_List.Get(i);
+  for (int32_t i = 0; i < World().Trigger_List.Count(); i++) {
+    CTrigger* trigger = World().Trigger_List.Get(i);
     if (Run_ListedObjects(etTrigger, i).empty() || !trigger || !trigger->i_code ||
         trigger->i_moment != moment)
       continue;
@@ -41,14 +42,15 @@ void HandleTriggers(int32_t moment) {
 
 // Without a moment in any time line no instance's time line can advance or perform anything.
 bool AnyMoment() {
-  for (int32_t i = 0; i < TimeLine_List.Count(); i++)
-    if (const CTimeLine* line = TimeLine_List.Get(i); line && line->Count() > 0) return true;
+  for (int32_t i = 0; i < World().TimeLine_List.Count(); i++)
+    if (const CTimeLine* line = World().TimeLine_List.Get(i); line && line->Count() > 0)
+      return true;
   return false;
 }
 
 void AdvanceTimeLine(CInstance* inst) {
   const int32_t tl = inst->i_timelineindex;
-  const CTimeLine* line = tl < 0 ? nullptr : TimeLine_List.Get(tl);
+  const CTimeLine* line = tl < 0 ? nullptr : World().TimeLine_List.Get(tl);
   if (!line || line->Count() == 0 || !inst->i_timelinerunning) return;
   const double speed = inst->i_timelinespeed;
   if (speed == 0) return;
@@ -136,7 +138,7 @@ void Run_HandleAlarms() {
 }
 
 void Run_HandleMotion() {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   if (!room) return;
   // Instances that cannot move are passed over: for them the walk would change nothing.
   const int32_t n = room->Number();
@@ -151,7 +153,7 @@ void Run_HandleMotion() {
 }
 
 void Run_HandleOtherEvents() {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   if (!room) return;
   const TArea whole{0, 0, static_cast<double>(room->r_width), static_cast<double>(room->r_height)};
   DispatchArea(kOutsideRoom, whole, Outside);

@@ -17,15 +17,7 @@ struct RTransitionState {
   std::vector<std::string> GR_Transition_Names;
 };
 
-extern RTransitionState GR_Transition_State;
 void GR_Transition_State_Reset();
-
-inline constexpr auto& GR_Transition_Kind = GR_Transition_State.GR_Transition_Kind;
-inline constexpr auto& GR_Transition_SurfaceOld = GR_Transition_State.GR_Transition_SurfaceOld;
-inline constexpr auto& GR_Transition_SurfaceNew = GR_Transition_State.GR_Transition_SurfaceNew;
-inline constexpr auto& GR_Transition_Steps = GR_Transition_State.GR_Transition_Steps;
-inline constexpr auto& GR_Transition_Funcs = GR_Transition_State.GR_Transition_Funcs;
-inline constexpr auto& GR_Transition_Names = GR_Transition_State.GR_Transition_Names;
 
 // Binds a kind (0 < kind < 1000000; others are ignored) to the function with that name; false
 // when there is none.

@@ -7,7 +7,7 @@
 #include "graphics/world/Room_Draw.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Object_Main.h"
@@ -21,7 +21,7 @@ CInstance* Followed(const CRoom& room, int32_t index) {
       CInstance* inst = room.GetInstance(i);
       if (inst && !inst->marked() && inst->i_id == index) return inst;
     }
-  } else if (Object_List.Exists(index)) {
+  } else if (World().Object_List.Exists(index)) {
     for (int32_t i = 0; i < room.Obj_Number_Recursive(index); i++) {
       CInstance* inst = room.Obj_Instance_Recursive(index, i);
       if (inst && !inst->marked()) return inst;
@@ -55,7 +55,7 @@ int32_t Follow(int64_t pos, int64_t size, int64_t at, int64_t border, int64_t ex
 }  // namespace
 
 void GR_Screen_Update_Views() {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   if (!room || !room->r_enableviews) {
     for (int i = 0; i < Room_ViewCount; i++) GR_Window_Clear_View_Port(i);
     return;
@@ -77,7 +77,7 @@ void GR_Screen_Update_Views() {
 }
 
 void GR_Screen_Fit_Region_To_Views() {
-  const CRoom* room = Run_CurrentRoom;
+  const CRoom* room = World().Run_CurrentRoom;
   if (!room) return;
   int w = 8, h = 8;
   if (room->r_enableviews) {

@@ -4,7 +4,7 @@
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -97,7 +97,7 @@ TEST_F(ParticleDrawTest, RoomViewDrawsSystemsCloserThanTheMergeStepOnce) {
   room.r_width = 320;
   room.r_height = 240;
   room.r_color = 0;
-  Run_CurrentRoom = &room;
+  World().Run_CurrentRoom = &room;
   const int32_t glow = Square(100);
   Particle_Type_Set_Blend(glow, true);
   const int32_t other = Particle_System_Create(), hidden = Particle_System_Create();
@@ -108,7 +108,7 @@ TEST_F(ParticleDrawTest, RoomViewDrawsSystemsCloserThanTheMergeStepOnce) {
   Particle_System_Create_Particles(hidden, glow, 1, 150, 50);
   Particle_System_Set_Automatic_Draw(hidden, false);
   GR_Screen_Draw_View(0, 0, 320, 240);
-  Run_CurrentRoom = nullptr;
+  World().Run_CurrentRoom = nullptr;
   EXPECT_EQ(Red(Pixel(50, 50)), 100u);
   EXPECT_EQ(Red(Pixel(100, 50)), 100u);
   EXPECT_EQ(Red(Pixel(150, 50)), 0u);

@@ -13,7 +13,7 @@
 #include "run/Event_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Sprite_Main.h"
@@ -38,20 +38,20 @@ class RoomDraw : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     GR_Window_Set_Region_Size(320, 240, true);
-    Object_List.Clear();
-    Sprite_List.Clear();
-    Background_List.Clear();
+    World().Object_List.Clear();
+    World().Sprite_List.Clear();
+    World().Background_List.Clear();
     room.r_width = 320;
     room.r_height = 240;
     room.r_color = kRoomBlue;
-    Run_CurrentRoom = &room;
+    World().Run_CurrentRoom = &room;
   }
   void TearDown() override {
     Run_Global_Reset();
     room.Clear();
-    Object_List.Clear();
-    Sprite_List.Clear();
-    Background_List.Clear();
+    World().Object_List.Clear();
+    World().Sprite_List.Clear();
+    World().Background_List.Clear();
     GR_Window_Clear_View_Ports();
     GraphicsTest::TearDown();
   }
@@ -62,9 +62,9 @@ class RoomDraw : public GraphicsTest {
     const TPicture pic = Solid(w, h, col);
     spr->CreateFromBitmap(&pic, 0, false, xo, yo);
     auto obj = std::make_unique<CObject>();
-    obj->o_spriteindex = Sprite_List.Append(std::move(spr), "spr");
+    obj->o_spriteindex = World().Sprite_List.Append(std::move(spr), "spr");
     obj->o_depth = depth;
-    return Object_List.Append(std::move(obj), "obj");
+    return World().Object_List.Append(std::move(obj), "obj");
   }
   // A background whose left half is `left` and right half `right`.
   int32_t Background(int w, int h, uint32_t left, uint32_t right) {
@@ -73,7 +73,7 @@ class RoomDraw : public GraphicsTest {
       for (int x = w / 2; x < w; x++) bm.SetPixel(x, y, right);
     auto back = std::make_unique<CBackground>();
     back->CreateFromBitmap(bm.CreateBitmap().get(), false, false);
-    return Background_List.Append(std::move(back), "back");
+    return World().Background_List.Append(std::move(back), "back");
   }
   CView& View(int i, int xview, int yview, int wview, int hview, int xport, int yport, int wport,
               int hport) {
@@ -198,6 +198,7 @@ TEST_F(RoomDraw, TilesAndInstancesByDecreasingDepth) {
 }
 
 TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
+  RWorld& w = World();
   Code_Function_Add("room_draw_paint", Paint, 0);
   int32_t paint = -1;
   ASSERT_TRUE(Code_Function_Find("room_draw_paint", paint));
@@ -205,22 +206,22 @@ TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
   CAction action;
   action.act_exetype = aeFunction;
   action.act_functionid = paint;
-  CEvent& draw = *Object_List.Get(parent)->CreateEvent(etDraw, 0);
+  CEvent& draw = *w.Object_List.Get(parent)->CreateEvent(etDraw, 0);
   draw.AddCodeAction("");
   *draw.GetAction(0) = std::move(action);
   const int32_t child = Object(kGreen, 16, 16);
-  Object_List.Get(child)->o_parent = parent;
+  w.Object_List.Get(child)->o_parent = parent;
   room.AddInstance(100, 100, parent);
   room.AddInstance(200, 100, child);
   room.AddInstance(20, 20, Object(kYellow, 16, 16));
-  Run_EventType = 3;
+  w.Run_EventType = 3;
   GR_Screen_Redraw();
   EXPECT_EQ(Pixel(101, 101), kWhite);
   EXPECT_EQ(Pixel(110, 110), kBlue);   // no sprite under the draw event
   EXPECT_EQ(Pixel(201, 101), kWhite);  // inherited from the parent
   EXPECT_EQ(Pixel(210, 110), kBlue);
   EXPECT_EQ(Pixel(30, 30), kYellow);
-  EXPECT_EQ(Run_EventType, 3);
+  EXPECT_EQ(w.Run_EventType, 3);
 }
 
 // Visibility is read as the walk reaches each instance, past runs of hidden ones: a draw event
@@ -240,7 +241,7 @@ TEST_F(RoomDraw, ADrawEventShowsAndHidesTheInstancesAfterIt) {
   CAction action;
   action.act_exetype = aeFunction;
   action.act_functionid = swap;
-  CEvent& draw = *Object_List.Get(first)->CreateEvent(etDraw, 0);
+  CEvent& draw = *World().Object_List.Get(first)->CreateEvent(etDraw, 0);
   draw.AddCodeAction("");
   *draw.GetAction(0) = std::move(action);
   room.AddInstance(0, 0, first);
@@ -283,6 +284,7 @@ TEST_F(RoomDraw, InThreeDModeInstancesStayInFrontOfTheBackgrounds) {
 }
 
 TEST_F(RoomDraw, CursorSpriteOverEverythingAtTheMouse) {
+  RWorld& w = World();
   GR_Window_Set_Region_Scale(false, 1);
   GR_Window_Set_Rectangle(0, 0, 320, 240);
   GR_Window_Set_Visible(true);
@@ -294,8 +296,8 @@ TEST_F(RoomDraw, CursorSpriteOverEverythingAtTheMouse) {
   const TPicture red = Solid(6, 6, kRed), green = Solid(6, 6, kGreen);
   cursor->CreateFromBitmap(&red, 0, false, 0, 0);
   cursor->AddFromBitmap(&green, false, false);
-  Run_CursorSprite = Sprite_List.Append(std::move(cursor), "cursor");
-  Run_StepCount = 3;
+  w.Run_CursorSprite = w.Sprite_List.Append(std::move(cursor), "cursor");
+  w.Run_StepCount = 3;
   room.AddInstance(195, 95, Object(kYellow, 16, 16, 0, 0, -1000));
   CBack& front = *room.GetBackground(0);
   front.visible = front.foreground = true;
@@ -328,7 +330,7 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
   EXPECT_EQ(d.GR_Window_ViewPorts[1].xview, 400);
   EXPECT_EQ(d.GR_Window_ViewPorts[1].xport, 160);
   EXPECT_FALSE(d.GR_Window_ViewPorts[2].used);
-  EXPECT_EQ(Run_ViewCurrent, 0);
+  EXPECT_EQ(World().Run_ViewCurrent, 0);
 
   // A narrower view 1 leaves the window colour beside it; a scaled port stretches its view.
   View(1, 400, 100, 80, 60, 160, 0, 160, 120);
@@ -418,6 +420,7 @@ TEST_F(RoomDraw, ViewsFollowAnInstance) {
 }
 
 TEST_F(RoomDraw, CaptionShowsScoreLivesAndHealth) {
+  RWorld& w = World();
   room.r_caption = "Room";
   struct Case {
     bool show, set;
@@ -433,14 +436,14 @@ TEST_F(RoomDraw, CaptionShowsScoreLivesAndHealth) {
       {false, false, 0, true, true, 2.5, "Room Lives: 3 Health: 2"},
       {true, true, 7, true, true, 99.6, "Room Score: 7 Lives: 3 Health: 100"},
   };
-  Run_Lives = 3;
+  w.Run_Lives = 3;
   for (const Case& c : cases) {
-    Run_ShowScore = c.show;
-    Run_ShowScoreSet = c.set;
-    Run_Score = c.score;
-    Run_ShowLives = c.lives;
-    Run_ShowHealth = c.health;
-    Run_Health = c.hp;
+    w.Run_ShowScore = c.show;
+    w.Run_ShowScoreSet = c.set;
+    w.Run_Score = c.score;
+    w.Run_ShowLives = c.lives;
+    w.Run_ShowHealth = c.health;
+    w.Run_Health = c.hp;
     GR_Screen_Redraw();
     EXPECT_EQ(GR_Window_Get_Caption(), c.expect);
   }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/Run_Handle_Collision.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "tests/run/Event_World.h"
 
@@ -43,8 +44,8 @@ class CollisionTest : public WorldTest {
 
   int32_t SpriteObject(bool solid) {
     const int32_t obj = AddObject();
-    Object_List.Get(obj)->o_spriteindex = 0;
-    Object_List.Get(obj)->o_solid = solid;
+    World().Object_List.Get(obj)->o_spriteindex = 0;
+    World().Object_List.Get(obj)->o_solid = solid;
     return obj;
   }
   // An instance that moved from xprevious to x on the line y = 0 with that speed.
@@ -75,7 +76,7 @@ TEST_F(CollisionTest, SolidInstancesAreSeparated) {
   };
   for (const Case& c : cases) {
     room->ClearInstances();
-    Object_List.Clear();
+    World().Object_List.Clear();
     const int32_t p = SpriteObject(c.solid), q = SpriteObject(false);
     if (c.reverse) {
       AddActions(p, etCollision, q, FunctionAction("x"), FunctionAction("reverse"));

@@ -5,7 +5,7 @@
 
 #include "code/Code_Error.h"
 #include "run/Event_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
@@ -29,7 +29,7 @@ class ActionCompile : public CodeTest {
   void TearDown() override {
     Code_Aborting = false;
     Run_Global_Reset();
-    Object_List.Clear();
+    World().Object_List.Clear();
   }
 
   static CAction Loaded(const TestAction& a) {
@@ -209,12 +209,13 @@ TEST_F(ActionCompile, CodeAndVariableActionsBecomeCode) {
 }
 
 TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
-  Object_List.Clear();
-  Object_List.AddEmpty();
-  Object_List.SetName(0, "obj_player");
-  Run_EventObject = 0;
-  Run_EventType = 3;
-  Run_EventNumber = 2;
+  RWorld& w = World();
+  w.Object_List.Clear();
+  w.Object_List.AddEmpty();
+  w.Object_List.SetName(0, "obj_player");
+  w.Run_EventObject = 0;
+  w.Run_EventType = 3;
+  w.Run_EventNumber = 2;
   struct Case {
     std::vector<TestAction> actions;
     const char* message;
@@ -226,7 +227,7 @@ TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
   };
   for (const Case& c : cases) {
     Code_Aborting = false;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    w.Run_PendingRoomChange = Run_RoomChangeNone;
     CEvent e;
     CStream s = Written(WriteEvent, c.actions);
     ASSERT_TRUE(e.LoadFromStream(s));
@@ -238,6 +239,6 @@ TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
                                    0),
               0u)
         << Code_ErrorLast;
-    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+    EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);
   }
 }

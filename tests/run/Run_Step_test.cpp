@@ -11,6 +11,7 @@
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Step.h"
+#include "run/World_Context.h"
 #include "runner/resources/Path_Main.h"
 #include "tests/run/Run_Step_World.h"
 
@@ -21,6 +22,7 @@ class RunStepTest : public StepWorldTest {};
 // One event per phase of the step, each tagging its letter: begin step B, time line T, alarm A,
 // key held K, mouse M, step S, outside room O, collision C, end step E, animation end N.
 TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
+  RWorld& w = World();
   const struct {
     const char* stopAt;  // the letter whose event asks for a room change; "" none
     const char* log;
@@ -47,9 +49,10 @@ TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
         {etStep, 0, "S"}, {etOther, 0, "O"}, {etCollision, partner, "C"}, {etStep, 2, "E"},
         {etOther, 7, "N"}};
     for (const auto& e : events) AddActions(actor, e.type, e.number, actions(e.tag));
-    const int32_t tl = TimeLine_List.AddEmpty();
-    TimeLine_List.Get(tl)->AddMoment(0);
-    for (CAction& a : actions("T")) AppendAction(*TimeLine_List.Get(tl)->GetEvent(0), std::move(a));
+    const int32_t tl = w.TimeLine_List.AddEmpty();
+    w.TimeLine_List.Get(tl)->AddMoment(0);
+    for (CAction& a : actions("T"))
+      AppendAction(*w.TimeLine_List.Get(tl)->GetEvent(0), std::move(a));
     Object_BuildEventLists();
 
     CInstance* a = room->AddInstance(-100, -100, actor);  // outside the room, over the partner
@@ -64,13 +67,14 @@ TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
     Run_Step();
     const bool completed = *c.stopAt == 0;
     EXPECT_EQ(World_Log, c.log);
-    EXPECT_EQ(Run_StepCount, completed ? 1 : 0);
+    EXPECT_EQ(w.Run_StepCount, completed ? 1 : 0);
     EXPECT_EQ(IO_CheckKeyPressed(65), !completed);  // an ended step keeps its input edges
     EXPECT_EQ(a->i_xprevious, -100);
   }
 }
 
 TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDepth) {
+  RWorld& w = World();
   const int32_t obj = AddSpriteObject(false);
   Object_BuildEventLists();
   CInstance* a = room->AddInstance(10, 20, obj);
@@ -86,15 +90,16 @@ TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDe
   EXPECT_EQ(a->i_yprevious, 20);
   EXPECT_EQ(a->x(), 13);
   EXPECT_EQ(a->y(), 19);
-  EXPECT_EQ(Run_StepCount, 1);
-  Run_StepCount = INT32_MAX;  // a very long run, or a loaded save, wraps as a 32-bit count
+  EXPECT_EQ(w.Run_StepCount, 1);
+  w.Run_StepCount = INT32_MAX;  // a very long run, or a loaded save, wraps as a 32-bit count
   Run_Step();
-  EXPECT_EQ(Run_StepCount, INT32_MIN);
+  EXPECT_EQ(w.Run_StepCount, INT32_MIN);
 }
 
 // The motion walk passes over what cannot move, but an instance set moving by an end-of-path
 // event ahead of it moves in the same walk, and one behind it in the next.
 TEST_F(RunStepTest, MotionMovesWhatMovesWhenTheWalkReachesIt) {
+  RWorld& w = World();
   static CInstance *Ahead, *Behind;
   Code_Function_Add(
       "push",
@@ -106,11 +111,11 @@ TEST_F(RunStepTest, MotionMovesWhatMovesWhenTheWalkReachesIt) {
   const int32_t obj = AddSpriteObject(false);
   AddActions(obj, etOther, 8, FunctionAction("push"));
   Object_BuildEventLists();
-  Path_List.Clear();
-  const int32_t line = Path_List.AddEmpty();
-  Path_List.Get(line)->SetClosed(false);
-  Path_List.Get(line)->AddPoint(0, 0, 100);
-  Path_List.Get(line)->AddPoint(10, 0, 100);
+  w.Path_List.Clear();
+  const int32_t line = w.Path_List.AddEmpty();
+  w.Path_List.Get(line)->SetClosed(false);
+  w.Path_List.Get(line)->AddPoint(0, 0, 100);
+  w.Path_List.Get(line)->AddPoint(10, 0, 100);
   Behind = room->AddInstance(100, 100, obj);
   CInstance* pathed = room->AddInstance(0, 0, obj);
   Ahead = room->AddInstance(200, 100, obj);
@@ -129,13 +134,13 @@ TEST_F(RunStepTest, MotionMovesWhatMovesWhenTheWalkReachesIt) {
   Run_Step();
   EXPECT_EQ(Behind->y(), 101);
   EXPECT_EQ(pathed->x(), 10);
-  Path_List.Clear();
+  w.Path_List.Clear();
 }
 
 TEST_F(RunStepTest, WithoutARoomAStepDoesNothing) {
-  Run_CurrentRoom = nullptr;
+  World().Run_CurrentRoom = nullptr;
   Run_Step();
-  EXPECT_EQ(Run_StepCount, 0);
+  EXPECT_EQ(World().Run_StepCount, 0);
 }
 
 TEST_F(RunStepTest, AlarmsCountDownOnlyForObjectsWithTheAlarmEvent) {
@@ -166,8 +171,8 @@ TEST_F(RunStepTest, AlarmsCountDownOnlyForObjectsWithTheAlarmEvent) {
 
 TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
   const int32_t obj = AddObject();
-  const int32_t tl = TimeLine_List.AddEmpty();
-  CTimeLine& line = *TimeLine_List.Get(tl);
+  const int32_t tl = World().TimeLine_List.AddEmpty();
+  CTimeLine& line = *World().TimeLine_List.Get(tl);
   for (int32_t step : {0, 2, 3}) {
     line.AddMoment(step);
     AppendAction(*line.GetEvent(line.Find(step)), TagAction(std::to_string(step)));
@@ -208,7 +213,7 @@ TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
 // The time-line phase is skipped while no time line has a moment: one that gains its first moment
 // earlier in the same step is still advanced in that step.
 void AddMomentZero(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-  CTimeLine& line = *TimeLine_List.Get(0);
+  CTimeLine& line = *World().TimeLine_List.Get(0);
   line.AddMoment(0);
   AppendAction(*line.GetEvent(0), TagAction("T"));
 }
@@ -218,7 +223,7 @@ TEST_F(RunStepTest, ATimeLineGainingAMomentInTheStepRunsItInThatStep) {
   const int32_t obj = AddObject();
   AddActions(obj, etStep, 1, TagAction("B"), FunctionAction("add_moment_zero"));
   Object_BuildEventLists();
-  const int32_t tl = TimeLine_List.AddEmpty();
+  const int32_t tl = World().TimeLine_List.AddEmpty();
   CInstance* inst = room->AddInstance(0, 0, obj);
   inst->i_timelineindex = tl;
   inst->i_timelinerunning = true;
@@ -237,7 +242,7 @@ TEST_F(RunStepTest, EventsAddedDuringAPhaseLeaveItsWalkWhole) {
       "add_step_events",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
         for (int32_t obj = later; obj < later + 8; obj++)
-          Object_List.Get(obj)->CreateEvent(etStep, 0)->AddCodeAction("");
+          World().Object_List.Get(obj)->CreateEvent(etStep, 0)->AddCodeAction("");
         Object_BuildEventLists();
       },
       0);
@@ -261,7 +266,7 @@ TEST_F(RunStepTest, AnEventGivenToAnObjectInItsPhaseRunsForItsNextInstances) {
   Code_Function_Add(
       "own_step",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-        AppendAction(*Object_List.Get(child)->CreateEvent(etStep, 0), TagAction("C"));
+        AppendAction(*World().Object_List.Get(child)->CreateEvent(etStep, 0), TagAction("C"));
         Object_BuildEventLists();
       },
       0);
@@ -282,8 +287,8 @@ TEST_F(RunStepTest, AnObjectDeletedInItsPhaseGivesItsNextInstancesNoEvent) {
   Code_Function_Add(
       "delete_parent",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-        Event_RetireValue(std::move(*Object_List.Get(parent)));  // its event is running
-        Object_List.Delete(parent);
+        Event_RetireValue(std::move(*World().Object_List.Get(parent)));  // its event is running
+        World().Object_List.Delete(parent);
       },
       0);
   parent = AddObject();
@@ -307,6 +312,7 @@ CAction CompiledCode(const std::string& code) {
 // one whose object was changed meanwhile (the second, by the first) its new object's, and the
 // context and the relative flag are the caller's again afterwards.
 TEST_F(RunStepTest, TheStepWalkRunsEachInstanceInItsObjectsContext) {
+  RWorld& w = World();
   static CInstance* changed = nullptr;
   static int32_t other = -1;
   Code_Function_Add(
@@ -323,20 +329,20 @@ TEST_F(RunStepTest, TheStepWalkRunsEachInstanceInItsObjectsContext) {
   CInstance* a = room->AddInstance(0, 0, first);
   changed = room->AddInstance(0, 0, first);
   CInstance* c = room->AddInstance(0, 0, first);
-  Run_EventObject = 7;
-  Run_EventType = 8;
-  Run_EventNumber = 9;
-  Action_Relative = true;
+  w.Run_EventObject = 7;
+  w.Run_EventType = 8;
+  w.Run_EventNumber = 9;
+  w.Action_Relative = true;
   Run_HandleStep(0);
   const auto who = [](const CInstance* i) {
     return std::to_string(i->i_id) + "/" + std::to_string(i->i_id) + " ";
   };
   const std::string own = std::to_string(first) + ",3,0 ";
   EXPECT_EQ(World_Log, own + who(a) + "o" + std::to_string(other) + ",3,0 " + own + who(c));
-  EXPECT_EQ(Run_EventObject, 7);
-  EXPECT_EQ(Run_EventType, 8);
-  EXPECT_EQ(Run_EventNumber, 9);
-  EXPECT_TRUE(Action_Relative);
+  EXPECT_EQ(w.Run_EventObject, 7);
+  EXPECT_EQ(w.Run_EventType, 8);
+  EXPECT_EQ(w.Run_EventNumber, 9);
+  EXPECT_TRUE(w.Action_Relative);
 }
 
 // A step whose code gives its own event one more action (the second instance's) runs that action
@@ -348,10 +354,10 @@ TEST_F(RunStepTest, TheStepWalkFollowsItsEventAndEndsAtAPendingChange) {
       "grow",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
         if (++runs == 2) {
-          AppendAction(*Object_List.Get(obj)->CreateEvent(etStep, 0), TagAction("+ "));
+          AppendAction(*World().Object_List.Get(obj)->CreateEvent(etStep, 0), TagAction("+ "));
           Object_BuildEventLists();
         }
-        if (runs == 3) Run_PendingRoomChange = 5;
+        if (runs == 3) World().Run_PendingRoomChange = 5;
       },
       0);
   obj = AddSpriteObject(false);
@@ -378,8 +384,8 @@ class InputEventTest : public RunStepTest {
     mx = GR_Window_Views_Mouse_Get_X();
     my = GR_Window_Views_Mouse_Get_Y();
     inst = room->AddInstance(mx, my, obj);  // under the mouse
-    Run_MouseX = mx;
-    Run_MouseY = my;
+    World().Run_MouseX = mx;
+    World().Run_MouseY = my;
   }
   // The events the phase performed.
   static std::string Events(void (*phase)()) {
@@ -440,10 +446,10 @@ TEST_F(InputEventTest, MouseEventNumbers) {
 }
 
 TEST_F(InputEventTest, LocalMouseEventsNeedTheInstanceUnderTheMouse) {
-  Run_MouseX = mx + 100;  // the mouse came in from outside: enter
+  World().Run_MouseX = mx + 100;  // the mouse came in from outside: enter
   EXPECT_EQ(Events(Run_HandleMouse), "6,3 6,10");
   inst->SetPosition(mx + 100, my);  // it left the instance, which now lies elsewhere
-  Run_MouseX = mx + 100;
+  World().Run_MouseX = mx + 100;
   EXPECT_EQ(Events(Run_HandleMouse), "6,11");
   input.FormMouseDown(1);
   EXPECT_EQ(Events(Run_HandleMouse), "6,50 6,12 6,53");
@@ -532,7 +538,7 @@ TEST_F(RunStepTest, AnimationEndComesOnceAnAncestorGainsIt) {
   EXPECT_EQ(World_Log, "");
   EXPECT_EQ(inst->i_imageindex, 1);
   AddActions(parent, etOther, 7, MarkAction("N"));
-  Object_List.Get(child)->o_parent = parent;
+  World().Object_List.Get(child)->o_parent = parent;
   Object_BuildEventLists();
   EXPECT_TRUE(ends.Any());
   Run_HandleAnimation();
@@ -572,8 +578,8 @@ TEST_F(RunStepTest, TriggersOfTheMomentFireWhereTheirConditionHolds) {
   } triggers[] = {
       {1, "return 1"}, {1, "return 0.4"}, {0, "return 'yes'"}, {0, "return undefined_name"}};
   for (const auto& t : triggers) {
-    const int32_t ind = Trigger_List.AddEmpty();
-    CTrigger& trigger = *Trigger_List.Get(ind);
+    const int32_t ind = World().Trigger_List.AddEmpty();
+    CTrigger& trigger = *World().Trigger_List.Get(ind);
     trigger.i_name = "t" + std::to_string(ind);
     trigger.i_moment = t.moment;
     trigger.i_condition = t.condition;

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "code/Code_Error.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Script_Main.h"
 #include "tests/code/Code_World.h"
@@ -33,7 +33,7 @@ class ScriptRun : public WorldTest {
     Script_Index = -1;
   }
   void TearDown() override {
-    Script_List.Clear();
+    World().Script_List.Clear();
     Foundation().ROptions.argerrors = true;
     Code_Aborting = false;
     WorldTest::TearDown();
@@ -84,13 +84,14 @@ TEST(Script, RecordRoundTripAndRefusal) {
 }
 
 TEST_F(ScriptRun, CompileAllStopsAtTheFirstFailure) {
+  RWorld& w = World();
   Load({{"scr_good", "return 1"}, {"scr_bad", "return (1"}, {"scr_later", "return 2"}});
   EXPECT_FALSE(Script_CompileAll());
   EXPECT_EQ(Code_ErrorLast.rfind("COMPILATION ERROR in Script: scr_bad\r", 0), 0u)
       << Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
-  EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
-  EXPECT_EQ(Script_List.Get(2)->s_code, nullptr);  // never reached
+  EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
+  EXPECT_NE(w.Script_List.Get(0)->s_code, nullptr);
+  EXPECT_EQ(w.Script_List.Get(2)->s_code, nullptr);  // never reached
 }
 
 TEST_F(ScriptRun, ArgumentsAndResult) {
