@@ -85,7 +85,7 @@ void BM_CollisionStep(benchmark::State& state) {
       Move(room, step++);
       state.ResumeTiming();
     }
-    Run_HandleCollisions();
+    Run_HandleCollisions(room);
   }
   state.counters["events/step"] =
       static_cast<double>(Events) / static_cast<double>(state.iterations());

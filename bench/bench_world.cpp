@@ -90,8 +90,8 @@ TWorld& BenchWorld() {
 }
 
 void BM_Motion(benchmark::State& state) {
-  BenchWorld();
-  for (auto _ : state) Run_HandleMotion();
+  TWorld& world = BenchWorld();
+  for (auto _ : state) Run_HandleMotion(world.room);
 }
 BENCHMARK(BM_Motion)->Unit(benchmark::kMillisecond);
 
@@ -107,7 +107,7 @@ BENCHMARK(BM_DepthSort)->Unit(benchmark::kMillisecond);
 void BM_Step(benchmark::State& state) {
   TWorld& world = BenchWorld();
   for (auto _ : state) {
-    Run_HandleMotion();
+    Run_HandleMotion(world.room);
     world.ChangeDepths();
     world.room.SortInstances();
   }

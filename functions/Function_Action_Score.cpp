@@ -45,7 +45,8 @@ bool Compare(double current, const RValue& value, const RValue& operation) {
 
 // The other event of every instance when a counter falls from above 0 to 0 or below.
 void CheckRunOut(double old, double now, int32_t event) {
-  if (old > 0 && !(now > 0)) Event_PerformAll(etOther, event);
+  if (old > 0 && !(now > 0) && World().Run_CurrentRoom)
+    Event_PerformAll(*World().Run_CurrentRoom, etOther, event);
 }
 
 // A caption followed by a number, at (x, y) (relative: offsets).

@@ -133,7 +133,7 @@ void Graphics_ScreenAutomaticDraw(CInstance*, CInstance*, int32_t, Args a, RValu
   World().Run_AutomaticDraw = Arg_Bool(a[0]);
 }
 void Graphics_ScreenRedraw(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  GR_Screen_Redraw();
+  if (CRoom* room = World().Run_CurrentRoom) GR_Screen_Redraw(*room);
   GR_D3D_End_Frame();
   GR_D3D_Start_Frame();
 }

@@ -316,12 +316,11 @@ bool CEventPerformer::Any() {
   return p_any;
 }
 
-void Event_PerformAll(int32_t etype, int32_t enumb) {
-  CRoom* room = World().Run_CurrentRoom;
-  if (Pending() || !room) return;
-  const int32_t n = room->Number();
+void Event_PerformAll(CRoom& room, int32_t etype, int32_t enumb) {
+  if (Pending()) return;
+  const int32_t n = room.Number();
   for (int32_t i = 0; i < n && !Pending(); i++) {
-    CInstance* inst = room->GetInstance(i);
+    CInstance* inst = room.GetInstance(i);
     if (inst && !inst->marked()) Event_PerformObject(inst, inst, inst->objectindex(), etype, enumb);
   }
 }

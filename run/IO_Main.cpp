@@ -111,7 +111,10 @@ void IO::TCallback::FormCloseQuery(bool& canclose) {
   canclose = false;
   if (Run_HelpEmbedded()) return Run_Windows.helpUnembed();
   if (Run_SplashEmbedded()) return Run_Windows.splashHandleKey(0);
-  if (!Foundation().ROptions.closeasesc) return Event_PerformAll(kOtherEvent, kCloseButton);
+  if (!Foundation().ROptions.closeasesc) {
+    if (CRoom* room = World().Run_CurrentRoom) Event_PerformAll(*room, kOtherEvent, kCloseButton);
+    return;
+  }
   // The close button stands for Escape, which the function keys act on in the next step.
   w.IO_Keys.held[kEscape] = true;
   w.IO_Keys.key = kEscape;

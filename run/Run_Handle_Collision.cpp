@@ -82,22 +82,20 @@ class CPartners {
 
 }  // namespace
 
-void Run_HandleCollisions() {
+void Run_HandleCollisions(CRoom& room) {
   RWorld& w = World();
-  CRoom* room = w.Run_CurrentRoom;
-  if (!room) return;
   // By index and copied: an event that adds or removes events rebuilds the pairs.
   for (size_t k = 0; k < w.Object_ColPairs.size(); k++) {
     const TColPair pair = w.Object_ColPairs[k];
     const bool same = pair.obj1 == pair.obj2;
-    const int32_t na = room->Obj_Number(pair.obj1);
+    const int32_t na = room.Obj_Number(pair.obj1);
     for (int32_t ia = 0; ia < na; ia++) {
-      CInstance* a = room->Obj_Instance(pair.obj1, ia);
+      CInstance* a = room.Obj_Instance(pair.obj1, ia);
       if (!a || a->marked()) continue;
-      const int32_t nb = room->Obj_Number(pair.obj2);
-      CPartners partners(room, pair.obj2, *a, nb);
+      const int32_t nb = room.Obj_Number(pair.obj2);
+      CPartners partners(&room, pair.obj2, *a, nb);
       for (int32_t ib = partners.Next(same ? ia : 0); ib < nb; ib = partners.Next(ib + 1)) {
-        CInstance* b = room->Obj_Instance(pair.obj2, ib);
+        CInstance* b = room.Obj_Instance(pair.obj2, ib);
         if (b && a->Collision_Instance(*b, true)) Collide(*a, *b);
       }
     }

@@ -122,12 +122,12 @@ void EndRoom(bool gameend) {
   RWorld& w = World();
   CRoom* room = w.Run_CurrentRoom;
   if (!room) return;
-  GR_Transition_Prepare(w.Run_TransitionKind);
+  GR_Transition_Prepare(*room, w.Run_TransitionKind);
   room->RemoveMarked();
   const int32_t saved = w.Run_PendingRoomChange;
   w.Run_PendingRoomChange = Run_RoomChangeNone;
-  Event_PerformAll(etOther, kRoomEnd);
-  if (gameend) Event_PerformAll(etOther, kGameEnd);
+  Event_PerformAll(*room, etOther, kRoomEnd);
+  if (gameend) Event_PerformAll(*room, etOther, kGameEnd);
   if (!Stopping()) w.Run_PendingRoomChange = saved;
   TakeOutPersistent(*room);
   if (!room->r_persistent) {
@@ -154,20 +154,20 @@ void GotoRoom(int32_t index, bool first) {
   }
   CRoom& room = *w.Run_RoomCopies[slot];
   w.Run_CurrentRoom = &room;
-  GR_Screen_Fit_Region_To_Views();
+  GR_Screen_Fit_Region_To_Views(room);
   if (first) GR_Window_Set_Visible(true);
 
   const std::string name = w.Room_List.GetName(index);
   const int32_t carried = BringInPersistent(room);
   if (fresh) CreateInstances(room, room.Number() - carried, name);
-  if (first) Event_PerformAll(etOther, kGameStart);
+  if (first) Event_PerformAll(room, etOther, kGameStart);
   if (fresh && !room.r_code.empty()) {
     CInstance temporary(0, 0, 0, 0);
     RunCreationCode(room.r_code, &temporary, "of room " + name);
   }
-  Event_PerformAll(etOther, kRoomStart);
+  Event_PerformAll(room, etOther, kRoomStart);
   if (w.Run_PendingRoomChange == Run_RoomChangeNone && w.Run_AutomaticDraw) {
-    GR_Screen_Redraw();
+    GR_Screen_Redraw(room);
     GR_Transition_Perform();
     GR_D3D_Start_Frame();
     w.Run_TransitionKind = 0;

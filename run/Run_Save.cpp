@@ -152,7 +152,7 @@ void Apply(RSavedGame& game) {
   w.Run_CurrentRoom = w.Run_RoomCopies[static_cast<size_t>(game.roomindex)].get();
   w.Instance_LastId = game.lastinstance;
   w.Tile_LastId = game.lasttile;
-  GR_Screen_Fit_Region_To_Views();
+  if (w.Run_CurrentRoom) GR_Screen_Fit_Region_To_Views(*w.Run_CurrentRoom);
 }
 
 }  // namespace

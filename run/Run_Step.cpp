@@ -36,21 +36,26 @@ void RememberPositions(CRoom& room) {
 }
 
 // The phases that perform events, in order; false when one left a room change pending.
-bool RunEventPhases() {
-  static void (*const phases[])() = {
-      [] { Run_HandleStep(1); }, Run_HandleTimeLines, Run_HandleAlarms,          Run_HandleKeyboard,
-      Run_HandleJoystick,        Run_HandleMouse,     [] { Run_HandleStep(0); },
+bool RunEventPhases(CRoom& room) {
+  static void (*const phases[])(CRoom&) = {
+      [](CRoom& r) { Run_HandleStep(r, 1); },
+      Run_HandleTimeLines,
+      Run_HandleAlarms,
+      Run_HandleKeyboard,
+      Run_HandleJoystick,
+      Run_HandleMouse,
+      [](CRoom& r) { Run_HandleStep(r, 0); },
   };
-  for (void (*phase)() : phases) {
-    phase();
+  for (void (*phase)(CRoom&) : phases) {
+    phase(room);
     if (Pending()) return false;
   }
-  Run_HandleMotion();
-  Run_HandleOtherEvents();
+  Run_HandleMotion(room);
+  Run_HandleOtherEvents(room);
   if (Pending()) return false;
-  Run_HandleCollisions();
+  Run_HandleCollisions(room);
   if (Pending()) return false;
-  Run_HandleStep(2);
+  Run_HandleStep(room, 2);
   return !Pending();
 }
 
@@ -66,13 +71,13 @@ void Run_Step() {
   CRoom* room = w.Run_CurrentRoom;
   if (!room) return;
   RememberPositions(*room);
-  if (!RunEventPhases()) return;
+  if (!RunEventPhases(*room)) return;
   Particle_System_Update_All();
   room->RemoveMarked();
   if (w.Run_AutomaticDraw)
-    GR_Screen_Redraw();  // also sorts the instances by depth for the next step
+    GR_Screen_Redraw(*room);  // also sorts the instances by depth for the next step
   room->ScrollBackground();
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   w.Run_StepCount = static_cast<int32_t>(static_cast<uint32_t>(w.Run_StepCount) + 1u);  // wraps
   Run_Debug_Update();
   IO_ClearStepInput();

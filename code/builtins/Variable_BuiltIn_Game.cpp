@@ -76,7 +76,8 @@ bool var_set_counter(CInstance* inst, int32_t index, const RValue& val) {
   auto& counter = *At(inst, index);
   const double old = counter;
   Variable_BuiltIn_Store(counter, val);
-  if (old > 0 && counter <= 0) Event_PerformAll(kOtherEvent, Event);
+  if (old > 0 && counter <= 0 && World().Run_CurrentRoom)
+    Event_PerformAll(*World().Run_CurrentRoom, kOtherEvent, Event);
   return true;
 }
 

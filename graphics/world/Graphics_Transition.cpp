@@ -213,7 +213,7 @@ void GR_Transition_Set_Steps(int32_t n) { World().GR_Transition_Steps = std::max
 
 int32_t GR_Transition_Get_Steps() { return World().GR_Transition_Steps; }
 
-void GR_Transition_Prepare(int32_t kind) {
+void GR_Transition_Prepare(CRoom& room, int32_t kind) {
   GR_Transition_Drop();  // pictures of a change that an error stopped before they were played
   World().GR_Transition_Kind = kind;
   if (!GR_Transition_Exists(kind)) return;
@@ -228,7 +228,7 @@ void GR_Transition_Prepare(int32_t kind) {
   // Draw events run only while no change is pending; a fatal stop they ask for stays.
   const int32_t saved = World().Run_PendingRoomChange;
   World().Run_PendingRoomChange = Run_RoomChangeNone;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   if (World().Run_PendingRoomChange != Run_RoomChangeFatal) World().Run_PendingRoomChange = saved;
   World().GR_Transition_SurfaceNew = GR_Surface_Create(w, h);
   if (World().GR_Transition_SurfaceNew < 0) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class CRoom;
+
 // The module's state with its start values; GR_Transition_State_Reset puts them back (the
 // surfaces themselves belong to the surface table).
 struct RTransitionState {
@@ -30,7 +32,7 @@ int32_t GR_Transition_Get_Steps();
 
 // At the end of a room: for a kind that exists, the room is drawn into the old surface and the
 // new surface becomes the render target, for the next room's first picture.
-void GR_Transition_Prepare(int32_t kind);
+void GR_Transition_Prepare(CRoom& room, int32_t kind);
 // At the start of the new room, after its first picture: the frames of the prepared kind, each
 // presented; without one, the frame is presented as it is. The surfaces go afterwards.
 void GR_Transition_Perform();

@@ -1,4 +1,4 @@
-// Drawing the current room: per view the room colour, background layers, tiles and instances
+// Drawing a room: per view the room colour, background layers, tiles and instances
 // merged by depth, foreground layers and the cursor; then the caption.
 #include "graphics/world/Room_Draw.h"
 
@@ -127,7 +127,7 @@ std::string Caption(const CRoom& room) {
   return caption;
 }
 
-void DrawViews(const CRoom& room) {
+void DrawViews(CRoom& room) {
   if (room.r_clearViewBackground) GR_Draw_Clear(GR_Window_Get_Color());
   for (int i = 0; i < Room_ViewCount; i++) {
     World().Run_ViewCurrent = i;
@@ -137,10 +137,10 @@ void DrawViews(const CRoom& room) {
     GR_D3D_Set_View_Projection(v.xview, v.yview, v.wview, v.hview, v.angle);
     const int64_t x = v.xview, y = v.yview, w = v.wview, h = v.hview;  // sums that cannot overflow
     if (std::fabs(v.angle) < 0.01) {
-      GR_Screen_Draw_View(x, y, x + w, y + h);
+      GR_Screen_Draw_View(room, x, y, x + w, y + h);
     } else {
       // Wide enough that a turned view shows no gaps at its corners.
-      GR_Screen_Draw_View(x - h / 2, y - w / 2, x + w + h / 2, y + h + w / 2);
+      GR_Screen_Draw_View(room, x - h / 2, y - w / 2, x + w + h / 2, y + h + w / 2);
     }
   }
   const int w = GR_Window_Get_Region_Width(), h = GR_Window_Get_Region_Height();
@@ -150,34 +150,30 @@ void DrawViews(const CRoom& room) {
 
 }  // namespace
 
-void GR_Screen_Draw_View(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  CRoom* room = World().Run_CurrentRoom;
-  if (!room) return;
+void GR_Screen_Draw_View(CRoom& room, int64_t left, int64_t top, int64_t right, int64_t bottom) {
   GR_3D_Clear_Depth();
-  if (room->r_showcolor) GR_Draw_Clear(static_cast<uint32_t>(room->r_color));
+  if (room.r_showcolor) GR_Draw_Clear(static_cast<uint32_t>(room.r_color));
   GR_3D_Set_Depth(kDepthBackgrounds);
-  DrawLayers(*room, false, left, top, right, bottom);
-  DrawByDepth(*room, left, top, right, bottom);
+  DrawLayers(room, false, left, top, right, bottom);
+  DrawByDepth(room, left, top, right, bottom);
   GR_3D_Set_Depth(kDepthForegrounds);
-  DrawLayers(*room, true, left, top, right, bottom);
+  DrawLayers(room, true, left, top, right, bottom);
   DrawCursor();
 }
 
-void GR_Screen_Redraw() {
+void GR_Screen_Redraw(CRoom& room) {
   RWorld& w = World();
-  CRoom* room = w.Run_CurrentRoom;
-  if (!room) return;
-  GR_Screen_Update_Views();
-  room->SortInstances();
-  room->SortTiles();
-  if (room->r_enableviews) {
-    DrawViews(*room);
+  GR_Screen_Update_Views(room);
+  room.SortInstances();
+  room.SortTiles();
+  if (room.r_enableviews) {
+    DrawViews(room);
   } else {
     w.Run_ViewCurrent = 0;
-    GR_D3D_Set_Viewport(0, 0, room->r_width, room->r_height);
-    GR_D3D_Set_View_Projection(0, 0, room->r_width, room->r_height, 0);
-    GR_Screen_Draw_View(0, 0, room->r_width, room->r_height);
+    GR_D3D_Set_Viewport(0, 0, room.r_width, room.r_height);
+    GR_D3D_Set_View_Projection(0, 0, room.r_width, room.r_height, 0);
+    GR_Screen_Draw_View(room, 0, 0, room.r_width, room.r_height);
   }
-  GR_Window_Set_Caption(Caption(*room));
+  GR_Window_Set_Caption(Caption(room));
   w.Run_ViewCurrent = 0;
 }

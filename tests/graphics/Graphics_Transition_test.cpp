@@ -52,9 +52,9 @@ class TransitionTest : public GraphicsTest {
   // The old room red, the new room blue, as a room change leaves them.
   void Prepare(int32_t kind) {
     room.r_color = kRoomRed;
-    GR_Transition_Prepare(kind);
+    GR_Transition_Prepare(room, kind);
     room.r_color = kRoomBlue;
-    GR_Screen_Redraw();
+    GR_Screen_Redraw(room);
   }
 
   // The quads of one frame of kind at f.

@@ -107,7 +107,7 @@ TEST_F(ParticleDrawTest, RoomViewDrawsSystemsCloserThanTheMergeStepOnce) {
   Particle_System_Create_Particles(other, glow, 1, 100, 50);
   Particle_System_Create_Particles(hidden, glow, 1, 150, 50);
   Particle_System_Set_Automatic_Draw(hidden, false);
-  GR_Screen_Draw_View(0, 0, 320, 240);
+  GR_Screen_Draw_View(room, 0, 0, 320, 240);
   World().Run_CurrentRoom = nullptr;
   EXPECT_EQ(Red(Pixel(50, 50)), 100u);
   EXPECT_EQ(Red(Pixel(100, 50)), 100u);

@@ -90,7 +90,7 @@ class RoomDraw : public GraphicsTest {
 };
 
 TEST_F(RoomDraw, RoomColourAndBackgroundLayers) {
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(0, 0), kBlue);
   EXPECT_EQ(Pixel(319, 239), kBlue);
 
@@ -105,7 +105,7 @@ TEST_F(RoomDraw, RoomColourAndBackgroundLayers) {
   once.index = Background(8, 8, kYellow, kYellow);
   once.x = 100, once.y = 100;
   once.htiled = once.vtiled = false;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(2, 0), kGreen);  // the copy left of the position
   EXPECT_EQ(Pixel(5, 3), kRed);
   EXPECT_EQ(Pixel(13, 3), kGreen);
@@ -121,7 +121,7 @@ TEST_F(RoomDraw, RoomColourAndBackgroundLayers) {
   once.visible = false;
   room.GetBackground(2)->visible = true;
   room.GetBackground(2)->index = 99;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(5, 3), kRed);
   EXPECT_EQ(Pixel(17, 3), kRed);
   EXPECT_EQ(Pixel(22, 3), 0xFF000000u);  // green drawn in red only
@@ -136,7 +136,7 @@ TEST_F(RoomDraw, RoomColourAndBackgroundLayers) {
   front.htiled = front.vtiled = false;
   room.AddInstance(0, 0, Object(kRed));
   GR_Draw_Clear(0x00FF00);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(4, 4), kWhite);
   EXPECT_EQ(Pixel(50, 50), kGreen);
 }
@@ -153,7 +153,7 @@ TEST_F(RoomDraw, InstancesAtTheirPositions) {
   CInstance* marked = room.AddInstance(250, 150, obj);
   marked->SetMarked(true);
   room.AddInstance(20, 20, obj)->SetSpriteIndex(-1);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(97, 47), kRed);
   EXPECT_EQ(Pixel(103, 53), kRed);
   EXPECT_EQ(Pixel(95, 50), kBlue);
@@ -184,7 +184,7 @@ TEST_F(RoomDraw, TilesAndInstancesByDecreasingDepth) {
   tile.x = 300, tile.y = 200;
   tile.visible = false;
   room.AddTile(tile);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(50, 50), kYellow);
   EXPECT_EQ(Pixel(43, 43), kWhite);  // tile over green at equal depth
   EXPECT_EQ(Pixel(56, 56), kGreen);
@@ -215,7 +215,7 @@ TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
   room.AddInstance(200, 100, child);
   room.AddInstance(20, 20, Object(kYellow, 16, 16));
   w.Run_EventType = 3;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(101, 101), kWhite);
   EXPECT_EQ(Pixel(110, 110), kBlue);   // no sprite under the draw event
   EXPECT_EQ(Pixel(201, 101), kWhite);  // inherited from the parent
@@ -251,13 +251,13 @@ TEST_F(RoomDraw, ADrawEventShowsAndHidesTheInstancesAfterIt) {
   Shown->SetVisible(false);
   Hidden = room.AddInstance(150, 50, yellow);
   CInstance* last = room.AddInstance(250, 50, green);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(52, 52), kYellow);
   EXPECT_EQ(Pixel(152, 52), kBlue);
   EXPECT_EQ(Pixel(252, 52), kGreen);
   EXPECT_EQ(Pixel(12, 102), kBlue);
   last->SetVisible(false);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(252, 52), kBlue);
 }
 
@@ -277,7 +277,7 @@ TEST_F(RoomDraw, InThreeDModeInstancesStayInFrontOfTheBackgrounds) {
   layer.visible = true;
   layer.index = Background(8, 8, kGreen, kGreen);
   room.AddInstance(100, 100, Object(kRed, 8, 8, 0, 0, 50000));
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(103, 103), kRed);
   EXPECT_EQ(Pixel(120, 120), kGreen);
   GR_D3D_Set_Perspective(true);
@@ -304,7 +304,7 @@ TEST_F(RoomDraw, CursorSpriteOverEverythingAtTheMouse) {
   front.index = Background(8, 8, kWhite, kWhite);
   front.x = 204, front.y = 104;
   front.htiled = front.vtiled = false;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(201, 101), kGreen);
   EXPECT_EQ(Pixel(205, 105), kGreen);  // over the foreground
   EXPECT_EQ(Pixel(197, 97), kYellow);
@@ -320,7 +320,7 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
   View(0, 0, 0, 160, 240, 0, 0, 160, 240);
   View(1, 400, 0, 160, 240, 160, 0, 160, 240);
   GR_Window_Set_Color(0x00FF00);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(25, 25), kRed);
   EXPECT_EQ(Pixel(185, 105), kRed);  // 420 - 400 + 160
   EXPECT_EQ(Pixel(185, 25), kBlue);
@@ -334,7 +334,7 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
 
   // A narrower view 1 leaves the window colour beside it; a scaled port stretches its view.
   View(1, 400, 100, 80, 60, 160, 0, 160, 120);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(300, 200), kGreen);
   EXPECT_EQ(Pixel(200, 200), kGreen);
   EXPECT_EQ(Pixel(161, 1), kBlue);
@@ -344,7 +344,7 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
 
   // Views switched off: view ports cleared, the room drawn over the whole region.
   room.r_enableviews = false;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_FALSE(d.GR_Window_ViewPorts[0].used);
   EXPECT_EQ(Pixel(300, 10), kBlue);
 }
@@ -361,7 +361,7 @@ TEST_F(RoomDraw, TurnedViewCoversItsCorners) {
       room.AddTile(tile);
     }
   View(0, 0, 0, 320, 240, 0, 0, 320, 240).angle = 30;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   for (auto [x, y] : {std::pair{1, 1}, {318, 1}, {1, 238}, {318, 238}, {160, 120}})
     EXPECT_EQ(Pixel(x, y), kWhite) << x << "," << y;
 }
@@ -396,7 +396,7 @@ TEST_F(RoomDraw, ViewsFollowAnInstance) {
     v.vborder = 0;
     v.index = obj;
     inst->SetPosition(c.x, 200);
-    GR_Screen_Update_Views();
+    GR_Screen_Update_Views(room);
     EXPECT_EQ(v.xview, c.expect) << c.what;
     EXPECT_EQ(Device().GR_Window_ViewPorts[0].xview, c.expect) << c.what;
   }
@@ -407,15 +407,15 @@ TEST_F(RoomDraw, ViewsFollowAnInstance) {
   CView& v = View(0, 100, 100, 320, 240, 0, 0, 320, 240);
   v.index = other->i_id;
   v.hborder = v.vborder = 200;
-  GR_Screen_Update_Views();
+  GR_Screen_Update_Views(room);
   EXPECT_EQ(v.xview, 680);
   EXPECT_EQ(v.yview, 760);
   other->SetMarked(true);
   v.xview = v.yview = 5;
-  GR_Screen_Update_Views();
+  GR_Screen_Update_Views(room);
   EXPECT_EQ(v.xview, 5);
   v.index = 77;
-  GR_Screen_Update_Views();
+  GR_Screen_Update_Views(room);
   EXPECT_EQ(v.xview, 5);
 }
 
@@ -444,7 +444,7 @@ TEST_F(RoomDraw, CaptionShowsScoreLivesAndHealth) {
     w.Run_ShowLives = c.lives;
     w.Run_ShowHealth = c.health;
     w.Run_Health = c.hp;
-    GR_Screen_Redraw();
+    GR_Screen_Redraw(room);
     EXPECT_EQ(GR_Window_Get_Caption(), c.expect);
   }
 }
@@ -452,7 +452,7 @@ TEST_F(RoomDraw, CaptionShowsScoreLivesAndHealth) {
 TEST_F(RoomDraw, RegionFitsTheViews) {
   room.r_width = 200;
   room.r_height = 100;
-  GR_Screen_Fit_Region_To_Views();
+  GR_Screen_Fit_Region_To_Views(room);
   EXPECT_EQ(GR_Window_Get_Region_Width(), 200);
   EXPECT_EQ(GR_Window_Get_Region_Height(), 100);
   int w, h;
@@ -463,7 +463,7 @@ TEST_F(RoomDraw, RegionFitsTheViews) {
   View(1, 0, 0, 100, 100, 100, 20, 140, 60);
   CView& hidden = View(2, 0, 0, 100, 100, 0, 0, 900, 900);
   hidden.visible = false;
-  GR_Screen_Fit_Region_To_Views();
+  GR_Screen_Fit_Region_To_Views(room);
   EXPECT_EQ(GR_Window_Get_Region_Width(), 240);
   EXPECT_EQ(GR_Window_Get_Region_Height(), 80);
   GR_D3D_Get_Region_Size(w, h);

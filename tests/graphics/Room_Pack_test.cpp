@@ -63,10 +63,10 @@ TEST_F(RoomPack, PackedRoomDrawsThroughTwoViews) {
   room->Assign(World().Room_List.Get(Room_First()));
   World().Run_CurrentRoom = room.get();
 
-  GR_Screen_Fit_Region_To_Views();
+  GR_Screen_Fit_Region_To_Views(*room);
   EXPECT_EQ(GR_Window_Get_Region_Width(), 320);
   EXPECT_EQ(GR_Window_Get_Region_Height(), 120);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(*room);
   EXPECT_EQ(GR_Window_Get_Caption(), "Views");
   for (const RRoomViewsPixel& e : RoomViews_Pixels)
     EXPECT_EQ(Pixel(e.x, e.y), e.colour) << e.x << "," << e.y;

@@ -238,7 +238,7 @@ TEST_F(CollisionGridTest, TheStepMatchesTheWalkOverEveryPair) {
   int withEvents = 0;
   for (uint32_t seed = 1; seed <= Seeds(400); seed++) {
     MakeWorld(seed, seed % 4 != 0);
-    Run_HandleCollisions();
+    Run_HandleCollisions(*room);
     const std::string log = World_Log, state = State();
     MakeWorld(seed, seed % 4 != 0);
     ReferenceCollisions();

@@ -89,7 +89,7 @@ TEST_F(CollisionTest, SolidInstancesAreSeparated) {
     CInstance* a = Moved(p, 0, 8);
     CInstance* b = Moved(q, 30, 14);
     World_Log.clear();
-    Run_HandleCollisions();
+    Run_HandleCollisions(*room);
     const std::string seen = std::string(c.seen);
     EXPECT_EQ(World_Log, Id(a) + "@" + seen.substr(0, seen.find(' ')) + " " + Id(b) + "@" +
                              seen.substr(seen.find(' ') + 1) + " ")
@@ -110,7 +110,7 @@ TEST_F(CollisionTest, SameObjectPairsAreVisitedOnce) {
   CInstance* c = room->AddInstance(8, 0, obj);
   room->AddInstance(4, 0, obj)->SetMarked(true);
   room->AddInstance(100, 0, obj);
-  Run_HandleCollisions();
+  Run_HandleCollisions(*room);
   const std::string ia = Id(a), ib = Id(b), ic = Id(c);
   EXPECT_EQ(World_Log, ia + "/" + ib + " " + ib + "/" + ia + " " + ia + "/" + ic + " " + ic + "/" +
                            ia + " " + ib + "/" + ic + " " + ic + "/" + ib + " ");
@@ -129,7 +129,7 @@ TEST_F(CollisionTest, AnInstanceMarkedByItsEventStopsColliding) {
   CInstance* a = room->AddInstance(0, 0, obj);
   CInstance* k1 = room->AddInstance(2, 0, killer);
   room->AddInstance(4, 0, killer);
-  Run_HandleCollisions();
+  Run_HandleCollisions(*room);
   EXPECT_EQ(World_Log, Id(a) + "/" + Id(k1) + " " + Id(k1) + "/" + Id(a) + " ");
 }
 

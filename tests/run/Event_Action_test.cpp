@@ -197,17 +197,15 @@ TEST_F(EventActionTest, PerformAllVisitsTheInstancesPresentAtTheStart) {
   CInstance* a = room->AddInstance(0, 0, obj);
   room->AddInstance(0, 0, obj)->SetMarked(true);
   CInstance* c = room->AddInstance(0, 0, obj);
-  Event_PerformAll(etOther, 10);
+  Event_PerformAll(*room, etOther, 10);
   const std::string ia = std::to_string(a->i_id), ic = std::to_string(c->i_id);
   EXPECT_EQ(World_Log, ia + "/" + ia + " " + ic + "/" + ic + " ");
   EXPECT_EQ(room->Number(), 5);
 
   World_Log.clear();
   World().Run_PendingRoomChange = Run_RoomChangeEnd;
-  Event_PerformAll(etOther, 10);
+  Event_PerformAll(*room, etOther, 10);
   World().Run_PendingRoomChange = Run_RoomChangeNone;
-  World().Run_CurrentRoom = nullptr;
-  Event_PerformAll(etOther, 10);
   EXPECT_EQ(World_Log, "");
 }
 

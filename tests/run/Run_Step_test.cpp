@@ -158,7 +158,7 @@ TEST_F(RunStepTest, AlarmsCountDownOnlyForObjectsWithTheAlarmEvent) {
   std::string fired;
   for (int step = 1; step <= 4; step++) {
     World_Log.clear();
-    Run_HandleAlarms();
+    Run_HandleAlarms(*room);
     fired += std::to_string(step) + ":" + World_Log + "|";
   }
   const int32_t first = insts[0]->i_id, last = insts[3]->i_id;
@@ -201,7 +201,7 @@ TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
     std::string log;
     for (int i = 0; i < 3; i++) {
       World_Log.clear();
-      Run_HandleTimeLines();
+      Run_HandleTimeLines(*room);
       log += (World_Log.empty() ? "-" : World_Log) + "|";
     }
     EXPECT_EQ(log, c.log);
@@ -227,7 +227,7 @@ TEST_F(RunStepTest, ATimeLineGainingAMomentInTheStepRunsItInThatStep) {
   CInstance* inst = room->AddInstance(0, 0, obj);
   inst->i_timelineindex = tl;
   inst->i_timelinerunning = true;
-  Run_HandleTimeLines();  // no moment anywhere: nothing moves
+  Run_HandleTimeLines(*room);  // no moment anywhere: nothing moves
   EXPECT_EQ(inst->i_timelineposition, 0);
   Run_Step();
   EXPECT_EQ(World_Log, "BT");
@@ -254,7 +254,7 @@ TEST_F(RunStepTest, EventsAddedDuringAPhaseLeaveItsWalkWhole) {
   Object_BuildEventLists();
   room->AddInstance(0, 0, first);
   room->AddInstance(0, 0, second);
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   EXPECT_EQ(World_Log, "AB");
   EXPECT_EQ(Run_ListedObjects(etStep, 0).size(), 10u);
 }
@@ -276,7 +276,7 @@ TEST_F(RunStepTest, AnEventGivenToAnObjectInItsPhaseRunsForItsNextInstances) {
   Object_BuildEventLists();
   room->AddInstance(0, 0, child);
   room->AddInstance(0, 0, child);
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   EXPECT_EQ(World_Log, "PC");
 }
 
@@ -297,7 +297,7 @@ TEST_F(RunStepTest, AnObjectDeletedInItsPhaseGivesItsNextInstancesNoEvent) {
   Object_BuildEventLists();
   room->AddInstance(0, 0, child);
   room->AddInstance(0, 0, child);
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   EXPECT_EQ(World_Log, "P");
 }
 
@@ -333,7 +333,7 @@ TEST_F(RunStepTest, TheStepWalkRunsEachInstanceInItsObjectsContext) {
   w.Run_EventType = 8;
   w.Run_EventNumber = 9;
   w.Action_Relative = true;
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   const auto who = [](const CInstance* i) {
     return std::to_string(i->i_id) + "/" + std::to_string(i->i_id) + " ";
   };
@@ -368,7 +368,7 @@ TEST_F(RunStepTest, TheStepWalkFollowsItsEventAndEndsAtAPendingChange) {
     const CInstance* inst = room->AddInstance(0, 0, obj);
     if (i < 3) expected += "s" + std::to_string(inst->i_id) + (i == 1 ? " + " : " ");
   }
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   EXPECT_EQ(World_Log, expected);
 }
 
@@ -388,9 +388,9 @@ class InputEventTest : public RunStepTest {
     World().Run_MouseY = my;
   }
   // The events the phase performed.
-  static std::string Events(void (*phase)()) {
+  std::string Events(void (*phase)(CRoom&)) {
     World_Log.clear();
-    phase();
+    phase(*room);
     if (!World_Log.empty()) World_Log.pop_back();
     return World_Log;
   }
@@ -457,12 +457,12 @@ TEST_F(InputEventTest, LocalMouseEventsNeedTheInstanceUnderTheMouse) {
 
 TEST_F(InputEventTest, JoystickReadsAreGlobalMouseEvents) {
   EXPECT_EQ(Events(Run_HandleJoystick), "");  // no joystick can be read
-  EXPECT_EQ(Events([] { Run_HandleJoystickState(0, {0, 30000, 0}); }), "6,16");
-  EXPECT_EQ(Events([] {
-              Run_HandleJoystickState(1, {65535, 44000, 0x85});
+  EXPECT_EQ(Events([](CRoom& r) { Run_HandleJoystickState(r, 0, {0, 30000, 0}); }), "6,16");
+  EXPECT_EQ(Events([](CRoom& r) {
+              Run_HandleJoystickState(r, 1, {65535, 44000, 0x85});
             }),
             "6,32 6,36 6,38 6,43");
-  EXPECT_EQ(Events([] { Run_HandleJoystickState(1, {20000, 0, 0}); }), "6,33");
+  EXPECT_EQ(Events([](CRoom& r) { Run_HandleJoystickState(r, 1, {20000, 0, 0}); }), "6,33");
 }
 
 TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
@@ -497,7 +497,7 @@ TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
     CInstance* inst = room->AddInstance(c.x, c.y, c.obj);
     World_Log.clear();
     room->r_enableviews = true;
-    Run_HandleOtherEvents();
+    Run_HandleOtherEvents(*room);
     std::string marks, id = std::to_string(inst->i_id) + " ";
     for (size_t at = 0; (at = World_Log.find(id)) != std::string::npos;)
       World_Log.replace(at, id.size(), " ");
@@ -506,7 +506,7 @@ TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
     // With views disabled the view passes perform nothing.
     World_Log.clear();
     room->r_enableviews = false;
-    Run_HandleOtherEvents();
+    Run_HandleOtherEvents(*room);
     EXPECT_EQ(World_Log.find("41:"), std::string::npos);
   }
 }
@@ -518,9 +518,9 @@ TEST_F(RunStepTest, AnimationEndWhenTheImagePassesTheLastSubImage) {
   CInstance* a = room->AddInstance(0, 0, sprite);
   CInstance* b = room->AddInstance(0, 0, none);
   a->i_imagespeed = 0.5;
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   EXPECT_EQ(World_Log, "N" + std::to_string(b->i_id) + " ");  // no sprite: every step
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   EXPECT_EQ(World_Log, "N" + std::to_string(b->i_id) + " N" + std::to_string(a->i_id) + " N" +
                            std::to_string(b->i_id) + " ");
   EXPECT_EQ(a->i_imageindex, 0);
@@ -534,14 +534,14 @@ TEST_F(RunStepTest, AnimationEndComesOnceAnAncestorGainsIt) {
   CInstance* inst = room->AddInstance(0, 0, child);
   CEventPerformer ends(etOther, 7);
   EXPECT_FALSE(ends.Any());
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   EXPECT_EQ(World_Log, "");
   EXPECT_EQ(inst->i_imageindex, 1);
   AddActions(parent, etOther, 7, MarkAction("N"));
   World().Object_List.Get(child)->o_parent = parent;
   Object_BuildEventLists();
   EXPECT_TRUE(ends.Any());
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   EXPECT_EQ(World_Log, "N" + std::to_string(inst->i_id) + " ");
   EXPECT_EQ(inst->i_imageindex, 2);
 }
@@ -563,7 +563,7 @@ TEST_F(RunStepTest, AnimationEndAtTheEdgesOfTheImageIndex) {
     inst->i_imageindex = c.index;
     inst->i_imagespeed = 0;
     World_Log.clear();
-    Run_HandleAnimation();
+    Run_HandleAnimation(*room);
     EXPECT_EQ(World_Log, c.fires ? "N" + std::to_string(inst->i_id) + " " : "");
     inst->SetMarked(true);
     room->RemoveMarked();
@@ -590,11 +590,12 @@ TEST_F(RunStepTest, TriggersOfTheMomentFireWhereTheirConditionHolds) {
   Object_BuildEventLists();
   CInstance* inst = room->AddInstance(0, 0, obj);
   const std::string id = std::to_string(inst->i_id) + " ";
-  Run_HandleStep(1);
+  Run_HandleStep(*room, 1);
   EXPECT_EQ(World_Log, "t0:" + id + "B" + id);
   EXPECT_EQ(Code_ErrorLast, "");
   World_Log.clear();
-  Run_HandleStep(0);  // a string is no truth; a failing condition is reported and the step goes on
+  Run_HandleStep(*room,
+                 0);  // a string is no truth; a failing condition is reported and the step goes on
   EXPECT_EQ(World_Log, "");
   EXPECT_EQ(Code_ErrorLast.rfind("ERROR in trigger t3\r\n", 0), 0u) << Code_ErrorLast;
 }
