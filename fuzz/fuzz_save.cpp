@@ -25,7 +25,7 @@ std::vector<uint8_t> State(const std::string& name) {
 // The game just started, with one global of its own.
 void Restart() {
   RWorld& w = World();
-  Run_Global_Reset();
+  World_Reset();
   Variable_InitGlobals();
   w.Instance_LastId = first_instance;
   w.Tile_LastId = first_tile;

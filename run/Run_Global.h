@@ -1,7 +1,7 @@
 #pragma once
 // The global run state: what the running game is doing, shared by the world, the built-ins,
 // drawing and the windows. Main thread only. It is a part of the world's record (World_Context.h)
-// with its start values, which Run_Global_Reset puts back.
+// with its start values, which World_Reset puts back.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -72,5 +72,3 @@ struct RRunGlobal {
   int32_t Run_EventNumber = 0;
   int32_t Run_EventAction = 0;
 };
-
-void Run_Global_Reset();  // every field to its start value; the room copies are freed

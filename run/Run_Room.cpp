@@ -197,11 +197,7 @@ void Run_StartGame() {
   if (Stopping()) return;
   Object_BuildEventLists();
   Variable_InitGlobals();
-  w.Run_Score = 0;
-  w.Run_Lives = -1;
-  w.Run_CursorSprite = -1;
-  w.Run_StepCount = 0;
-  w.Run_TransitionKind = 0;
+  World_ResetGameStart();
   Action_Part_Release();
   Random_Randomize();
   Action_RunLibraryInitCode();

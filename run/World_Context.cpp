@@ -1,10 +1,14 @@
 #include "run/World_Context.h"
 
+#include "graphics/world/Graphics_Text.h"
 #include "graphics/world/Particle_Form.h"
+#include "graphics/world/Particle_Main.h"
+#include "run/Collision_Watch.h"
 #include "run/Instance_Class.h"
 #include "run/Motion_Grid.h"
 #include "run/Object_Class.h"
 #include "run/Room_Class.h"
+#include "run/Run_Global.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Class.h"
 #include "runner/resources/DataNew_Class.h"
@@ -40,3 +44,42 @@ RWorld::~RWorld() {
 }
 
 RWorld World_Context;
+
+void World_Reset() {
+  RWorld& w = World();
+  // The rooms first: their destructors reach the watches and the lists.
+  w.Run_CurrentRoom = nullptr;
+  w.Run_RoomCopies.clear();
+  w.Run_PersistentInstances.clear();
+  static_cast<RRunGlobal&>(w) = RRunGlobal{};
+  GR_Text_State_Reset();
+  static_cast<RTransitionState&>(w) = RTransitionState{};
+  Particle_Global_Reset();
+  static_cast<REffectGlobal&>(w) = REffectGlobal{};
+  static_cast<RExtensionGlobal&>(w) = RExtensionGlobal{};
+  static_cast<RGameData&>(w) = RGameData{};
+  static_cast<RInputState&>(w) = RInputState{};
+  static_cast<RMotionState&>(w) = RMotionState{};
+  w.Room_List.Clear();
+  w.Object_List.Clear();
+  w.TimeLine_List.Clear();
+  w.Trigger_List.Clear();
+  w.Script_List.Clear();
+  w.Path_List.Clear();
+  w.Font_List.Clear();
+  w.Background_List.Clear();
+  w.Sound_List.Clear();
+  w.Sprite_List.Clear();
+  w.Event_RetireState = REventRetire{};
+  Collision_ListsChanged();
+  w.Object_EventListsVersion++;
+}
+
+void World_ResetGameStart() {
+  RWorld& w = World();
+  w.Run_Score = 0;
+  w.Run_Lives = -1;
+  w.Run_CursorSprite = -1;
+  w.Run_StepCount = 0;
+  w.Run_TransitionKind = 0;
+}

@@ -56,17 +56,56 @@ struct REventRetire {
   std::vector<std::shared_ptr<void>> bin;
 };
 
+// The game's data besides its resource lists: the included files, the id counters, the room
+// order, the library code and the objects' event lists.
+struct RGameData {
+  std::vector<std::unique_ptr<CDataFile>> DataFile_List;
+  // The last instance id and tile id used by the definitions; the id counters go on from them.
+  int32_t Instance_LastId = 0;
+  int32_t Tile_LastId = 0;
+  std::vector<int32_t> Room_Order;  // room indices in play order; at least one once loaded
+  // The running extension function's name while Script_Index is -1 in one, else empty.
+  std::string Script_CallName;
+  // The action libraries' initialization code, run at every game start before the first room.
+  std::vector<std::string> Action_LibraryInitCode;
+
+  // Object_EventList[type][number]: the ascending indices of the objects with that event.
+  std::array<std::vector<std::vector<int32_t>>, Event_TypeCount> Object_EventList;
+  std::vector<TColPair> Object_ColPairs;
+};
+
+// The keyboard, the mouse and where the mouse was in the room (IO_Main.h,
+// Run_Handle_Interaction.h).
+struct RInputState {
+  TKeyState IO_Keys;
+  TMouseState IO_Mouse;
+  // The mouse in room coordinates at this step's mouse phase, and at the previous step's.
+  int32_t Run_MouseX = 0, Run_MouseY = 0;
+  int32_t Run_MouseXPrevious = 0, Run_MouseYPrevious = 0;
+};
+
+// Motion planning (Motion_Grid.h, Motion_Potential.h).
+struct RMotionState {
+  std::vector<std::unique_ptr<CGrid>> Motion_Grids;
+  double Motion_MaxRot = 30;  // degrees an instance may turn in one step; also the turn on the spot
+  double Motion_RotStep = 10;  // degrees between the directions tried
+  double Motion_Ahead = 3;     // step sizes ahead that must be free
+  bool Motion_OnSpot = true;   // a blocked instance turns on the spot
+};
+
 // The modules' own records are its parts, their fields the layer's (w.Run_Score,
-// w.Particle_Types); each module's reset puts its part back. Made and freed where the resource
-// classes are complete (World_Context.cpp); the rooms go before the watches their destructors
-// reach.
+// w.Particle_Types). Made and freed where the resource classes are complete (World_Context.cpp);
+// the rooms go before the watches their destructors reach.
 struct RWorld : RRunGlobal,
                 RExtensionGlobal,
                 RTextState,
                 RTransitionState,
                 RParticleGlobal,
                 REffectGlobal,
-                RActionPartGlobal {
+                RActionPartGlobal,
+                RGameData,
+                RInputState,
+                RMotionState {
   RWorld();
   ~RWorld();
   RWorld(const RWorld&) = delete;
@@ -81,21 +120,7 @@ struct RWorld : RRunGlobal,
   // The clock and the wait the loop paces itself by: Timing_GetMicroseconds and
   // Timing_WaitMicroseconds, or a test's fake clock.
   TRunClock Run_Clock;
-
-  // ---- input (IO_Main.h, Run_Handle_Interaction.h) ----
-  IO::TCallback* IO_Callback = nullptr;  // the game window's input sink, while attached
-  TKeyState IO_Keys;
-  TMouseState IO_Mouse;
-  // The mouse in room coordinates at this step's mouse phase, and at the previous step's.
-  int32_t Run_MouseX = 0, Run_MouseY = 0;
-  int32_t Run_MouseXPrevious = 0, Run_MouseYPrevious = 0;
-
-  // ---- motion planning (Motion_Grid.h, Motion_Potential.h) ----
-  std::vector<std::unique_ptr<CGrid>> Motion_Grids;
-  double Motion_MaxRot = 30;  // degrees an instance may turn in one step; also the turn on the spot
-  double Motion_RotStep = 10;  // degrees between the directions tried
-  double Motion_Ahead = 3;     // step sizes ahead that must be free
-  bool Motion_OnSpot = true;   // a blocked instance turns on the spot
+  IO::TCallback* IO_Callback = nullptr;  // the game window's input sink, made once and kept
 
   // ---- the game's resources (runner/resources/); their names' prefixes in RWorld() ----
   TResourceList<CSprite> Sprite_List;
@@ -108,20 +133,6 @@ struct RWorld : RRunGlobal,
   TResourceList<CObject> Object_List;
   TResourceList<CRoom> Room_List;
   TResourceList<CTrigger> Trigger_List;
-  std::vector<std::unique_ptr<CDataFile>> DataFile_List;
-  // The last instance id and tile id used by the definitions; the id counters go on from them.
-  int32_t Instance_LastId = 0;
-  int32_t Tile_LastId = 0;
-  std::vector<int32_t> Room_Order;  // room indices in play order; at least one once loaded
-  // The running extension function's name while Script_Index is -1 in one, else empty.
-  std::string Script_CallName;
-  // The action libraries' initialization code, run at every game start before the first room.
-  std::vector<std::string> Action_LibraryInitCode;
-
-  // ---- the objects' event lists (Object_Lists.h) ----
-  // Object_EventList[type][number]: the ascending indices of the objects with that event.
-  std::array<std::vector<std::vector<int32_t>>, Event_TypeCount> Object_EventList;
-  std::vector<TColPair> Object_ColPairs;
   // Counts the rebuilds: an event found for an object stays the one to run until the next one,
   // or until the object list changes (its Generation).
   uint64_t Object_EventListsVersion = 0;
@@ -131,6 +142,16 @@ struct RWorld : RRunGlobal,
 
 extern RWorld World_Context;  // reached through World()
 inline RWorld& World() { return World_Context; }
+
+// Every field to its start value: the rooms and the resources freed (the lists emptied, so their
+// generations go on), the text's default font and the particle shapes with their textures, so
+// this runs while the device still holds them. What caches compare against goes on counting
+// (the collision watch's lists, the event lists' version, the shape count); the clock, the input
+// sink and the particle form stay, their makers' to change.
+void World_Reset();
+// What every game start puts back: the score, the lives, the cursor, the step count and the
+// transition asked for.
+void World_ResetGameStart();
 
 // Asks for a room change: a room's index or one of the values above. Nothing replaces the stop
 // that a fatal error asked for: after it the game only ends.

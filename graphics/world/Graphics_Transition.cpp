@@ -16,8 +16,6 @@
 #include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 
-void GR_Transition_State_Reset() { static_cast<RTransitionState&>(World()) = RTransitionState{}; }
-
 namespace {
 
 constexpr int32_t kBuiltInKinds = 21;

@@ -8,7 +8,7 @@
 
 class CRoom;
 
-// The module's state with its start values; GR_Transition_State_Reset puts them back (the
+// The module's state with its start values, a part of the world's record (the
 // surfaces themselves belong to the surface table).
 struct RTransitionState {
   int32_t GR_Transition_Kind = 0;  // being prepared or played; -1 after a failed preparation
@@ -18,8 +18,6 @@ struct RTransitionState {
   std::vector<int32_t> GR_Transition_Funcs;
   std::vector<std::string> GR_Transition_Names;
 };
-
-void GR_Transition_State_Reset();
 
 // Binds a kind (0 < kind < 1000000; others are ignored) to the function with that name; false
 // when there is none.

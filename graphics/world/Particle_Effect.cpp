@@ -8,8 +8,6 @@
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Round.h"
 
-void Effect_Global_Reset() { static_cast<REffectGlobal&>(World()) = REffectGlobal{}; }
-
 namespace {
 
 using TSizes = std::array<double, 3>;

@@ -25,8 +25,6 @@ struct REffectGlobal {
   REffectTypes Effect_Types;
 };
 
-void Effect_Global_Reset();
-
 // One effect at (x, y) in the system below (below true) or above; size 0 small, 1 medium,
 // 2 large (others are taken as the nearest). A kind outside 0..11 does nothing.
 void Effect_Create(bool below, int32_t kind, int32_t size, int32_t color, double x, double y);

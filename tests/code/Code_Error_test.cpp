@@ -55,12 +55,12 @@ class ErrorReport : public CodeTest {
     RFoundation& f = Foundation();
     RUI& u = UI();
     CodeTest::SetUp();
+    World_Reset();
     FillLists();
     Code_ErrorLast.clear();
     Code_ErrorOccurred = false;
     Code_Aborting = false;
     Code_ErrorLogFirst = true;
-    Run_Global_Reset();
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
     f.ROptions.aborterrors = false;

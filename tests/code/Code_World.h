@@ -84,7 +84,7 @@ class WorldTest : public CodeTest {
     SetArgumentGetters(std::make_integer_sequence<int, 16>());
     Variable_InitGlobals();
     Foundation().ROptions.uninitzero = false;
-    Run_Global_Reset();
+    World_Reset();
     TestScripts.clear();
     CurrentRoom = &room;
     Variable_World = {
@@ -104,7 +104,7 @@ class WorldTest : public CodeTest {
   }
   void TearDown() override {
     Run_InstallHooks();
-    Run_Global_Reset();
+    World_Reset();
     TestScripts.clear();
     CurrentRoom = nullptr;
     Foundation().ROptions.uninitzero = false;

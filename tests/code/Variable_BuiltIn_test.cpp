@@ -54,7 +54,7 @@ class BuiltInTest : public ::testing::Test {
     f.ROptions.argerrors = true;
     Code_Aborting = false;
     Code_ErrorLast.clear();
-    Run_Global_Reset();
+    World_Reset();
     World().Object_List.Clear();
     obj = World().Object_List.AddEmpty();
     World().Object_List.Get(obj)->o_spriteindex = -1;
@@ -65,7 +65,7 @@ class BuiltInTest : public ::testing::Test {
     Count = 0;
   }
   void TearDown() override {
-    Run_Global_Reset();
+    World_Reset();
     room.reset();
     World().Object_List.Clear();
     Instance_ResetWorld();

@@ -31,15 +31,13 @@ class ActionFunctions : public FunctionTest {
   void SetUp() override {
     FunctionTest::SetUp();
     Code_Constant_Init();
-    Particle_Global_Reset();
-    Effect_Global_Reset();
+    World_Reset();
     World().Action_Relative = false;
   }
   void TearDown() override {
     World().Action_Relative = false;
     World().Run_SecureMode = false;
-    Particle_Global_Reset();
-    Effect_Global_Reset();
+    World_Reset();
     FunctionTest::TearDown();
   }
   static std::string Text(int32_t n) { return std::to_string(n); }

@@ -18,12 +18,10 @@ class ParticleFunctions : public FunctionTest {
   void SetUp() override {
     FunctionTest::SetUp();
     Code_Constant_Init();
-    Particle_Global_Reset();
-    Effect_Global_Reset();
+    World_Reset();
   }
   void TearDown() override {
-    Particle_Global_Reset();
-    Effect_Global_Reset();
+    World_Reset();
     FunctionTest::TearDown();
   }
 };

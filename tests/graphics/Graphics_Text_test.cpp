@@ -17,8 +17,7 @@ namespace {
 class TextTest : public GraphicsTest {
  protected:
   void TearDown() override {
-    GR_Text_State_Reset();
-    World().Font_List.Clear();
+    World_Reset();
     GraphicsTest::TearDown();
   }
 

@@ -44,8 +44,7 @@ class TransitionTest : public GraphicsTest {
     World().Run_CurrentRoom = &room;
   }
   void TearDown() override {
-    Run_Global_Reset();
-    GR_Transition_State_Reset();
+    World_Reset();
     GraphicsTest::TearDown();
   }
 

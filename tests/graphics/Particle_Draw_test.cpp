@@ -18,13 +18,13 @@ class ParticleDrawTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    Particle_Global_Reset();
+    World_Reset();
     Foundation().Random_Seed = 1;
     GR_Draw_Clear(0);
     ps = Particle_System_Create();
   }
   void TearDown() override {
-    Particle_Global_Reset();
+    World_Reset();
     GraphicsTest::TearDown();
   }
   // A still square of the colour, size 0.25 (about 15 x 15 pixels).

@@ -47,7 +47,7 @@ class RoomDraw : public GraphicsTest {
     World().Run_CurrentRoom = &room;
   }
   void TearDown() override {
-    Run_Global_Reset();
+    World_Reset();
     room.Clear();
     World().Object_List.Clear();
     World().Sprite_List.Clear();

@@ -84,7 +84,7 @@ class WorldTest : public CodeTest {
     f.ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
-    Run_Global_Reset();
+    World_Reset();
     World_Log.clear();
     World().Object_List.Clear();
     room = std::make_unique<CRoom>();
@@ -96,7 +96,7 @@ class WorldTest : public CodeTest {
     World().Object_List.Clear();
     World().Object_ColPairs.clear();
     Code_Aborting = false;
-    Run_Global_Reset();
+    World_Reset();
     Instance_ResetWorld();
   }
 

@@ -24,11 +24,11 @@ class ActionCompile : public CodeTest {
     f.ROptions.logerrors = false;
     Code_Aborting = false;
     Code_ErrorLast.clear();
-    Run_Global_Reset();
+    World_Reset();
   }
   void TearDown() override {
     Code_Aborting = false;
-    Run_Global_Reset();
+    World_Reset();
     World().Object_List.Clear();
   }
 

@@ -74,7 +74,7 @@ class RunMain : public WorldTest {
   }
   void TearDown() override {
     Run_Stop();
-    Run_Global_Reset();
+    World_Reset();
     World().Room_List.Clear();
     World().Room_Order.clear();
     World().Run_Clock = saved_clock;

@@ -45,7 +45,7 @@ class RoomChangeTest : public StepWorldTest {
     World().Room_Order = {0, 1, 2};
   }
   void TearDown() override {
-    Run_Global_Reset();
+    World_Reset();
     World().Room_List.Clear();
     World().Room_Order.clear();
     World().Action_LibraryInitCode.clear();

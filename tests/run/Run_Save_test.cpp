@@ -79,7 +79,7 @@ class SaveTest : public StepWorldTest {
     Run_ChangeRoom(1);
   }
   void TearDown() override {
-    Run_Global_Reset();
+    World_Reset();
     World().Room_List.Clear();
     World().Room_Order.clear();
     Variable_InitGlobals();

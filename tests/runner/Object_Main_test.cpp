@@ -48,7 +48,7 @@ class ObjectList : public ::testing::Test {
   void TearDown() override {
     World().Object_List.Clear();
     Code_Aborting = false;
-    Run_Global_Reset();
+    World_Reset();
   }
 };
 
