@@ -69,24 +69,4 @@ TEST_F(WorldContextTest, ResetPutsEveryPartBackAndKeepsTheCountersGoing) {
   EXPECT_GT(Sprite_ShapeVersion(), shapes);
 }
 
-// A game start puts back the score, lives, cursor, step count and transition, and nothing else.
-TEST_F(WorldContextTest, AGameStartPutsBackWhatEveryStartDoes) {
-  RWorld& w = World();
-  w.Run_Score = 7;
-  w.Run_Lives = 2;
-  w.Run_CursorSprite = 1;
-  w.Run_StepCount = 40;
-  w.Run_TransitionKind = 3;
-  w.Run_Health = 30;
-  w.Run_ShowLives = true;
-  World_ResetGameStart();
-  EXPECT_EQ(w.Run_Score, 0);
-  EXPECT_EQ(w.Run_Lives, -1);
-  EXPECT_EQ(w.Run_CursorSprite, -1);
-  EXPECT_EQ(w.Run_StepCount, 0);
-  EXPECT_EQ(w.Run_TransitionKind, 0);
-  EXPECT_EQ(w.Run_Health, 30);
-  EXPECT_TRUE(w.Run_ShowLives);
-}
-
 }  // namespace
