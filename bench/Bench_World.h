@@ -9,9 +9,9 @@
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
 #include "run/Run_Step.h"
+#include "run/World_Context.h"
 #include "runner/application/Runner_Error.h"
 #include "runner/resources/Object_Main.h"
 
@@ -23,15 +23,16 @@ inline void Bench_StartWorld() {
   Run_InstallHooks();
   Runner_InstallErrorHooks();
   Variable_InitGlobals();
-  Object_List.Clear();
+  World().Object_List.Clear();
 }
 
 // Steps the room once per iteration; an event that fails spoils the figure.
 inline void Bench_RunSteps(benchmark::State& state, CRoom& room) {
-  Run_CurrentRoom = &room;
-  Run_AutomaticDraw = false;
-  Run_PendingRoomChange = Run_RoomChangeNone;
+  RWorld& w = World();
+  w.Run_CurrentRoom = &room;
+  w.Run_AutomaticDraw = false;
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
   for (auto _ : state) Run_Step();
-  if (Run_PendingRoomChange != Run_RoomChangeNone) state.SkipWithError("an event failed");
-  Run_CurrentRoom = nullptr;
+  if (w.Run_PendingRoomChange != Run_RoomChangeNone) state.SkipWithError("an event failed");
+  w.Run_CurrentRoom = nullptr;
 }

@@ -14,8 +14,8 @@
 #include "run/Object_Class.h"
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
 #include "run/Run_Handle_Collision.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "runner/resources/Object_Main.h"
 
@@ -27,6 +27,7 @@ long Events = 0;
 void Count(CInstance*, CInstance*, int32_t, RValue*, RValue&) { ++Events; }
 
 void Setup(CRoom& room, int count, bool solid, double width, double height) {
+  RWorld& w = World();
   TBitmap32 bm(16, 16, 0xFFFFFFFF);
   Mask = std::make_unique<TMask>(&bm, MASK_BOX_FULL, TRect{}, MASK_RECTANGLE, 0);
   Instance_World.sprite = [](int32_t, int32_t, RInstanceSprite& spr) {
@@ -35,11 +36,11 @@ void Setup(CRoom& room, int count, bool solid, double width, double height) {
   };
   Code_Function_Clear();
   Code_Function_Add("count", Count, 0);
-  Object_List.Clear();
-  const int32_t obj = Object_List.AddEmpty();
-  Object_List.Get(obj)->o_spriteindex = 0;
-  Object_List.Get(obj)->o_solid = solid;
-  CEvent& event = *Object_List.Get(obj)->CreateEvent(etCollision, obj);
+  w.Object_List.Clear();
+  const int32_t obj = w.Object_List.AddEmpty();
+  w.Object_List.Get(obj)->o_spriteindex = 0;
+  w.Object_List.Get(obj)->o_solid = solid;
+  CEvent& event = *w.Object_List.Get(obj)->CreateEvent(etCollision, obj);
   event.AddCodeAction("");
   CAction& action = *event.GetAction(0);
   action = CAction(akNormal);
@@ -54,8 +55,8 @@ void Setup(CRoom& room, int count, bool solid, double width, double height) {
     inst->i_xprevious = inst->x();
     inst->i_yprevious = inst->y();
   }
-  Run_CurrentRoom = &room;
-  Run_PendingRoomChange = Run_RoomChangeNone;
+  w.Run_CurrentRoom = &room;
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
 }
 
 // What the motion phase does before: each instance remembers its position and moves a pixel, to
@@ -84,11 +85,11 @@ void BM_CollisionStep(benchmark::State& state) {
       Move(room, step++);
       state.ResumeTiming();
     }
-    Run_HandleCollisions();
+    Run_HandleCollisions(room);
   }
   state.counters["events/step"] =
       static_cast<double>(Events) / static_cast<double>(state.iterations());
-  Run_CurrentRoom = nullptr;
+  World().Run_CurrentRoom = nullptr;
 }
 BENCHMARK(BM_CollisionStep)
     ->ArgsProduct({{2000}, {0, 1}, {0}, {0, 1}})

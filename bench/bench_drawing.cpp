@@ -33,7 +33,7 @@
 #include "graphics/world/Graphics_Text.h"
 #include "platform/window/Window.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Bitmap.h"
 
 namespace fs = std::filesystem;
@@ -102,7 +102,7 @@ FrameTimes TiledInProcess(int texture) {
 // Microseconds to move each of n tiles by its id.
 double TilesById(int n) {
   CRoom room;
-  Run_CurrentRoom = &room;
+  World().Run_CurrentRoom = &room;
   std::vector<int32_t> ids;
   for (int i = 0; i < n; i++) {
     RTile t;
@@ -123,7 +123,7 @@ double TilesById(int n) {
     set.f_routine(nullptr, nullptr, 3, args, result);
   }
   const double us = (WallSeconds() - start) * 1e6;
-  Run_CurrentRoom = nullptr;
+  World().Run_CurrentRoom = nullptr;
   return us;
 }
 

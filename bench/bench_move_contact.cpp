@@ -9,6 +9,7 @@
 #include "run/Event_Class.h"
 #include "run/Object_Class.h"
 #include "run/Object_Lists.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Sprite_Mask.h"
 
 namespace {
@@ -18,6 +19,7 @@ constexpr const char* kStep = "move_contact_solid(direction, 64); x = xstart; y 
 std::unique_ptr<TMask> Mask;
 
 bool Setup(CRoom& room, int instances) {
+  RWorld& w = World();
   TBitmap32 bm(16, 16, 0xFFFFFFFF);
   Mask = std::make_unique<TMask>(&bm, MASK_BOX_FULL, TRect{}, MASK_RECTANGLE, 0);
   Instance_World.sprite = [](int32_t ind, int32_t, RInstanceSprite& spr) {
@@ -26,12 +28,12 @@ bool Setup(CRoom& room, int instances) {
     return true;
   };
   Bench_StartWorld();
-  const int32_t ind = Object_List.AddEmpty();
-  CObject& obj = *Object_List.Get(ind);
+  const int32_t ind = w.Object_List.AddEmpty();
+  CObject& obj = *w.Object_List.Get(ind);
   obj.o_spriteindex = 0;
   obj.o_solid = true;
   obj.CreateEvent(etStep, 0)->AddCodeAction(kStep);
-  Run_EventObject = ind;
+  w.Run_EventObject = ind;
   if (!obj.Compile()) return false;
   Object_BuildEventLists();
   std::mt19937 random(11);

@@ -12,9 +12,9 @@
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
 #include "run/Run_Save.h"
+#include "run/World_Context.h"
 #include "runner/application/Runner_Error.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
@@ -27,19 +27,20 @@ constexpr int kVariables = 20;
 
 // The game in room 0, saved once to a file in a fresh folder; its name.
 std::string Setup(int instances) {
+  RWorld& w = World();
   RFoundation& f = Foundation();
   f.ROptions.showerrors = false;
   f.ROptions.logerrors = false;
   Run_InstallHooks();
   Runner_InstallErrorHooks();
   Variable_InitGlobals();
-  Object_List.Clear();
-  Object_List.AddEmpty();
-  Room_List.Clear();
-  Room_List.AddEmpty();
-  Run_RoomCopies.clear();
-  Run_RoomCopies.push_back(std::make_unique<CRoom>());
-  CRoom& room = *Run_RoomCopies[0];
+  w.Object_List.Clear();
+  w.Object_List.AddEmpty();
+  w.Room_List.Clear();
+  w.Room_List.AddEmpty();
+  w.Run_RoomCopies.clear();
+  w.Run_RoomCopies.push_back(std::make_unique<CRoom>());
+  CRoom& room = *w.Run_RoomCopies[0];
   for (int i = 0; i < instances; i++) {
     CInstance* inst = room.AddInstance(i % 640, i / 640 * 8, 0);
     inst->SetHSpeed(i % 5);
@@ -49,8 +50,8 @@ std::string Setup(int instances) {
     inst->i_vars.SetVar(Code_Variable_UserBase + kVariables - 1, 0,
                         Code_String("name " + std::to_string(i)));
   }
-  Run_CurrentRoomIndex = 0;
-  Run_CurrentRoom = &room;
+  w.Run_CurrentRoomIndex = 0;
+  w.Run_CurrentRoom = &room;
   auto folder = std::filesystem::temp_directory_path() / "bench_save";
   std::filesystem::create_directories(folder);
   std::string name = (folder / "game.sav").string();
@@ -59,10 +60,11 @@ std::string Setup(int instances) {
 }
 
 void Teardown(const std::string& name) {
-  Run_CurrentRoom = nullptr;
-  Run_RoomCopies.clear();
-  Room_List.Clear();
-  Object_List.Clear();
+  RWorld& w = World();
+  w.Run_CurrentRoom = nullptr;
+  w.Run_RoomCopies.clear();
+  w.Room_List.Clear();
+  w.Object_List.Clear();
   std::filesystem::remove_all(std::filesystem::path(name).parent_path());
 }
 
@@ -82,7 +84,7 @@ BENCHMARK(BM_Save)->Arg(10000)->ArgName("instances")->Unit(benchmark::kMilliseco
 void BM_Load(benchmark::State& state) {
   const std::string name = Setup(static_cast<int>(state.range(0)));
   for (auto _ : state) Game_Load(name);
-  if (!Run_CurrentRoom || Run_CurrentRoom->Number() != state.range(0))
+  if (!World().Run_CurrentRoom || World().Run_CurrentRoom->Number() != state.range(0))
     state.SkipWithError("not loaded");
   Report(state, name);
   Teardown(name);

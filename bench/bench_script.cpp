@@ -20,6 +20,7 @@
 #include "code/Code_Variable.h"
 #include "code/Script_Context.h"
 #include "code/Variable_Main.h"
+#include "run/World_Context.h"
 #include "runner/resources/Script_Main.h"
 
 namespace {
@@ -60,7 +61,7 @@ void Setup() {
   auto fib = std::make_unique<CScript>();
   fib->s_text =
       "if (argument0 < 2) return argument0; return fib(argument0 - 1) + fib(argument0 - 2)";
-  Script_List.Append(std::move(fib), "fib");
+  World().Script_List.Append(std::move(fib), "fib");
   Script().Code_Constant_Resources[rkScript].Add("fib");
   Script_CompileAll();
   Variable_InitGlobals();

@@ -33,6 +33,7 @@
 #include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Run_Hooks.h"
+#include "run/World_Context.h"
 #include "runner/application/Runner_Error.h"
 #include "runner/resources/Script_Main.h"
 
@@ -121,7 +122,7 @@ void AddScripts() {
   auto add = [](const std::string& name, const std::string& text) {
     auto script = std::make_unique<CScript>();
     script->s_text = text;
-    Script_List.Append(std::move(script), name);
+    World().Script_List.Append(std::move(script), name);
   };
   add("fib", kFib);
   add("scr_chars", kCharLoop);

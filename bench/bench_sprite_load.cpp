@@ -12,6 +12,7 @@
 #include "graphics/device/Graphics_Texture.h"
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
+#include "run/World_Context.h"
 #include "runner/resources/Sprite_Main.h"
 
 namespace {
@@ -35,16 +36,16 @@ TPicture Ball(int n) {
 
 const CStream& Chunk() {
   static const CStream chunk = [] {
-    Sprite_List.Clear();
+    World().Sprite_List.Clear();
     for (int i = 0; i < kSprites; i++) {
       auto s = std::make_unique<CSprite>();
       const TPicture p = Ball(i);
       s->CreateFromBitmap(&p, 0, false, 32, 32);
-      Sprite_List.Append(std::move(s), "spr_" + std::to_string(i));
+      World().Sprite_List.Append(std::move(s), "spr_" + std::to_string(i));
     }
     CStream c;
     Sprite_SaveToStream(c);
-    Sprite_List.Clear();
+    World().Sprite_List.Clear();
     return c;
   }();
   return chunk;
@@ -77,7 +78,7 @@ void BM_SpriteChunkLoad(benchmark::State& state) {
   }
   state.counters["x_inflate"] = load / inflate;
   state.counters["MB"] = static_cast<double>(chunk.Size()) / 1e6;
-  Sprite_List.Clear();
+  World().Sprite_List.Clear();
 }
 BENCHMARK(BM_SpriteChunkLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -93,7 +94,7 @@ void BM_SpriteInitTextures(benchmark::State& state) {
   chunk.SetPosition(0);
   if (!Sprite_LoadFromStream(chunk)) state.SkipWithError("the chunk did not load");
   for (auto _ : state) Sprite_InitTextures();
-  Sprite_List.Clear();
+  World().Sprite_List.Clear();
   GR_Texture_Init();
   GR_D3D_Free();
   Device().GR_Window_Form = nullptr;

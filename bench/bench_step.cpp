@@ -8,6 +8,7 @@
 #include "run/Event_Class.h"
 #include "run/Object_Class.h"
 #include "run/Object_Lists.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -16,14 +17,15 @@ constexpr const char* kStep = "v = v * 0.5 + x * 0.25 + 1; if (v > 100) v -= 100
 constexpr const char* kAlarm = "alarm[0] = 3; w += v mod 7;";
 
 bool Setup(CRoom& room, int objects, int instances) {
+  RWorld& w = World();
   Bench_StartWorld();
   for (int o = 0; o < objects; o++) {
-    const int32_t ind = Object_List.AddEmpty();
-    CObject& obj = *Object_List.Get(ind);
+    const int32_t ind = w.Object_List.AddEmpty();
+    CObject& obj = *w.Object_List.Get(ind);
     obj.CreateEvent(etCreate, 0)->AddCodeAction(kCreate);
     obj.CreateEvent(etStep, 0)->AddCodeAction(kStep);
     obj.CreateEvent(etAlarm, 0)->AddCodeAction(kAlarm);
-    Run_EventObject = ind;
+    w.Run_EventObject = ind;
     if (!obj.Compile()) return false;
   }
   Object_BuildEventLists();
@@ -42,7 +44,7 @@ void BM_Step(benchmark::State& state) {
     return;
   }
   Bench_RunSteps(state, room);
-  state.counters["steps"] = Run_StepCount;
+  state.counters["steps"] = World().Run_StepCount;
 }
 BENCHMARK(BM_Step)->Arg(10000)->ArgName("instances")->Unit(benchmark::kMillisecond);
 

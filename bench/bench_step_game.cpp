@@ -29,6 +29,7 @@
 #include "run/Event_Class.h"
 #include "run/Object_Class.h"
 #include "run/Object_Lists.h"
+#include "run/World_Context.h"
 
 namespace fs = std::filesystem;
 
@@ -53,13 +54,14 @@ const char* const kStep = kWorkload.step;
 
 // Steps per second in this process; 0 when the events do not compile or one fails.
 double RunInProcess(double seconds) {
+  RWorld& w = World();
   Bench_StartWorld();
   for (int o = 0; o < kObjects; o++) {
-    const int32_t ind = Object_List.AddEmpty();
-    CObject& obj = *Object_List.Get(ind);
+    const int32_t ind = w.Object_List.AddEmpty();
+    CObject& obj = *w.Object_List.Get(ind);
     obj.CreateEvent(etCreate, 0)->AddCodeAction(kCreate);
     obj.CreateEvent(etStep, 0)->AddCodeAction(kStep);
-    Run_EventObject = ind;
+    w.Run_EventObject = ind;
     if (!obj.Compile()) return 0;
   }
   Object_BuildEventLists();
@@ -68,9 +70,9 @@ double RunInProcess(double seconds) {
     CInstance* inst = room.AddInstance(i % 640, i / 640 * 8, i % kObjects);
     Event_Perform(inst, inst, etCreate, 0);
   }
-  Run_CurrentRoom = &room;
-  Run_AutomaticDraw = false;
-  Run_PendingRoomChange = Run_RoomChangeNone;
+  w.Run_CurrentRoom = &room;
+  w.Run_AutomaticDraw = false;
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
   auto start = std::chrono::steady_clock::now();
   int steps = 0;
   for (;; steps++) {
@@ -79,8 +81,8 @@ double RunInProcess(double seconds) {
     Run_Step();
   }
   const double rate =
-      Run_PendingRoomChange == Run_RoomChangeNone ? (steps - kWarmup) / Seconds(start) : 0;
-  Run_CurrentRoom = nullptr;
+      w.Run_PendingRoomChange == Run_RoomChangeNone ? (steps - kWarmup) / Seconds(start) : 0;
+  w.Run_CurrentRoom = nullptr;
   return rate;
 }
 

@@ -14,8 +14,8 @@
 #include "run/Event_Class.h"
 #include "run/Object_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
 #include "run/Run_Main.h"
+#include "run/World_Context.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
 
@@ -32,45 +32,47 @@ void Tick(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   Ticks.push_back(Clock::now());
   if (SlowStep && Ticks.size() == kSlowStep)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  if (Ticks.size() == kSteps) Run_PendingRoomChange = Run_RoomChangeEnd;
+  if (Ticks.size() == kSteps) World().Run_PendingRoomChange = Run_RoomChangeEnd;
 }
 
 // One room at speed 60 with one instance of an object whose step event calls tick().
 void Setup() {
+  RWorld& w = World();
   Window_Init();
   Code_Function_Clear();
   Code_Function_Add("tick", Tick, 0);
-  Object_List.Clear();
-  const int32_t obj = Object_List.AddEmpty();
-  CEvent& event = *Object_List.Get(obj)->CreateEvent(3, 0);
+  w.Object_List.Clear();
+  const int32_t obj = w.Object_List.AddEmpty();
+  CEvent& event = *w.Object_List.Get(obj)->CreateEvent(3, 0);
   event.AddCodeAction("");
   CAction& action = *event.GetAction(0);
   action = CAction(akNormal);
   action.act_exetype = aeFunction;
   action.act_functionid = 0;
-  Room_List.Clear();
-  CRoom& room = *Room_List.Get(Room_List.AddEmpty());
+  w.Room_List.Clear();
+  CRoom& room = *w.Room_List.Get(w.Room_List.AddEmpty());
   room.r_speed = 60;
   room.AddInstance(0, 0, obj);
-  Room_Order = {0};
-  Run_AutomaticDraw = false;
+  w.Room_Order = {0};
+  w.Run_AutomaticDraw = false;
 }
 
 double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void Run(benchmark::State& state, bool slow) {
+  RWorld& w = World();
   Setup();
   SlowStep = slow;
   for (auto _ : state) {
     Ticks.clear();
-    Run_Running = false;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    w.Run_Running = false;
+    w.Run_PendingRoomChange = Run_RoomChangeNone;
     Run_Start();
   }
   const double seconds = Millis(Ticks.back() - Ticks.front()) / 1000.0;
   const double steps_per_second = (Ticks.size() - 1) / (slow ? seconds - 0.1 : seconds);
   state.counters["steps_per_second"] = steps_per_second;
-  state.counters["fps_variable"] = Run_Fps;
+  state.counters["fps_variable"] = w.Run_Fps;
   if (!slow) {
     if (steps_per_second < 57 || steps_per_second > 63)
       state.SkipWithError("steps per second outside 60 +- 5 %");

@@ -12,8 +12,8 @@
 #include "run/Instance_Class.h"
 #include "run/Object_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
 #include "run/Run_Handle_Others.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "runner/resources/Object_Main.h"
@@ -37,8 +37,8 @@ struct TWorld {
     auto sprite = std::make_unique<CSprite>();
     sprite->CreateFromBitmap(bm.CreateBitmap().get(), 0, false, 8, 8);
     sprite->ComputeMask(false, MASK_BOX_AUTOMATIC, TRect{}, MASK_PRECISE, 0);
-    Sprite_List.Clear();
-    Sprite_List.Append(std::move(sprite), "spr");
+    World().Sprite_List.Clear();
+    World().Sprite_List.Append(std::move(sprite), "spr");
     Instance_ResetWorld();
 
     auto path = std::make_unique<CPath>();
@@ -49,14 +49,14 @@ struct TWorld {
       double a = 2 * M_PI * i / kPathPoints;
       path->AddPoint(400 + 300 * std::cos(a) + 20 * std::sin(9 * a), 300 + 200 * std::sin(a), 100);
     }
-    Path_List.Clear();
-    Path_List.Append(std::move(path), "pth");
+    World().Path_List.Clear();
+    World().Path_List.Append(std::move(path), "pth");
 
-    Object_List.Clear();
-    Object_List.Get(Object_List.AddEmpty())->o_spriteindex = 0;
+    World().Object_List.Clear();
+    World().Object_List.Get(World().Object_List.AddEmpty())->o_spriteindex = 0;
     room.Clear();
-    Run_CurrentRoom = &room;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    World().Run_CurrentRoom = &room;
+    World().Run_PendingRoomChange = Run_RoomChangeNone;
 
     std::uniform_real_distribution<double> x(0, 1024), y(0, 768), unit(0, 1);
     for (int i = 0; i < kInstances; i++) {
@@ -84,19 +84,19 @@ struct TWorld {
   }
 };
 
-TWorld& World() {
+TWorld& BenchWorld() {
   static TWorld world;
   return world;
 }
 
 void BM_Motion(benchmark::State& state) {
-  World();
-  for (auto _ : state) Run_HandleMotion();
+  TWorld& world = BenchWorld();
+  for (auto _ : state) Run_HandleMotion(world.room);
 }
 BENCHMARK(BM_Motion)->Unit(benchmark::kMillisecond);
 
 void BM_DepthSort(benchmark::State& state) {
-  TWorld& world = World();
+  TWorld& world = BenchWorld();
   for (auto _ : state) {
     world.ChangeDepths();
     world.room.SortInstances();
@@ -105,9 +105,9 @@ void BM_DepthSort(benchmark::State& state) {
 BENCHMARK(BM_DepthSort)->Unit(benchmark::kMillisecond);
 
 void BM_Step(benchmark::State& state) {
-  TWorld& world = World();
+  TWorld& world = BenchWorld();
   for (auto _ : state) {
-    Run_HandleMotion();
+    Run_HandleMotion(world.room);
     world.ChangeDepths();
     world.room.SortInstances();
   }

@@ -6,6 +6,7 @@
 #include "functions/Function_Action_Support.h"
 #include "graphics/device/Graphics_Window.h"
 #include "media/Support_CD.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
@@ -26,14 +27,14 @@ void CdPlaying(CInstance*, CInstance*, int32_t, Args, RValue& r) { Result_Bool(r
 // (sprite, show): the sprite drawn as the cursor, and the window's own arrow shown or hidden.
 void SetCursor(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   RFoundation& f = Foundation();
-  Run_CursorSprite = Arg_Int(a[0]);
+  World().Run_CursorSprite = Arg_Int(a[0]);
   f.ROptions.showcursor = Action_Check(a[1]);
   GR_Window_Set_Cursor(f.ROptions.showcursor ? 0 : -1);
 }
 
 // The desktop's opener gets the address as its one argument.
 void Webpage(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (Run_SecureMode) return Function_Error(r, "In secure mode you cannot open webpages.");
+  if (World().Run_SecureMode) return Function_Error(r, "In secure mode you cannot open webpages.");
   if (!File_ShellOpen(Arg_Text(a[0]), "", "")) Function_Error(r, "Failed to open the webpage.");
 }
 

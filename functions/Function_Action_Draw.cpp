@@ -17,6 +17,7 @@
 #include "run/Room_Class.h"
 #include "run/Run_Screenshot.h"
 #include "run/Run_Secure.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Sprite_Main.h"
 
@@ -36,7 +37,7 @@ RCorners Corners(const CInstance* self, Args a) {
 
 // (sprite, x, y, subimage): a negative subimage is self's image index.
 void DrawSprite(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
-  const CSprite* sprite = Sprite_List.Get(Arg_Int(a[0]));
+  const CSprite* sprite = World().Sprite_List.Get(Arg_Int(a[0]));
   if (!sprite) return Function_Error(r, "Trying to draw a non-existing sprite.");
   double sub = Arg_Real(a[3]);
   if (sub < 0) sub = self->i_imageindex;
@@ -45,9 +46,9 @@ void DrawSprite(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
 }
 // (back, x, y, tiled): over the room's area, repeated both ways when tiled.
 void DrawBackground(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
-  const CBackground* back = Background_List.Get(Arg_Int(a[0]));
+  const CBackground* back = World().Background_List.Get(Arg_Int(a[0]));
   if (!back) return Function_Error(r, "Trying to draw a non-existing background.");
-  const CRoom* room = Run_CurrentRoom;
+  const CRoom* room = World().Run_CurrentRoom;
   const bool tiled = Action_Check(a[3]);
   back->DrawTiled(Action_X(self, a[1]), Action_Y(self, a[2]), 1, 1, tiled, tiled, 0, 0,
                   room ? room->r_width : 0, room ? room->r_height : 0, kWhite, 1);

@@ -6,6 +6,7 @@
 #include "functions/Function_Action_Support.h"
 #include "run/Motion_Potential.h"
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Random.h"
 
 namespace {
@@ -31,7 +32,7 @@ void Action_Move(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
 }
 
 void Action_SetMotion(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  if (Action_Relative) return self->AddTo_Speed(Arg_Real(a[0]), Arg_Real(a[1]));
+  if (World().Action_Relative) return self->AddTo_Speed(Arg_Real(a[0]), Arg_Real(a[1]));
   self->SetDirection(Arg_Real(a[0]));
   self->SetSpeed(Arg_Real(a[1]));
 }

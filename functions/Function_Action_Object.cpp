@@ -8,6 +8,7 @@
 #include "run/Event_Main.h"
 #include "run/Run_Command.h"
 #include "run/Run_Room.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
@@ -27,11 +28,12 @@ void Action_CreateObject(CInstance* self, CInstance*, int32_t, Args a, RValue&) 
 
 // obj, x, y, speed, direction: the new instance moves from before its create event.
 void Action_CreateObjectMotion(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
-  if (!Run_CurrentRoom) return;
+  RWorld& w = World();
+  if (!w.Run_CurrentRoom) return;
   const int32_t obj = Arg_Int(a[0]);
-  if (!Object_List.Exists(obj))
+  if (!w.Object_List.Exists(obj))
     return Function_Error(r, "Creating instance for non-existing object: " + std::to_string(obj));
-  CInstance* inst = Run_CurrentRoom->AddInstance(Action_X(self, a[1]), Action_Y(self, a[2]), obj);
+  CInstance* inst = w.Run_CurrentRoom->AddInstance(Action_X(self, a[1]), Action_Y(self, a[2]), obj);
   inst->SetSpeed(Arg_Real(a[3]));
   inst->SetDirection(Arg_Real(a[4]));
   Event_Perform(inst, inst, etCreate, 0);
@@ -40,11 +42,12 @@ void Action_CreateObjectMotion(CInstance* self, CInstance*, int32_t, Args a, RVa
 // obj1 .. obj4, x, y: one of the objects that exist, chosen at random.
 void Action_CreateObjectRandom(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   bool any = false;
-  for (int32_t i = 0; i < kRandomChoices; i++) any = any || Object_List.Exists(Arg_Int(a[i]));
+  for (int32_t i = 0; i < kRandomChoices; i++)
+    any = any || World().Object_List.Exists(Arg_Int(a[i]));
   if (!any) return;
   int32_t obj;
   do obj = Arg_Int(a[Random_Below(kRandomChoices)]);
-  while (!Object_List.Exists(obj));
+  while (!World().Object_List.Exists(obj));
   Instance_Create(Action_X(self, a[4]), Action_Y(self, a[5]), obj);
 }
 
@@ -89,12 +92,12 @@ void Action_SpriteColor(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
 // ---- sounds ----
 
 void Action_Sound(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CSound* sound = Sound_List.Get(Arg_Int(a[0]));
+  CSound* sound = World().Sound_List.Get(Arg_Int(a[0]));
   if (!sound) return Function_Error(r, "Trying to play non-existing sound.");
   SND_Play(sound->GetSoundId(), Action_Check(a[1]));
 }
 void Action_EndSound(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CSound* sound = Sound_List.Get(Arg_Int(a[0]));
+  CSound* sound = World().Sound_List.Get(Arg_Int(a[0]));
   if (!sound) return Function_Error(r, "Trying to stop non-existing sound.");
   SND_Stop(sound->GetSoundId());
 }
@@ -114,10 +117,10 @@ void Action_AnotherRoom(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Room_Goto(Arg_Int(a[0]), Arg_Int(a[1]));
 }
 void Action_IfPreviousRoom(CInstance*, CInstance*, int32_t, Args, RValue& r) {
-  Result_Bool(r, Run_CurrentRoomIndex != Room_First());
+  Result_Bool(r, World().Run_CurrentRoomIndex != Room_First());
 }
 void Action_IfNextRoom(CInstance*, CInstance*, int32_t, Args, RValue& r) {
-  Result_Bool(r, Run_CurrentRoomIndex != Room_Last());
+  Result_Bool(r, World().Run_CurrentRoomIndex != Room_Last());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "graphics/world/Particle_Action.h"
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Particle_Parts.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ using Args = RValue*;
 
 // The actions' system, made when there is none.
 int32_t System() {
-  if (Action_PartSystem == -1) Action_PartSystem = Particle_System_Create();
-  return Action_PartSystem;
+  RWorld& w = World();
+  if (w.Action_PartSystem == -1) w.Action_PartSystem = Particle_System_Create();
+  return w.Action_PartSystem;
 }
 
 // The table entry of a type or emitter number; nullptr, reported, outside 0..15.
@@ -30,10 +32,10 @@ int32_t* Entry(std::array<int32_t, Action_PartCount>& table, const RValue& numbe
   return nullptr;
 }
 int32_t* TypeEntry(const RValue& number, RValue& r) {
-  return Entry(Action_PartTypes, number, r, "type");
+  return Entry(World().Action_PartTypes, number, r, "type");
 }
 int32_t* EmitterEntry(const RValue& number, RValue& r) {
-  return Entry(Action_PartEmitters, number, r, "emitter");
+  return Entry(World().Action_PartEmitters, number, r, "emitter");
 }
 
 // The type of a type action's number, made when its entry is -1; -1 when the number is refused.
@@ -51,15 +53,15 @@ void SystemCreate(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   const int32_t ps = System();
   Particle_System_Clear(ps);
   Particle_System_Set_Depth(ps, Arg_Int(a[0]));
-  Action_PartTypes = RActionPartGlobal::Unset();
-  Action_PartEmitters = RActionPartGlobal::Unset();
+  World().Action_PartTypes = RActionPartGlobal::Unset();
+  World().Action_PartEmitters = RActionPartGlobal::Unset();
 }
 void SystemDestroy(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  Particle_System_Destroy(Action_PartSystem);
-  Action_PartSystem = -1;
+  Particle_System_Destroy(World().Action_PartSystem);
+  World().Action_PartSystem = -1;
 }
 void SystemClear(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  Particle_System_Clear_Particles(Action_PartSystem);
+  Particle_System_Clear_Particles(World().Action_PartSystem);
 }
 
 // ---- types ----

@@ -13,6 +13,7 @@
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
 #include "run/IO_Main.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Sprite_Main.h"
 #include "windows/Run_Score.h"
@@ -28,7 +29,7 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 // A whole count: rounded, added (wrapping in 32 bits) while the action is relative.
 int32_t CountValue(const RValue& v, int32_t current) {
   const int32_t n = Arg_Int(v);
-  if (!Action_Relative) return n;
+  if (!World().Action_Relative) return n;
   return static_cast<int32_t>(static_cast<uint32_t>(current) + static_cast<uint32_t>(n));
 }
 
@@ -44,7 +45,8 @@ bool Compare(double current, const RValue& value, const RValue& operation) {
 
 // The other event of every instance when a counter falls from above 0 to 0 or below.
 void CheckRunOut(double old, double now, int32_t event) {
-  if (old > 0 && !(now > 0)) Event_PerformAll(etOther, event);
+  if (old > 0 && !(now > 0) && World().Run_CurrentRoom)
+    Event_PerformAll(*World().Run_CurrentRoom, etOther, event);
 }
 
 // A caption followed by a number, at (x, y) (relative: offsets).
@@ -56,13 +58,13 @@ void DrawCaption(CInstance* self, Args a, int64_t number) {
 // ---- score ----
 
 void SetScore(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Run_Score = CountValue(a[0], Run_Score);
+  World().Run_Score = CountValue(a[0], World().Run_Score);
 }
 void IfScore(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Bool(r, Compare(Run_Score, a[0], a[1]));
+  Result_Bool(r, Compare(World().Run_Score, a[0], a[1]));
 }
 void DrawScore(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  DrawCaption(self, a, Run_Score);
+  DrawCaption(self, a, World().Run_Score);
 }
 
 // The font is the comma text "name,size,colour,bold,italic,underline,strikeout"; a text that is
@@ -81,7 +83,7 @@ void HighscoreShow(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   } catch (const std::invalid_argument&) {
     Function_Error(r, "Wrong font description in action_highscore_show().");
   }
-  Score_Show(Run_Score);
+  Score_Show(World().Run_Score);
   IO_Clear();
 }
 void HighscoreClear(CInstance*, CInstance*, int32_t, Args, RValue&) { Score_Clear(); }
@@ -89,33 +91,35 @@ void HighscoreClear(CInstance*, CInstance*, int32_t, Args, RValue&) { Score_Clea
 // ---- lives ----
 
 void SetLife(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  const int32_t old = Run_Lives;
-  Run_Lives = CountValue(a[0], old);
-  CheckRunOut(old, Run_Lives, kNoMoreLives);
+  RWorld& w = World();
+  const int32_t old = w.Run_Lives;
+  w.Run_Lives = CountValue(a[0], old);
+  CheckRunOut(old, w.Run_Lives, kNoMoreLives);
 }
 void IfLife(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Bool(r, Compare(Run_Lives, a[0], a[1]));
+  Result_Bool(r, Compare(World().Run_Lives, a[0], a[1]));
 }
 void DrawLife(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  DrawCaption(self, a, Run_Lives);
+  DrawCaption(self, a, World().Run_Lives);
 }
 // Sub-image 0 once per life, side by side from (x, y).
 void DrawLifeImages(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  const CSprite* sprite = Sprite_List.Get(Arg_Int(a[2]));
+  const CSprite* sprite = World().Sprite_List.Get(Arg_Int(a[2]));
   if (!sprite) return;
   const double x = Action_X(self, a[0]), y = Action_Y(self, a[1]), w = sprite->Width();
-  for (int32_t k = 0; k < Run_Lives; k++) sprite->Draw(0, x + k * w, y, 1, 1, 0, kWhite, 1);
+  for (int32_t k = 0; k < World().Run_Lives; k++) sprite->Draw(0, x + k * w, y, 1, 1, 0, kWhite, 1);
 }
 
 // ---- health ----
 
 void SetHealth(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  const double old = Run_Health;
-  Run_Health = Action_Value(a[0], old);
-  CheckRunOut(old, Run_Health, kNoMoreHealth);
+  RWorld& w = World();
+  const double old = w.Run_Health;
+  w.Run_Health = Action_Value(a[0], old);
+  CheckRunOut(old, w.Run_Health, kNoMoreHealth);
 }
 void IfHealth(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Bool(r, Compare(Run_Health, a[0], a[1]));
+  Result_Bool(r, Compare(World().Run_Health, a[0], a[1]));
 }
 
 // The colour menus of the health bar: the back colour (index 0 draws no back), and the bar's
@@ -144,18 +148,19 @@ const RHealthColors& HealthColors(int32_t index) {
 void DrawHealth(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   const RHealthColors& bar = HealthColors(Action_Menu(a[5]));
   GR_Draw_Healthbar(Action_X(self, a[0]), Action_Y(self, a[1]), Action_X(self, a[2]),
-                    Action_Y(self, a[3]), Run_Health, HealthColors(Action_Menu(a[4])).back, bar.low,
-                    bar.middle, bar.high, 0, Arg_Real(a[4]) >= 0.5, true);
+                    Action_Y(self, a[3]), World().Run_Health, HealthColors(Action_Menu(a[4])).back,
+                    bar.low, bar.middle, bar.high, 0, Arg_Real(a[4]) >= 0.5, true);
 }
 
 void SetCaption(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Run_ShowScoreSet = true;
-  Run_ShowScore = Action_Menu(a[0]) == 1;
-  Run_CaptionScore = Arg_Text(a[1]);
-  Run_ShowLives = Action_Menu(a[2]) == 1;
-  Run_CaptionLives = Arg_Text(a[3]);
-  Run_ShowHealth = Action_Menu(a[4]) == 1;
-  Run_CaptionHealth = Arg_Text(a[5]);
+  RWorld& w = World();
+  w.Run_ShowScoreSet = true;
+  w.Run_ShowScore = Action_Menu(a[0]) == 1;
+  w.Run_CaptionScore = Arg_Text(a[1]);
+  w.Run_ShowLives = Action_Menu(a[2]) == 1;
+  w.Run_CaptionLives = Arg_Text(a[3]);
+  w.Run_ShowHealth = Action_Menu(a[4]) == 1;
+  w.Run_CaptionHealth = Arg_Text(a[5]);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "functions/Function_Action_Support.h"
 #include "platform/filename/GamePath.h"
 #include "run/IO_Main.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
@@ -25,8 +26,9 @@ using Args = RValue*;
 // steps, alarm: relative adds to a counter that is set, and sets one that is not.
 void Action_SetAlarm(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   const int32_t alarm = Arg_Int(a[1]), steps = Arg_Int(a[0]), now = self->GetAlarm(alarm);
-  self->SetAlarm(
-      alarm, Action_Relative && now >= 0 ? Round_Int32(static_cast<double>(now) + steps) : steps);
+  self->SetAlarm(alarm, World().Action_Relative && now >= 0
+                            ? Round_Int32(static_cast<double>(now) + steps)
+                            : steps);
 }
 
 // ms, redraw: the screen is shown as it stands before the wait when redraw.
@@ -61,7 +63,8 @@ void Action_TimelineStop(CInstance* self, CInstance*, int32_t, Args, RValue&) {
 }
 void Action_SetTimelinePosition(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   const double position = Arg_Int(a[0]);
-  self->i_timelineposition = Action_Relative ? self->i_timelineposition + position : position;
+  self->i_timelineposition =
+      World().Action_Relative ? self->i_timelineposition + position : position;
 }
 void Action_SetTimelineSpeed(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
   self->i_timelinespeed = Action_Value(a[0], self->i_timelinespeed);
@@ -82,7 +85,7 @@ void Action_SplashImage(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 // url, where: 0 (or less) the splash window, else the user's browser; secure mode refuses both.
 void Action_SplashWeb(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (Run_SecureMode) return Function_Error(r, "In secure mode you cannot open webpages.");
+  if (World().Run_SecureMode) return Function_Error(r, "In secure mode you cannot open webpages.");
   const std::string& url = Arg_Text(a[0]);
   if (Action_Menu(a[1]) <= 0) return Shown(Splash_ShowWeb(url, 0), r, "Web page not found.");
   std::error_code ec;
@@ -127,7 +130,7 @@ void Action_ReplaceSprite(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t ind = Arg_Int(a[0]);
   const std::string& fname = Arg_Text(a[1]);
   const std::string path = File_GamePath(fname);
-  const CSprite* sprite = Sprite_List.Get(ind);
+  const CSprite* sprite = World().Sprite_List.Get(ind);
   if (!CanReplace(sprite, path, r)) return;
   if (HasExtension(fname, ".cvspr"))
     Sprite_ReplaceFromSpriteFile(ind, path);
@@ -138,14 +141,14 @@ void Action_ReplaceSprite(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 void Action_ReplaceSound(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t ind = Arg_Int(a[0]);
   const std::string path = File_GamePath(Arg_Text(a[1]));
-  const CSound* sound = Sound_List.Get(ind);
+  const CSound* sound = World().Sound_List.Get(ind);
   if (CanReplace(sound, path, r)) Sound_ReplaceFromFile(ind, path, sound->s_kind, sound->s_preload);
 }
 void Action_ReplaceBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t ind = Arg_Int(a[0]);
   const std::string& fname = Arg_Text(a[1]);
   const std::string path = File_GamePath(fname);
-  if (!CanReplace(Background_List.Exists(ind), path, r)) return;
+  if (!CanReplace(World().Background_List.Exists(ind), path, r)) return;
   if (HasExtension(fname, ".cvbck"))
     Background_ReplaceFromBackgroundFile(ind, path);
   else

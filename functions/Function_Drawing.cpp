@@ -15,6 +15,7 @@
 #include "graphics/device/Graphics_Texture.h"
 #include "graphics/world/Graphics_Text.h"
 #include "run/Instance_Class.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Path_Main.h"
@@ -141,7 +142,7 @@ void Draw_Healthbar(CInstance*, CInstance*, int32_t, Args a, RValue&) {
                     max_colour, Arg_Int(a[8]), Arg_Bool(a[9]), Arg_Bool(a[10]));
 }
 void Draw_Path(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const CPath* path = Path_List.Get(Arg_Int(a[0]));
+  const CPath* path = World().Path_List.Get(Arg_Int(a[0]));
   if (!path) {
     Function_Error(r, "Trying to drawn non-existing path.");
     return;
@@ -212,7 +213,7 @@ void Draw_VertexTextureColor(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 // ---- textures ----
 
 void Draw_SpriteGetTexture(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
-  const CSprite* sprite = Sprite_List.Get(Arg_Int(a[0]));
+  const CSprite* sprite = World().Sprite_List.Get(Arg_Int(a[0]));
   if (!sprite) {
     Function_Error(r, "Trying to get texture from non-existing sprite.");
     return;
@@ -220,7 +221,7 @@ void Draw_SpriteGetTexture(CInstance* self, CInstance*, int32_t, Args a, RValue&
   Result_Real(r, sprite->GetTexture(Function_Drawing_Image(self, a[1])));
 }
 void Draw_BackgroundGetTexture(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const CBackground* back = Background_List.Get(Arg_Int(a[0]));
+  const CBackground* back = World().Background_List.Get(Arg_Int(a[0]));
   if (!back) {
     Function_Error(r, "Trying to get texture from non-existing background.");
     return;

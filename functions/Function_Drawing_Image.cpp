@@ -4,6 +4,7 @@
 
 #include "code/Code_Function.h"
 #include "run/Instance_Class.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using drawing::SpriteImage;
 
 // The instance's own sprite as the instance shows it.
 void Draw_Self(CInstance* self, CInstance*, int32_t, Args, RValue& r) {
-  const CSprite* sprite = self ? Sprite_List.Get(self->spriteindex()) : nullptr;
+  const CSprite* sprite = self ? World().Sprite_List.Get(self->spriteindex()) : nullptr;
   if (!sprite) {
     Function_Error(r, "Trying to draw non-existing sprite.");
     return;

@@ -7,7 +7,7 @@
 #include "functions/Function_Drawing.h"
 #include "graphics/device/Graphics_Surface.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Sprite_Main.h"
 
@@ -22,7 +22,7 @@ struct SpriteImage {
   int32_t ind = 0;
 
   bool Read(CInstance* self, Args a, RValue& r) {
-    sprite = Sprite_List.Get(Arg_Int(a[0]));
+    sprite = World().Sprite_List.Get(Arg_Int(a[0]));
     if (!sprite) {
       Function_Error(r, "Trying to draw non-existing sprite.");
       return false;
@@ -56,7 +56,7 @@ struct BackgroundImage {
   const CBackground* back = nullptr;
 
   bool Read(CInstance*, Args a, RValue& r) {
-    back = Background_List.Get(Arg_Int(a[0]));
+    back = World().Background_List.Get(Arg_Int(a[0]));
     if (!back) Function_Error(r, "Trying to draw non-existing background.");
     return back != nullptr;
   }
@@ -114,7 +114,7 @@ struct SurfaceImage {
 
 // The tiled forms cover the current room.
 inline void RoomSize(double& w, double& h) {
-  const CRoom* room = Run_CurrentRoom;
+  const CRoom* room = World().Run_CurrentRoom;
   w = room ? room->r_width : 0;
   h = room ? room->r_height : 0;
 }

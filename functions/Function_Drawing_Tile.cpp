@@ -4,7 +4,7 @@
 #include "code/Code_Function.h"
 #include "functions/Function_Drawing.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 
 namespace {
@@ -13,14 +13,14 @@ using Args = RValue*;
 
 // The row of the tile with the id argument, after "Tile does not exist." when there is none.
 int32_t TileRow(Args a, RValue& r) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   int32_t row = room ? room->FindTile(Arg_Int(a[0])) : -1;
   if (row < 0) Function_Error(r, "Tile does not exist.");
   return row;
 }
 
 bool BackgroundGiven(const RValue& back, RValue& r) {
-  if (Background_List.Exists(Arg_Int(back))) return true;
+  if (World().Background_List.Exists(Arg_Int(back))) return true;
   Function_Error(r, "Background does not exist.");
   return false;
 }
@@ -30,8 +30,9 @@ template <auto Field, int Missing = 0>
 void Tile_Get(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   RTile tile;
   int32_t row = TileRow(a, r);
-  Result_Real(r, row >= 0 && Run_CurrentRoom->GetTile(row, tile) ? static_cast<double>(tile.*Field)
-                                                                 : Missing);
+  Result_Real(r, row >= 0 && World().Run_CurrentRoom->GetTile(row, tile)
+                     ? static_cast<double>(tile.*Field)
+                     : Missing);
 }
 
 // A setter: the tile copied, changed by Change from the arguments after the id, written back.
@@ -39,9 +40,9 @@ template <void (*Change)(RTile&, Args)>
 void Tile_Set(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   RTile tile;
   int32_t row = TileRow(a, r);
-  if (row < 0 || !Run_CurrentRoom->GetTile(row, tile)) return;
+  if (row < 0 || !World().Run_CurrentRoom->GetTile(row, tile)) return;
   Change(tile, a + 1);
-  Run_CurrentRoom->SetTile(row, tile);
+  World().Run_CurrentRoom->SetTile(row, tile);
 }
 void SetVisible(RTile& t, Args p) { t.visible = Arg_Bool(p[0]); }
 void SetRegion(RTile& t, Args p) {
@@ -65,60 +66,61 @@ void SetAlpha(RTile& t, Args p) { t.alpha = Arg_Real(p[0]); }
 void Tile_SetBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   RTile tile;
   int32_t row = TileRow(a, r);
-  if (row < 0 || !BackgroundGiven(a[1], r) || !Run_CurrentRoom->GetTile(row, tile)) return;
+  if (row < 0 || !BackgroundGiven(a[1], r) || !World().Run_CurrentRoom->GetTile(row, tile)) return;
   tile.index = Arg_Int(a[1]);
-  Run_CurrentRoom->SetTile(row, tile);
+  World().Run_CurrentRoom->SetTile(row, tile);
 }
 
 // The id of the tile at a row a finder gave, -1 for none.
 double TileId(int32_t row) {
   RTile tile;
-  return row >= 0 && Run_CurrentRoom->GetTile(row, tile) ? tile.id : -1;
+  return row >= 0 && World().Run_CurrentRoom->GetTile(row, tile) ? tile.id : -1;
 }
 
 // (back, left, top, width, height, x, y, depth): visible, unscaled, white and opaque.
 void Tile_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (!BackgroundGiven(a[0], r) || !Run_CurrentRoom) {
+  if (!BackgroundGiven(a[0], r) || !World().Run_CurrentRoom) {
     Result_Real(r, -1);
     return;
   }
-  Result_Real(r, TileId(Run_CurrentRoom->AddTile(Function_Drawing_TileArgs(a))));
+  Result_Real(r, TileId(World().Run_CurrentRoom->AddTile(Function_Drawing_TileArgs(a))));
 }
 
 void Tile_Find(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   Result_Real(r,
               room ? TileId(room->FindTileAt(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Bool(a[2]))) : -1);
 }
 void Tile_Exists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   Result_Bool(r, room && room->FindTile(Arg_Int(a[0])) >= 0);
 }
 void Tile_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   int32_t row = TileRow(a, r);
-  if (row >= 0) Run_CurrentRoom->DeleteTile(row);
+  if (row >= 0) World().Run_CurrentRoom->DeleteTile(row);
 }
 void Tile_DeleteAt(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (CRoom* room = Run_CurrentRoom)
+  if (CRoom* room = World().Run_CurrentRoom)
     room->DeleteTilesAt(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Bool(a[2]));
 }
 
 // The layer built-ins take depths and positions as reals.
 template <void (CRoom::*Do)(double)>
 void Layer_Do(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (CRoom* room = Run_CurrentRoom) (room->*Do)(Arg_Real(a[0]));
+  if (CRoom* room = World().Run_CurrentRoom) (room->*Do)(Arg_Real(a[0]));
 }
 template <void (CRoom::*Do)(double, double, double)>
 void Layer_DoAt(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (CRoom* room = Run_CurrentRoom) (room->*Do)(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
+  if (CRoom* room = World().Run_CurrentRoom)
+    (room->*Do)(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]));
 }
 void Layer_Find(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   Result_Real(
       r, room ? TileId(room->FindTileAtDepth(Arg_Real(a[0]), Arg_Real(a[1]), Arg_Real(a[2]))) : -1);
 }
 void Layer_Depth(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (CRoom* room = Run_CurrentRoom) room->ChangeTilesDepth(Arg_Real(a[0]), Arg_Real(a[1]));
+  if (CRoom* room = World().Run_CurrentRoom) room->ChangeTilesDepth(Arg_Real(a[0]), Arg_Real(a[1]));
 }
 
 }  // namespace

@@ -3,17 +3,18 @@
 #include <cstdint>
 
 #include "platform/registry/Registry.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 void File_ReadSecureMode() {
-  Run_SecureMode = false;
+  RWorld& w = World();
+  w.Run_SecureMode = false;
   const TRegistryRoot root = TRegistryRoot::CurrentUser;
   const char* key = "\\Software\\Corvane\\Version 8.1\\Preferences";
   if (!Registry_KeyExists(root, key)) return;
   int32_t value;
-  if (Registry_ReadInteger(root, key, "Warning", value)) Run_SecureMode = value != 0;
+  if (Registry_ReadInteger(root, key, "Warning", value)) w.Run_SecureMode = value != 0;
   if (Registry_ReadInteger(root, key, "CorvaneRunning", value))
-    Run_SecureMode = Run_SecureMode && value != 0;
+    w.Run_SecureMode = w.Run_SecureMode && value != 0;
 }
 
 void Function_File_Register() {

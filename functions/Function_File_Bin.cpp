@@ -12,8 +12,8 @@
 #include "functions/Function_File.h"
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
-#include "run/Run_Global.h"
 #include "run/Run_Secure.h"
+#include "run/World_Context.h"
 
 namespace {
 

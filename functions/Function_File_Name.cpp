@@ -4,7 +4,7 @@
 
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ bool File_HasPath(const std::string& name) {
 }
 
 bool File_SecureRefuses(RValue& result, bool refused, const std::string& message) {
-  if (!Run_SecureMode || !refused) return false;
+  if (!World().Run_SecureMode || !refused) return false;
   Function_Error(result, message);
   return true;
 }

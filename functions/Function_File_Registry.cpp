@@ -6,7 +6,7 @@
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "platform/registry/Registry.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ using Args = RValue*;
 // The root the registry built-ins use, this file's own: only they set and read it.
 TRegistryRoot File_RegistryRoot = TRegistryRoot::CurrentUser;
 
-std::string GameKey() { return "\\Software\\Corvane\\" + std::to_string(Runner_GameId); }
+std::string GameKey() { return "\\Software\\Corvane\\" + std::to_string(World().Runner_GameId); }
 
 // A key to write below the root; refused in secure mode.
 bool ExtRefused(const std::string& key, RValue& r) {

@@ -20,8 +20,8 @@
 #include "functions/Function_File_Name.h"
 #include "functions/Function_Main.h"
 #include "platform/signal/Signal.h"
-#include "run/Run_Global.h"
 #include "run/Run_Secure.h"
+#include "run/World_Context.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "functions/Function_Main.h"
 #include "graphics/world/Graphics_Transition.h"
 #include "run/Run_Command.h"
-#include "run/Run_Global.h"
 #include "run/Run_Room.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Room_Main.h"
 
@@ -21,28 +21,28 @@ namespace {
 using Args = RValue*;
 
 void Game_RoomGoto(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Room_Goto(Arg_Int(a[0]), Run_TransitionKind);
+  Room_Goto(Arg_Int(a[0]), World().Run_TransitionKind);
 }
 void Game_RoomGotoPrevious(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  Room_GotoPrevious(Run_TransitionKind);
+  Room_GotoPrevious(World().Run_TransitionKind);
 }
 void Game_RoomGotoNext(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  Room_GotoNext(Run_TransitionKind);
+  Room_GotoNext(World().Run_TransitionKind);
 }
 
 // The neighbour of room numb in the room order; -1 for a room that is not one, or at the end
 // of the order that edge names.
 void Game_RoomPrevious(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t numb = Arg_Int(a[0]);
-  Result_Real(r, Room_List.Exists(numb) && numb != Room_First() ? Room_Previous(numb) : -1);
+  Result_Real(r, World().Room_List.Exists(numb) && numb != Room_First() ? Room_Previous(numb) : -1);
 }
 void Game_RoomNext(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t numb = Arg_Int(a[0]);
-  Result_Real(r, Room_List.Exists(numb) && numb != Room_Last() ? Room_Next(numb) : -1);
+  Result_Real(r, World().Room_List.Exists(numb) && numb != Room_Last() ? Room_Next(numb) : -1);
 }
 
 void Game_RoomRestart(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  Room_Restart(Run_TransitionKind);
+  Room_Restart(World().Run_TransitionKind);
 }
 void Game_End(CInstance*, CInstance*, int32_t, Args, RValue&) { Game_RequestEnd(); }
 void Game_Restart(CInstance*, CInstance*, int32_t, Args, RValue&) { Game_RequestRestart(); }

@@ -4,6 +4,7 @@
 #include "functions/Function_Main.h"
 #include "run/Event_Action.h"
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "runner/resources/Object_Main.h"
 
 namespace {
@@ -16,8 +17,8 @@ void Game_InstanceCreate(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 // A copy of self with an id of its own.
 void Game_InstanceCopy(CInstance* self, CInstance*, int32_t, Args a, RValue& r) {
-  if (!Run_CurrentRoom) return;
-  CInstance* made = Run_CurrentRoom->AddInstance(self->x(), self->y(), self->objectindex());
+  if (!World().Run_CurrentRoom) return;
+  CInstance* made = World().Run_CurrentRoom->AddInstance(self->x(), self->y(), self->objectindex());
   const int32_t id = made->i_id;
   made->Assign(*self);
   made->i_id = id;
@@ -52,15 +53,16 @@ void Game_PositionChange(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 // Activation: flags are set or cleared, then the room moves the instances between its arrays.
 
 void UpdateActive() {
-  if (Run_CurrentRoom) Run_CurrentRoom->UpdateActive();
+  if (World().Run_CurrentRoom) World().Run_CurrentRoom->UpdateActive();
 }
 
 // Calls fn for every deactivated instance of the current room.
 template <typename Fn>
 void ForDeactivated(Fn fn) {
-  if (!Run_CurrentRoom) return;
-  for (int32_t i = 0; i < Run_CurrentRoom->Number_Deact(); i++)
-    if (CInstance* inst = Run_CurrentRoom->GetInstanceDeact(i)) fn(inst);
+  RWorld& w = World();
+  if (!w.Run_CurrentRoom) return;
+  for (int32_t i = 0; i < w.Run_CurrentRoom->Number_Deact(); i++)
+    if (CInstance* inst = w.Run_CurrentRoom->GetInstanceDeact(i)) fn(inst);
 }
 
 // Whether the instance lies outside the region: its box does not touch it, or, without a shape,

@@ -6,6 +6,7 @@
 #include "functions/Function_Game_Families.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Random.h"
 
 namespace {
@@ -28,8 +29,9 @@ int32_t SnapDown(int32_t v, int32_t snap) {
 }
 
 void Game_MoveRandom(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  if (!Run_CurrentRoom) return;
-  int32_t w = Run_CurrentRoom->r_width, h = Run_CurrentRoom->r_height, left = 0, top = 0;
+  if (!World().Run_CurrentRoom) return;
+  int32_t w = World().Run_CurrentRoom->r_width, h = World().Run_CurrentRoom->r_height, left = 0,
+          top = 0;
   if (Game_HasShape(*self)) {
     const TRect& box = self->bbox();
     left = Round_Int32(self->x() - box.Left);
@@ -100,11 +102,12 @@ double WrapByPosition(double v, double size, double margin) {
   return v;
 }
 void Game_MoveWrap(CInstance* self, CInstance*, int32_t, Args a, RValue&) {
-  if (!Run_CurrentRoom) return;
+  RWorld& w = World();
+  if (!w.Run_CurrentRoom) return;
   const double margin = Arg_Real(a[2]);
   double x = self->x(), y = self->y();
-  if (Arg_Bool(a[0])) x = WrapByPosition(x, Run_CurrentRoom->r_width, margin);
-  if (Arg_Bool(a[1])) y = WrapByPosition(y, Run_CurrentRoom->r_height, margin);
+  if (Arg_Bool(a[0])) x = WrapByPosition(x, w.Run_CurrentRoom->r_width, margin);
+  if (Arg_Bool(a[1])) y = WrapByPosition(y, w.Run_CurrentRoom->r_height, margin);
   self->SetPosition(x, y);
 }
 

@@ -5,6 +5,7 @@
 #include "run/Motion_Grid.h"
 #include "run/Motion_Potential.h"
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "runner/resources/Path_Main.h"
 
 namespace {
@@ -14,7 +15,7 @@ using Args = RValue*;
 // The path a built-in writes into; nullptr (and the error reported) when it does not exist.
 CPath* TargetPath(const RValue& arg, RValue& r) {
   const int32_t ind = Arg_Int(arg);
-  if (Path_List.Exists(ind)) return Path_List.Get(ind);
+  if (World().Path_List.Exists(ind)) return World().Path_List.Get(ind);
   Function_Error(r, "Trying to assign to a non-existing path.");
   return nullptr;
 }

@@ -2,15 +2,15 @@
 
 #include "code/Code_Function.h"
 #include "functions/Function_Main.h"
-#include "run/Run_Global.h"
 #include "run/Run_Save.h"
+#include "run/World_Context.h"
 
 namespace {
 
 // The main loop loads after the step.
 void Game_LoadRequest(CInstance*, CInstance*, int32_t, RValue* a, RValue&) {
-  Run_PendingLoadFile = Arg_Text(a[0]);
-  Run_PendingLoadEvent = Run_RunningEvent();
+  World().Run_PendingLoadFile = Arg_Text(a[0]);
+  World().Run_PendingLoadEvent = Run_RunningEvent();
   Run_RequestRoomChange(Run_RoomChangeLoad);
 }
 

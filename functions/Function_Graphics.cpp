@@ -16,9 +16,9 @@
 #include "graphics/device/Graphics_Window.h"
 #include "graphics/world/Room_Draw.h"
 #include "platform/picture/Picture.h"
-#include "run/Run_Global.h"
 #include "run/Run_Screenshot.h"
 #include "run/Run_Secure.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
@@ -82,7 +82,7 @@ void Graphics_DisplayReset(CInstance*, CInstance*, int32_t argc, Args a, RValue&
   d.GR_D3D_MultiSample =
       wanted == 2 || wanted == 4 || wanted == 8 ? static_cast<int32_t>(wanted) : 0;
   if (d.GR_D3D_MultiSample != 0) d.GR_D3D_SwapEffect = kSwap_Discard;
-  Display_ResetPending = true;
+  World().Display_ResetPending = true;
 }
 
 // ---- the window ----
@@ -130,10 +130,10 @@ void Graphics_ScreenSync(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   GR_D3D_Set_Synchronization(Arg_Bool(a[0]));
 }
 void Graphics_ScreenAutomaticDraw(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  Run_AutomaticDraw = Arg_Bool(a[0]);
+  World().Run_AutomaticDraw = Arg_Bool(a[0]);
 }
 void Graphics_ScreenRedraw(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  GR_Screen_Redraw();
+  if (CRoom* room = World().Run_CurrentRoom) GR_Screen_Redraw(*room);
   GR_D3D_End_Frame();
   GR_D3D_Start_Frame();
 }
@@ -170,7 +170,7 @@ void Graphics_ScreenSavePart(CInstance*, CInstance*, int32_t, Args a, RValue& r)
 // Through the view being drawn, from the room position to its back-buffer pixel.
 void Graphics_DrawGetPixel(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   int rx, ry;
-  GR_Window_Room_To_Region(Run_ViewCurrent, rx, ry, Arg_Real(a[0]), Arg_Real(a[1]));
+  GR_Window_Room_To_Region(World().Run_ViewCurrent, rx, ry, Arg_Real(a[0]), Arg_Real(a[1]));
   Result_Real(r, GR_D3D_Get_Screen_Pixel(rx, ry));
 }
 

@@ -20,7 +20,7 @@
 #include "platform/window/Keyboard.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Menu.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Background_Main.h"
@@ -50,8 +50,8 @@ void Shown(F show) {
 
 // The wait ends when the game or the whole program is being ended meanwhile.
 bool Ending() {
-  return Application_Terminated() || Run_PendingRoomChange == Run_RoomChangeEnd ||
-         Run_PendingRoomChange == Run_RoomChangeFatal;
+  return Application_Terminated() || World().Run_PendingRoomChange == Run_RoomChangeEnd ||
+         World().Run_PendingRoomChange == Run_RoomChangeFatal;
 }
 
 // joystick 2 is the second device (id 1); any other number the first.
@@ -125,7 +125,7 @@ void SplashShowText(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   ShowTextFile(Arg_Text(a[0]), Arg_Int(a[1]), r);
 }
 void SplashShowWeb(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  if (Run_SecureMode) return Function_Error(r, "In secure mode you cannot open webpages.");
+  if (World().Run_SecureMode) return Function_Error(r, "In secure mode you cannot open webpages.");
   Shown([&] { Report(Splash_ShowWeb(Arg_Text(a[0]), Arg_Int(a[1])), r, "Web page not found."); });
 }
 void ShowImage(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
@@ -203,13 +203,13 @@ void HighscoreAdd(CInstance*, CInstance*, int32_t, Args a, RValue&) {
   Score_Add(Arg_Text(a[0]), Arg_Int(a[1]));
 }
 void HighscoreAddCurrent(CInstance*, CInstance*, int32_t, Args, RValue&) {
-  if (Run_Score < Score_ReadValue(10)) return;
+  if (World().Run_Score < Score_ReadValue(10)) return;
   std::string name;
   Shown([&] {
     name = Message_Input("You reached a place in the highscore table.\rPlease provide your name.",
                          "player");
   });
-  Score_Add(name, Run_Score);
+  Score_Add(name, World().Run_Score);
 }
 void HighscoreValue(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   Result_Real(r, Score_GetValue(Arg_Int(a[0])));
@@ -244,16 +244,16 @@ void ShowMessageExt(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void MessageBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t back = Arg_Int(a[0]);
-  if (!Background_List.Exists(back))
+  if (!World().Background_List.Exists(back))
     return Function_Error(r, "Trying to set a non-existing message background");
-  std::unique_ptr<TPicture> picture = Background_List.Get(back)->Bitmap().CreateBitmap();
+  std::unique_ptr<TPicture> picture = World().Background_List.Get(back)->Bitmap().CreateBitmap();
   Message_SetBackground(picture.get());
 }
 void MessageButton(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t spr = Arg_Int(a[0]);
-  if (!Sprite_List.Exists(spr))
+  if (!World().Sprite_List.Exists(spr))
     return Function_Error(r, "Trying to set a non-existing message button");
-  const CSprite* sprite = Sprite_List.Get(spr);
+  const CSprite* sprite = World().Sprite_List.Get(spr);
   std::unique_ptr<TPicture> images[3];
   for (int i = 0; i < 3; i++) {
     const TBitmap32* b = sprite->Bitmap(i);

@@ -21,7 +21,7 @@
 #include "platform/window/Window.h"
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Object_Main.h"
 #include "windows/Debug_Main.h"
 
@@ -36,9 +36,10 @@ constexpr int32_t kArgumentSlots = 16;
 // The running event as defined for the parent of the object that defines it (or the parent's
 // nearest ancestor).
 void Misc_EventInherited(CInstance* self, CInstance* other, int32_t, Args, RValue&) {
-  const CObject* object = Object_List.Get(Run_EventObject);
-  if (!object || !Object_List.Exists(object->o_parent)) return;
-  Event_PerformObject(self, other, object->o_parent, Run_EventType, Run_EventNumber);
+  RWorld& w = World();
+  const CObject* object = w.Object_List.Get(w.Run_EventObject);
+  if (!object || !w.Object_List.Exists(object->o_parent)) return;
+  Event_PerformObject(self, other, object->o_parent, w.Run_EventType, w.Run_EventNumber);
 }
 void Misc_EventPerform(CInstance* self, CInstance* other, int32_t, Args a, RValue&) {
   Event_Perform(self, other, Arg_Int(a[0]), Arg_Int(a[1]));

@@ -10,7 +10,7 @@
 #include "functions/Function_Misc_Families.h"
 #include "media/Media_Context.h"
 #include "media/Support_DLL.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Various.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr int32_t kMaxStringArguments = 4;  // beyond this count every argument 
 
 // In secure mode: reports the refusal and returns true (the built-in then does nothing else).
 bool SecureRefuses(RValue& r) {
-  if (!Run_SecureMode) return false;
+  if (!World().Run_SecureMode) return false;
   Function_Error(r, "In secure mode you cannot use DLLs");
   return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/picture/Picture.h"
 #include "run/Run_Screenshot.h"
 #include "run/Run_Secure.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Sound_Main.h"
@@ -71,7 +72,7 @@ int32_t BoxBottom(const CSprite& s) { return s.BoundingBox().Bottom; }
 
 // (ind, xoff, yoff)
 void Sprite_SetOffset(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (CSprite* s = Sprite_List.Get(Arg_Int(a[0]))) {
+  if (CSprite* s = World().Sprite_List.Get(Arg_Int(a[0]))) {
     s->SetXOrigin(Arg_Int(a[1]));
     s->SetYOrigin(Arg_Int(a[2]));
   }
@@ -79,8 +80,8 @@ void Sprite_SetOffset(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 
 // (ind, spr)
 void Sprite_SetAlphaFromSprite(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  CSprite* s = Sprite_List.Get(Arg_Int(a[0]));
-  const CSprite* from = Sprite_List.Get(Arg_Int(a[1]));
+  CSprite* s = World().Sprite_List.Get(Arg_Int(a[0]));
+  const CSprite* from = World().Sprite_List.Get(Arg_Int(a[1]));
   if (s && from) s->SetAlphaFromSprite(from);
 }
 
@@ -88,19 +89,19 @@ void Sprite_SetAlphaFromSprite(CInstance*, CInstance*, int32_t, Args a, RValue&)
 // even when nothing is captured.
 template <typename From>
 void Sprite_CreateFrom(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const int32_t ind = Sprite_List.AddEmpty();
+  const int32_t ind = World().Sprite_List.AddEmpty();
   Result_Real(r, ind);
   std::unique_ptr<TPicture> picture = From::Grab(a);
   if (!picture) return;
   Args p = a + From::kArgs;
-  Sprite_List.Get(ind)->CreateFromBitmap(picture.get(), Trunc_Int32(Arg_Real(p[0])),
-                                         Arg_Above(p[1]), Arg_Int(p[2]), Arg_Int(p[3]));
+  World().Sprite_List.Get(ind)->CreateFromBitmap(picture.get(), Trunc_Int32(Arg_Real(p[0])),
+                                                 Arg_Above(p[1]), Arg_Int(p[2]), Arg_Int(p[3]));
 }
 
 // (ind, capture, removeback, smooth): the capture as a further sub-image.
 template <typename From>
 void Sprite_AddFrom(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CSprite* s = Sprite_List.Get(Arg_Int(a[0]));
+  CSprite* s = World().Sprite_List.Get(Arg_Int(a[0]));
   if (!s) return Function_Error(r, "Trying to add to non-existing sprite.");
   std::unique_ptr<TPicture> picture = From::Grab(a + 1);
   if (!picture) return;
@@ -115,41 +116,43 @@ void Sprite_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 // (ind, fname, imgnumb, removeback, smooth, xorig, yorig)
 void Sprite_Replace(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Replace(Sprite_List, a, r, "Trying to replace non-existing sprite.", [a](int32_t ind) {
-    return Sprite_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])), Arg_Int(a[2]), Arg_Bool(a[3]),
-                                  Arg_Bool(a[4]), Arg_Int(a[5]), Arg_Int(a[6]));
-  });
+  resource::Replace(
+      World().Sprite_List, a, r, "Trying to replace non-existing sprite.", [a](int32_t ind) {
+        return Sprite_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])), Arg_Int(a[2]),
+                                      Arg_Bool(a[3]), Arg_Bool(a[4]), Arg_Int(a[5]), Arg_Int(a[6]));
+      });
 }
 void Sprite_AddSprite(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   resource::Add(r, Sprite_AddFromSpriteFile(File_GamePath(Arg_Text(a[0]))));
 }
 void Sprite_ReplaceSprite(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Replace(Sprite_List, a, r, "Trying to replace non-existing sprite.", [a](int32_t ind) {
-    return Sprite_ReplaceFromSpriteFile(ind, File_GamePath(Arg_Text(a[1])));
-  });
+  resource::Replace(World().Sprite_List, a, r, "Trying to replace non-existing sprite.",
+                    [a](int32_t ind) {
+                      return Sprite_ReplaceFromSpriteFile(ind, File_GamePath(Arg_Text(a[1])));
+                    });
 }
 void Sprite_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Delete(Sprite_List, a, r, "Trying to delete non-existing sprite.");
+  resource::Delete(World().Sprite_List, a, r, "Trying to delete non-existing sprite.");
 }
 void Sprite_Duplicate(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Duplicate(Sprite_List, a, r, "Trying to duplicate non-existing sprite.");
+  resource::Duplicate(World().Sprite_List, a, r, "Trying to duplicate non-existing sprite.");
 }
 void Sprite_Assign(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Assign(Sprite_List, a, r, "Error assigning a sprite.");
+  resource::Assign(World().Sprite_List, a, r, "Error assigning a sprite.");
 }
 
 // (ind, spr): the sub-images of spr appended to ind.
 void Sprite_Merge(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CSprite* s = Sprite_List.Get(Arg_Int(a[0]));
+  CSprite* s = World().Sprite_List.Get(Arg_Int(a[0]));
   if (!s) return Function_Error(r, "Trying to merge to non-existing sprite.");
-  const CSprite* from = Sprite_List.Get(Arg_Int(a[1]));
+  const CSprite* from = World().Sprite_List.Get(Arg_Int(a[1]));
   if (!from) return Function_Error(r, "Trying to merge from non-existing sprite.");
   s->AddFromSprite(from);
 }
 
 // (ind, subimg, fname): a sub-image index out of range writes nothing.
 void Sprite_Save(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const CSprite* s = Sprite_List.Get(Arg_Int(a[0]));
+  const CSprite* s = World().Sprite_List.Get(Arg_Int(a[0]));
   const std::string& name = Arg_Text(a[2]);
   if (SaveAllowed(r, s != nullptr, "sprite", name))
     SaveImage(name, s->GetWindowsBitmap(Arg_Int(a[1])));
@@ -157,7 +160,7 @@ void Sprite_Save(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 // (ind, fname): the sub-images side by side, from the left, as a PNG whatever the name.
 void Sprite_SaveStrip(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const CSprite* s = Sprite_List.Get(Arg_Int(a[0]));
+  const CSprite* s = World().Sprite_List.Get(Arg_Int(a[0]));
   const std::string& name = Arg_Text(a[1]);
   if (!SaveAllowed(r, s != nullptr, "sprite", name) || s->Count() == 0) return;
   const int64_t width = int64_t{s->Width()} * s->Count();
@@ -170,7 +173,7 @@ void Sprite_SaveStrip(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 
 // (ind, sepmasks, bboxmode, bbleft, bbtop, bbright, bbbottom, kind, tolerance)
 void Sprite_CollisionMask(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CSprite* s = Sprite_List.Get(Arg_Int(a[0]));
+  CSprite* s = World().Sprite_List.Get(Arg_Int(a[0]));
   if (!s) return Function_Error(r, "Trying to set collision mode for non-existing sprite.");
   s->ComputeMask(Arg_Bool(a[1]), Arg_Int(a[2]),
                  TRect{Arg_Int(a[3]), Arg_Int(a[4]), Arg_Int(a[5]), Arg_Int(a[6])}, Arg_Int(a[7]),
@@ -184,8 +187,8 @@ void Sprite_SetCacheSize(CInstance*, CInstance*, int32_t, Args, RValue& r) { Res
 
 // (ind, back)
 void Background_SetAlphaFromBackground(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  CBackground* b = Background_List.Get(Arg_Int(a[0]));
-  const CBackground* from = Background_List.Get(Arg_Int(a[1]));
+  CBackground* b = World().Background_List.Get(Arg_Int(a[0]));
+  const CBackground* from = World().Background_List.Get(Arg_Int(a[1]));
   if (b && from) b->SetAlphaFromBackground(from);
 }
 
@@ -193,25 +196,25 @@ void Background_SetAlphaFromBackground(CInstance*, CInstance*, int32_t, Args a, 
 // when nothing is captured.
 template <typename From>
 void Background_CreateFrom(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const int32_t ind = Background_List.AddEmpty();
+  const int32_t ind = World().Background_List.AddEmpty();
   Result_Real(r, ind);
   std::unique_ptr<TPicture> picture = From::Grab(a);
   if (!picture) return;
   Args p = a + From::kArgs;
-  Background_List.Get(ind)->CreateFromBitmap(picture.get(), Arg_Bool(p[0]), Arg_Bool(p[1]));
+  World().Background_List.Get(ind)->CreateFromBitmap(picture.get(), Arg_Bool(p[0]), Arg_Bool(p[1]));
 }
 
 // (w, h, col)
 void Background_CreateColor(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const int32_t ind = Background_List.AddEmpty();
-  Background_List.Get(ind)->CreateColor(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Color(a[2]));
+  const int32_t ind = World().Background_List.AddEmpty();
+  World().Background_List.Get(ind)->CreateColor(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Color(a[2]));
   Result_Real(r, ind);
 }
 // (w, h, col1, col2, kind)
 void Background_CreateGradient(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const int32_t ind = Background_List.AddEmpty();
-  Background_List.Get(ind)->CreateGradient(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Color(a[2]),
-                                           Arg_Color(a[3]), Arg_Int(a[4]));
+  const int32_t ind = World().Background_List.AddEmpty();
+  World().Background_List.Get(ind)->CreateGradient(Arg_Int(a[0]), Arg_Int(a[1]), Arg_Color(a[2]),
+                                                   Arg_Color(a[3]), Arg_Int(a[4]));
   Result_Real(r, ind);
 }
 
@@ -222,7 +225,7 @@ void Background_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 // (ind, fname, removeback, smooth)
 void Background_Replace(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Replace(Background_List, a, r, "Trying to replace non-existing background.",
+  resource::Replace(World().Background_List, a, r, "Trying to replace non-existing background.",
                     [a](int32_t ind) {
                       return Background_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])),
                                                         Arg_Bool(a[2]), Arg_Bool(a[3]));
@@ -232,24 +235,26 @@ void Background_AddBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r
   resource::Add(r, Background_AddFromBackgroundFile(File_GamePath(Arg_Text(a[0]))));
 }
 void Background_ReplaceBackground(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Replace(
-      Background_List, a, r, "Trying to replace non-existing background.", [a](int32_t ind) {
-        return Background_ReplaceFromBackgroundFile(ind, File_GamePath(Arg_Text(a[1])));
-      });
+  resource::Replace(World().Background_List, a, r, "Trying to replace non-existing background.",
+                    [a](int32_t ind) {
+                      return Background_ReplaceFromBackgroundFile(ind,
+                                                                  File_GamePath(Arg_Text(a[1])));
+                    });
 }
 void Background_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Delete(Background_List, a, r, "Trying to delete non-existing background.");
+  resource::Delete(World().Background_List, a, r, "Trying to delete non-existing background.");
 }
 void Background_Duplicate(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Duplicate(Background_List, a, r, "Trying to duplicate non-existing background.");
+  resource::Duplicate(World().Background_List, a, r,
+                      "Trying to duplicate non-existing background.");
 }
 void Background_Assign(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Assign(Background_List, a, r, "Error assigning a background.");
+  resource::Assign(World().Background_List, a, r, "Error assigning a background.");
 }
 
 // (ind, fname)
 void Background_Save(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const CBackground* b = Background_List.Get(Arg_Int(a[0]));
+  const CBackground* b = World().Background_List.Get(Arg_Int(a[0]));
   const std::string& name = Arg_Text(a[1]);
   if (SaveAllowed(r, b != nullptr, "background", name)) SaveImage(name, b->GetWindowsBitmap());
 }
@@ -257,10 +262,10 @@ void Background_Save(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // ---- sounds ----
 
 void Sound_Discard(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (CSound* s = Sound_List.Get(Arg_Int(a[0]))) s->Discard();
+  if (CSound* s = World().Sound_List.Get(Arg_Int(a[0]))) s->Discard();
 }
 void Sound_Restore(CInstance*, CInstance*, int32_t, Args a, RValue&) {
-  if (CSound* s = Sound_List.Get(Arg_Int(a[0]))) s->Restore();
+  if (CSound* s = World().Sound_List.Get(Arg_Int(a[0]))) s->Restore();
 }
 
 // (fname, kind, preload)
@@ -269,20 +274,22 @@ void Sound_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 // (ind, fname, kind, preload)
 void Sound_Replace(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Replace(Sound_List, a, r, "Trying to replace non-existing sound.", [a](int32_t ind) {
-    return Sound_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])), Arg_Int(a[2]), Arg_Bool(a[3]));
-  });
+  resource::Replace(World().Sound_List, a, r, "Trying to replace non-existing sound.",
+                    [a](int32_t ind) {
+                      return Sound_ReplaceFromFile(ind, File_GamePath(Arg_Text(a[1])),
+                                                   Arg_Int(a[2]), Arg_Bool(a[3]));
+                    });
 }
 // The sound engine's slot goes with the sound (its destructor frees it), so a deleted sound
 // stops playing.
 void Sound_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Delete(Sound_List, a, r, "Trying to delete non-existing sound.");
+  resource::Delete(World().Sound_List, a, r, "Trying to delete non-existing sound.");
 }
 
 // ---- fonts ----
 
 void Font_GetFontName(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const CFont* f = Font_List.Get(Arg_Int(a[0]));
+  const CFont* f = World().Font_List.Get(Arg_Int(a[0]));
   Result_Text(r, f ? f->s_name : std::string());
 }
 
@@ -293,46 +300,48 @@ void Font_Add(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 // (ind, name, size, bold, italic, first, last)
 void Font_Replace(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Replace(Font_List, a, r, "Trying to replace non-existing font.", [a](int32_t ind) {
-    return Font_ReplaceFromSystemFont(ind, Arg_Text(a[1]), Arg_Int(a[2]), Arg_Bool(a[3]),
-                                      Arg_Bool(a[4]), Arg_Int(a[5]), Arg_Int(a[6]));
-  });
+  resource::Replace(
+      World().Font_List, a, r, "Trying to replace non-existing font.", [a](int32_t ind) {
+        return Font_ReplaceFromSystemFont(ind, Arg_Text(a[1]), Arg_Int(a[2]), Arg_Bool(a[3]),
+                                          Arg_Bool(a[4]), Arg_Int(a[5]), Arg_Int(a[6]));
+      });
 }
 // (spr, first, prop, sep)
 void Font_AddSprite(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t spr = Arg_Int(a[0]);
-  if (!Sprite_List.Exists(spr))
+  if (!World().Sprite_List.Exists(spr))
     return Function_Error(r, "Trying to create font from non-existing sprite.");
   resource::Add(r, Font_AddFromSprite(spr, Arg_Int(a[1]), Arg_Bool(a[2]), Arg_Int(a[3])));
 }
 // (ind, spr, first, prop, sep)
 void Font_ReplaceSprite(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const int32_t ind = Arg_Int(a[0]), spr = Arg_Int(a[1]);
-  if (!Font_List.Exists(ind)) return Function_Error(r, "Trying to replace non-existing font.");
-  if (!Sprite_List.Exists(spr))
+  if (!World().Font_List.Exists(ind))
+    return Function_Error(r, "Trying to replace non-existing font.");
+  if (!World().Sprite_List.Exists(spr))
     return Function_Error(r, "Trying to replace font from non-existing sprite.");
   Result_Bool(r, Font_ReplaceFromSprite(ind, spr, Arg_Int(a[2]), Arg_Bool(a[3]), Arg_Int(a[4])));
 }
 void Font_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Delete(Font_List, a, r, "Trying to delete non-existing font.");
+  resource::Delete(World().Font_List, a, r, "Trying to delete non-existing font.");
 }
 
 }  // namespace
 
 void Function_Resource_Media_Register() {
   using namespace resource;
-  Code_Function_Add("sprite_name", Name<Sprite_List>, 1);
-  Code_Function_Add("sprite_exists", Exists<Sprite_List>, 1);
-  Code_Function_Add("sprite_get_name", Name<Sprite_List>, 1);
-  Code_Function_Add("sprite_get_number", Query<Sprite_List, &CSprite::Count>, 1);
-  Code_Function_Add("sprite_get_width", Query<Sprite_List, &CSprite::Width>, 1);
-  Code_Function_Add("sprite_get_height", Query<Sprite_List, &CSprite::Height>, 1);
-  Code_Function_Add("sprite_get_xoffset", Query<Sprite_List, &CSprite::XOrigin>, 1);
-  Code_Function_Add("sprite_get_yoffset", Query<Sprite_List, &CSprite::YOrigin>, 1);
-  Code_Function_Add("sprite_get_bbox_left", Query<Sprite_List, BoxLeft>, 1);
-  Code_Function_Add("sprite_get_bbox_right", Query<Sprite_List, BoxRight>, 1);
-  Code_Function_Add("sprite_get_bbox_top", Query<Sprite_List, BoxTop>, 1);
-  Code_Function_Add("sprite_get_bbox_bottom", Query<Sprite_List, BoxBottom>, 1);
+  Code_Function_Add("sprite_name", Name<&RWorld::Sprite_List>, 1);
+  Code_Function_Add("sprite_exists", Exists<&RWorld::Sprite_List>, 1);
+  Code_Function_Add("sprite_get_name", Name<&RWorld::Sprite_List>, 1);
+  Code_Function_Add("sprite_get_number", Query<&RWorld::Sprite_List, &CSprite::Count>, 1);
+  Code_Function_Add("sprite_get_width", Query<&RWorld::Sprite_List, &CSprite::Width>, 1);
+  Code_Function_Add("sprite_get_height", Query<&RWorld::Sprite_List, &CSprite::Height>, 1);
+  Code_Function_Add("sprite_get_xoffset", Query<&RWorld::Sprite_List, &CSprite::XOrigin>, 1);
+  Code_Function_Add("sprite_get_yoffset", Query<&RWorld::Sprite_List, &CSprite::YOrigin>, 1);
+  Code_Function_Add("sprite_get_bbox_left", Query<&RWorld::Sprite_List, BoxLeft>, 1);
+  Code_Function_Add("sprite_get_bbox_right", Query<&RWorld::Sprite_List, BoxRight>, 1);
+  Code_Function_Add("sprite_get_bbox_top", Query<&RWorld::Sprite_List, BoxTop>, 1);
+  Code_Function_Add("sprite_get_bbox_bottom", Query<&RWorld::Sprite_List, BoxBottom>, 1);
   Code_Function_Add("sprite_set_offset", Sprite_SetOffset, 3);
   Code_Function_Add("sprite_set_alpha_from_sprite", Sprite_SetAlphaFromSprite, 2);
   Code_Function_Add("sprite_create_from_screen", Sprite_CreateFrom<TScreenGrab>, 8);
@@ -353,11 +362,13 @@ void Function_Resource_Media_Register() {
   Code_Function_Add("sprite_set_cache_size", Sprite_SetCacheSize, 2);
   Code_Function_Add("sprite_set_cache_size_ext", Sprite_SetCacheSize, 3);
 
-  Code_Function_Add("background_name", Name<Background_List>, 1);
-  Code_Function_Add("background_exists", Exists<Background_List>, 1);
-  Code_Function_Add("background_get_name", Name<Background_List>, 1);
-  Code_Function_Add("background_get_width", Query<Background_List, &CBackground::Width>, 1);
-  Code_Function_Add("background_get_height", Query<Background_List, &CBackground::Height>, 1);
+  Code_Function_Add("background_name", Name<&RWorld::Background_List>, 1);
+  Code_Function_Add("background_exists", Exists<&RWorld::Background_List>, 1);
+  Code_Function_Add("background_get_name", Name<&RWorld::Background_List>, 1);
+  Code_Function_Add("background_get_width", Query<&RWorld::Background_List, &CBackground::Width>,
+                    1);
+  Code_Function_Add("background_get_height", Query<&RWorld::Background_List, &CBackground::Height>,
+                    1);
   Code_Function_Add("background_set_alpha_from_background", Background_SetAlphaFromBackground, 2);
   Code_Function_Add("background_create_from_screen", Background_CreateFrom<TScreenGrab>, 6);
   Code_Function_Add("background_create_from_surface", Background_CreateFrom<TSurfaceGrab>, 7);
@@ -372,26 +383,26 @@ void Function_Resource_Media_Register() {
   Code_Function_Add("background_assign", Background_Assign, 2);
   Code_Function_Add("background_save", Background_Save, 2);
 
-  Code_Function_Add("sound_name", Name<Sound_List>, 1);
-  Code_Function_Add("sound_exists", Exists<Sound_List>, 1);
-  Code_Function_Add("sound_get_name", Name<Sound_List>, 1);
-  Code_Function_Add("sound_get_kind", Query<Sound_List, &CSound::s_kind>, 1);
-  Code_Function_Add("sound_get_preload", Query<Sound_List, &CSound::s_preload>, 1);
+  Code_Function_Add("sound_name", Name<&RWorld::Sound_List>, 1);
+  Code_Function_Add("sound_exists", Exists<&RWorld::Sound_List>, 1);
+  Code_Function_Add("sound_get_name", Name<&RWorld::Sound_List>, 1);
+  Code_Function_Add("sound_get_kind", Query<&RWorld::Sound_List, &CSound::s_kind>, 1);
+  Code_Function_Add("sound_get_preload", Query<&RWorld::Sound_List, &CSound::s_preload>, 1);
   Code_Function_Add("sound_discard", Sound_Discard, 1);
   Code_Function_Add("sound_restore", Sound_Restore, 1);
   Code_Function_Add("sound_add", Sound_Add, 3);
   Code_Function_Add("sound_replace", Sound_Replace, 4);
   Code_Function_Add("sound_delete", Sound_Delete, 1);
 
-  Code_Function_Add("font_name", Name<Font_List>, 1);
-  Code_Function_Add("font_exists", Exists<Font_List>, 1);
-  Code_Function_Add("font_get_name", Name<Font_List>, 1);
+  Code_Function_Add("font_name", Name<&RWorld::Font_List>, 1);
+  Code_Function_Add("font_exists", Exists<&RWorld::Font_List>, 1);
+  Code_Function_Add("font_get_name", Name<&RWorld::Font_List>, 1);
   Code_Function_Add("font_get_fontname", Font_GetFontName, 1);
-  Code_Function_Add("font_get_size", Query<Font_List, &CFont::s_size>, 1);
-  Code_Function_Add("font_get_bold", Query<Font_List, &CFont::s_bold>, 1);
-  Code_Function_Add("font_get_italic", Query<Font_List, &CFont::s_italic>, 1);
-  Code_Function_Add("font_get_first", Query<Font_List, &CFont::s_first>, 1);
-  Code_Function_Add("font_get_last", Query<Font_List, &CFont::s_last>, 1);
+  Code_Function_Add("font_get_size", Query<&RWorld::Font_List, &CFont::s_size>, 1);
+  Code_Function_Add("font_get_bold", Query<&RWorld::Font_List, &CFont::s_bold>, 1);
+  Code_Function_Add("font_get_italic", Query<&RWorld::Font_List, &CFont::s_italic>, 1);
+  Code_Function_Add("font_get_first", Query<&RWorld::Font_List, &CFont::s_first>, 1);
+  Code_Function_Add("font_get_last", Query<&RWorld::Font_List, &CFont::s_last>, 1);
   Code_Function_Add("font_add", Font_Add, 6);
   Code_Function_Add("font_replace", Font_Replace, 7);
   Code_Function_Add("font_add_sprite", Font_AddSprite, 4);

@@ -1,10 +1,12 @@
 #pragma once
 // The shapes the resource built-ins share, over a resource list (Exists, Get, GetName, Delete,
-// Duplicate, Assign as TResourceList has them). Messages are the family's own.
+// Duplicate, Assign as TResourceList has them), named by its member of the world's record
+// (&RWorld::Sprite_List). Messages are the family's own.
 #include <cstdint>
 #include <functional>
 
 #include "functions/Function_Main.h"
+#include "run/World_Context.h"
 
 class CInstance;
 
@@ -13,22 +15,22 @@ namespace resource {
 using Args = RValue*;
 
 // (ind): 1 when the resource exists, else 0.
-template <auto& List>
+template <auto List>
 void Exists(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Bool(r, List.Exists(Arg_Int(a[0])));
+  Result_Bool(r, (World().*List).Exists(Arg_Int(a[0])));
 }
 
 // (ind): its name; "<undefined>" when it does not exist.
-template <auto& List>
+template <auto List>
 void Name(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  Result_Text(r, List.GetName(Arg_Int(a[0])));
+  Result_Text(r, (World().*List).GetName(Arg_Int(a[0])));
 }
 
 // (ind): a property as a real (a member, a method or a routine of the resource); -1 when the
 // resource does not exist.
-template <auto& List, auto Property>
+template <auto List, auto Property>
 void Query(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  const auto* res = List.Get(Arg_Int(a[0]));
+  const auto* res = (World().*List).Get(Arg_Int(a[0]));
   Result_Real(r, res ? static_cast<double>(std::invoke(Property, *res)) : -1.0);
 }
 

@@ -17,6 +17,7 @@
 #include "run/Event_Retire.h"
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Path_Main.h"
@@ -33,7 +34,7 @@ using Args = RValue*;
 
 template <typename F>
 auto* Entry(const RValue& ind) {
-  return F::list.Exists(Arg_Int(ind)) ? F::list.Get(Arg_Int(ind)) : nullptr;
+  return (World().*F::list).Exists(Arg_Int(ind)) ? (World().*F::list).Get(Arg_Int(ind)) : nullptr;
 }
 
 template <typename F>
@@ -60,7 +61,7 @@ void Shape_Set(CInstance*, CInstance*, int32_t, Args a, RValue&) {
 
 template <typename F>
 void Shape_AddEmpty(CInstance*, CInstance*, int32_t, Args, RValue& r) {
-  resource::Add(r, F::list.AddEmpty());
+  resource::Add(r, (World().*F::list).AddEmpty());
 }
 
 template <typename F>
@@ -68,27 +69,27 @@ void Shape_Delete(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   if constexpr (F::running) {
     if (auto* e = Entry<F>(a[0])) Event_RetireValue(std::move(*e));  // one of its events may run
   }
-  resource::Delete(F::list, a, r, F::deleteMessage);
+  resource::Delete(World().*F::list, a, r, F::deleteMessage);
 }
 
 template <typename F>
 void Shape_Duplicate(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Duplicate(F::list, a, r, F::duplicateMessage);
+  resource::Duplicate(World().*F::list, a, r, F::duplicateMessage);
 }
 
 template <typename F>
 void Shape_Assign(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  resource::Assign(F::list, a, r, F::assignMessage);
+  resource::Assign(World().*F::list, a, r, F::assignMessage);
 }
 
 // ---- Families.
 
 struct FScript {
-  static constexpr auto& list = Script_List;
+  static constexpr auto list = &RWorld::Script_List;
 };
 
 struct FPath {
-  static constexpr auto& list = Path_List;
+  static constexpr auto list = &RWorld::Path_List;
   static constexpr bool running = false;
   static constexpr const char* deleteMessage = "Trying to delete non-existing path.";
   static constexpr const char* duplicateMessage = "Trying to duplicate non-existing path.";
@@ -96,19 +97,19 @@ struct FPath {
 };
 
 struct FTimeLine {
-  static constexpr auto& list = TimeLine_List;
+  static constexpr auto list = &RWorld::TimeLine_List;
   static constexpr bool running = true;
   static constexpr const char* deleteMessage = "Trying to delete non-existing timeline.";
 };
 
 struct FObject {
-  static constexpr auto& list = Object_List;
+  static constexpr auto list = &RWorld::Object_List;
   static constexpr bool running = true;
   static constexpr const char* deleteMessage = "Trying to delete non-existing object.";
 };
 
 struct FRoom {
-  static constexpr auto& list = Room_List;
+  static constexpr auto list = &RWorld::Room_List;
   static constexpr const char* duplicateMessage = "Trying to duplicate non-existing room.";
   static constexpr const char* assignMessage = "Error assigning a room.";
 };
@@ -354,7 +355,7 @@ template <bool Ext>
 void Room_TileAdd(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
   const double failed = Ext ? 0 : -1;
   Result_Real(r, failed);
-  if (!Background_List.Exists(Arg_Int(a[1]))) {
+  if (!World().Background_List.Exists(Arg_Int(a[1]))) {
     Function_Error(r, "Background does not exist.");
     return Result_Real(r, failed);
   }

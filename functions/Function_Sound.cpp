@@ -6,6 +6,7 @@
 #include "media/Support_CD.h"
 #include "platform/filename/GamePath.h"
 #include "platform/mci/MCI.h"
+#include "run/World_Context.h"
 #include "runner/resources/Sound_Main.h"
 
 namespace {
@@ -17,7 +18,7 @@ constexpr size_t kMciReplyLength = 255;  // the reply length a raw command strin
 // The engine slot of the sound the argument names (restored first when it was discarded); false
 // after reporting "Sound does not exist." when it names none.
 bool SoundArg(const RValue& arg, RValue& r, int32_t& slot) {
-  CSound* sound = Sound_List.Get(Arg_Int(arg));
+  CSound* sound = World().Sound_List.Get(Arg_Int(arg));
   if (!sound) {
     Function_Error(r, "Sound does not exist.");
     return false;
@@ -37,7 +38,7 @@ void Sound_Stop(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 }
 void Sound_StopAll(CInstance*, CInstance*, int32_t, Args, RValue&) { SND_StopAll(); }
 void Sound_IsPlaying(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
-  CSound* sound = Sound_List.Get(Arg_Int(a[0]));
+  CSound* sound = World().Sound_List.Get(Arg_Int(a[0]));
   Result_Bool(r, sound && SND_IsPlaying(sound->GetSoundId()));
 }
 void Sound_Volume(CInstance*, CInstance*, int32_t, Args a, RValue& r) {

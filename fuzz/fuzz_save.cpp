@@ -10,6 +10,7 @@
 #include "fuzz/Fuzz_Save_World.h"
 #include "run/Run_Room.h"
 #include "run/Run_Save.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -24,11 +25,12 @@ std::vector<uint8_t> State(const std::string& name) {
 
 // The game just started, with one global of its own.
 void Restart() {
-  Run_Global_Reset();
+  RWorld& w = World();
+  World_Reset();
   Variable_InitGlobals();
-  Instance_LastId = first_instance;
-  Tile_LastId = first_tile;
-  Runner_GameId = 4242;
+  w.Instance_LastId = first_instance;
+  w.Tile_LastId = first_tile;
+  w.Runner_GameId = 4242;
   Run_StartGame();
   Variable_SetGlobal(Fuzz_Variable(1), 3, Code_String("before"));
 }
@@ -38,8 +40,8 @@ void Restart() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   folder = Fuzz_Setup("fuzz_save");
   Fuzz_MakeSaveWorld();
-  first_instance = Instance_LastId;
-  first_tile = Tile_LastId;
+  first_instance = World().Instance_LastId;
+  first_tile = World().Tile_LastId;
   Restart();
   before = State("before.sav");
   return 0;

@@ -9,6 +9,7 @@
 #include "fuzz/Fuzz_Save_World.h"
 #include "run/Run_Room.h"
 #include "run/Run_Save.h"
+#include "run/World_Context.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -22,15 +23,15 @@ int main(int argc, char** argv) {
   Game_Save(dir + "/start.sav");
 
   Run_ChangeRoom(1);
-  Run_Score = 1234;
-  Run_Lives = 3;
-  Run_Health = 87.5;
-  Run_StepCount = 99;
-  Run_TransitionKind = 7;
+  World().Run_Score = 1234;
+  World().Run_Lives = 3;
+  World().Run_Health = 87.5;
+  World().Run_StepCount = 99;
+  World().Run_TransitionKind = 7;
   Variable_SetGlobal(Fuzz_Variable(1), 0, Code_Real(6.25));
   Variable_SetGlobal(Fuzz_Variable(1), 32001, Code_String("row one"));
   Variable_DeclareGlobal(Fuzz_Variable(12));
-  CInstance* a = Run_CurrentRoom->GetInstance(0);
+  CInstance* a = World().Run_CurrentRoom->GetInstance(0);
   a->SetHSpeed(3);
   a->SetVSpeed(-4);
   a->SetAlarm(3, 17);
@@ -39,14 +40,14 @@ int main(int argc, char** argv) {
   a->i_timelineindex = 1;
   a->i_vars.SetVar(Fuzz_Variable(2), 0, Code_String("mine"));
   a->i_vars.SetVar(Fuzz_Variable(2), 5, Code_Real(-2));
-  Run_CurrentRoom->GetInstance(1)->i_deactivated = true;
-  Run_CurrentRoom->UpdateActive();
+  World().Run_CurrentRoom->GetInstance(1)->i_deactivated = true;
+  World().Run_CurrentRoom->UpdateActive();
   RTile tile;
   tile.x = 8;
   tile.w = tile.h = 16;
   tile.depth = -5;
   tile.alpha = 0.5;
-  Run_CurrentRoom->AddTile(tile);
+  World().Run_CurrentRoom->AddTile(tile);
   Game_Save(dir + "/played.sav");
   return Script().Code_ErrorLast.empty() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include "run/Collision_Watch.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ void CCollisionGrid::Cells(const TGridRegion& r, int32_t& cx0, int32_t& cy0, int
 }
 
 void CCollisionGrid::Build() {
+  RWorld& w = World();
   const int32_t n = Count();
   g_entries.assign(static_cast<size_t>(n), TEntry{});
   g_hot.assign(static_cast<size_t>(n), THot{});
@@ -149,9 +151,9 @@ void CCollisionGrid::Build() {
       for (int32_t cx = e.cx0; cx <= e.cx1; cx++)
         g_items[static_cast<size_t>(fill[static_cast<size_t>(cy * g_nx + cx)]++)] = i;
   }
-  g_lists = Collision_Watch.lists;
-  Collision_Watch.recording = true;
-  g_seen = Collision_Watch.moved.size();
+  g_lists = w.Collision_Watch.lists;
+  w.Collision_Watch.recording = true;
+  g_seen = w.Collision_Watch.moved.size();
 }
 
 size_t CCollisionGrid::Slot(const CInstance* inst) const {
@@ -199,12 +201,13 @@ void CCollisionGrid::Loosen(int32_t pos) {
 }
 
 bool CCollisionGrid::Sync(CRoom* room, TGridList list, int32_t obj) {
-  bool stale = room != g_room || list != g_list || obj != g_obj || g_lists != Collision_Watch.lists;
+  bool stale =
+      room != g_room || list != g_list || obj != g_obj || g_lists != World().Collision_Watch.lists;
   g_room = room;
   g_list = list;
   g_obj = obj;
   const int32_t n = Count();
-  const std::vector<CInstance*>& moved = Collision_Watch.moved;
+  const std::vector<CInstance*>& moved = World().Collision_Watch.moved;
   if (!stale)
     stale = n < static_cast<int32_t>(g_entries.size()) ||
             moved.size() - g_seen > g_entries.size() / 4 + 16;

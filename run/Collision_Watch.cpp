@@ -1,10 +1,11 @@
 #include "run/Collision_Watch.h"
 
-RCollisionWatch Collision_Watch;
+#include "run/World_Context.h"
 
 void Collision_ListsChanged() {
-  Collision_Watch.changes++;
-  Collision_Watch.lists++;
-  Collision_Watch.recording = false;
-  Collision_Watch.moved.clear();
+  RWorld& w = World();
+  w.Collision_Watch.changes++;
+  w.Collision_Watch.lists++;
+  w.Collision_Watch.recording = false;
+  w.Collision_Watch.moved.clear();
 }

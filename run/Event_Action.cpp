@@ -12,14 +12,14 @@
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/TimeLine_Main.h"
 
 namespace {
 
-bool Pending() { return Run_PendingRoomChange != Run_RoomChangeNone; }
+bool Pending() { return World().Run_PendingRoomChange != Run_RoomChangeNone; }
 
 int32_t ArgumentCount(const CAction& a) {
   return std::clamp(a.act_argumentcount, 0, Action_MaxArguments);
@@ -37,7 +37,7 @@ void EvaluateArgument(CInstance* self, CInstance* other, const CAction& a, int32
 
 // A function action's call; a script or extension function that fails is reported like code.
 void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& result) {
-  Action_Relative = a.act_userelative && a.act_relative;
+  World().Action_Relative = a.act_userelative && a.act_relative;
   RValue args[16];  // beyond the arguments the real 0, as every callee may read them
   const int32_t argc = ArgumentCount(a);
   for (int32_t i = 0; i < argc; i++) EvaluateArgument(self, other, a, i, args[i]);
@@ -79,13 +79,13 @@ void RunCodeWithArguments(CInstance* self, CInstance* other, const CAction& a, i
                                            RValue& result) {
   if (a.act_exetype != aeCode || !a.act_codecode) return false;
   const int32_t argc = ArgumentCount(a);
-  const bool relative = Action_Relative;
-  Action_Relative = a.act_userelative && a.act_relative;
+  const bool relative = World().Action_Relative;
+  World().Action_Relative = a.act_userelative && a.act_relative;
   if (argc == 0)
     Code_Execute_Report(self, other, a.act_codecode.get(), result);
   else
     RunCodeWithArguments(self, other, a, argc, result);
-  Action_Relative = relative;
+  World().Action_Relative = relative;
   return true;
 }
 
@@ -107,9 +107,9 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
     if (target) run(target, exchanged ? self : other);
     return !Pending();
   }
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   const int32_t obj = a.act_who;
-  if (!room || obj < 0 || obj >= Object_List.Count()) return true;
+  if (!room || obj < 0 || obj >= World().Object_List.Count()) return true;
   const int32_t n = room->Obj_Number_Recursive(obj);
   for (int32_t k = 0; k < n; k++) {
     CInstance* inst = room->Obj_Instance_Recursive(obj, k);
@@ -126,7 +126,7 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
 [[gnu::always_inline]] inline int32_t ExecutePlain(CInstance* self, CInstance* other,
                                                    const CAction& a, int32_t i) {
   if (Pending()) return Event_EndMarker;
-  Run_EventAction = i;
+  World().Run_EventAction = i;
   RValue result;
   RunCode(self, other, a, result);
   return Pending() ? Event_EndMarker : i + 1;
@@ -137,15 +137,17 @@ bool ForTargets(CInstance* self, CInstance* other, const CAction& a, Run run) {
 class CListRun {
  public:
   CListRun(int32_t object, int32_t etype, int32_t enumb)
-      : saved_object(Run_EventObject), saved_type(Run_EventType), saved_number(Run_EventNumber) {
-    Run_EventObject = object;
-    Run_EventType = etype;
-    Run_EventNumber = enumb;
+      : saved_object(World().Run_EventObject),
+        saved_type(World().Run_EventType),
+        saved_number(World().Run_EventNumber) {
+    World().Run_EventObject = object;
+    World().Run_EventType = etype;
+    World().Run_EventNumber = enumb;
   }
   ~CListRun() {
-    Run_EventObject = saved_object;
-    Run_EventType = saved_type;
-    Run_EventNumber = saved_number;
+    World().Run_EventObject = saved_object;
+    World().Run_EventType = saved_type;
+    World().Run_EventNumber = saved_number;
   }
   CListRun(const CListRun&) = delete;
   CListRun& operator=(const CListRun&) = delete;
@@ -174,7 +176,7 @@ void RunList(CInstance* self, CInstance* other, CEvent& event, int32_t object, i
 
 // A normal action at i, found and with no change pending.
 int32_t ExecuteNormal(CInstance* self, CInstance* other, const CAction& a, int32_t i) {
-  Run_EventAction = i;
+  World().Run_EventAction = i;
   if (a.act_kind == akExit) return Event_EndMarker;
   const bool going = ForTargets(self, other, a, [&a](CInstance* s, CInstance* o) {
     Action_Execute(s, o, a);
@@ -198,7 +200,8 @@ void Event_Perform(CInstance* self, CInstance* other, int32_t etype, int32_t enu
 }
 
 bool CEventPerformer::Current() const {
-  return p_version == Object_EventListsVersion && p_objects == Object_List.Generation();
+  return p_version == World().Object_EventListsVersion &&
+         p_objects == World().Object_List.Generation();
 }
 
 const CEventPerformer::RFound* CEventPerformer::Known(size_t objind) const {
@@ -211,9 +214,10 @@ const CEventPerformer::RFound* CEventPerformer::Known(size_t objind) const {
 }
 
 void CEventPerformer::Forget() {
-  p_found.assign(static_cast<size_t>(std::max(Object_List.Count(), 0)), RFound{});
-  p_version = Object_EventListsVersion;
-  p_objects = Object_List.Generation();
+  RWorld& w = World();
+  p_found.assign(static_cast<size_t>(std::max(w.Object_List.Count(), 0)), RFound{});
+  p_version = w.Object_EventListsVersion;
+  p_objects = w.Object_List.Generation();
   p_scanned = false;
 }
 
@@ -292,7 +296,7 @@ int32_t CEventPerformer::RunListed(const CRoom& room, int32_t objind, int32_t i,
       Perform(inst);  // changed into another object: its event, in a context of its own
     } else if (plain && event.GetAction(0) == plain) {
       // ExecutePlain's run of the first action, nothing being pending.
-      Run_EventAction = 0;
+      World().Run_EventAction = 0;
       Code_SetReal(result, 0);
       RunCode(inst, inst, *plain, result);
       if (!Pending()) RunFrom(inst, inst, event, 1);
@@ -314,19 +318,18 @@ bool CEventPerformer::Any() {
   return p_any;
 }
 
-void Event_PerformAll(int32_t etype, int32_t enumb) {
-  CRoom* room = Run_CurrentRoom;
-  if (Pending() || !room) return;
-  const int32_t n = room->Number();
+void Event_PerformAll(CRoom& room, int32_t etype, int32_t enumb) {
+  if (Pending()) return;
+  const int32_t n = room.Number();
   for (int32_t i = 0; i < n && !Pending(); i++) {
-    CInstance* inst = room->GetInstance(i);
+    CInstance* inst = room.GetInstance(i);
     if (inst && !inst->marked()) Event_PerformObject(inst, inst, inst->objectindex(), etype, enumb);
   }
 }
 
 void Event_PerformTimeLine(CInstance* self, CInstance* other, int32_t tlind, int32_t momentind) {
   if (Pending()) return;
-  CTimeLine* timeline = TimeLine_List.Get(tlind);
+  CTimeLine* timeline = World().TimeLine_List.Get(tlind);
   CEvent* moment = timeline ? timeline->GetEvent(momentind) : nullptr;
   if (moment)
     RunList(self, other, *moment, tlind, Event_TimeLineType, timeline->GetStep(momentind));
@@ -358,7 +361,7 @@ int32_t Event_ExecuteNormal(CInstance* self, CInstance* other, CEvent& event, in
 int32_t Event_ExecuteQuestion(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
   const CAction* a = event.GetAction(i);
   if (!a || Pending()) return Event_EndMarker;
-  Run_EventAction = i;
+  World().Run_EventAction = i;
   bool answer = true;  // also for nobody asked
   const bool going = ForTargets(self, other, *a, [a, &answer](CInstance* s, CInstance* o) {
     answer = Action_Question(s, o, *a);
@@ -376,7 +379,7 @@ int32_t Event_ExecuteQuestion(CInstance* self, CInstance* other, CEvent& event, 
 int32_t Event_ExecuteRepeat(CInstance* self, CInstance* other, CEvent& event, int32_t i) {
   const CAction* a = event.GetAction(i);
   if (!a || Pending()) return Event_EndMarker;
-  Run_EventAction = i;
+  World().Run_EventAction = i;
   RValue count;
   if (a->act_argumentcount > 0) EvaluateArgument(self, other, *a, 0, count);
   if (Pending()) return Event_EndMarker;

@@ -66,9 +66,9 @@ class CEventPerformer {
   bool p_scanned = false;       // every object's entry known, and p_any told
   bool p_any = false;
 };
-// Every non-marked active instance of the current room, each as its own other, in array order;
+// Every non-marked active instance of the room, each as its own other, in array order;
 // instances added meanwhile are not visited.
-void Event_PerformAll(int32_t etype, int32_t enumb);
+void Event_PerformAll(CRoom& room, int32_t etype, int32_t enumb);
 // One moment (by its position in the list) of time line tlind.
 void Event_PerformTimeLine(CInstance* self, CInstance* other, int32_t tlind, int32_t momentind);
 

@@ -1,7 +1,7 @@
 #include "run/Event_Class.h"
 
 #include "run/Event_Retire.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Fields.h"
 
 namespace {
@@ -37,7 +37,7 @@ void CEvent::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str})
 
 bool CEvent::Compile() {
   for (int32_t i = 0; i < Count(); i++) {
-    Run_EventAction = i;
+    World().Run_EventAction = i;
     if (!e_actions[static_cast<size_t>(i)]->Compile()) return false;
   }
   return true;

@@ -7,8 +7,6 @@
 
 class CStream;
 
-extern std::vector<std::string> Action_LibraryInitCode;
-
 // The chunk: version 500, a count and the texts; false for another version or a count that
 // cannot fit in what is left.
 bool Action_LoadLibraryInitCode(CStream& stream);

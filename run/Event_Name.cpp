@@ -1,5 +1,6 @@
 #include "run/Event_Name.h"
 
+#include "run/World_Context.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Trigger_Main.h"
 
@@ -15,7 +16,7 @@ std::string Event_DisplayName(int32_t type, int32_t number) {
     case 1: return "Destroy Event";
     case 2: return "Alarm Event for alarm " + Num(number);
     case 3: return Event_StepPrefix(number) + " Step Event";
-    case 4: return "Collision Event with object " + Object_List.GetName(number);
+    case 4: return "Collision Event with object " + World().Object_List.GetName(number);
     case 5: return "Keyboard Event for " + Event_KeyName(number) + " Key";
     case 6: return "Mouse Event for " + Event_MouseName(number);
     case 7: return "Other Event: " + Event_OtherName(number);

@@ -1,9 +1,10 @@
 #include "run/Event_Retire.h"
 
-REventRetire Event_RetireState;
+#include "run/World_Context.h"
 
 void Event_Retire(std::shared_ptr<void> thing) {
-  if (Event_RetireState.depth > 0) Event_RetireState.bin.push_back(std::move(thing));
+  if (World().Event_RetireState.depth > 0)
+    World().Event_RetireState.bin.push_back(std::move(thing));
 }
 
-void Event_RetireEmpty() { Event_RetireState.bin.clear(); }
+void Event_RetireEmpty() { World().Event_RetireState.bin.clear(); }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "run/World_Context.h"
+
 // Frees thing at once when no event list runs, else when the outermost one ends.
 void Event_Retire(std::shared_ptr<void> thing);
 
@@ -15,22 +17,16 @@ void Event_RetireValue(T&& value) {
   Event_Retire(std::make_shared<std::decay_t<T>>(std::forward<T>(value)));
 }
 
-// What event lists keep while they run: their depth, and what was removed meanwhile.
-struct REventRetire {
-  int32_t depth = 0;  // event lists running
-  std::vector<std::shared_ptr<void>> bin;
-};
-extern REventRetire Event_RetireState;
-
 // Frees what the bin holds (the outermost list has ended).
 void Event_RetireEmpty();
 
 // Held around every run of an event list; inline, as every event performed takes one.
 class CEventRunGuard {
  public:
-  CEventRunGuard() { Event_RetireState.depth++; }
+  CEventRunGuard() { World().Event_RetireState.depth++; }
   ~CEventRunGuard() {
-    if (--Event_RetireState.depth == 0 && !Event_RetireState.bin.empty()) Event_RetireEmpty();
+    if (--World().Event_RetireState.depth == 0 && !World().Event_RetireState.bin.empty())
+      Event_RetireEmpty();
   }
   CEventRunGuard(const CEventRunGuard&) = delete;
   CEventRunGuard& operator=(const CEventRunGuard&) = delete;

@@ -7,60 +7,16 @@
 #include "run/Event_Action.h"
 #include "run/Run_Debug.h"
 #include "run/Run_Windows.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 
-IO::TCallback* IO_Callback = nullptr;
-
 namespace {
 
-constexpr int32_t kKeys = 256;   // codes 0..255
-constexpr int32_t kButtons = 4;  // 1..3 used
 constexpr size_t kKeyboardStringMax = 1024;
 constexpr char16_t kBackspace = 8;
 constexpr int32_t kEscape = 27;
 constexpr int32_t kOtherEvent = 7, kCloseButton = 30;
-
-// Held, pressed and released flags of the codes first..count - 1.
-template <int32_t First, int32_t Count>
-struct TEdges {
-  std::array<bool, Count> held{}, pressed{}, released{};
-  static bool InRange(int32_t c) { return c >= First && c < Count; }
-  // Writes c into slot when it is a code.
-  static void Store(int32_t& slot, int32_t c) {
-    if (InRange(c)) slot = c;
-  }
-  bool Held(int32_t c) const { return InRange(c) && held[c]; }
-  bool Pressed(int32_t c) const { return InRange(c) && pressed[c]; }
-  bool Released(int32_t c) const { return InRange(c) && released[c]; }
-  void Clear(int32_t c) {
-    if (InRange(c)) held[c] = pressed[c] = released[c] = false;
-  }
-  void ClearEdges() {
-    pressed.fill(false);
-    released.fill(false);
-  }
-  void ClearAll() {
-    held.fill(false);
-    ClearEdges();
-  }
-};
-
-struct TKeyState : TEdges<0, kKeys> {
-  std::array<int32_t, kKeys> map{};
-  int32_t lastkey = 0, key = 0;
-  char16_t lastchar = 0;
-  std::u16string text;
-  TKeyState() { ResetMap(); }
-  void ResetMap() {
-    for (int32_t k = 0; k < kKeys; k++) map[k] = k;
-  }
-} Keys;
-
-struct TMouseState : TEdges<1, kButtons> {
-  int32_t lastbutton = 0, button = 0;
-  bool wheelup = false, wheeldown = false;
-} Mouse;
 
 // The keys the step acts on while their setting is on. Their auto-repeat is not a new press.
 bool StepFunctionKey(int32_t k) {
@@ -86,20 +42,21 @@ bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 // ---- the handlers ----
 
 void IO::TCallback::FormKeyDown(int key, bool repeat) {
+  RWorld& w = World();
   Run_Debug_HandleKey(key);
   if (Run_WindowEmbedded()) return;
   int32_t k = IO_GetKeyMap(key);
-  if (!Keys.InRange(k)) return;
-  if (!repeat || !StepFunctionKey(k)) Keys.lastkey = k;
-  Keys.key = k;
-  if (!Keys.held[k]) Keys.pressed[k] = true;
-  Keys.held[k] = true;
+  if (!w.IO_Keys.InRange(k)) return;
+  if (!repeat || !StepFunctionKey(k)) w.IO_Keys.lastkey = k;
+  w.IO_Keys.key = k;
+  if (!w.IO_Keys.held[k]) w.IO_Keys.pressed[k] = true;
+  w.IO_Keys.held[k] = true;
 }
 
 void IO::TCallback::FormKeyPress(char16_t key) {
   if (Run_WindowEmbedded()) return;
-  Keys.lastchar = key;
-  std::u16string& text = Keys.text;
+  World().IO_Keys.lastchar = key;
+  std::u16string& text = World().IO_Keys.text;
   if (text.size() > kKeyboardStringMax) text.erase(0, text.size() - kKeyboardStringMax);
   if (key == kBackspace) {
     if (text.empty()) return;
@@ -112,49 +69,56 @@ void IO::TCallback::FormKeyPress(char16_t key) {
 }
 
 void IO::TCallback::FormKeyUp(int key) {
+  RWorld& w = World();
   if (Run_HelpEmbedded()) {
     if (key == kEscape) Run_Windows.helpUnembed();
     return;
   }
   if (Run_SplashEmbedded()) return Run_Windows.splashHandleKey(key);
   int32_t k = IO_GetKeyMap(key);
-  if (!Keys.InRange(k)) return;
-  if (Keys.key == k) Keys.key = 0;
-  Keys.held[k] = false;
-  Keys.released[k] = true;
+  if (!w.IO_Keys.InRange(k)) return;
+  if (w.IO_Keys.key == k) w.IO_Keys.key = 0;
+  w.IO_Keys.held[k] = false;
+  w.IO_Keys.released[k] = true;
 }
 
 void IO::TCallback::FormMouseDown(int button) {
-  if (Run_WindowEmbedded() || !Mouse.InRange(button)) return;
-  Mouse.lastbutton = button;
-  Mouse.button = button;
-  Mouse.held[button] = true;
-  Mouse.pressed[button] = true;
+  RWorld& w = World();
+  if (Run_WindowEmbedded() || !w.IO_Mouse.InRange(button)) return;
+  w.IO_Mouse.lastbutton = button;
+  w.IO_Mouse.button = button;
+  w.IO_Mouse.held[button] = true;
+  w.IO_Mouse.pressed[button] = true;
 }
 
 void IO::TCallback::FormMouseUp(int button) {
-  if (Run_WindowEmbedded() || !Mouse.InRange(button)) return;
-  Mouse.button = 0;
-  Mouse.held[button] = false;
-  Mouse.released[button] = true;
+  RWorld& w = World();
+  if (Run_WindowEmbedded() || !w.IO_Mouse.InRange(button)) return;
+  w.IO_Mouse.button = 0;
+  w.IO_Mouse.held[button] = false;
+  w.IO_Mouse.released[button] = true;
 }
 
 void IO::TCallback::FormMouseWheelUp() {
-  if (!Run_WindowEmbedded()) Mouse.wheelup = true;
+  if (!Run_WindowEmbedded()) World().IO_Mouse.wheelup = true;
 }
 void IO::TCallback::FormMouseWheelDown() {
-  if (!Run_WindowEmbedded()) Mouse.wheeldown = true;
+  if (!Run_WindowEmbedded()) World().IO_Mouse.wheeldown = true;
 }
 
 void IO::TCallback::FormCloseQuery(bool& canclose) {
+  RWorld& w = World();
   canclose = false;
   if (Run_HelpEmbedded()) return Run_Windows.helpUnembed();
   if (Run_SplashEmbedded()) return Run_Windows.splashHandleKey(0);
-  if (!Foundation().ROptions.closeasesc) return Event_PerformAll(kOtherEvent, kCloseButton);
+  if (!Foundation().ROptions.closeasesc) {
+    if (CRoom* room = World().Run_CurrentRoom) Event_PerformAll(*room, kOtherEvent, kCloseButton);
+    return;
+  }
   // The close button stands for Escape, which the function keys act on in the next step.
-  Keys.held[kEscape] = true;
-  Keys.key = kEscape;
-  Keys.lastkey = kEscape;
+  w.IO_Keys.held[kEscape] = true;
+  w.IO_Keys.key = kEscape;
+  w.IO_Keys.lastkey = kEscape;
 }
 
 void IO::TCallback::Dispatch(TMessage& m) {
@@ -187,10 +151,10 @@ void IO::TCallback::Dispatch(TMessage& m) {
 // ---- attaching and clearing ----
 
 void IO_Init(TWindow* form) {
-  if (!IO_Callback) IO_Callback = new IO::TCallback;
+  if (!World().IO_Callback) World().IO_Callback = new IO::TCallback;
   auto previous = form->OnMessage;
   form->OnMessage = [previous](TMessage& m) {
-    IO_Callback->Dispatch(m);
+    World().IO_Callback->Dispatch(m);
     if (previous) previous(m);
   };
   IO_Clear();
@@ -203,55 +167,64 @@ void IO_Clear() {
   IO_ClearMouse();
 }
 
-void IO_ClearKeyboardString() { Keys.text.clear(); }
+void IO_ClearKeyboardString() { World().IO_Keys.text.clear(); }
 
 void IO_ClearKeys() {
-  Keys.lastkey = Keys.key = 0;
-  Keys.lastchar = 0;
-  Keys.ClearAll();
+  RWorld& w = World();
+  w.IO_Keys.lastkey = w.IO_Keys.key = 0;
+  w.IO_Keys.lastchar = 0;
+  w.IO_Keys.ClearAll();
 }
 
 void IO_ClearMouse() {
-  Mouse.lastbutton = Mouse.button = 0;
-  Mouse.ClearAll();
-  Mouse.wheelup = Mouse.wheeldown = false;
+  RWorld& w = World();
+  w.IO_Mouse.lastbutton = w.IO_Mouse.button = 0;
+  w.IO_Mouse.ClearAll();
+  w.IO_Mouse.wheelup = w.IO_Mouse.wheeldown = false;
 }
 
 void IO_ClearStepInput() {
-  Keys.ClearEdges();
-  Mouse.ClearEdges();
-  Mouse.wheelup = Mouse.wheeldown = false;
+  RWorld& w = World();
+  w.IO_Keys.ClearEdges();
+  w.IO_Mouse.ClearEdges();
+  w.IO_Mouse.wheelup = w.IO_Mouse.wheeldown = false;
 }
 
 // ---- accessors ----
 
-char16_t IO_GetLastChar() { return Keys.lastchar; }
-void IO_SetLastChar(char16_t c) { Keys.lastchar = c; }
-std::string IO_GetKeyboardString() { return Code_Utf16ToUtf8(Keys.text); }
-void IO_SetKeyboardString(const std::string& text) { Keys.text = Code_Utf8ToUtf16(text); }
-
-int32_t IO_GetLastKey() { return Keys.lastkey; }
-void IO_SetLastKey(int32_t key) { Keys.Store(Keys.lastkey, key); }
-int32_t IO_GetKey() { return Keys.key; }
-void IO_SetKey(int32_t key) { Keys.Store(Keys.key, key); }
-bool IO_CheckKey(int32_t key) { return Keys.Held(key); }
-bool IO_CheckKeyPressed(int32_t key) { return Keys.Pressed(key); }
-bool IO_CheckKeyReleased(int32_t key) { return Keys.Released(key); }
-void IO_ClearKey(int32_t key) { Keys.Clear(key); }
-
-int32_t IO_GetLastButton() { return Mouse.lastbutton; }
-void IO_SetLastButton(int32_t button) { Mouse.Store(Mouse.lastbutton, button); }
-int32_t IO_GetButton() { return Mouse.button; }
-void IO_SetButton(int32_t button) { Mouse.Store(Mouse.button, button); }
-bool IO_CheckButton(int32_t button) { return Mouse.Held(button); }
-bool IO_CheckButtonPressed(int32_t button) { return Mouse.Pressed(button); }
-bool IO_CheckButtonReleased(int32_t button) { return Mouse.Released(button); }
-void IO_ClearButton(int32_t button) { Mouse.Clear(button); }
-bool IO_CheckWheelUp() { return Mouse.wheelup; }
-bool IO_CheckWheelDown() { return Mouse.wheeldown; }
-
-int32_t IO_GetKeyMap(int32_t key) { return Keys.InRange(key) ? Keys.map[key] : key; }
-void IO_SetKeyMap(int32_t key, int32_t value) {
-  if (Keys.InRange(key)) Keys.map[key] = value;
+char16_t IO_GetLastChar() { return World().IO_Keys.lastchar; }
+void IO_SetLastChar(char16_t c) { World().IO_Keys.lastchar = c; }
+std::string IO_GetKeyboardString() { return Code_Utf16ToUtf8(World().IO_Keys.text); }
+void IO_SetKeyboardString(const std::string& text) {
+  World().IO_Keys.text = Code_Utf8ToUtf16(text);
 }
-void IO_ResetKeyMap() { Keys.ResetMap(); }
+
+int32_t IO_GetLastKey() { return World().IO_Keys.lastkey; }
+void IO_SetLastKey(int32_t key) { World().IO_Keys.Store(World().IO_Keys.lastkey, key); }
+int32_t IO_GetKey() { return World().IO_Keys.key; }
+void IO_SetKey(int32_t key) { World().IO_Keys.Store(World().IO_Keys.key, key); }
+bool IO_CheckKey(int32_t key) { return World().IO_Keys.Held(key); }
+bool IO_CheckKeyPressed(int32_t key) { return World().IO_Keys.Pressed(key); }
+bool IO_CheckKeyReleased(int32_t key) { return World().IO_Keys.Released(key); }
+void IO_ClearKey(int32_t key) { World().IO_Keys.Clear(key); }
+
+int32_t IO_GetLastButton() { return World().IO_Mouse.lastbutton; }
+void IO_SetLastButton(int32_t button) {
+  World().IO_Mouse.Store(World().IO_Mouse.lastbutton, button);
+}
+int32_t IO_GetButton() { return World().IO_Mouse.button; }
+void IO_SetButton(int32_t button) { World().IO_Mouse.Store(World().IO_Mouse.button, button); }
+bool IO_CheckButton(int32_t button) { return World().IO_Mouse.Held(button); }
+bool IO_CheckButtonPressed(int32_t button) { return World().IO_Mouse.Pressed(button); }
+bool IO_CheckButtonReleased(int32_t button) { return World().IO_Mouse.Released(button); }
+void IO_ClearButton(int32_t button) { World().IO_Mouse.Clear(button); }
+bool IO_CheckWheelUp() { return World().IO_Mouse.wheelup; }
+bool IO_CheckWheelDown() { return World().IO_Mouse.wheeldown; }
+
+int32_t IO_GetKeyMap(int32_t key) {
+  return World().IO_Keys.InRange(key) ? World().IO_Keys.map[key] : key;
+}
+void IO_SetKeyMap(int32_t key, int32_t value) {
+  if (World().IO_Keys.InRange(key)) World().IO_Keys.map[key] = value;
+}
+void IO_ResetKeyMap() { World().IO_Keys.ResetMap(); }

@@ -29,8 +29,6 @@ class TCallback {
 
 }  // namespace IO
 
-extern IO::TCallback* IO_Callback;
-
 // Attaches the handlers to the game window, clears all state and resets the key map.
 void IO_Init(TWindow* form);
 

@@ -8,7 +8,7 @@
 #include "platform/stream/StreamAllocator.h"
 #include "run/Collision_Watch.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_Round.h"
@@ -20,7 +20,7 @@
 namespace {
 
 bool ListSprite(int32_t ind, int32_t image, RInstanceSprite& spr) {
-  const CSprite* s = Sprite_List.Get(ind);
+  const CSprite* s = World().Sprite_List.Get(ind);
   if (!s) return false;
   spr = {s->Count(), s->BoundingBox(), s->XOrigin(), s->YOrigin(), s->Mask(image)};
   return true;
@@ -84,7 +84,7 @@ void PathTurn(const CInstance& inst, double dx, double dy, double& ox, double& o
 
 const CPath* FollowablePath(int32_t ind) {
   if (ind < 0) return nullptr;
-  const CPath* path = Path_List.Get(ind);
+  const CPath* path = World().Path_List.Get(ind);
   return path && path->PathLength() > 0 ? path : nullptr;
 }
 
@@ -185,14 +185,14 @@ int32_t CInstance::SpriteCount() const {
   return Instance_World.sprite(i_spriteindex, 0, spr) ? spr.count : 0;
 }
 
-CObject* CInstance::obj() const { return Object_List.Get(i_objectindex); }
+CObject* CInstance::obj() const { return World().Object_List.Get(i_objectindex); }
 
 void CInstance::SetPosition(double nx, double ny) {
   if (i_x == nx && i_y == ny) return;
   i_x = nx;
   i_y = ny;
   // A box already stale stays so, while the sprites keep their shapes and no grid follows boxes.
-  if (i_boxstate == (Sprite_ShapeVersion() << 1 | 1) && !Collision_Watch.recording) return;
+  if (i_boxstate == (Sprite_ShapeVersion() << 1 | 1) && !World().Collision_Watch.recording) return;
   Box_Changed(false);
 }
 
@@ -271,7 +271,7 @@ void CInstance::SetAlarm(int32_t i, int32_t value) {
 
 void CInstance::Box_Changed(bool sprite) {
   // A grid that follows the boxes hears only of boxes that did change, as it always has.
-  const bool following = Collision_Watch.recording;
+  const bool following = World().Collision_Watch.recording;
   TRect old;
   if (following) old = bbox();
   if (sprite || i_boxstate >> 1 != Sprite_ShapeVersion()) Box_TakeSprite();

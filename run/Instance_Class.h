@@ -8,6 +8,7 @@
 #include <string>
 
 #include "code/Variable_Class.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Bitmap.h"
 
 class CObject;

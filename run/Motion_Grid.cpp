@@ -5,9 +5,8 @@
 
 #include "graphics/device/Graphics_Draw.h"
 #include "run/Instance_Class.h"
+#include "run/World_Context.h"
 #include "runner/resources/Path_Class.h"
-
-std::vector<std::unique_ptr<CGrid>> Motion_Grids;
 
 namespace {
 
@@ -24,8 +23,8 @@ int32_t FloorDiv(int64_t a, int64_t b) {
 }
 
 CGrid* Grid(int32_t id) {
-  if (id < 0 || id >= static_cast<int32_t>(Motion_Grids.size())) return nullptr;
-  return Motion_Grids[static_cast<size_t>(id)].get();
+  if (id < 0 || id >= static_cast<int32_t>(World().Motion_Grids.size())) return nullptr;
+  return World().Motion_Grids[static_cast<size_t>(id)].get();
 }
 
 }  // namespace
@@ -202,17 +201,17 @@ int32_t Motion_GridCreate(int32_t left, int32_t top, int32_t hcells, int32_t vce
   if (cellw < 1 || cellh < 1 || hcells < 0 || vcells < 0 ||
       static_cast<int64_t>(hcells) * vcells > std::numeric_limits<int32_t>::max())
     return -1;
-  auto slot = std::find(Motion_Grids.begin(), Motion_Grids.end(), nullptr);
-  if (slot == Motion_Grids.end()) slot = Motion_Grids.insert(slot, nullptr);
+  auto slot = std::find(World().Motion_Grids.begin(), World().Motion_Grids.end(), nullptr);
+  if (slot == World().Motion_Grids.end()) slot = World().Motion_Grids.insert(slot, nullptr);
   *slot = std::make_unique<CGrid>();
   (*slot)->Create(left, top, hcells, vcells, cellw, cellh);
-  return static_cast<int32_t>(slot - Motion_Grids.begin());
+  return static_cast<int32_t>(slot - World().Motion_Grids.begin());
 }
 
 void Motion_GridDestroy(int32_t id) {
   if (CGrid* g = Grid(id)) {
     g->Destroy();
-    Motion_Grids[static_cast<size_t>(id)].reset();
+    World().Motion_Grids[static_cast<size_t>(id)].reset();
   }
 }
 void Motion_GridClearAll(int32_t id) {
@@ -241,4 +240,4 @@ bool Motion_GridFindPath(int32_t id, CPath* path, int32_t xs, int32_t ys, int32_
 void Motion_GridDraw(int32_t id) {
   if (const CGrid* g = Grid(id)) g->Draw();
 }
-void Motion_GridDestroyAll() { Motion_Grids.clear(); }
+void Motion_GridDestroyAll() { World().Motion_Grids.clear(); }

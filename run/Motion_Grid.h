@@ -59,7 +59,6 @@ class CGrid {
 };
 
 // The grids by id; a destroyed grid leaves its slot empty for the next one created.
-extern std::vector<std::unique_ptr<CGrid>> Motion_Grids;
 
 // The new grid's id; -1 (nothing made) unless the cells are at least one pixel wide and high
 // and the counts are not negative.

@@ -6,13 +6,9 @@
 
 #include "run/Instance_Class.h"
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/resources/Path_Class.h"
-
-double Motion_MaxRot = 30;
-double Motion_RotStep = 10;
-double Motion_Ahead = 3;
-bool Motion_OnSpot = true;
 
 namespace {
 
@@ -47,10 +43,10 @@ void MoveOnto(CInstance* inst, double x, double y) {
 }
 
 bool TryDirection(CInstance* inst, int32_t obj, bool checkall, double dir, double stepsize) {
-  if (Motion_AngleDifference(inst->direction(), dir) > Motion_MaxRot) return false;
+  if (Motion_AngleDifference(inst->direction(), dir) > World().Motion_MaxRot) return false;
   const double c = std::cos(dir * Rad), s = std::sin(dir * Rad);
   const double x = inst->x(), y = inst->y();
-  const double ahead = stepsize * Motion_Ahead;
+  const double ahead = stepsize * World().Motion_Ahead;
   if (!Motion_IsFree(inst, obj, checkall, x + c * ahead, y - s * ahead)) return false;
   if (!Motion_IsFree(inst, obj, checkall, x + c * stepsize, y - s * stepsize)) return false;
   inst->SetDirection(dir);
@@ -114,10 +110,11 @@ bool Motion_LinearPath(CInstance* inst, CPath* path, int32_t obj, bool checkall,
 }
 
 void Motion_PotentialSettings(double maxrot, double rotstep, double ahead, bool onspot) {
-  Motion_MaxRot = std::max(maxrot, 1.0);
-  Motion_RotStep = std::max(rotstep, 1.0);
-  Motion_Ahead = std::max(ahead, 1.0);
-  Motion_OnSpot = onspot;
+  RWorld& w = World();
+  w.Motion_MaxRot = std::max(maxrot, 1.0);
+  w.Motion_RotStep = std::max(rotstep, 1.0);
+  w.Motion_Ahead = std::max(ahead, 1.0);
+  w.Motion_OnSpot = onspot;
 }
 
 bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x, double y,
@@ -128,11 +125,11 @@ bool Motion_PotentialStep(CInstance* inst, int32_t obj, bool checkall, double x,
     return true;
   }
   const double g = Motion_PointDirection(inst->x(), inst->y(), x, y);
-  for (double a = 0; a < 180; a += Motion_RotStep)
+  for (double a = 0; a < 180; a += World().Motion_RotStep)
     if (TryDirection(inst, obj, checkall, g - a, stepsize) ||
         TryDirection(inst, obj, checkall, g + a, stepsize))
       return false;
-  if (Motion_OnSpot) inst->SetDirection(inst->direction() + Motion_MaxRot);
+  if (World().Motion_OnSpot) inst->SetDirection(inst->direction() + World().Motion_MaxRot);
   return false;
 }
 
@@ -146,7 +143,7 @@ bool Motion_PotentialPath(CInstance* inst, CPath* path, int32_t obj, bool checka
                           double y, double stepsize, double factor) {
   if (!path || factor < 1 || stepsize <= 0) return false;
   const double limit = factor * std::hypot(x - inst->x(), y - inst->y());
-  const int32_t sweep = Trunc_Int32(std::ceil(360.0 / Motion_MaxRot)) + 1;
+  const int32_t sweep = Trunc_Int32(std::ceil(360.0 / World().Motion_MaxRot)) + 1;
   const TPose pose(inst);
   StartPath(path);
   path->AddPoint(inst->x(), inst->y(), Motion_PathSpeed);

@@ -8,10 +8,6 @@ class CInstance;
 class CPath;
 
 // Settings of the potential field, shared by every instance.
-extern double Motion_MaxRot;  // degrees an instance may turn in one step; also the turn on the spot
-extern double Motion_RotStep;  // degrees between the directions tried
-extern double Motion_Ahead;    // step sizes ahead that must be free
-extern bool Motion_OnSpot;     // a blocked instance turns on the spot
 
 // Direction in degrees (0 right, 90 up, y downward in the room) from the first point to the second.
 double Motion_PointDirection(double x1, double y1, double x2, double y2);

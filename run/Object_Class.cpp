@@ -1,7 +1,8 @@
 #include "run/Object_Class.h"
 
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Fields.h"
+#include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Object_Main.h"
 
 namespace {
@@ -10,10 +11,10 @@ namespace {
 // is bounded by the list's count, so a parent cycle can never hang it.
 template <typename Visit>
 bool WalkChain(CObject* obj, int32_t index, Visit visit) {
-  for (int32_t steps = 0; obj && steps <= Object_List.Count(); steps++) {
+  for (int32_t steps = 0; obj && steps <= World().Object_List.Count(); steps++) {
     if (visit(*obj, index)) return true;
     index = obj->o_parent;
-    obj = Object_List.Get(index);
+    obj = World().Object_List.Get(index);
   }
   return false;
 }
@@ -69,9 +70,9 @@ int32_t CObject::NextStored(int32_t etype, int32_t after) const {
 
 bool CObject::Compile() {
   for (int32_t t = 0; t < Event_TypeCount; t++) {
-    Run_EventType = t;
+    World().Run_EventType = t;
     for (int32_t n = 0; n < EventCount(t); n++) {
-      Run_EventNumber = n;
+      World().Run_EventNumber = n;
       const auto& e = o_events[static_cast<size_t>(t)][static_cast<size_t>(n)];
       if (e && !e->Compile()) return false;
     }
@@ -102,7 +103,7 @@ bool CObject::HasEventRecursive(int32_t etype) {
 }
 
 bool CObject::IsDecendentOf(int32_t objind) {
-  return WalkChain(Object_List.Get(o_parent), o_parent,
+  return WalkChain(World().Object_List.Get(o_parent), o_parent,
                    [objind](CObject&, int32_t index) { return index == objind; });
 }
 
@@ -117,14 +118,14 @@ namespace {
 // set to the object found; nullptr (defobj untouched) when none. Bounded by the list's count like
 // WalkChain. Every event dispatched to an instance comes through here, so it is kept plain.
 CEvent* FindInChain(CObject* obj, int32_t index, int32_t etype, int32_t number, int32_t& defobj) {
-  const int32_t count = Object_List.Count();
+  const int32_t count = World().Object_List.Count();
   for (int32_t steps = 0; obj && steps <= count; steps++) {
     if (CEvent* e = obj->GetEventDirect(etype, number)) {
       defobj = index;
       return e;
     }
     index = obj->o_parent;
-    obj = Object_List.Get(index);
+    obj = World().Object_List.Get(index);
   }
   return nullptr;
 }
@@ -135,7 +136,7 @@ CEvent* FindInChain(CObject* obj, int32_t index, int32_t etype, int32_t number, 
                                                 int32_t& defobj) {
   CEvent* found = nullptr;
   int32_t first = other.o_parent;
-  WalkChain(Object_List.Get(first), first, [&](CObject&, int32_t q) {
+  WalkChain(World().Object_List.Get(first), first, [&](CObject&, int32_t q) {
     found = FindInChain(&obj, objind, etCollision, q, defobj);
     return found != nullptr;
   });
@@ -148,6 +149,6 @@ CEvent* Object_FindEvent(CObject& obj, int32_t objind, int32_t etype, int32_t en
                          int32_t& defobj) {
   defobj = objind;
   if (CEvent* found = FindInChain(&obj, objind, etype, enumb, defobj)) return found;
-  const CObject* other = etype == etCollision ? Object_List.Get(enumb) : nullptr;
+  const CObject* other = etype == etCollision ? World().Object_List.Get(enumb) : nullptr;
   return other ? FindForOtherAncestors(obj, objind, *other, defobj) : nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include "run/Collision_Watch.h"
 #include "run/Instance_Class.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/resources/Background_Main.h"
@@ -128,9 +129,9 @@ void CRoom::Add_ObjList_Recursive(CInstance* inst) {
   r_obj_recursive.Resize();
   // The walk is bounded by the object count, so a parent cycle in bad data cannot hang it.
   int32_t obj = inst->objectindex();
-  for (int32_t steps = Object_Count(); steps > 0 && Object_List.Exists(obj); steps--) {
+  for (int32_t steps = Object_Count(); steps > 0 && World().Object_List.Exists(obj); steps--) {
     r_obj_recursive.Add(obj, inst);
-    obj = Object_List.Get(obj)->o_parent;
+    obj = World().Object_List.Get(obj)->o_parent;
   }
 }
 
@@ -265,7 +266,7 @@ bool CRoom::Fields(Self& r, Io&& io, bool save) {
     bool stretched = b.xscale != 1 || b.yscale != 1;
     io(stretched);
     if constexpr (kReading) {
-      const CBackground* back = Background_List.Get(b.index);
+      const CBackground* back = World().Background_List.Get(b.index);
       if (stretched && back) {
         if (back->Width() > 0) b.xscale = static_cast<double>(r.r_width) / back->Width();
         if (back->Height() > 0) b.yscale = static_cast<double>(r.r_height) / back->Height();
@@ -356,7 +357,7 @@ CInstance* CRoom::GetInstanceDeact(int32_t i) const {
 // Instances.
 
 CInstance* CRoom::AddInstance(double x, double y, int32_t objectind) {
-  auto made = std::make_unique<CInstance>(x, y, ++Instance_LastId, objectind);
+  auto made = std::make_unique<CInstance>(x, y, ++World().Instance_LastId, objectind);
   CInstance* inst = made.get();
   AppendActive(std::move(made));
   Add_ObjList(inst);
@@ -464,7 +465,7 @@ void CRoom::SetTile(int32_t i, const RTile& tile) {
 
 int32_t CRoom::AddTile(RTile tile) {
   if (static_cast<size_t>(r_tnumb) == r_tile.size()) r_tile.resize(r_tile.size() + Room_TileGrow);
-  tile.id = ++Tile_LastId;
+  tile.id = ++World().Tile_LastId;
   r_tile[static_cast<size_t>(r_tnumb)] = tile;
   r_lasttile = r_tnumb++;
   return r_lasttile;

@@ -4,7 +4,7 @@
 
 #include "code/Code_Error.h"
 #include "run/Event_Action.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Object_Main.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr const char* kChangeMissing = "Asking to change into non-existing objec
 // meanwhile are not visited.
 template <typename Fn>
 void ForEachAtPosition(double x, double y, Fn fn) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   if (!room) return;
   const int32_t n = room->Number();
   for (int32_t i = 0; i < n; i++) {
@@ -35,12 +35,13 @@ void ForEachAtPosition(double x, double y, Fn fn) {
 }  // namespace
 
 CInstance* Instance_Create(double x, double y, int32_t objind) {
-  if (!Run_CurrentRoom) return nullptr;
-  if (!Object_List.Exists(objind)) {
+  RWorld& w = World();
+  if (!w.Run_CurrentRoom) return nullptr;
+  if (!w.Object_List.Exists(objind)) {
     ReportMissing("Creating instance for non-existing object: ", objind);
     return nullptr;
   }
-  CInstance* inst = Run_CurrentRoom->AddInstance(x, y, objind);
+  CInstance* inst = w.Run_CurrentRoom->AddInstance(x, y, objind);
   Event_Perform(inst, inst, kCreateEvent, 0);
   return inst;
 }
@@ -51,13 +52,14 @@ void Instance_Destroy(CInstance* inst) {
 }
 
 void Instance_Change(CInstance* inst, int32_t objind, bool perf) {
-  if (!Run_CurrentRoom) return;
-  if (!Object_List.Exists(objind)) {
+  RWorld& w = World();
+  if (!w.Run_CurrentRoom) return;
+  if (!w.Object_List.Exists(objind)) {
     ReportMissing(kChangeMissing, objind);
     return;
   }
   if (perf) Event_Perform(inst, inst, kDestroyEvent, 0);
-  CInstance* made = Run_CurrentRoom->AddInstance(inst->x(), inst->y(), objind);
+  CInstance* made = w.Run_CurrentRoom->AddInstance(inst->x(), inst->y(), objind);
   made->Assign(*inst);
   made->SetObjectIndex(objind);
   inst->SetMarked(true);
@@ -69,7 +71,7 @@ void Instance_PositionDestroy(double x, double y) {
 }
 
 void Instance_PositionChange(double x, double y, int32_t objind, bool perf) {
-  if (!Object_List.Exists(objind)) {
+  if (!World().Object_List.Exists(objind)) {
     ReportMissing(kChangeMissing, objind);
     return;
   }

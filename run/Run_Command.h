@@ -7,7 +7,7 @@
 
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 // Selectors: -3 every active instance in array order; 0..99999 the instances of that object and
 // its descendants in the order of its recursive list; 100000 and above the active instances with
@@ -19,7 +19,7 @@ inline constexpr int32_t Instance_All = -3;
 inline constexpr int32_t Instance_FirstId = 100000;
 template <typename Fn>
 CInstance* Instance_Select(int32_t obj, Fn fn, bool withmarked = false) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   if (!room) return nullptr;
   const bool all = obj == Instance_All || obj >= Instance_FirstId;
   if (!all && obj < 0) return nullptr;

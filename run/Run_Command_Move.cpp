@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/resources/Sprite_Main.h"
 
@@ -145,7 +146,7 @@ int32_t StepLimit(double maxdist) { return maxdist > 0 ? Round_Int32(maxdist) : 
 
 // The size of inst's sprite with its scales; 0 without a sprite.
 void SpriteSize(const CInstance& inst, double& w, double& h) {
-  const CSprite* s = Sprite_List.Get(inst.spriteindex());
+  const CSprite* s = World().Sprite_List.Get(inst.spriteindex());
   w = s ? s->Width() * inst.imagescalex() : 0;
   h = s ? s->Height() * inst.imagescaley() : 0;
 }
@@ -173,15 +174,15 @@ void Instance_MoveSnap(CInstance* inst, double hsnap, double vsnap) {
 }
 
 void Instance_Wrap(CInstance* inst, bool horizontal, bool vertical) {
-  if (!Run_CurrentRoom) return;
+  if (!World().Run_CurrentRoom) return;
   double w, h;
   SpriteSize(*inst, w, h);
   if (horizontal)
-    inst->SetPosition(WrapCoordinate(inst->x(), inst->hspeed(), Run_CurrentRoom->r_width, w),
-                      inst->y());
+    inst->SetPosition(
+        WrapCoordinate(inst->x(), inst->hspeed(), World().Run_CurrentRoom->r_width, w), inst->y());
   if (vertical)
-    inst->SetPosition(inst->x(),
-                      WrapCoordinate(inst->y(), inst->vspeed(), Run_CurrentRoom->r_height, h));
+    inst->SetPosition(
+        inst->x(), WrapCoordinate(inst->y(), inst->vspeed(), World().Run_CurrentRoom->r_height, h));
 }
 
 void Instance_MoveTowardsPoint(CInstance* inst, double x, double y, double sp) {

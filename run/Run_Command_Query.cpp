@@ -1,5 +1,6 @@
 // Instance commands that find instances: collisions, positions, distances and place tests.
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 
 #include <algorithm>
 #include <map>
@@ -10,7 +11,8 @@
 namespace {
 
 // One grid per selector that a query asked with a region: every instance, or an object's
-// recursive list.
+// recursive list. The file's own: a cache that only these queries read, which rebuilds itself
+// whenever the collision watch says the lists changed.
 std::map<int32_t, CCollisionGrid> Query_Grids;
 std::vector<int32_t> Query_Found;
 
@@ -18,7 +20,7 @@ std::vector<int32_t> Query_Found;
 // only the instances the grid gives are tried, which finds the same one.
 template <typename Fn>
 CInstance* SelectNear(int32_t obj, const TGridRegion& region, Fn fn) {
-  CRoom* room = Run_CurrentRoom;
+  CRoom* room = World().Run_CurrentRoom;
   const bool all = obj == Instance_All;
   if (!room || !(all || (obj >= 0 && obj < Instance_FirstId))) return Instance_Select(obj, fn);
   const int32_t n = all ? room->Number() : room->Obj_Number_Recursive(obj);

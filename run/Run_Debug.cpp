@@ -1,7 +1,7 @@
 #include "run/Run_Debug.h"
 
 #include "platform/window/Window_Shift.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 RRunDebugger Run_Debugger;
 
@@ -14,11 +14,11 @@ void Call(void (*routine)()) {
 }  // namespace
 
 void Run_Debug_Update() {
-  if (Runner_DebugMode) Call(Run_Debugger.update);
+  if (World().Runner_DebugMode) Call(Run_Debugger.update);
 }
 
 void Run_Debug_HandleKey(int key) {
-  if (!Runner_DebugMode) return;
+  if (!World().Runner_DebugMode) return;
   const bool ctrl = Window_CtrlHeld(), ctrl_alt = ctrl && Window_AltHeld();
   if (ctrl && key == 'E') Call(Run_Debugger.doExecute);
   if (ctrl_alt && key == 'R') Call(Run_Debugger.doRun);

@@ -1,6 +1,6 @@
 #pragma once
-// The dispatch every phase of the step shares: for event (etype, enumb), the instances of the
-// objects listed for it, object by object in list order, each object's count read once before
+// The dispatch every phase of the step shares: for event (etype, enumb), the room's instances of
+// the objects listed for it, object by object in list order, each object's count read once before
 // its loop, marked instances skipped; each gets the event with itself as other.
 #include <cstdint>
 #include <vector>
@@ -9,31 +9,30 @@
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 // The objects listed for (etype, enumb); none for a number without a row.
 inline const std::vector<int32_t>& Run_ListedObjects(int32_t etype, int32_t enumb) {
   static const std::vector<int32_t> none;
   if (etype < 0 || etype >= Event_TypeCount) return none;
-  const std::vector<std::vector<int32_t>>& rows = Object_EventList[static_cast<size_t>(etype)];
+  const std::vector<std::vector<int32_t>>& rows =
+      World().Object_EventList[static_cast<size_t>(etype)];
   if (enumb < 0 || static_cast<size_t>(enumb) >= rows.size()) return none;
   return rows[static_cast<size_t>(enumb)];
 }
 
-// visit(room, objind) for each listed object, room being the current room.
+// visit(objind) for each listed object.
 template <typename Visit>
 void Run_ForEachListedObject(int32_t etype, int32_t enumb, Visit visit) {
-  CRoom* room = Run_CurrentRoom;
-  if (!room) return;
   // A copy: an event may rebuild the lists (an event added to an object) while they are walked.
   const std::vector<int32_t> objects = Run_ListedObjects(etype, enumb);
-  for (int32_t objind : objects) visit(*room, objind);
+  for (int32_t objind : objects) visit(objind);
 }
 
-// visit(inst) for every non-marked instance of the listed objects of the current room.
+// visit(inst) for every non-marked instance of the listed objects in the room.
 template <typename Visit>
-void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
-  Run_ForEachListedObject(etype, enumb, [&visit](const CRoom& room, int32_t objind) {
+void Run_ForEachListed(CRoom& room, int32_t etype, int32_t enumb, Visit visit) {
+  Run_ForEachListedObject(etype, enumb, [&room, &visit](int32_t objind) {
     const int32_t n = room.Obj_Number(objind);
     for (int32_t i = 0; i < n; i++) {
       CInstance* inst = room.Obj_InstanceForEvent(objind, i);
@@ -44,17 +43,16 @@ void Run_ForEachListed(int32_t etype, int32_t enumb, Visit visit) {
 
 // The event for the listed instances that pass test.
 template <typename Test>
-void Run_DispatchIf(int32_t etype, int32_t enumb, Test test) {
+void Run_DispatchIf(CRoom& room, int32_t etype, int32_t enumb, Test test) {
   CEventPerformer performer(etype, enumb);
-  Run_ForEachListed(etype, enumb, [&](CInstance* inst) {
+  Run_ForEachListed(room, etype, enumb, [&](CInstance* inst) {
     if (test(inst)) performer.Perform(inst);
   });
 }
 
 // The event for every listed instance, as Run_DispatchIf with a test that always passes.
-inline void Run_Dispatch(int32_t etype, int32_t enumb) {
+inline void Run_Dispatch(CRoom& room, int32_t etype, int32_t enumb) {
   CEventPerformer performer(etype, enumb);
-  Run_ForEachListedObject(etype, enumb, [&performer](const CRoom& room, int32_t objind) {
-    performer.PerformListed(room, objind);
-  });
+  Run_ForEachListedObject(
+      etype, enumb, [&room, &performer](int32_t objind) { performer.PerformListed(room, objind); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The global run state: what the running game is doing, shared by the world, the built-ins,
-// drawing and the windows. Main thread only. It is one record with its start values, which
-// Run_Global_Reset puts back; the engine uses its fields by their own names, bound below.
+// drawing and the windows. Main thread only. It is a part of the world's record (World_Context.h)
+// with its start values, which World_Reset puts back.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -72,58 +72,3 @@ struct RRunGlobal {
   int32_t Run_EventNumber = 0;
   int32_t Run_EventAction = 0;
 };
-
-extern RRunGlobal Run_Global;
-void Run_Global_Reset();  // every field to its start value; the room copies are freed
-
-inline constexpr auto& Runner_DebugMode = Run_Global.Runner_DebugMode;
-inline constexpr auto& Runner_GameId = Run_Global.Runner_GameId;
-inline constexpr auto& Runner_GameGuid = Run_Global.Runner_GameGuid;
-inline constexpr auto& Run_Running = Run_Global.Run_Running;
-inline constexpr auto& Run_Paused = Run_Global.Run_Paused;
-inline constexpr auto& Run_PendingRoomChange = Run_Global.Run_PendingRoomChange;
-inline constexpr auto& Run_PendingLoadFile = Run_Global.Run_PendingLoadFile;
-inline constexpr auto& Run_PendingLoadEvent = Run_Global.Run_PendingLoadEvent;
-inline constexpr auto& Run_TransitionKind = Run_Global.Run_TransitionKind;
-inline constexpr auto& Run_Score = Run_Global.Run_Score;
-inline constexpr auto& Run_ShowScore = Run_Global.Run_ShowScore;
-inline constexpr auto& Run_ShowScoreSet = Run_Global.Run_ShowScoreSet;
-inline constexpr auto& Run_CaptionScore = Run_Global.Run_CaptionScore;
-inline constexpr auto& Run_Lives = Run_Global.Run_Lives;
-inline constexpr auto& Run_ShowLives = Run_Global.Run_ShowLives;
-inline constexpr auto& Run_CaptionLives = Run_Global.Run_CaptionLives;
-inline constexpr auto& Run_Health = Run_Global.Run_Health;
-inline constexpr auto& Run_ShowHealth = Run_Global.Run_ShowHealth;
-inline constexpr auto& Run_CaptionHealth = Run_Global.Run_CaptionHealth;
-inline constexpr auto& Run_ViewCurrent = Run_Global.Run_ViewCurrent;
-inline constexpr auto& Run_SecureMode = Run_Global.Run_SecureMode;
-inline constexpr auto& Run_CursorSprite = Run_Global.Run_CursorSprite;
-inline constexpr auto& Run_StepCount = Run_Global.Run_StepCount;
-inline constexpr auto& Run_AutomaticDraw = Run_Global.Run_AutomaticDraw;
-inline constexpr auto& Run_Fps = Run_Global.Run_Fps;
-inline constexpr auto& Action_Relative = Run_Global.Action_Relative;
-inline constexpr auto& Display_ResetPending = Run_Global.Display_ResetPending;
-inline constexpr auto& Run_RoomCopies = Run_Global.Run_RoomCopies;
-inline constexpr auto& Run_CurrentRoom = Run_Global.Run_CurrentRoom;
-inline constexpr auto& Run_CurrentRoomIndex = Run_Global.Run_CurrentRoomIndex;
-inline constexpr auto& Run_PersistentInstances = Run_Global.Run_PersistentInstances;
-inline constexpr auto& Run_EventObject = Run_Global.Run_EventObject;
-inline constexpr auto& Run_EventType = Run_Global.Run_EventType;
-inline constexpr auto& Run_EventNumber = Run_Global.Run_EventNumber;
-inline constexpr auto& Run_EventAction = Run_Global.Run_EventAction;
-
-// Asks for a room change: a room's index or one of the values above. Nothing replaces the stop
-// that a fatal error asked for: after it the game only ends.
-inline void Run_RequestRoomChange(int32_t change) {
-  if (Run_PendingRoomChange != Run_RoomChangeFatal) Run_PendingRoomChange = change;
-}
-
-inline RRunEvent Run_RunningEvent() {
-  return {Run_EventObject, Run_EventType, Run_EventNumber, Run_EventAction};
-}
-inline void Run_SetRunningEvent(const RRunEvent& e) {
-  Run_EventObject = e.object;
-  Run_EventType = e.type;
-  Run_EventNumber = e.number;
-  Run_EventAction = e.action;
-}

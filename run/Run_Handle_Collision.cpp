@@ -9,7 +9,7 @@
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -43,6 +43,8 @@ void Collide(CInstance& a, CInstance& b) {
   }
 }
 
+// The file's own: the collision phase's grid, which rebuilds itself whenever the collision watch
+// says the lists changed, and its scratch list, read by nothing else.
 CCollisionGrid Run_CollisionGrid(false);
 std::vector<int32_t> Run_CollisionFound;  // the partners of the instance being tested
 
@@ -56,10 +58,10 @@ class CPartners {
 
   // The first position from on to test; limit when none is left.
   int32_t Next(int32_t from) {
-    if (p_changes != Collision_Watch.changes) {
+    if (p_changes != World().Collision_Watch.changes) {
       p_walk = !Run_CollisionGrid.Candidates(p_room, TGridList::Object, p_obj,
                                              Grid_Region(p_a.bbox()), from, p_limit, p_found);
-      p_changes = Collision_Watch.changes;
+      p_changes = World().Collision_Watch.changes;
       p_next = 0;
     }
     if (p_walk) return from;
@@ -80,21 +82,20 @@ class CPartners {
 
 }  // namespace
 
-void Run_HandleCollisions() {
-  CRoom* room = Run_CurrentRoom;
-  if (!room) return;
+void Run_HandleCollisions(CRoom& room) {
+  RWorld& w = World();
   // By index and copied: an event that adds or removes events rebuilds the pairs.
-  for (size_t k = 0; k < Object_ColPairs.size(); k++) {
-    const TColPair pair = Object_ColPairs[k];
+  for (size_t k = 0; k < w.Object_ColPairs.size(); k++) {
+    const TColPair pair = w.Object_ColPairs[k];
     const bool same = pair.obj1 == pair.obj2;
-    const int32_t na = room->Obj_Number(pair.obj1);
+    const int32_t na = room.Obj_Number(pair.obj1);
     for (int32_t ia = 0; ia < na; ia++) {
-      CInstance* a = room->Obj_Instance(pair.obj1, ia);
+      CInstance* a = room.Obj_Instance(pair.obj1, ia);
       if (!a || a->marked()) continue;
-      const int32_t nb = room->Obj_Number(pair.obj2);
-      CPartners partners(room, pair.obj2, *a, nb);
+      const int32_t nb = room.Obj_Number(pair.obj2);
+      CPartners partners(&room, pair.obj2, *a, nb);
       for (int32_t ib = partners.Next(same ? ia : 0); ib < nb; ib = partners.Next(ib + 1)) {
-        CInstance* b = room->Obj_Instance(pair.obj2, ib);
+        CInstance* b = room.Obj_Instance(pair.obj2, ib);
         if (b && a->Collision_Instance(*b, true)) Collide(*a, *b);
       }
     }

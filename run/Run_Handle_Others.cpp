@@ -4,6 +4,7 @@
 #include "code/Code_Exec.h"
 #include "code/Script_Context.h"
 #include "run/Run_Dispatch.h"
+#include "run/World_Context.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
 
@@ -14,23 +15,21 @@ constexpr int32_t kAnimationEnd = 7, kEndOfPath = 8;
 
 // visit(inst) for every active instance by index, the count read once.
 template <typename Visit>
-void ForEachActive(bool skipMarked, Visit visit) {
-  CRoom* room = Run_CurrentRoom;
-  if (!room) return;
-  const int32_t n = room->Number();
+void ForEachActive(CRoom& room, bool skipMarked, Visit visit) {
+  const int32_t n = room.Number();
   for (int32_t i = 0; i < n; i++) {
-    CInstance* inst = room->GetInstance(i);
+    CInstance* inst = room.GetInstance(i);
     if (inst && !(skipMarked && inst->marked())) visit(inst);
   }
 }
 
-void HandleTriggers(int32_t moment) {
-  for (int32_t i = 0; i < Trigger_List.Count(); i++) {
-    CTrigger* trigger = Trigger_List.Get(i);
+void HandleTriggers(CRoom& room, int32_t moment) {
+  for (int32_t i = 0; i < World().Trigger_List.Count(); i++) {
+    CTrigger* trigger = World().Trigger_List.Get(i);
     if (Run_ListedObjects(etTrigger, i).empty() || !trigger || !trigger->i_code ||
         trigger->i_moment != moment)
       continue;
-    Run_DispatchIf(etTrigger, i, [&](CInstance* inst) {
+    Run_DispatchIf(room, etTrigger, i, [&](CInstance* inst) {
       RValue result;
       if (Code_Execute_Quiet(inst, inst, trigger->i_code.get(), result))
         return result.kind == vkReal && result.val >= 0.5;
@@ -43,14 +42,15 @@ void HandleTriggers(int32_t moment) {
 
 // Without a moment in any time line no instance's time line can advance or perform anything.
 bool AnyMoment() {
-  for (int32_t i = 0; i < TimeLine_List.Count(); i++)
-    if (const CTimeLine* line = TimeLine_List.Get(i); line && line->Count() > 0) return true;
+  for (int32_t i = 0; i < World().TimeLine_List.Count(); i++)
+    if (const CTimeLine* line = World().TimeLine_List.Get(i); line && line->Count() > 0)
+      return true;
   return false;
 }
 
 void AdvanceTimeLine(CInstance* inst) {
   const int32_t tl = inst->i_timelineindex;
-  const CTimeLine* line = tl < 0 ? nullptr : TimeLine_List.Get(tl);
+  const CTimeLine* line = tl < 0 ? nullptr : World().TimeLine_List.Get(tl);
   if (!line || line->Count() == 0 || !inst->i_timelinerunning) return;
   const double speed = inst->i_timelinespeed;
   if (speed == 0) return;
@@ -98,8 +98,9 @@ bool NotInside(const CInstance& inst, const TArea& a) {
   return !(b.Left >= a.left && b.Right <= a.right && b.Top >= a.top && b.Bottom <= a.bottom);
 }
 
-void DispatchArea(int32_t number, const TArea& area, bool (*test)(const CInstance&, const TArea&)) {
-  Run_DispatchIf(etOther, number, [&](CInstance* inst) { return test(*inst, area); });
+void DispatchArea(CRoom& room, int32_t number, const TArea& area,
+                  bool (*test)(const CInstance&, const TArea&)) {
+  Run_DispatchIf(room, etOther, number, [&](CInstance* inst) { return test(*inst, area); });
 }
 
 // Visible views of a room whose views are enabled, with their numbers.
@@ -117,18 +118,18 @@ void ForEachShownView(CRoom& room, Visit visit) {
 
 }  // namespace
 
-void Run_HandleStep(int32_t moment) {
-  HandleTriggers(moment);
-  Run_Dispatch(etStep, moment);
+void Run_HandleStep(CRoom& room, int32_t moment) {
+  HandleTriggers(room, moment);
+  Run_Dispatch(room, etStep, moment);
 }
 
-void Run_HandleTimeLines() {
-  if (AnyMoment()) ForEachActive(true, AdvanceTimeLine);
+void Run_HandleTimeLines(CRoom& room) {
+  if (AnyMoment()) ForEachActive(room, true, AdvanceTimeLine);
 }
 
-void Run_HandleAlarms() {
+void Run_HandleAlarms(CRoom& room) {
   for (int32_t i = 0; i < Instance_AlarmCount; i++) {
-    Run_ForEachListed(etAlarm, i, [i](CInstance* inst) {
+    Run_ForEachListed(room, etAlarm, i, [i](CInstance* inst) {
       int32_t alarm = inst->GetAlarm(i);
       if (alarm < 0) return;
       inst->SetAlarm(i, --alarm);
@@ -137,14 +138,12 @@ void Run_HandleAlarms() {
   }
 }
 
-void Run_HandleMotion() {
-  CRoom* room = Run_CurrentRoom;
-  if (!room) return;
+void Run_HandleMotion(CRoom& room) {
   // Instances that cannot move are passed over: for them the walk would change nothing.
-  const int32_t n = room->Number();
-  for (int32_t i = room->Slot_Find(0, n, Instance_ActsMotion); i < n;
-       i = room->Slot_Find(i + 1, n, Instance_ActsMotion)) {
-    CInstance* inst = room->GetInstance(i);
+  const int32_t n = room.Number();
+  for (int32_t i = room.Slot_Find(0, n, Instance_ActsMotion); i < n;
+       i = room.Slot_Find(i + 1, n, Instance_ActsMotion)) {
+    CInstance* inst = room.GetInstance(i);
     if (!inst) continue;
     inst->Adapt_Speed();
     if (inst->Adapt_Path()) Event_Perform(inst, inst, etOther, kEndOfPath);
@@ -152,24 +151,23 @@ void Run_HandleMotion() {
   }
 }
 
-void Run_HandleOtherEvents() {
-  CRoom* room = Run_CurrentRoom;
-  if (!room) return;
-  const TArea whole{0, 0, static_cast<double>(room->r_width), static_cast<double>(room->r_height)};
-  DispatchArea(kOutsideRoom, whole, Outside);
-  DispatchArea(kIntersectBoundary, whole, NotInside);
-  ForEachShownView(*room,
-                   [](int v, const TArea& a) { DispatchArea(kOutsideView + v, a, Outside); });
-  ForEachShownView(*room,
-                   [](int v, const TArea& a) { DispatchArea(kBoundaryView + v, a, NotInside); });
+void Run_HandleOtherEvents(CRoom& room) {
+  const TArea whole{0, 0, static_cast<double>(room.r_width), static_cast<double>(room.r_height)};
+  DispatchArea(room, kOutsideRoom, whole, Outside);
+  DispatchArea(room, kIntersectBoundary, whole, NotInside);
+  ForEachShownView(
+      room, [&room](int v, const TArea& a) { DispatchArea(room, kOutsideView + v, a, Outside); });
+  ForEachShownView(room, [&room](int v, const TArea& a) {
+    DispatchArea(room, kBoundaryView + v, a, NotInside);
+  });
 }
 
-void Run_HandleAnimation() {
+void Run_HandleAnimation(CRoom& room) {
   // The event each object finds is kept from step to step while the objects and their events stay.
   static CEventPerformer animationEnd(etOther, kAnimationEnd);
   // Without the event no code runs in the walk, which then leaves the instances' objects unread.
   const bool ends = animationEnd.Any();
-  ForEachActive(false, [ends](CInstance* inst) {
+  ForEachActive(room, false, [ends](CInstance* inst) {
     inst->i_imageindex += inst->i_imagespeed;
     const int32_t count = inst->imagenumber();
     if (inst->i_imageindex < count) return;  // the same as floor(imageindex) < count, count whole

@@ -9,7 +9,7 @@
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Extension_Main.h"
 #include "runner/resources/Font_Main.h"
@@ -28,14 +28,14 @@ constexpr int32_t kTimeLineEvent = 100000;
 
 RErrorEvent RunningEvent() {
   RErrorEvent e;
-  e.action = Run_EventAction;
-  e.number = Run_EventNumber;
-  e.timeline = Run_EventType == kTimeLineEvent;
+  e.action = World().Run_EventAction;
+  e.number = World().Run_EventNumber;
+  e.timeline = World().Run_EventType == kTimeLineEvent;
   if (e.timeline) {
-    e.owner = TimeLine_List.GetName(Run_EventObject);
+    e.owner = World().TimeLine_List.GetName(World().Run_EventObject);
   } else {
-    e.event = Event_DisplayName(Run_EventType, Run_EventNumber);
-    e.owner = Object_List.GetName(Run_EventObject);
+    e.event = Event_DisplayName(World().Run_EventType, World().Run_EventNumber);
+    e.owner = World().Object_List.GetName(World().Run_EventObject);
   }
   return e;
 }
@@ -47,11 +47,16 @@ void Run_InstallHooks() {
       [](CInstance* inst) { return &inst->i_vars; },
       [](const CInstance* inst) { return inst->i_id; },
       [](const CInstance* inst) { return inst->marked(); },
-      [] { return Run_CurrentRoom ? Run_CurrentRoom->Number() : 0; },
-      [](int32_t n) { return Run_CurrentRoom ? Run_CurrentRoom->GetInstance(n) : nullptr; },
-      [](int32_t obj) { return Run_CurrentRoom ? Run_CurrentRoom->Obj_Number_Recursive(obj) : 0; },
+      [] { return World().Run_CurrentRoom ? World().Run_CurrentRoom->Number() : 0; },
+      [](int32_t n) {
+        return World().Run_CurrentRoom ? World().Run_CurrentRoom->GetInstance(n) : nullptr;
+      },
+      [](int32_t obj) {
+        return World().Run_CurrentRoom ? World().Run_CurrentRoom->Obj_Number_Recursive(obj) : 0;
+      },
       [](int32_t obj, int32_t n) {
-        return Run_CurrentRoom ? Run_CurrentRoom->Obj_Instance_Recursive(obj, n) : nullptr;
+        return World().Run_CurrentRoom ? World().Run_CurrentRoom->Obj_Instance_Recursive(obj, n)
+                                       : nullptr;
       },
   };
   Code_Constant_World = {[](const CCode& code, RValue& value) {
@@ -63,14 +68,14 @@ void Run_InstallHooks() {
   Code_Script_World = Script_World;
   Code_Error_World.running = RunningEvent;
   Code_Error_World.clearInput = IO_Clear;
-  Code_Error_World.stopGame = [] { Run_PendingRoomChange = Run_RoomChangeFatal; };
-  Resource_FollowNames(Object_List, rkObject);
-  Resource_FollowNames(Sprite_List, rkSprite);
-  Resource_FollowNames(Sound_List, rkSound);
-  Resource_FollowNames(Background_List, rkBackground);
-  Resource_FollowNames(Path_List, rkPath);
-  Resource_FollowNames(Font_List, rkFont);
-  Resource_FollowNames(TimeLine_List, rkTimeLine);
-  Resource_FollowNames(Script_List, rkScript);
-  Resource_FollowNames(Room_List, rkRoom);
+  Code_Error_World.stopGame = [] { World().Run_PendingRoomChange = Run_RoomChangeFatal; };
+  Resource_FollowNames(World().Object_List, rkObject);
+  Resource_FollowNames(World().Sprite_List, rkSprite);
+  Resource_FollowNames(World().Sound_List, rkSound);
+  Resource_FollowNames(World().Background_List, rkBackground);
+  Resource_FollowNames(World().Path_List, rkPath);
+  Resource_FollowNames(World().Font_List, rkFont);
+  Resource_FollowNames(World().TimeLine_List, rkTimeLine);
+  Resource_FollowNames(World().Script_List, rkScript);
+  Resource_FollowNames(World().Room_List, rkRoom);
 }

@@ -9,13 +9,13 @@
 #include "run/IO_Main.h"
 #include "run/Room_Class.h"
 #include "run/Run_Command.h"
-#include "run/Run_Global.h"
 #include "run/Run_Room.h"
 #include "run/Run_Save.h"
 #include "run/Run_Screenshot.h"
 #include "run/Run_Step.h"
 #include "run/Run_Timing.h"
 #include "run/Run_Windows.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Menu.h"
@@ -36,19 +36,21 @@ bool Guarded(F part) {
 
 // The current room's speed, raised to 1 in the room when it is lower.
 int32_t RoomSpeed() {
-  if (!Run_CurrentRoom) return 1;
-  if (Run_CurrentRoom->r_speed < 1) Run_CurrentRoom->r_speed = 1;
-  return Run_CurrentRoom->r_speed;
+  RWorld& w = World();
+  if (!w.Run_CurrentRoom) return 1;
+  if (w.Run_CurrentRoom->r_speed < 1) w.Run_CurrentRoom->r_speed = 1;
+  return w.Run_CurrentRoom->r_speed;
 }
 
 // While a change is pending the room change draws its own frame.
 void PresentFrame(bool allow_reset) {
-  if (Run_PendingRoomChange != Run_RoomChangeNone || !Run_AutomaticDraw) return;
+  RWorld& w = World();
+  if (w.Run_PendingRoomChange != Run_RoomChangeNone || !w.Run_AutomaticDraw) return;
   GR_D3D_End_Frame();
-  if (allow_reset && Display_ResetPending) {
+  if (allow_reset && w.Display_ResetPending) {
     Display_RestoreMode();
     GR_D3D_Reset();
-    Display_ResetPending = false;
+    w.Display_ResetPending = false;
   }
   GR_D3D_Start_Frame();
 }
@@ -97,10 +99,11 @@ void EndGame() {
 }  // namespace
 
 bool Run_HandlePendingChange() {
-  switch (int32_t code = Run_PendingRoomChange) {
+  RWorld& w = World();
+  switch (int32_t code = w.Run_PendingRoomChange) {
     case -1: return true;
     case Run_RoomChangeEnd:
-    case Run_RoomChangeFatal: Run_Running = false; return false;
+    case Run_RoomChangeFatal: w.Run_Running = false; return false;
     case Run_RoomChangeLoad: Run_LoadGame(); break;
     case Run_RoomChangeRestart:
       Run_EndGame();
@@ -109,8 +112,8 @@ bool Run_HandlePendingChange() {
     default: Run_ChangeRoom(code); break;
   }
   // A fatal error inside the room end, the game end or the game start stops the game now.
-  if (Run_PendingRoomChange != Run_RoomChangeFatal) return true;
-  Run_Running = false;
+  if (w.Run_PendingRoomChange != Run_RoomChangeFatal) return true;
+  w.Run_Running = false;
   return false;
 }
 
@@ -119,7 +122,7 @@ void Run_MainLoop() {
   Timing_Init();
   Run_Timing_Start();
   Support_PumpMessages();
-  while (Run_Running && !Run_Paused) {
+  while (World().Run_Running && !World().Run_Paused) {
     // An iteration whose step failed still waits and dispatches the messages, so that a fault
     // that repeats every step leaves the window usable and closable.
     bool ok = Guarded(Run_Step);
@@ -133,27 +136,29 @@ void Run_MainLoop() {
 }
 
 void Run_Start() {
-  if (!Run_Running) {
+  RWorld& w = World();
+  if (!w.Run_Running) {
     Signal_SetPhase(TSignalPhase::Running);
-    Run_Running = true;
+    w.Run_Running = true;
     Run_StartGame();
   }
-  Run_Running = true;
-  Run_Paused = false;
+  w.Run_Running = true;
+  w.Run_Paused = false;
   Run_MainLoop();
-  if (!Run_Running) EndGame();
+  if (!w.Run_Running) EndGame();
 }
 
 void Run_Stop() {
-  if (Run_Paused) EndGame();
-  Run_Running = false;
-  Run_Paused = false;
+  RWorld& w = World();
+  if (w.Run_Paused) EndGame();
+  w.Run_Running = false;
+  w.Run_Paused = false;
 }
 
-void Run_Pause() { Run_Paused = true; }
+void Run_Pause() { World().Run_Paused = true; }
 
 void Run_StepOnce() {
-  if (Run_Running && Run_Paused) Run_SingleStep();
+  if (World().Run_Running && World().Run_Paused) Run_SingleStep();
 }
 
 void Run_SingleStep() {

@@ -19,7 +19,7 @@
 #include "run/Instance_Class.h"
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Random.h"
@@ -31,7 +31,7 @@ namespace {
 constexpr int32_t kGameStart = 2, kGameEnd = 3, kRoomStart = 4, kRoomEnd = 5;
 
 // A fatal error has asked the game to stop: nothing may reset that request.
-bool Stopping() { return Run_PendingRoomChange == Run_RoomChangeFatal; }
+bool Stopping() { return World().Run_PendingRoomChange == Run_RoomChangeFatal; }
 
 std::string UnexistingRoom(int32_t index) {
   return "Unexisting room number: " + std::to_string(index);
@@ -39,16 +39,16 @@ std::string UnexistingRoom(int32_t index) {
 
 // False, after a fatal report, for an index that is not a room.
 bool RoomAccepted(int32_t index) {
-  if (Room_List.Exists(index)) return true;
+  if (World().Room_List.Exists(index)) return true;
   Code_Error_Report(UnexistingRoom(index), true);
-  Run_PendingRoomChange = Run_RoomChangeFatal;
+  World().Run_PendingRoomChange = Run_RoomChangeFatal;
   return false;
 }
 
 // A request of the game's code that cannot be met: a fatal run-time error.
 void RequestRefused(const std::string& message) {
   Code_Error_Runtime(message, true);
-  Run_PendingRoomChange = Run_RoomChangeFatal;
+  World().Run_PendingRoomChange = Run_RoomChangeFatal;
 }
 
 // Compiles text as a program and runs it quietly on self; a failure is reported (not fatal) as
@@ -69,8 +69,9 @@ void RunCreationCode(const std::string& text, CInstance* self, const std::string
 // The persistent instances in transit replace the room's instances with their ids; the number
 // brought in.
 int32_t BringInPersistent(CRoom& room) {
-  const int32_t carried = static_cast<int32_t>(Run_PersistentInstances.size());
-  for (std::unique_ptr<CInstance>& copy : Run_PersistentInstances) {
+  RWorld& w = World();
+  const int32_t carried = static_cast<int32_t>(w.Run_PersistentInstances.size());
+  for (std::unique_ptr<CInstance>& copy : w.Run_PersistentInstances) {
     for (int32_t i = 0; i < room.Number(); i++) {
       CInstance* inst = room.GetInstance(i);
       if (inst && inst->i_id == copy->i_id) inst->SetMarked(true);
@@ -78,7 +79,7 @@ int32_t BringInPersistent(CRoom& room) {
     room.AddInstance(copy->x(), copy->y(), copy->objectindex())->Assign(*copy);
     copy.reset();
   }
-  Run_PersistentInstances.clear();
+  w.Run_PersistentInstances.clear();
   return carried;
 }
 
@@ -96,14 +97,14 @@ void CreateInstances(CRoom& room, int32_t count, const std::string& roomname) {
 
 // The persistent instances of the room leave it as copies; the originals are marked.
 void TakeOutPersistent(CRoom& room) {
-  Run_PersistentInstances.clear();
+  World().Run_PersistentInstances.clear();
   const int32_t n = room.Number();
   for (int32_t i = 0; i < n; i++) {
     CInstance* inst = room.GetInstance(i);
     if (!inst || inst->marked() || !inst->i_persistent) continue;
     auto copy = std::make_unique<CInstance>(inst->x(), inst->y(), inst->i_id, inst->objectindex());
     copy->Assign(*inst);
-    Run_PersistentInstances.push_back(std::move(copy));
+    World().Run_PersistentInstances.push_back(std::move(copy));
     inst->SetMarked(true);
   }
 }
@@ -121,56 +122,58 @@ void DroppingTransitionOnError(F part) {
 }
 
 void EndRoom(bool gameend) {
-  CRoom* room = Run_CurrentRoom;
+  RWorld& w = World();
+  CRoom* room = w.Run_CurrentRoom;
   if (!room) return;
-  GR_Transition_Prepare(Run_TransitionKind);
+  GR_Transition_Prepare(*room, w.Run_TransitionKind);
   room->RemoveMarked();
-  const int32_t saved = Run_PendingRoomChange;
-  Run_PendingRoomChange = Run_RoomChangeNone;
-  Event_PerformAll(etOther, kRoomEnd);
-  if (gameend) Event_PerformAll(etOther, kGameEnd);
-  if (!Stopping()) Run_PendingRoomChange = saved;
+  const int32_t saved = w.Run_PendingRoomChange;
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
+  Event_PerformAll(*room, etOther, kRoomEnd);
+  if (gameend) Event_PerformAll(*room, etOther, kGameEnd);
+  if (!Stopping()) w.Run_PendingRoomChange = saved;
   TakeOutPersistent(*room);
   if (!room->r_persistent) {
-    const size_t slot = static_cast<size_t>(Run_CurrentRoomIndex);
-    if (slot < Run_RoomCopies.size() && Run_RoomCopies[slot].get() == room)
-      Run_RoomCopies[slot].reset();
+    const size_t slot = static_cast<size_t>(w.Run_CurrentRoomIndex);
+    if (slot < w.Run_RoomCopies.size() && w.Run_RoomCopies[slot].get() == room)
+      w.Run_RoomCopies[slot].reset();
   }
-  Run_CurrentRoom = nullptr;
+  w.Run_CurrentRoom = nullptr;
 }
 
 void GotoRoom(int32_t index, bool first) {
+  RWorld& w = World();
   if (Stopping() || !RoomAccepted(index)) return;
-  Run_PendingRoomChange = Run_RoomChangeNone;
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
   IO_Clear();
   Effect_Clear();
   const size_t slot = static_cast<size_t>(index);
-  if (Run_RoomCopies.size() <= slot) Run_RoomCopies.resize(slot + 1);
-  Run_CurrentRoomIndex = index;
-  const bool fresh = !Run_RoomCopies[slot];
+  if (w.Run_RoomCopies.size() <= slot) w.Run_RoomCopies.resize(slot + 1);
+  w.Run_CurrentRoomIndex = index;
+  const bool fresh = !w.Run_RoomCopies[slot];
   if (fresh) {
-    Run_RoomCopies[slot] = std::make_unique<CRoom>();
-    Run_RoomCopies[slot]->Assign(Room_List.Get(index));
+    w.Run_RoomCopies[slot] = std::make_unique<CRoom>();
+    w.Run_RoomCopies[slot]->Assign(w.Room_List.Get(index));
   }
-  CRoom& room = *Run_RoomCopies[slot];
-  Run_CurrentRoom = &room;
-  GR_Screen_Fit_Region_To_Views();
+  CRoom& room = *w.Run_RoomCopies[slot];
+  w.Run_CurrentRoom = &room;
+  GR_Screen_Fit_Region_To_Views(room);
   if (first) GR_Window_Set_Visible(true);
 
-  const std::string name = Room_List.GetName(index);
+  const std::string name = w.Room_List.GetName(index);
   const int32_t carried = BringInPersistent(room);
   if (fresh) CreateInstances(room, room.Number() - carried, name);
-  if (first) Event_PerformAll(etOther, kGameStart);
+  if (first) Event_PerformAll(room, etOther, kGameStart);
   if (fresh && !room.r_code.empty()) {
     CInstance temporary(0, 0, 0, 0);
     RunCreationCode(room.r_code, &temporary, "of room " + name);
   }
-  Event_PerformAll(etOther, kRoomStart);
-  if (Run_PendingRoomChange == Run_RoomChangeNone && Run_AutomaticDraw) {
-    GR_Screen_Redraw();
+  Event_PerformAll(room, etOther, kRoomStart);
+  if (w.Run_PendingRoomChange == Run_RoomChangeNone && w.Run_AutomaticDraw) {
+    GR_Screen_Redraw(room);
     GR_Transition_Perform();
     GR_D3D_Start_Frame();
-    Run_TransitionKind = 0;
+    w.Run_TransitionKind = 0;
   } else {
     GR_Transition_Drop();  // the screen, not a surface, takes the next drawing
   }
@@ -193,48 +196,45 @@ void Run_ChangeRoom(int32_t index) {
 }
 
 void Run_StartGame() {
+  RWorld& w = World();
   if (Stopping()) return;
   Object_BuildEventLists();
   Variable_InitGlobals();
-  Run_Score = 0;
-  Run_Lives = -1;
-  Run_CursorSprite = -1;
-  Run_StepCount = 0;
-  Run_TransitionKind = 0;
+  World_ResetGameStart();
   Action_Part_Release();
   Random_Randomize();
   Action_RunLibraryInitCode();
   if (Stopping() || !Extension_RunInitFunctions()) return;
   GR_Window_Set_Cursor(Foundation().ROptions.showcursor ? 0 : -1);
-  Run_CurrentRoom = nullptr;
-  Run_RoomCopies.clear();
-  Run_RoomCopies.resize(static_cast<size_t>(Room_Count() < 0 ? 0 : Room_Count()));
-  Run_PersistentInstances.clear();
+  w.Run_CurrentRoom = nullptr;
+  w.Run_RoomCopies.clear();
+  w.Run_RoomCopies.resize(static_cast<size_t>(Room_Count() < 0 ? 0 : Room_Count()));
+  w.Run_PersistentInstances.clear();
   Run_GotoRoom(Room_First(), true);
 }
 
 void Run_EndGame() {
   Run_EndRoom(true);
-  Run_RoomCopies.clear();
+  World().Run_RoomCopies.clear();
   if (Extension_RunFinalFunctions()) GR_Window_Set_Cursor(0);
 }
 
 void Room_Goto(int32_t index, int32_t transition) {
-  if (!Room_List.Exists(index)) return RequestRefused(UnexistingRoom(index));
+  if (!World().Room_List.Exists(index)) return RequestRefused(UnexistingRoom(index));
   Run_RequestRoomChange(index);
-  Run_TransitionKind = transition;
+  World().Run_TransitionKind = transition;
 }
 
 void Room_GotoPrevious(int32_t transition) {
-  if (Run_CurrentRoomIndex == Room_First())
+  if (World().Run_CurrentRoomIndex == Room_First())
     return RequestRefused("Moving to previous room before the first room.");
-  Room_Goto(Room_Previous(Run_CurrentRoomIndex), transition);
+  Room_Goto(Room_Previous(World().Run_CurrentRoomIndex), transition);
 }
 
 void Room_GotoNext(int32_t transition) {
-  if (Run_CurrentRoomIndex == Room_Last())
+  if (World().Run_CurrentRoomIndex == Room_Last())
     return RequestRefused("Moving to next room after the last room.");
-  Room_Goto(Room_Next(Run_CurrentRoomIndex), transition);
+  Room_Goto(Room_Next(World().Run_CurrentRoomIndex), transition);
 }
 
-void Room_Restart(int32_t transition) { Room_Goto(Run_CurrentRoomIndex, transition); }
+void Room_Restart(int32_t transition) { Room_Goto(World().Run_CurrentRoomIndex, transition); }

@@ -15,8 +15,8 @@
 #include "run/IO_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
 #include "run/Run_Secure.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
@@ -58,7 +58,7 @@ int64_t GuessSize() {
   auto instance = [&bytes](const CInstance* inst) {
     bytes += kInstance + kVariable * inst->i_vars.Count();
   };
-  for (const std::unique_ptr<CRoom>& room : Run_RoomCopies) {
+  for (const std::unique_ptr<CRoom>& room : World().Run_RoomCopies) {
     if (!room) continue;
     bytes += kRoom + kTile * room->TileNumber();
     for (int32_t i = 0; i < room->Number(); i++) instance(room->GetInstance(i));
@@ -68,30 +68,31 @@ int64_t GuessSize() {
 }
 
 void WriteGame(CStream& str) {
+  RWorld& w = World();
   str.WriteInteger(Game_SaveVersion);
-  str.WriteInteger(Runner_GameId);
-  for (int32_t v : {Run_CurrentRoomIndex, Run_TransitionKind, Run_Score, Run_Lives})
+  str.WriteInteger(w.Runner_GameId);
+  for (int32_t v : {w.Run_CurrentRoomIndex, w.Run_TransitionKind, w.Run_Score, w.Run_Lives})
     str.WriteInteger(v);
-  str.WriteReal(Run_Health);
-  str.WriteInteger(Run_CursorSprite);
-  str.WriteInteger(Run_StepCount);
-  str.WriteBoolean(Run_AutomaticDraw);
+  str.WriteReal(w.Run_Health);
+  str.WriteInteger(w.Run_CursorSprite);
+  str.WriteInteger(w.Run_StepCount);
+  str.WriteBoolean(w.Run_AutomaticDraw);
   Variable_SaveGlobals(str);
-  str.WriteInteger(static_cast<int32_t>(Run_RoomCopies.size()));
-  for (const std::unique_ptr<CRoom>& room : Run_RoomCopies) {
+  str.WriteInteger(static_cast<int32_t>(w.Run_RoomCopies.size()));
+  for (const std::unique_ptr<CRoom>& room : w.Run_RoomCopies) {
     str.WriteBoolean(room != nullptr);
     if (room) room->SaveGameToStream(str);
   }
-  str.WriteInteger(Instance_LastId);
-  str.WriteInteger(Tile_LastId);
+  str.WriteInteger(w.Instance_LastId);
+  str.WriteInteger(w.Tile_LastId);
 }
 
 // Every instance, active or deactivated, is of an object that exists.
 bool ObjectsExist(const CRoom& room) {
   for (int32_t i = 0; i < room.Number(); i++)
-    if (!Object_List.Exists(room.GetInstance(i)->objectindex())) return false;
+    if (!World().Object_List.Exists(room.GetInstance(i)->objectindex())) return false;
   for (int32_t i = 0; i < room.Number_Deact(); i++)
-    if (!Object_List.Exists(room.GetInstanceDeact(i)->objectindex())) return false;
+    if (!World().Object_List.Exists(room.GetInstanceDeact(i)->objectindex())) return false;
   return true;
 }
 
@@ -112,7 +113,7 @@ bool ReadGame(CStream& str, RSavedGame& game) {
   for (int32_t i = 0; i < n; i++) {
     if (!str.ReadBoolean()) continue;
     auto room = std::make_unique<CRoom>();
-    if (!Room_List.Exists(i) || !room->LoadGameFromStream(str) || !ObjectsExist(*room))
+    if (!World().Room_List.Exists(i) || !room->LoadGameFromStream(str) || !ObjectsExist(*room))
       return false;
     game.rooms[static_cast<size_t>(i)] = std::move(room);
   }
@@ -128,7 +129,7 @@ bool HeadAccepted(CStream& str, const std::string& failed) {
   try {
     if (str.ReadInteger() != Game_SaveVersion)
       refusal = "Cannot load game saved with other version.";
-    else if (str.ReadInteger() != Runner_GameId)
+    else if (str.ReadInteger() != World().Runner_GameId)
       refusal = "This is a save file for a different game!";
   } catch (const EStreamError&) {
     refusal = failed.c_str();
@@ -138,24 +139,25 @@ bool HeadAccepted(CStream& str, const std::string& failed) {
 }
 
 void Apply(RSavedGame& game) {
-  Run_CurrentRoomIndex = game.roomindex;
-  Run_TransitionKind = game.transition;
-  Run_Score = game.score;
-  Run_Lives = game.lives;
-  Run_Health = game.health;
-  Run_CursorSprite = game.cursor;
-  Run_StepCount = game.stepcount;
-  Run_AutomaticDraw = game.autodraw;
-  Run_RoomCopies = std::move(game.rooms);
-  Run_CurrentRoom = Run_RoomCopies[static_cast<size_t>(game.roomindex)].get();
-  Instance_LastId = game.lastinstance;
-  Tile_LastId = game.lasttile;
-  GR_Screen_Fit_Region_To_Views();
+  RWorld& w = World();
+  w.Run_CurrentRoomIndex = game.roomindex;
+  w.Run_TransitionKind = game.transition;
+  w.Run_Score = game.score;
+  w.Run_Lives = game.lives;
+  w.Run_Health = game.health;
+  w.Run_CursorSprite = game.cursor;
+  w.Run_StepCount = game.stepcount;
+  w.Run_AutomaticDraw = game.autodraw;
+  w.Run_RoomCopies = std::move(game.rooms);
+  w.Run_CurrentRoom = w.Run_RoomCopies[static_cast<size_t>(game.roomindex)].get();
+  w.Instance_LastId = game.lastinstance;
+  w.Tile_LastId = game.lasttile;
+  if (w.Run_CurrentRoom) GR_Screen_Fit_Region_To_Views(*w.Run_CurrentRoom);
 }
 
 }  // namespace
 
-std::string Game_SaveFileName() { return "_save" + std::to_string(Runner_GameId) + ".sav"; }
+std::string Game_SaveFileName() { return "_save" + std::to_string(World().Runner_GameId) + ".sav"; }
 
 // Through a temporary file of its own, so that another copy of the game saving under the same
 // name, a full disk or the end of the program never leaves a cut file.
@@ -202,10 +204,11 @@ void Game_Load(const std::string& fname) {
 }
 
 void Run_LoadGame() {
-  Run_PendingRoomChange = Run_RoomChangeNone;
+  RWorld& w = World();
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
   IO_Clear();
   const RRunEvent running = Run_RunningEvent();
-  Run_SetRunningEvent(Run_PendingLoadEvent);
-  Game_Load(Run_PendingLoadFile);
+  Run_SetRunningEvent(w.Run_PendingLoadEvent);
+  Game_Load(w.Run_PendingLoadFile);
   Run_SetRunningEvent(running);
 }

@@ -2,10 +2,10 @@
 
 #include "platform/filename/FileWrite.h"
 #include "platform/filename/GamePath.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 bool Run_SecureWriteRefused(const std::string& name) {
-  if (!Run_SecureMode) return false;
+  if (!World().Run_SecureMode) return false;
   if (name.find_first_of("\\/") != std::string::npos) return true;
   return !File_StaysInFolder(File_GamePath(name), ".");
 }

@@ -10,7 +10,6 @@ struct TRunClock {
   int64_t (*now)();
   void (*wait)(int64_t microseconds);
 };
-extern TRunClock Run_Clock;
 
 // A new plan from the clock's now: the next step is due at once; Run_Fps and the count are 0.
 void Run_Timing_Start();

@@ -10,9 +10,9 @@
 # the list. Usage: check_state.sh SOURCE_DIR LAYER=LIBRARY...
 set -euo pipefail
 
-skipped=(world)
+skipped=()
 # The folders of the skipped layers, for the second check.
-skipped_folders=(runner/resources/ run/ graphics/world/)
+skipped_folders=()
 hooks=(Variable_World Code_Function_World Code_Script_World Code_Constant_World Code_Error_World
   Instance_World Run_Windows Run_Debugger)
 function_records=(GLFn)  # platform/d3d8: the OpenGL entry points, looked up once a context exists

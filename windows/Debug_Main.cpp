@@ -10,8 +10,8 @@
 #include "platform/window/Window_Frame.h"
 #include "run/Room_Class.h"
 #include "run/Run_Command.h"
-#include "run/Run_Global.h"
 #include "run/Run_Main.h"
+#include "run/World_Context.h"
 #include "windows/Debug_Code.h"
 #include "windows/Debug_File.h"
 #include "windows/Debug_Text.h"
@@ -32,9 +32,9 @@ bool StandardErrorIsSeen() {
 }
 
 bool Always() { return true; }
-bool Running() { return Run_Running; }
-bool RunningAndPaused() { return Run_Running && Run_Paused; }
-bool RunningNotPaused() { return Run_Running && !Run_Paused; }
+bool Running() { return World().Run_Running; }
+bool RunningAndPaused() { return World().Run_Running && World().Run_Paused; }
+bool RunningNotPaused() { return World().Run_Running && !World().Run_Paused; }
 
 void RunExecute(TDebugForm& form) {
   if (RunningAndPaused()) Run_Start();
@@ -52,13 +52,13 @@ void StepExecute(TDebugForm&) {
 
 // A paused game has no loop to carry the restart out: it runs again.
 void RestartExecute(TDebugForm&) {
-  if (!Run_Running) return;
+  if (!World().Run_Running) return;
   Game_RequestRestart();
-  if (Run_Paused) Run_Start();
+  if (World().Run_Paused) Run_Start();
 }
 
 void StopExecute(TDebugForm&) {
-  if (Run_Running) Run_Stop();
+  if (World().Run_Running) Run_Stop();
 }
 
 void WatchAddExecute(TDebugForm& form) {
@@ -103,13 +103,14 @@ void ExecuteExecute(TDebugForm& form) {
 }
 
 void SpeedExecute(TDebugForm&) {
-  if (!Run_CurrentRoom) return;
-  std::string answer = std::to_string(Run_CurrentRoom->r_speed);
+  RWorld& w = World();
+  if (!w.Run_CurrentRoom) return;
+  std::string answer = std::to_string(w.Run_CurrentRoom->r_speed);
   int32_t speed = 0;
   // The room may have changed while the box was up: the room of the answer is the current one.
   if (UI_InputQuery("Changing Game Speed.", "Please provide the new speed", answer) &&
-      Debug_TextToInteger(answer, speed) && Run_CurrentRoom)
-    Run_CurrentRoom->r_speed = speed;
+      Debug_TextToInteger(answer, speed) && w.Run_CurrentRoom)
+    w.Run_CurrentRoom->r_speed = speed;
 }
 
 // The window of that caption, made when absent, shown and refreshed.
@@ -244,7 +245,7 @@ void TDebugForm::FormShow() {
 }
 
 void TDebugForm::FormClose() {
-  if (Run_Paused) Run_Stop();
+  if (World().Run_Paused) Run_Stop();
   Hide();
 }
 
@@ -322,10 +323,10 @@ void TDebugForm::Timer1Timer() {
 
 void Debug_Update() {
   RWindows& w = Windows();
-  if (!Runner_DebugMode || !w.DebugForm) return;
-  w.DebugForm->ui_status[0] = std::to_string(Run_Fps) + " fps";
+  if (!World().Runner_DebugMode || !w.DebugForm) return;
+  w.DebugForm->ui_status[0] = std::to_string(World().Run_Fps) + " fps";
   w.DebugForm->ui_status[1] =
-      std::to_string(Run_CurrentRoom ? Run_CurrentRoom->Number() : 0) + " inst";
+      std::to_string(World().Run_CurrentRoom ? World().Run_CurrentRoom->Number() : 0) + " inst";
   Debug_ShowMouseId();
   w.DebugForm->WatchGrid.UpdateWatches();
   Debug_ShowGlobals();

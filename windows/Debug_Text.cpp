@@ -7,7 +7,7 @@
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "windows/Debug_Value.h"
@@ -36,9 +36,10 @@ void AddVariables(std::string& text, const CVariableList& list) {
 // The active instances, destroyed ones skipped, in array order.
 template <typename F>
 void ForEachInstance(F visit) {
-  if (!Run_CurrentRoom) return;
-  for (int32_t i = 0; i < Run_CurrentRoom->Number(); i++) {
-    CInstance* inst = Run_CurrentRoom->GetInstance(i);
+  RWorld& w = World();
+  if (!w.Run_CurrentRoom) return;
+  for (int32_t i = 0; i < w.Run_CurrentRoom->Number(); i++) {
+    CInstance* inst = w.Run_CurrentRoom->GetInstance(i);
     if (inst && !inst->marked() && !visit(inst)) return;
   }
 }
@@ -76,7 +77,8 @@ std::string Debug_GlobalsText() {
 CInstance* Debug_FindLocalInstance(int32_t id, const std::string& objectname) {
   CInstance* found = nullptr;
   ForEachInstance([&](CInstance* inst) {
-    if (inst->i_id == id || Object_List.GetName(inst->objectindex()) == objectname) found = inst;
+    if (inst->i_id == id || World().Object_List.GetName(inst->objectindex()) == objectname)
+      found = inst;
     return !found;
   });
   return found;
@@ -103,8 +105,8 @@ std::string Debug_InstancesText() {
       "   Id     Object Name    Sprite Name\r\n____________________________________\r\n";
   ForEachInstance([&](CInstance* inst) {
     text += RightAligned(std::to_string(inst->i_id), 6) + " " +
-            RightAligned(Object_List.GetName(inst->objectindex()), 14) + " " +
-            RightAligned(Sprite_List.GetName(inst->spriteindex()), 14) + "\r\n";
+            RightAligned(World().Object_List.GetName(inst->objectindex()), 14) + " " +
+            RightAligned(World().Sprite_List.GetName(inst->spriteindex()), 14) + "\r\n";
     return true;
   });
   return text;

@@ -7,7 +7,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/ui/UI_Context.h"
 #include "platform/ui/UI_Text.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "windows/Windows_Context.h"
 
@@ -16,7 +16,9 @@ namespace {
 constexpr int32_t kRanks = 10;
 constexpr size_t kHeader = 16;  // the score's 4 bytes and 12 unused
 
-std::string ScoreKey() { return "\\Software\\Corvane\\Scores\\" + std::to_string(Runner_GameId); }
+std::string ScoreKey() {
+  return "\\Software\\Corvane\\Scores\\" + std::to_string(World().Runner_GameId);
+}
 std::string RankValue(int32_t rank) { return "Rank" + std::to_string(rank); }
 
 // The characters a stored name keeps: the low 8 bits of each code, without control characters
@@ -60,9 +62,9 @@ void FormShow() {
   TScoreForm& f = Form();
   f.BackColor = w.Highscore_BackColor;
   f.BackImage.Set(nullptr);
-  if (Background_List.Exists(w.Highscore_Background)) {
+  if (World().Background_List.Exists(w.Highscore_Background)) {
     std::unique_ptr<TPicture> picture =
-        Background_List.Get(w.Highscore_Background)->Bitmap().CreateBitmap();
+        World().Background_List.Get(w.Highscore_Background)->Bitmap().CreateBitmap();
     f.BackImage.Set(std::shared_ptr<const TPicture>(std::move(picture)));
   }
   f.SetCaption(w.Highscore_Caption);
@@ -123,7 +125,7 @@ void Score_Read(int32_t rank, std::string& name, int32_t& score) {
     score = 0;
     return;
   }
-  Score_Decode(text, Runner_GameId, name, score);
+  Score_Decode(text, World().Runner_GameId, name, score);
 }
 
 std::string Score_ReadName(int32_t rank) {
@@ -142,7 +144,7 @@ int32_t Score_ReadValue(int32_t rank) {
 
 void Score_Write(int32_t rank, const std::string& name, int32_t score) {
   Registry_WriteString(TRegistryRoot::CurrentUser, ScoreKey(), RankValue(rank),
-                       Score_Encode(name, score, Runner_GameId));
+                       Score_Encode(name, score, World().Runner_GameId));
 }
 
 std::string Score_GetName(int32_t rank) { return Score_ReadName(rank); }

@@ -13,8 +13,8 @@
 #include "graphics/world/Graphics_Transition.h"
 #include "run/Event_Action.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
 #include "run/Run_Room.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
@@ -68,7 +68,7 @@ bool var_set_argument(CInstance*, int32_t index, const RValue& val) {
 }
 
 bool var_set_room(CInstance*, int32_t, const RValue& val) {
-  Room_Goto(Round_Int32(val.val), Run_TransitionKind);
+  Room_Goto(Round_Int32(val.val), World().Run_TransitionKind);
   return true;
 }
 
@@ -78,7 +78,8 @@ bool var_set_counter(CInstance* inst, int32_t index, const RValue& val) {
   auto& counter = *At(inst, index);
   const double old = counter;
   Variable_BuiltIn_Store(counter, val);
-  if (old > 0 && counter <= 0) Event_PerformAll(kOtherEvent, Event);
+  if (old > 0 && counter <= 0 && World().Run_CurrentRoom)
+    Event_PerformAll(*World().Run_CurrentRoom, kOtherEvent, Event);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "code/builtins/Variable_BuiltIn.h"
 #include "code/builtins/Variable_BuiltIn_Rows.h"
 #include "run/Instance_Class.h"
+#include "run/World_Context.h"
 #include "runner/resources/Sprite_Main.h"
 
 namespace {
@@ -93,7 +94,7 @@ bool var_set_image_single(CInstance* inst, int32_t, const RValue& val) {
 // A measure of the instance's sprite scaled by the instance's scale; 0 without the sprite.
 template <int32_t (CSprite::*Measure)() const, bool Vertical>
 bool var_get_sprite(CInstance* inst, int32_t, RValue& val) {
-  const CSprite* sprite = Sprite_List.Get(inst->spriteindex());
+  const CSprite* sprite = World().Sprite_List.Get(inst->spriteindex());
   const double scale = Vertical ? inst->imagescaley() : inst->imagescalex();
   Code_SetReal(val, sprite ? (sprite->*Measure)() * scale : 0);
   return true;

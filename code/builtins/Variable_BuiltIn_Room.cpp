@@ -5,27 +5,28 @@
 #include "code/builtins/Variable_BuiltIn_Rows.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 
 namespace {
 
 template <auto F>
 auto* RoomField(CInstance*, int32_t) {
-  return Run_CurrentRoom ? &(Run_CurrentRoom->*F) : nullptr;
+  return World().Run_CurrentRoom ? &(World().Run_CurrentRoom->*F) : nullptr;
 }
 
 template <auto F>
 auto* LayerField(CInstance*, int32_t index) {
-  return Run_CurrentRoom
-             ? &(Run_CurrentRoom->r_background[Variable_BuiltIn_Index(index, Room_LayerCount)].*F)
-             : nullptr;
+  return World().Run_CurrentRoom ? &(World().Run_CurrentRoom->r_background[Variable_BuiltIn_Index(
+                                         index, Room_LayerCount)].*
+                                     F)
+                                 : nullptr;
 }
 
 template <auto F>
 auto* ViewField(CInstance*, int32_t index) {
-  return Run_CurrentRoom
-             ? &(Run_CurrentRoom->r_view[Variable_BuiltIn_Index(index, Room_ViewCount)].*F)
+  return World().Run_CurrentRoom
+             ? &(World().Run_CurrentRoom->r_view[Variable_BuiltIn_Index(index, Room_ViewCount)].*F)
              : nullptr;
 }
 
@@ -39,12 +40,13 @@ void AddView(const char* name) {
 }
 
 bool var_get_instance_count(CInstance*, int32_t, RValue& val) {
-  Code_SetReal(val, Run_CurrentRoom ? Run_CurrentRoom->Number() : 0);
+  Code_SetReal(val, World().Run_CurrentRoom ? World().Run_CurrentRoom->Number() : 0);
   return true;
 }
 
 bool var_get_instance_id(CInstance*, int32_t index, RValue& val) {
-  const CInstance* inst = Run_CurrentRoom ? Run_CurrentRoom->GetInstance(index) : nullptr;
+  const CInstance* inst =
+      World().Run_CurrentRoom ? World().Run_CurrentRoom->GetInstance(index) : nullptr;
   Code_SetReal(val, inst ? inst->i_id : -4);
   return true;
 }
@@ -55,7 +57,7 @@ bool var_set_room_speed(CInstance*, int32_t, const RValue& val) {
     Code_Error_Report("Trying to set the room speed to a value <= 0.", false);
     return false;
   }
-  if (Run_CurrentRoom) Run_CurrentRoom->r_speed = speed;
+  if (World().Run_CurrentRoom) World().Run_CurrentRoom->r_speed = speed;
   return true;
 }
 
@@ -63,7 +65,7 @@ bool var_set_room_speed(CInstance*, int32_t, const RValue& val) {
 template <int32_t (CBackground::*Measure)() const>
 bool var_get_background_size(CInstance* inst, int32_t index, RValue& val) {
   const int32_t* ind = LayerField<&CBack::index>(inst, index);
-  const CBackground* back = ind ? Background_List.Get(*ind) : nullptr;
+  const CBackground* back = ind ? World().Background_List.Get(*ind) : nullptr;
   Code_SetReal(val, back ? (back->*Measure)() : 0);
   return true;
 }

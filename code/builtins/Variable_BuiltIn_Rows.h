@@ -11,7 +11,7 @@
 
 #include "code/Code_Main.h"
 #include "code/Variable_Main.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 
 // Boolean storing: true when the value rounded to the nearest integer is 1 or more.
@@ -111,9 +111,9 @@ template <auto& Record, auto Field>
 auto* Variable_BuiltIn_Member(CInstance*, int32_t) {
   return &(Record.*Field);
 }
-// A field of the run state.
+// A field of the run state (a part of the world's record).
 template <auto Field>
-inline constexpr auto Variable_BuiltIn_Run = Variable_BuiltIn_Member<Run_Global, Field>;
+inline constexpr auto Variable_BuiltIn_Run = Variable_BuiltIn_Member<World_Context, Field>;
 
 // Rows whose getter and setter come from one locator.
 template <auto At>

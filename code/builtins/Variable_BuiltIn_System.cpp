@@ -12,7 +12,7 @@
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Window.h"
 #include "run/IO_Main.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ bool var_set_keyboard_lastchar(CInstance*, int32_t, const RValue& val) {
 }
 
 bool var_set_show_score(CInstance*, int32_t, const RValue& val) {
-  Run_ShowScore = Variable_BuiltIn_Truth(val.val);
-  Run_ShowScoreSet = true;
+  World().Run_ShowScore = Variable_BuiltIn_Truth(val.val);
+  World().Run_ShowScoreSet = true;
   return true;
 }
 

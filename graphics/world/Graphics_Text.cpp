@@ -8,12 +8,11 @@
 
 #include "graphics/device/Graphics_Draw.h"
 #include "platform/signal/Signal.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Font_Main.h"
 
-RTextState GR_Text_State;
-
-void GR_Text_State_Reset() { GR_Text_State = RTextState{}; }
+void GR_Text_State_Reset() { static_cast<RTextState&>(World()) = RTextState{}; }
 
 namespace {
 
@@ -22,13 +21,14 @@ using TLineDraw =
     std::function<void(const CFont& font, double x, double y, const std::string& line)>;
 
 const CFont& Resolve() {
-  if (Font_List.Exists(GR_Text_FontIndex)) {
-    GR_Text_CurrentFont = Font_List.Get(GR_Text_FontIndex);
+  RWorld& w = World();
+  if (w.Font_List.Exists(w.GR_Text_FontIndex)) {
+    w.GR_Text_CurrentFont = w.Font_List.Get(w.GR_Text_FontIndex);
   } else {
     GR_Text_Make_Default_Font();
-    GR_Text_CurrentFont = GR_Text_DefaultFont.get();
+    w.GR_Text_CurrentFont = w.GR_Text_DefaultFont.get();
   }
-  return *GR_Text_CurrentFont;
+  return *w.GR_Text_CurrentFont;
 }
 
 // The rest of a line from pos up to and including the next space or hyphen.
@@ -79,13 +79,13 @@ void DrawLines(const std::string& text, int32_t sep, int32_t w, double x, double
   x = Place(x);
   y = Place(y);
   const int64_t total = static_cast<int64_t>(l.lines.size()) * l.sep;
-  if (GR_Text_VAlign == 1) y -= static_cast<double>(total / 2);
-  if (GR_Text_VAlign == 2) y -= static_cast<double>(total);
+  if (World().GR_Text_VAlign == 1) y -= static_cast<double>(total / 2);
+  if (World().GR_Text_VAlign == 2) y -= static_cast<double>(total);
   for (const std::string& line : l.lines) {
     if (Signal_Stopping()) return;  // any number of lines: a signal that stops the game ends them
     int64_t offset = 0;
-    if (GR_Text_HAlign == 1) offset = -(l.font->TextWidth(line) / 2);
-    if (GR_Text_HAlign == 2) offset = -l.font->TextWidth(line);
+    if (World().GR_Text_HAlign == 1) offset = -(l.font->TextWidth(line) / 2);
+    if (World().GR_Text_HAlign == 2) offset = -l.font->TextWidth(line);
     draw(*l.font, x + static_cast<double>(offset), y, line);
     y += l.sep;
   }
@@ -101,19 +101,19 @@ void DrawLinesTransformed(const std::string& text, int32_t sep, int32_t w, doubl
   const double c = std::cos(angle * std::numbers::pi / 180);
   const double dx = s * yscale * l.sep, dy = c * yscale * l.sep;
   const double n = static_cast<double>(l.lines.size());
-  if (GR_Text_VAlign == 1) {
+  if (World().GR_Text_VAlign == 1) {
     x -= std::nearbyint(n * dx / 2);
     y -= std::nearbyint(n * dy / 2);
   }
-  if (GR_Text_VAlign == 2) {
+  if (World().GR_Text_VAlign == 2) {
     x -= std::nearbyint(n * dx);
     y -= std::nearbyint(n * dy);
   }
   for (const std::string& line : l.lines) {
     if (Signal_Stopping()) return;
     double offset = 0;
-    if (GR_Text_HAlign == 1) offset = -std::nearbyint(xscale * l.font->TextWidth(line) / 2);
-    if (GR_Text_HAlign == 2) offset = -std::nearbyint(xscale * l.font->TextWidth(line));
+    if (World().GR_Text_HAlign == 1) offset = -std::nearbyint(xscale * l.font->TextWidth(line) / 2);
+    if (World().GR_Text_HAlign == 2) offset = -std::nearbyint(xscale * l.font->TextWidth(line));
     draw(*l.font, x + offset * c, y - offset * s, line);
     x += dx;
     y += dy;
@@ -123,25 +123,27 @@ void DrawLinesTransformed(const std::string& text, int32_t sep, int32_t w, doubl
 }  // namespace
 
 void GR_Text_Make_Default_Font() {
-  if (GR_Text_DefaultFont) return;
-  GR_Text_DefaultFont = std::make_unique<CFont>();
-  GR_Text_DefaultFont->CreateFont("Arial", 12, false, false, 32, 127);  // with its texture
+  RWorld& w = World();
+  if (w.GR_Text_DefaultFont) return;
+  w.GR_Text_DefaultFont = std::make_unique<CFont>();
+  w.GR_Text_DefaultFont->CreateFont("Arial", 12, false, false, 32, 127);  // with its texture
 }
 
 void GR_Text_Set_Font(int32_t index) {
-  if (Font_List.Exists(index)) {
-    GR_Text_FontIndex = index;
+  RWorld& w = World();
+  if (w.Font_List.Exists(index)) {
+    w.GR_Text_FontIndex = index;
     return;
   }
   GR_Text_Make_Default_Font();
-  GR_Text_FontIndex = -1;
+  w.GR_Text_FontIndex = -1;
 }
 
 const CFont& GR_Text_Get_Font() { return Resolve(); }
 
-void GR_Text_Set_HAlign(int32_t n) { GR_Text_HAlign = n == 1 || n == 2 ? n : 0; }
+void GR_Text_Set_HAlign(int32_t n) { World().GR_Text_HAlign = n == 1 || n == 2 ? n : 0; }
 
-void GR_Text_Set_VAlign(int32_t n) { GR_Text_VAlign = n == 1 || n == 2 ? n : 0; }
+void GR_Text_Set_VAlign(int32_t n) { World().GR_Text_VAlign = n == 1 || n == 2 ? n : 0; }
 
 void GR_Text_Split_Lines(const std::string& text, int32_t w, std::vector<std::string>& list) {
   list.clear();

@@ -21,16 +21,9 @@ struct RTextState {
   int32_t GR_Text_VAlign = 0;                  // 0 top, 1 middle, 2 bottom
 };
 
-extern RTextState GR_Text_State;
 // Every field to its start value; the default font goes with its texture, so this runs while
 // the texture table still holds it (before the device goes).
 void GR_Text_State_Reset();
-
-inline constexpr auto& GR_Text_DefaultFont = GR_Text_State.GR_Text_DefaultFont;
-inline constexpr auto& GR_Text_FontIndex = GR_Text_State.GR_Text_FontIndex;
-inline constexpr auto& GR_Text_CurrentFont = GR_Text_State.GR_Text_CurrentFont;
-inline constexpr auto& GR_Text_HAlign = GR_Text_State.GR_Text_HAlign;
-inline constexpr auto& GR_Text_VAlign = GR_Text_State.GR_Text_VAlign;
 
 // Added to positive and taken from negative positions before they are floored.
 inline constexpr double GR_Text_Nudge = 0.001;

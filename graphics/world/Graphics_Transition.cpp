@@ -14,12 +14,8 @@
 #include "graphics/world/Room_Draw.h"
 #include "platform/window/Window.h"
 #include "run/Instance_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
-
-RTransitionState GR_Transition_State;
-
-void GR_Transition_State_Reset() { GR_Transition_State = RTransitionState{}; }
 
 namespace {
 
@@ -32,8 +28,8 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 double R(double v) { return std::nearbyint(v); }
 
 bool Defined(int32_t kind) {
-  return kind >= 1 && kind < static_cast<int32_t>(GR_Transition_Funcs.size()) &&
-         GR_Transition_Funcs[kind] >= 0;
+  return kind >= 1 && kind < static_cast<int32_t>(World().GR_Transition_Funcs.size()) &&
+         World().GR_Transition_Funcs[kind] >= 0;
 }
 
 // ---- the built-in kinds, from the old surface o and the new surface n over w x h ----
@@ -49,8 +45,8 @@ void InPlace(int32_t id, double left, double top, double width, double height) {
 
 // Kinds 1 to 4: the new room revealed from the left, right, top or bottom.
 void Reveal(int32_t side, double w, double h, double f) {
-  Whole(GR_Transition_SurfaceOld, 0, 0);
-  const int32_t n = GR_Transition_SurfaceNew;
+  Whole(World().GR_Transition_SurfaceOld, 0, 0);
+  const int32_t n = World().GR_Transition_SurfaceNew;
   switch (side) {
     case 1: InPlace(n, 0, 0, R(w * f), h); break;
     case 2: InPlace(n, w - R(w * f), 0, R(w * f), h); break;
@@ -63,8 +59,8 @@ void Reveal(int32_t side, double w, double h, double f) {
 // the steps, the rest revealed from the side behind them during the second. (dh, dv) is the
 // direction: (1, 0) from the left, (-1, 0) the right, (0, 1) the top, (0, -1) the bottom.
 void Interlaced(int32_t dh, int32_t dv, double w, double h, double f) {
-  const int32_t s = GR_Transition_Steps, c = Round_Int32(s * f), g = s / 2;
-  const int32_t n = GR_Transition_SurfaceNew;
+  const int32_t s = World().GR_Transition_Steps, c = Round_Int32(s * f), g = s / 2;
+  const int32_t n = World().GR_Transition_SurfaceNew;
   if (c == s) {
     Whole(n, 0, 0);
     return;
@@ -72,7 +68,7 @@ void Interlaced(int32_t dh, int32_t dv, double w, double h, double f) {
   if (g < c) {
     Reveal(dh == 1 ? 1 : dh == -1 ? 2 : dv == 1 ? 3 : 4, w, h, double(c - g) / g);
   } else {
-    Whole(GR_Transition_SurfaceOld, 0, 0);
+    Whole(World().GR_Transition_SurfaceOld, 0, 0);
   }
   const int32_t direction = dh != 0 ? dh : dv;
   for (int32_t i = 0; i <= g; i++) {
@@ -87,9 +83,9 @@ void Interlaced(int32_t dh, int32_t dv, double w, double h, double f) {
 // Kinds 18 and 19: the new room grows from the middle, turning by a (radians) about its
 // top-left corner, placed so that its centre stays at the middle.
 void Spin(double a, double w, double h, double f) {
-  Whole(GR_Transition_SurfaceOld, 0, 0);
+  Whole(World().GR_Transition_SurfaceOld, 0, 0);
   const double c = std::cos(a), s = std::sin(a);
-  GR_Surface_Draw_Ext(GR_Transition_SurfaceNew, w / 2 - f * w / 2 * c - f * h / 2 * s,
+  GR_Surface_Draw_Ext(World().GR_Transition_SurfaceNew, w / 2 - f * w / 2 * c - f * h / 2 * s,
                       h / 2 - f * h / 2 * c + f * w / 2 * s, f, f, a * 180 / std::numbers::pi,
                       kWhite, 1);
 }
@@ -98,7 +94,7 @@ void DrawBuiltIn(int32_t kind, double f) {
   int wi, hi;
   GR_D3D_Get_Region_Size(wi, hi);
   const double w = wi, h = hi;
-  const int32_t o = GR_Transition_SurfaceOld, n = GR_Transition_SurfaceNew;
+  const int32_t o = World().GR_Transition_SurfaceOld, n = World().GR_Transition_SurfaceNew;
   switch (kind) {
     case 1:
     case 2:
@@ -169,11 +165,11 @@ void RunDefined(int32_t kind, double f) {
     Code_Error_Report("Transition Function does not exist.", false);
     return;
   }
-  const int32_t index = GR_Transition_Funcs[kind];
+  const int32_t index = World().GR_Transition_Funcs[kind];
   CInstance temporary;
   RValue args[16];
-  const double values[5] = {double(GR_Transition_SurfaceOld), double(GR_Transition_SurfaceNew),
-                            double(w), double(h), f};
+  const double values[5] = {double(World().GR_Transition_SurfaceOld),
+                            double(World().GR_Transition_SurfaceNew), double(w), double(h), f};
   for (int i = 0; i < 5; i++) Code_SetReal(args[i], values[i]);
   RValue result;
   bool ok = true;
@@ -185,7 +181,7 @@ void RunDefined(int32_t kind, double f) {
                                            5, args, false, result);
   }
   if (!ok) {
-    Code_Error_Report("ERROR in transition function " + GR_Transition_Names[kind] + "\r" +
+    Code_Error_Report("ERROR in transition function " + World().GR_Transition_Names[kind] + "\r" +
                           Script().Code_ErrorText,
                       false);
     Script().Code_ErrorPending = false;
@@ -195,15 +191,16 @@ void RunDefined(int32_t kind, double f) {
 }  // namespace
 
 bool GR_Transition_Define(int32_t kind, const std::string& name) {
+  RWorld& w = World();
   int32_t index = -1;
   if (!Code_Function_Find(name, index)) return false;
   if (kind <= 0 || kind >= kKindLimit) return true;
-  if (kind >= static_cast<int32_t>(GR_Transition_Funcs.size())) {
-    GR_Transition_Funcs.resize(static_cast<size_t>(kind) + kGrowth, -1);
-    GR_Transition_Names.resize(static_cast<size_t>(kind) + kGrowth);
+  if (kind >= static_cast<int32_t>(w.GR_Transition_Funcs.size())) {
+    w.GR_Transition_Funcs.resize(static_cast<size_t>(kind) + kGrowth, -1);
+    w.GR_Transition_Names.resize(static_cast<size_t>(kind) + kGrowth);
   }
-  GR_Transition_Funcs[kind] = index;
-  GR_Transition_Names[kind] = name;
+  w.GR_Transition_Funcs[kind] = index;
+  w.GR_Transition_Names[kind] = name;
   return true;
 }
 
@@ -211,49 +208,50 @@ bool GR_Transition_Exists(int32_t kind) {
   return (kind >= 1 && kind <= kBuiltInKinds) || Defined(kind);
 }
 
-void GR_Transition_Set_Steps(int32_t n) { GR_Transition_Steps = std::max(n, 1); }
+void GR_Transition_Set_Steps(int32_t n) { World().GR_Transition_Steps = std::max(n, 1); }
 
-int32_t GR_Transition_Get_Steps() { return GR_Transition_Steps; }
+int32_t GR_Transition_Get_Steps() { return World().GR_Transition_Steps; }
 
-void GR_Transition_Prepare(int32_t kind) {
+void GR_Transition_Prepare(CRoom& room, int32_t kind) {
   GR_Transition_Drop();  // pictures of a change that an error stopped before they were played
-  GR_Transition_Kind = kind;
+  World().GR_Transition_Kind = kind;
   if (!GR_Transition_Exists(kind)) return;
   int w, h;
   GR_D3D_Get_Region_Size(w, h);
-  GR_Transition_SurfaceOld = GR_Surface_Create(w, h);
-  if (GR_Transition_SurfaceOld < 0) {
-    GR_Transition_Kind = -1;
+  World().GR_Transition_SurfaceOld = GR_Surface_Create(w, h);
+  if (World().GR_Transition_SurfaceOld < 0) {
+    World().GR_Transition_Kind = -1;
     return;
   }
-  GR_Surface_Set_Target(GR_Transition_SurfaceOld);
+  GR_Surface_Set_Target(World().GR_Transition_SurfaceOld);
   // Draw events run only while no change is pending; a fatal stop they ask for stays.
-  const int32_t saved = Run_PendingRoomChange;
-  Run_PendingRoomChange = Run_RoomChangeNone;
-  GR_Screen_Redraw();
-  if (Run_PendingRoomChange != Run_RoomChangeFatal) Run_PendingRoomChange = saved;
-  GR_Transition_SurfaceNew = GR_Surface_Create(w, h);
-  if (GR_Transition_SurfaceNew < 0) {
-    GR_Transition_Kind = -1;
+  const int32_t saved = World().Run_PendingRoomChange;
+  World().Run_PendingRoomChange = Run_RoomChangeNone;
+  GR_Screen_Redraw(room);
+  if (World().Run_PendingRoomChange != Run_RoomChangeFatal) World().Run_PendingRoomChange = saved;
+  World().GR_Transition_SurfaceNew = GR_Surface_Create(w, h);
+  if (World().GR_Transition_SurfaceNew < 0) {
+    World().GR_Transition_Kind = -1;
     GR_Surface_Reset_Target();
-    GR_Surface_Free(GR_Transition_SurfaceOld);
-    GR_Transition_SurfaceOld = -1;
+    GR_Surface_Free(World().GR_Transition_SurfaceOld);
+    World().GR_Transition_SurfaceOld = -1;
     return;
   }
-  GR_Surface_Set_Target(GR_Transition_SurfaceNew);
+  GR_Surface_Set_Target(World().GR_Transition_SurfaceNew);
 }
 
 void GR_Transition_Perform() {
-  if (!GR_Transition_Exists(GR_Transition_Kind)) {
+  RWorld& w = World();
+  if (!GR_Transition_Exists(w.GR_Transition_Kind)) {
     GR_D3D_End_Frame();
     return;
   }
   GR_Surface_Reset_Target();
-  const int32_t steps = GR_Transition_Steps;
+  const int32_t steps = w.GR_Transition_Steps;
   // A signal that stops the game ends the transition at the next frame.
   for (int32_t count = 0; count <= steps && !Application_Stopping(); count++) {
     GR_D3D_Start_Frame();
-    GR_Transition_Draw(GR_Transition_Kind, double(count) / steps);
+    GR_Transition_Draw(w.GR_Transition_Kind, double(count) / steps);
     GR_Sync_Wait_VBlank();
     GR_D3D_End_Frame();
   }
@@ -261,9 +259,10 @@ void GR_Transition_Perform() {
 }
 
 void GR_Transition_Drop() {
-  GR_Surface_Free(GR_Transition_SurfaceOld);
-  GR_Surface_Free(GR_Transition_SurfaceNew);
-  GR_Transition_SurfaceOld = GR_Transition_SurfaceNew = -1;
+  RWorld& w = World();
+  GR_Surface_Free(w.GR_Transition_SurfaceOld);
+  GR_Surface_Free(w.GR_Transition_SurfaceNew);
+  w.GR_Transition_SurfaceOld = w.GR_Transition_SurfaceNew = -1;
 }
 
 void GR_Transition_Draw(int32_t kind, double f) {

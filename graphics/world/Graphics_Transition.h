@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-// The module's state with its start values; GR_Transition_State_Reset puts them back (the
+class CRoom;
+
+// The module's state with its start values, a part of the world's record (the
 // surfaces themselves belong to the surface table).
 struct RTransitionState {
   int32_t GR_Transition_Kind = 0;  // being prepared or played; -1 after a failed preparation
@@ -16,16 +18,6 @@ struct RTransitionState {
   std::vector<int32_t> GR_Transition_Funcs;
   std::vector<std::string> GR_Transition_Names;
 };
-
-extern RTransitionState GR_Transition_State;
-void GR_Transition_State_Reset();
-
-inline constexpr auto& GR_Transition_Kind = GR_Transition_State.GR_Transition_Kind;
-inline constexpr auto& GR_Transition_SurfaceOld = GR_Transition_State.GR_Transition_SurfaceOld;
-inline constexpr auto& GR_Transition_SurfaceNew = GR_Transition_State.GR_Transition_SurfaceNew;
-inline constexpr auto& GR_Transition_Steps = GR_Transition_State.GR_Transition_Steps;
-inline constexpr auto& GR_Transition_Funcs = GR_Transition_State.GR_Transition_Funcs;
-inline constexpr auto& GR_Transition_Names = GR_Transition_State.GR_Transition_Names;
 
 // Binds a kind (0 < kind < 1000000; others are ignored) to the function with that name; false
 // when there is none.
@@ -38,7 +30,7 @@ int32_t GR_Transition_Get_Steps();
 
 // At the end of a room: for a kind that exists, the room is drawn into the old surface and the
 // new surface becomes the render target, for the next room's first picture.
-void GR_Transition_Prepare(int32_t kind);
+void GR_Transition_Prepare(CRoom& room, int32_t kind);
 // At the start of the new room, after its first picture: the frames of the prepared kind, each
 // presented; without one, the frame is presented as it is. The surfaces go afterwards.
 void GR_Transition_Perform();

@@ -19,12 +19,7 @@ struct RActionPartGlobal {
   }
 };
 
-extern RActionPartGlobal Action_PartGlobal;
 void Action_PartGlobal_Reset();  // every entry -1; what they named stays
-
-inline constexpr auto& Action_PartSystem = Action_PartGlobal.Action_PartSystem;
-inline constexpr auto& Action_PartTypes = Action_PartGlobal.Action_PartTypes;
-inline constexpr auto& Action_PartEmitters = Action_PartGlobal.Action_PartEmitters;
 
 // At game start: the actions' system (with its emitters) and types are destroyed, and every
 // entry is -1.

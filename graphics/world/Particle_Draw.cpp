@@ -7,6 +7,7 @@
 #include "graphics/world/Particle_Internal.h"
 #include "graphics/world/Particle_Main.h"
 #include "platform/picture/Picture.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/resources/Sprite_Class.h"
 #include "runner/resources/Sprite_Main.h"
@@ -16,9 +17,9 @@ namespace {
 constexpr int kShapeSize = 64;
 
 const CSprite* SpriteOf(const RParticleType& t) {
-  if (const CSprite* spr = Sprite_List.Get(t.sprite)) return spr;
+  if (const CSprite* spr = World().Sprite_List.Get(t.sprite)) return spr;
   return t.shape >= 0 && t.shape < Particle_ShapeCount
-             ? Particle_Shapes[static_cast<size_t>(t.shape)].get()
+             ? World().Particle_Shapes[static_cast<size_t>(t.shape)].get()
              : nullptr;
 }
 
@@ -74,28 +75,28 @@ void Particle_System_Draw(int32_t ind) {
 
 double Particle_System_Max_Depth() {
   double best = Particle_NoDepth;
-  for (const RParticleSystem& s : Particle_Systems)
+  for (const RParticleSystem& s : World().Particle_Systems)
     if (DrawnByRoom(s) && s.depth > best) best = s.depth;
   return best;
 }
 
 double Particle_System_Next_Depth(double d) {
   double best = Particle_NoDepth;
-  for (const RParticleSystem& s : Particle_Systems)
+  for (const RParticleSystem& s : World().Particle_Systems)
     if (DrawnByRoom(s) && !InGroup(s.depth, d) && s.depth < d && s.depth > best) best = s.depth;
   return best;
 }
 
 void Particle_System_Draw_At_Depth(double d) {
   for (int32_t i = 0; i < Particle_SystemCount(); i++)
-    if (DrawnByRoom(Particle_Systems[static_cast<size_t>(i)]) &&
-        InGroup(Particle_Systems[static_cast<size_t>(i)].depth, d))
+    if (DrawnByRoom(World().Particle_Systems[static_cast<size_t>(i)]) &&
+        InGroup(World().Particle_Systems[static_cast<size_t>(i)].depth, d))
       Particle_System_Draw(i);
 }
 
 // Each shape is a white image whose alpha is the intensity of its picture, origin at the centre.
 void Particle_Init_Shapes() {
-  Particle_ShapesReady = true;
+  World().Particle_ShapesReady = true;
   TPicture white{kShapeSize, kShapeSize,
                  std::vector<uint32_t>(size_t{kShapeSize} * kShapeSize, 0xFFFFFFFFu)};
   for (int32_t i = 0; i < Particle_ShapeCount; i++) {
@@ -105,6 +106,6 @@ void Particle_Init_Shapes() {
     auto shape = std::make_unique<CSprite>();
     shape->CreateFromBitmap(&white, -1, false, kShapeSize / 2, kShapeSize / 2);
     shape->SetAlphaFromSprite(&picture);
-    Particle_Shapes[static_cast<size_t>(i)] = std::move(shape);
+    World().Particle_Shapes[static_cast<size_t>(i)] = std::move(shape);
   }
 }

@@ -4,13 +4,9 @@
 
 #include "graphics/world/Particle_Main.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Round.h"
-
-REffectGlobal Effect_Global;
-
-void Effect_Global_Reset() { Effect_Global = REffectGlobal{}; }
 
 namespace {
 
@@ -67,7 +63,7 @@ void Explosion(const TEffect& e) {
   static constexpr TSizes size = {0.1, 0.3, 0.4}, grow = {0.05, 0.1, 0.2}, grow2 = {0.1, 0.2, 0.4},
                           speed = {2, 4, 7}, slow = {0.1, 0.18, 0.2}, lifemin = {10, 12, 15},
                           lifemax = {15, 17, 20};
-  const auto& types = Effect_Global.Effect_Types.explosion[static_cast<size_t>(e.size)];
+  const auto& types = World().Effect_Types.explosion[static_cast<size_t>(e.size)];
   Make(e, types[0], 20, e.color, [&](RParticleType& t) {
     Shape(t, 10);
     AnyAngle(t);
@@ -92,7 +88,7 @@ void Explosion(const TEffect& e) {
 void Ring(const TEffect& e, bool ellipse) {
   static constexpr TSizes ring = {0.15, 0.25, 0.4}, oval = {0.2, 0.35, 0.6}, lifemin = {10, 13, 18},
                           lifemax = {12, 15, 20};
-  const REffectTypes& types = Effect_Global.Effect_Types;
+  const REffectTypes& types = World().Effect_Types;
   const int32_t type = (ellipse ? types.ellipse : types.ring)[static_cast<size_t>(e.size)];
   Make(e, type, 1, e.color, [&](RParticleType& t) {
     Shape(t, 6);
@@ -109,7 +105,7 @@ void Ring(const TEffect& e, bool ellipse) {
 void Firework(const TEffect& e) {
   static constexpr TSizes speed = {3, 6, 8}, lifemin = {15, 20, 30}, lifemax = {25, 30, 40},
                           gravity = {0.1, 0.15, 0.17}, count = {75, 150, 250};
-  const int32_t type = Effect_Global.Effect_Types.firework[static_cast<size_t>(e.size)];
+  const int32_t type = World().Effect_Types.firework[static_cast<size_t>(e.size)];
   Make(e, type, static_cast<int32_t>(e.At(count)), e.color, [&](RParticleType& t) {
     Shape(t, 8);
     SizeRange(t, 0.1, 0.2);
@@ -129,7 +125,7 @@ void Smoke(const TEffect& e, bool up) {
   static constexpr TSizes sizemin = {0.2, 0.4, 0.4}, sizemax = {0.4, 0.7, 1.0}, life = {25, 30, 50},
                           count = {6, 11, 16}, spread = {5, 15, 30}, speedmin = {3, 5, 6},
                           speedmax = {4, 6, 7};
-  const REffectTypes& types = Effect_Global.Effect_Types;
+  const REffectTypes& types = World().Effect_Types;
   const int32_t type = (up ? types.smokeup : types.smoke)[static_cast<size_t>(e.size)];
   if (RParticleType* t = Particle_Type_Get(type)) {
     Shape(*t, 10);
@@ -163,7 +159,7 @@ void Star(const TEffect& e, const std::array<int32_t, 3>& types, int32_t shape) 
 
 void Cloud(const TEffect& e) {
   static constexpr TSizes size = {2, 4, 8};
-  Make(e, Effect_Global.Effect_Types.cloud[static_cast<size_t>(e.size)], 1, e.color,
+  Make(e, World().Effect_Types.cloud[static_cast<size_t>(e.size)], 1, e.color,
        [&](RParticleType& t) {
          Shape(t, 10);
          SizeRange(t, e.At(size), e.At(size));
@@ -176,10 +172,11 @@ void Cloud(const TEffect& e) {
 
 // Rain or snow over the whole room, wherever the effect was asked for.
 void Weather(const TEffect& e, bool snow) {
+  RWorld& w = World();
   static constexpr TSizes rain_count = {2, 5, 9}, snow_count = {1, 3, 7};
-  const CRoom* room = Run_CurrentRoom;
+  const CRoom* room = w.Run_CurrentRoom;
   const double width = room ? room->r_width : 0, height = room ? room->r_height : 0;
-  const int32_t type = snow ? Effect_Global.Effect_Types.snow : Effect_Global.Effect_Types.rain;
+  const int32_t type = snow ? w.Effect_Types.snow : w.Effect_Types.rain;
   if (RParticleType* t = Particle_Type_Get(type)) {
     if (snow) {
       Shape(*t, 13);
@@ -219,9 +216,10 @@ int32_t EnsureSystem(int32_t ind, double depth) {
 }
 
 void EnsureTypes() {
-  if (Effect_TypesReady) return;
-  Effect_TypesReady = true;
-  REffectTypes& t = Effect_Global.Effect_Types;
+  RWorld& w = World();
+  if (w.Effect_TypesReady) return;
+  w.Effect_TypesReady = true;
+  REffectTypes& t = w.Effect_Types;
   for (auto& pair : t.explosion)
     for (int32_t& type : pair) type = Particle_Type_Create();
   for (auto* kind : {&t.ring, &t.ellipse, &t.firework, &t.smoke, &t.smokeup, &t.star, &t.spark,
@@ -234,23 +232,25 @@ void EnsureTypes() {
 }  // namespace
 
 double Effect_Speed_Factor() {
-  const double s = Run_CurrentRoom ? Run_CurrentRoom->r_speed : 30, p = Run_Fps;
+  RWorld& w = World();
+  const double s = w.Run_CurrentRoom ? w.Run_CurrentRoom->r_speed : 30, p = w.Run_Fps;
   if (s <= 30 || p <= 30) return 1;
   return s / p < 1.2 ? 30 / s : 30 / p;
 }
 
 void Effect_Create(bool below, int32_t kind, int32_t size, int32_t color, double x, double y) {
-  Effect_SystemBelow = EnsureSystem(Effect_SystemBelow, Effect_DepthBelow);
-  Effect_SystemAbove = EnsureSystem(Effect_SystemAbove, Effect_DepthAbove);
+  RWorld& w = World();
+  w.Effect_SystemBelow = EnsureSystem(w.Effect_SystemBelow, Effect_DepthBelow);
+  w.Effect_SystemAbove = EnsureSystem(w.Effect_SystemAbove, Effect_DepthAbove);
   EnsureTypes();
   if (kind < 0 || kind >= Effect_KindCount) return;
-  const TEffect e{below ? Effect_SystemBelow : Effect_SystemAbove,
+  const TEffect e{below ? w.Effect_SystemBelow : w.Effect_SystemAbove,
                   std::clamp(size, 0, 2),
                   color,
                   x,
                   y,
                   Effect_Speed_Factor()};
-  const REffectTypes& types = Effect_Global.Effect_Types;
+  const REffectTypes& types = w.Effect_Types;
   switch (kind) {
     case 0: Explosion(e); break;
     case 1: Ring(e, false); break;
@@ -268,6 +268,6 @@ void Effect_Create(bool below, int32_t kind, int32_t size, int32_t color, double
 }
 
 void Effect_Clear() {
-  Particle_System_Clear_Particles(Effect_SystemBelow);
-  Particle_System_Clear_Particles(Effect_SystemAbove);
+  Particle_System_Clear_Particles(World().Effect_SystemBelow);
+  Particle_System_Clear_Particles(World().Effect_SystemAbove);
 }

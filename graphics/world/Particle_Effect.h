@@ -25,13 +25,6 @@ struct REffectGlobal {
   REffectTypes Effect_Types;
 };
 
-extern REffectGlobal Effect_Global;
-void Effect_Global_Reset();
-
-inline constexpr auto& Effect_SystemBelow = Effect_Global.Effect_SystemBelow;
-inline constexpr auto& Effect_SystemAbove = Effect_Global.Effect_SystemAbove;
-inline constexpr auto& Effect_TypesReady = Effect_Global.Effect_TypesReady;
-
 // One effect at (x, y) in the system below (below true) or above; size 0 small, 1 medium,
 // 2 large (others are taken as the nearest). A kind outside 0..11 does nothing.
 void Effect_Create(bool below, int32_t kind, int32_t size, int32_t color, double x, double y);

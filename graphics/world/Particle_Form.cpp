@@ -5,8 +5,6 @@
 #include <cmath>
 #include <numbers>
 
-TParticleForm* ParticleForm = nullptr;
-
 namespace {
 
 constexpr int kSize = 64;

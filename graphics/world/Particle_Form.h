@@ -12,5 +12,3 @@ class TParticleForm : public TWindow {
   // empty picture for another index. Each is drawn when first asked for and then kept.
   static const TPicture& ShapeImage(int32_t shape);
 };
-
-extern TParticleForm* ParticleForm;

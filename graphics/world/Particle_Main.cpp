@@ -10,6 +10,7 @@
 #include "graphics/world/Particle_Action.h"
 #include "graphics/world/Particle_Internal.h"
 #include "platform/signal/Signal.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Round.h"
@@ -17,16 +18,17 @@
 
 RParticleGlobal::RParticleGlobal() = default;
 RParticleGlobal::~RParticleGlobal() = default;
-
-RParticleGlobal Particle_Global;
-
 void Particle_Global_Reset() {
+  RWorld& w = World();
   Action_PartGlobal_Reset();
-  Particle_Types.clear();
-  Particle_Systems.clear();
-  for (std::unique_ptr<CSprite>& shape : Particle_Shapes) shape.reset();
-  Particle_ShapesReady = false;
+  w.Particle_Types.clear();
+  w.Particle_Systems.clear();
+  for (std::unique_ptr<CSprite>& shape : w.Particle_Shapes) shape.reset();
+  w.Particle_ShapesReady = false;
 }
+
+int32_t Particle_TypeCount() { return static_cast<int32_t>(World().Particle_Types.size()); }
+int32_t Particle_SystemCount() { return static_cast<int32_t>(World().Particle_Systems.size()); }
 
 namespace {
 
@@ -56,14 +58,14 @@ uint8_t ChannelIn(double min, double max) {
 const RParticleType& Particle_TypeOf(const RParticle& p) {
   static const RParticleType defaults;
   const size_t i = static_cast<size_t>(p.parttype);
-  return i < Particle_Types.size() ? Particle_Types[i] : defaults;
+  return i < World().Particle_Types.size() ? World().Particle_Types[i] : defaults;
 }
 
 // ---- types ----
 
 int32_t Particle_Type_Create() {
-  const int32_t ind = Particle_Free_Slot(Particle_Types);
-  Particle_Types[static_cast<size_t>(ind)] = RParticleType{true};
+  const int32_t ind = Particle_Free_Slot(World().Particle_Types);
+  World().Particle_Types[static_cast<size_t>(ind)] = RParticleType{true};
   return ind;
 }
 
@@ -77,9 +79,11 @@ void Particle_Type_Destroy(int32_t ind) {
 bool Particle_Type_Exists(int32_t ind) { return Particle_Type_Get(ind) != nullptr; }
 
 RParticleType* Particle_Type_Get(int32_t ind) {
+  RWorld& w = World();
   const size_t i = static_cast<size_t>(ind);
-  return ind >= 0 && i < Particle_Types.size() && Particle_Types[i].created ? &Particle_Types[i]
-                                                                            : nullptr;
+  return ind >= 0 && i < w.Particle_Types.size() && w.Particle_Types[i].created
+             ? &w.Particle_Types[i]
+             : nullptr;
 }
 
 void Particle_Type_Clear(int32_t ind) {
@@ -227,9 +231,10 @@ void Particle_Type_Set_Blend(int32_t ind, bool additive) {
 // ---- systems ----
 
 int32_t Particle_System_Create() {
-  if (!Particle_ShapesReady) Particle_Init_Shapes();
-  const int32_t ind = Particle_Free_Slot(Particle_Systems);
-  Particle_Systems[static_cast<size_t>(ind)].created = true;
+  RWorld& w = World();
+  if (!w.Particle_ShapesReady) Particle_Init_Shapes();
+  const int32_t ind = Particle_Free_Slot(w.Particle_Systems);
+  w.Particle_Systems[static_cast<size_t>(ind)].created = true;
   Particle_System_Clear(ind);
   return ind;
 }
@@ -245,9 +250,10 @@ void Particle_System_Destroy(int32_t ind) {
 bool Particle_System_Exists(int32_t ind) { return Particle_System_Get(ind) != nullptr; }
 
 RParticleSystem* Particle_System_Get(int32_t ind) {
+  RWorld& w = World();
   const size_t i = static_cast<size_t>(ind);
-  return ind >= 0 && i < Particle_Systems.size() && Particle_Systems[i].created
-             ? &Particle_Systems[i]
+  return ind >= 0 && i < w.Particle_Systems.size() && w.Particle_Systems[i].created
+             ? &w.Particle_Systems[i]
              : nullptr;
 }
 

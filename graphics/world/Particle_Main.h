@@ -125,15 +125,10 @@ struct RParticleGlobal {
   bool Particle_ShapesReady = false;
 };
 
-extern RParticleGlobal Particle_Global;
 void Particle_Global_Reset();  // no types, no systems, the shapes freed
 
-inline constexpr auto& Particle_Types = Particle_Global.Particle_Types;
-inline constexpr auto& Particle_Systems = Particle_Global.Particle_Systems;
-inline constexpr auto& Particle_Shapes = Particle_Global.Particle_Shapes;
-inline constexpr auto& Particle_ShapesReady = Particle_Global.Particle_ShapesReady;
-inline int32_t Particle_TypeCount() { return static_cast<int32_t>(Particle_Types.size()); }
-inline int32_t Particle_SystemCount() { return static_cast<int32_t>(Particle_Systems.size()); }
+int32_t Particle_TypeCount();
+int32_t Particle_SystemCount();
 
 // ---- types: each routine but create does nothing for an index that names no existing type ----
 

@@ -5,6 +5,7 @@
 #include "graphics/world/Particle_Internal.h"
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Particle_Parts.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Random.h"
 
 namespace {
@@ -110,7 +111,7 @@ void Particle_System_Update(int32_t ind) {
 
 void Particle_System_Update_All() {
   for (int32_t i = 0; i < Particle_SystemCount(); i++)
-    if (Particle_Systems[static_cast<size_t>(i)].created &&
-        Particle_Systems[static_cast<size_t>(i)].automaticupdate)
+    if (World().Particle_Systems[static_cast<size_t>(i)].created &&
+        World().Particle_Systems[static_cast<size_t>(i)].automaticupdate)
       Particle_System_Update(i);
 }

@@ -1,4 +1,4 @@
-// Drawing the current room: per view the room colour, background layers, tiles and instances
+// Drawing a room: per view the room colour, background layers, tiles and instances
 // merged by depth, foreground layers and the cursor; then the caption.
 #include "graphics/world/Room_Draw.h"
 
@@ -16,7 +16,7 @@
 #include "run/Instance_Class.h"
 #include "run/Object_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Sprite_Main.h"
@@ -33,7 +33,7 @@ void DrawLayers(const CRoom& room, bool foreground, int64_t left, int64_t top, i
                 int64_t bottom) {
   for (const CBack& b : room.r_background) {
     if (!b.visible || b.foreground != foreground) continue;
-    const CBackground* back = Background_List.Get(b.index);
+    const CBackground* back = World().Background_List.Get(b.index);
     if (!back) continue;
     back->DrawTiled(b.x, b.y, b.xscale, b.yscale, b.htiled, b.vtiled, left, top, right - left,
                     bottom - top, static_cast<uint32_t>(b.blend), b.alpha);
@@ -45,7 +45,7 @@ void DrawTile(const RTile& t, int64_t left, int64_t top, int64_t right, int64_t 
   const double x1 = std::min(t.x, t.x + t.w * t.xscale), x2 = std::max(t.x, t.x + t.w * t.xscale);
   const double y1 = std::min(t.y, t.y + t.h * t.yscale), y2 = std::max(t.y, t.y + t.h * t.yscale);
   if (right < x1 || bottom < y1 || left > x2 || top > y2) return;
-  const CBackground* back = Background_List.Get(t.index);
+  const CBackground* back = World().Background_List.Get(t.index);
   if (back)
     back->DrawPart(t.xo, t.yo, t.w, t.h, t.x, t.y, t.xscale, t.yscale,
                    static_cast<uint32_t>(t.blend), t.alpha);
@@ -58,7 +58,7 @@ void DrawInstance(CInstance& inst) {
     Event_Perform(&inst, &inst, etDraw, 0);
     return;
   }
-  const CSprite* spr = Sprite_List.Get(inst.spriteindex());
+  const CSprite* spr = World().Sprite_List.Get(inst.spriteindex());
   if (!spr) return;
   const int32_t image = FloorIndex(inst.i_imageindex);
   if (inst.imagescalex() == 1 && inst.imagescaley() == 1 && inst.imageangle() == 0 &&
@@ -108,36 +108,39 @@ void DrawByDepth(CRoom& room, int64_t left, int64_t top, int64_t right, int64_t 
 }
 
 void DrawCursor() {
-  const CSprite* spr = Sprite_List.Get(Run_CursorSprite);
+  RWorld& w = World();
+  const CSprite* spr = w.Sprite_List.Get(w.Run_CursorSprite);
   if (!spr) return;
   GR_3D_Set_Depth(kDepthCursor);
-  spr->Draw(Run_StepCount, GR_Window_Views_Mouse_Get_X(), GR_Window_Views_Mouse_Get_Y(), 1, 1, 0,
+  spr->Draw(w.Run_StepCount, GR_Window_Views_Mouse_Get_X(), GR_Window_Views_Mouse_Get_Y(), 1, 1, 0,
             0xFFFFFF, 1);
 }
 
 std::string Caption(const CRoom& room) {
+  RWorld& w = World();
   std::string caption = room.r_caption;
-  if (Run_ShowScore && (Run_ShowScoreSet || Run_Score > 0))
-    caption += " " + Run_CaptionScore + std::to_string(Run_Score);
-  if (Run_ShowLives) caption += " " + Run_CaptionLives + std::to_string(Run_Lives);
-  if (Run_ShowHealth) caption += " " + Run_CaptionHealth + std::to_string(Round_Int64(Run_Health));
+  if (w.Run_ShowScore && (w.Run_ShowScoreSet || w.Run_Score > 0))
+    caption += " " + w.Run_CaptionScore + std::to_string(w.Run_Score);
+  if (w.Run_ShowLives) caption += " " + w.Run_CaptionLives + std::to_string(w.Run_Lives);
+  if (w.Run_ShowHealth)
+    caption += " " + w.Run_CaptionHealth + std::to_string(Round_Int64(w.Run_Health));
   return caption;
 }
 
-void DrawViews(const CRoom& room) {
+void DrawViews(CRoom& room) {
   if (room.r_clearViewBackground) GR_Draw_Clear(GR_Window_Get_Color());
   for (int i = 0; i < Room_ViewCount; i++) {
-    Run_ViewCurrent = i;
+    World().Run_ViewCurrent = i;
     const CView& v = room.r_view[static_cast<size_t>(i)];
     if (!v.visible) continue;
     GR_D3D_Set_Viewport(v.xport, v.yport, v.wport, v.hport);
     GR_D3D_Set_View_Projection(v.xview, v.yview, v.wview, v.hview, v.angle);
     const int64_t x = v.xview, y = v.yview, w = v.wview, h = v.hview;  // sums that cannot overflow
     if (std::fabs(v.angle) < 0.01) {
-      GR_Screen_Draw_View(x, y, x + w, y + h);
+      GR_Screen_Draw_View(room, x, y, x + w, y + h);
     } else {
       // Wide enough that a turned view shows no gaps at its corners.
-      GR_Screen_Draw_View(x - h / 2, y - w / 2, x + w + h / 2, y + h + w / 2);
+      GR_Screen_Draw_View(room, x - h / 2, y - w / 2, x + w + h / 2, y + h + w / 2);
     }
   }
   const int w = GR_Window_Get_Region_Width(), h = GR_Window_Get_Region_Height();
@@ -147,33 +150,30 @@ void DrawViews(const CRoom& room) {
 
 }  // namespace
 
-void GR_Screen_Draw_View(int64_t left, int64_t top, int64_t right, int64_t bottom) {
-  CRoom* room = Run_CurrentRoom;
-  if (!room) return;
+void GR_Screen_Draw_View(CRoom& room, int64_t left, int64_t top, int64_t right, int64_t bottom) {
   GR_3D_Clear_Depth();
-  if (room->r_showcolor) GR_Draw_Clear(static_cast<uint32_t>(room->r_color));
+  if (room.r_showcolor) GR_Draw_Clear(static_cast<uint32_t>(room.r_color));
   GR_3D_Set_Depth(kDepthBackgrounds);
-  DrawLayers(*room, false, left, top, right, bottom);
-  DrawByDepth(*room, left, top, right, bottom);
+  DrawLayers(room, false, left, top, right, bottom);
+  DrawByDepth(room, left, top, right, bottom);
   GR_3D_Set_Depth(kDepthForegrounds);
-  DrawLayers(*room, true, left, top, right, bottom);
+  DrawLayers(room, true, left, top, right, bottom);
   DrawCursor();
 }
 
-void GR_Screen_Redraw() {
-  CRoom* room = Run_CurrentRoom;
-  if (!room) return;
-  GR_Screen_Update_Views();
-  room->SortInstances();
-  room->SortTiles();
-  if (room->r_enableviews) {
-    DrawViews(*room);
+void GR_Screen_Redraw(CRoom& room) {
+  RWorld& w = World();
+  GR_Screen_Update_Views(room);
+  room.SortInstances();
+  room.SortTiles();
+  if (room.r_enableviews) {
+    DrawViews(room);
   } else {
-    Run_ViewCurrent = 0;
-    GR_D3D_Set_Viewport(0, 0, room->r_width, room->r_height);
-    GR_D3D_Set_View_Projection(0, 0, room->r_width, room->r_height, 0);
-    GR_Screen_Draw_View(0, 0, room->r_width, room->r_height);
+    w.Run_ViewCurrent = 0;
+    GR_D3D_Set_Viewport(0, 0, room.r_width, room.r_height);
+    GR_D3D_Set_View_Projection(0, 0, room.r_width, room.r_height, 0);
+    GR_Screen_Draw_View(room, 0, 0, room.r_width, room.r_height);
   }
-  GR_Window_Set_Caption(Caption(*room));
-  Run_ViewCurrent = 0;
+  GR_Window_Set_Caption(Caption(room));
+  w.Run_ViewCurrent = 0;
 }

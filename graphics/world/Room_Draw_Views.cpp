@@ -7,7 +7,7 @@
 #include "graphics/world/Room_Draw.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Round.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/Object_Main.h"
@@ -21,7 +21,7 @@ CInstance* Followed(const CRoom& room, int32_t index) {
       CInstance* inst = room.GetInstance(i);
       if (inst && !inst->marked() && inst->i_id == index) return inst;
     }
-  } else if (Object_List.Exists(index)) {
+  } else if (World().Object_List.Exists(index)) {
     for (int32_t i = 0; i < room.Obj_Number_Recursive(index); i++) {
       CInstance* inst = room.Obj_Instance_Recursive(index, i);
       if (inst && !inst->marked()) return inst;
@@ -54,41 +54,38 @@ int32_t Follow(int64_t pos, int64_t size, int64_t at, int64_t border, int64_t ex
 
 }  // namespace
 
-void GR_Screen_Update_Views() {
-  CRoom* room = Run_CurrentRoom;
-  if (!room || !room->r_enableviews) {
+void GR_Screen_Update_Views(CRoom& room) {
+  if (!room.r_enableviews) {
     for (int i = 0; i < Room_ViewCount; i++) GR_Window_Clear_View_Port(i);
     return;
   }
-  for (CView& v : room->r_view) {
+  for (CView& v : room.r_view) {
     if (!v.visible) continue;
-    const CInstance* inst = Followed(*room, v.index);
+    const CInstance* inst = Followed(room, v.index);
     if (!inst) continue;
-    v.xview = Follow(v.xview, v.wview, Round_Int32(inst->x()), v.hborder, room->r_width, v.hspeed);
-    v.yview = Follow(v.yview, v.hview, Round_Int32(inst->y()), v.vborder, room->r_height, v.vspeed);
+    v.xview = Follow(v.xview, v.wview, Round_Int32(inst->x()), v.hborder, room.r_width, v.hspeed);
+    v.yview = Follow(v.yview, v.hview, Round_Int32(inst->y()), v.vborder, room.r_height, v.vspeed);
   }
   for (int i = 0; i < Room_ViewCount; i++) {
     GR_Window_Clear_View_Port(i);
-    const CView& v = room->r_view[static_cast<size_t>(i)];
+    const CView& v = room.r_view[static_cast<size_t>(i)];
     if (v.visible)
       GR_Window_Set_View_Port(i, v.xport, v.yport, v.wport, v.hport, v.xview, v.yview, v.wview,
                               v.hview, v.angle);
   }
 }
 
-void GR_Screen_Fit_Region_To_Views() {
-  const CRoom* room = Run_CurrentRoom;
-  if (!room) return;
+void GR_Screen_Fit_Region_To_Views(const CRoom& room) {
   int w = 8, h = 8;
-  if (room->r_enableviews) {
-    for (const CView& v : room->r_view) {
+  if (room.r_enableviews) {
+    for (const CView& v : room.r_view) {
       if (!v.visible) continue;
       w = std::max(w, v.xport + v.wport);
       h = std::max(h, v.yport + v.hport);
     }
   } else {
-    w = room->r_width;
-    h = room->r_height;
+    w = room.r_width;
+    h = room.r_height;
   }
   w = std::min(w, Display_GetWidth());
   h = std::min(h, Display_GetHeight());

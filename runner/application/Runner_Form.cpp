@@ -25,8 +25,8 @@
 #include "platform/ui/UI_Window.h"
 #include "platform/window/Window.h"
 #include "run/Run_Command.h"
-#include "run/Run_Global.h"
 #include "run/Run_Main.h"
+#include "run/World_Context.h"
 #include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Error.h"
 #include "runner/application/Runner_Load.h"
@@ -88,7 +88,7 @@ void TRunnerForm::StartTimerTimer() {
   StartTimer.SetEnabled(false);
   Hide();
   bool ok = Runner_LoadAndRun();
-  if (ok && Runner_DebugMode) {
+  if (ok && World().Runner_DebugMode) {
     EndTimer.SetEnabled(true);
     return;
   }
@@ -102,7 +102,7 @@ void TRunnerForm::StartTimerTimer() {
 }
 
 void TRunnerForm::EndTimerTimer() {
-  if (Run_Running) return;
+  if (World().Run_Running) return;
   EndTimer.SetEnabled(false);
   Runner_Shutdown();
   Hide();
@@ -111,7 +111,7 @@ void TRunnerForm::EndTimerTimer() {
 }
 
 void Runner_Quit() {
-  if (Run_Running) Game_RequestEnd();
+  if (World().Run_Running) Game_RequestEnd();
   Application_Terminate();
 }
 
@@ -130,7 +130,7 @@ bool Runner_LoadAndRun() {
   try {
     if (!Runner_PrepareGame()) return false;
     if (Application_Terminated()) return true;  // asked to quit while loading: no game starts
-    if (Runner_DebugMode) {
+    if (World().Runner_DebugMode) {
       w.DebugForm->Show();
     } else {
       Destroy(w.DebugForm);
@@ -152,6 +152,7 @@ void Runner_Shutdown() {
 }
 
 void Runner_Finalize() {
+  RWorld& w = World();
   RApplication& a = Application();
   RUI& u = UI();
   static bool done = false;  // the routine's own: it runs once, however the program ends
@@ -160,9 +161,9 @@ void Runner_Finalize() {
   // The textures go while the device and its window still exist; after a run that an error ended,
   // the surfaces are still there too.
   GR_Surface_Free_All();
-  Sprite_List.Clear();
-  Background_List.Clear();
-  Font_List.Clear();
+  w.Sprite_List.Clear();
+  w.Background_List.Clear();
+  w.Font_List.Clear();
   // A run that failed once the sounds were prepared stops the sound engine here, before the
   // sounds' own destructors run at exit.
   SND_Shutdown();
@@ -173,7 +174,7 @@ void Runner_Finalize() {
   Display_RestoreMode();
   DLL_Finalize();
   Destroy(u.ErrorForm);
-  Destroy(ParticleForm);
+  Destroy(w.ParticleForm);
   Destroy(u.MessageForm);
   Destroy(a.LoadForm);
   Destroy(u.SplashForm);
@@ -185,6 +186,7 @@ void Runner_Finalize() {
 }
 
 int Runner_Entry(int argc, char** argv) {
+  RWorld& w = World();
   RApplication& a = Application();
   RFoundation& f = Foundation();
   RUI& u = UI();
@@ -217,7 +219,7 @@ int Runner_Entry(int argc, char** argv) {
   u.SplashForm = new TSplashForm;
   a.LoadForm = new TLoadForm;
   u.MessageForm = new TMessageForm;
-  ParticleForm = new TParticleForm;
+  w.ParticleForm = new TParticleForm;
   u.ErrorForm = new TErrorForm;
   Application_SetQuitHandler(Runner_Quit);
   // The graphics driver loads and the game file is read while the start timer runs, which would
@@ -232,7 +234,7 @@ int Runner_Entry(int argc, char** argv) {
     // while the debugger held it paused) still gets its game end and the shut-down.
     if (a.RunnerForm->EndTimer.Enabled()) {
       a.RunnerForm->EndTimer.SetEnabled(false);
-      if (Run_Running && Run_Paused) Run_Stop();
+      if (w.Run_Running && w.Run_Paused) Run_Stop();
       Runner_Shutdown();
     }
   } catch (const std::exception& e) {

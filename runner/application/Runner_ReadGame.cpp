@@ -8,7 +8,7 @@
 #include "media/Media_Context.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/window/Window.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_Container.h"
 #include "runner/application/Runner_Form.h"
@@ -76,12 +76,12 @@ bool Runner_ApplyHeader(TGameHeader& h) {
     return h.failed == step;
   };
   if (failed_at(THeaderStep::Version)) return Fail("Error: Wrong version number.");
-  Runner_DebugMode = h.debug;
+  World().Runner_DebugMode = h.debug;
   Option_SetDefaults();
   if (failed_at(THeaderStep::Options)) return Fail("Error: Error in resource data.");
   Foundation().ROptions = std::move(h.options);
   LoadScreen_SetProgress(1, "Reading data");
-  LoadScreen_Show(Runner_DebugMode);
+  LoadScreen_Show(World().Runner_DebugMode);
   failed_at(THeaderStep::Content);  // fails only by raising
   if (!GameData_WriteTempFile(h.file, h.content->Memory(), static_cast<size_t>(h.content->Size())))
     return Fail("Error: Error in resource data.");
@@ -189,14 +189,15 @@ bool Runner_ReadHeader(CStream& stream) {
 }
 
 bool Runner_ReadResources(CStream& r) {
+  RWorld& w = World();
   int32_t n = r.ReadInteger();
   if (n < 0 || static_cast<uint64_t>(n) * 4 > r.Remaining())
     return Fail("Error: Error in resource data.");
   r.SetPosition(r.Position() + int64_t(n) * 4);
   r.ReadInteger();  // flags
-  Runner_GameId = r.ReadInteger();
-  r.Read(Runner_GameGuid.data(), Runner_GameGuid.size());
-  Media().MP_GameGuid = Runner_GameGuid;  // only this game's sessions are found
+  w.Runner_GameId = r.ReadInteger();
+  r.Read(w.Runner_GameGuid.data(), w.Runner_GameGuid.size());
+  Media().MP_GameGuid = w.Runner_GameGuid;  // only this game's sessions are found
   for (const TGameDataChunk& chunk : GameData_Chunks) {
     LoadScreen_SetProgress(chunk.percent, chunk.text);
     if (!chunk.load(r)) return Fail("Error: Error in resource data.");

@@ -6,8 +6,6 @@
 #include "runner/foundation/Resource_List.h"
 #include "runner/resources/Background_Class.h"
 
-extern TResourceList<CBackground> Background_List;
-
 // The backgrounds chunk.
 bool Background_LoadFromStream(CStream& stream);
 void Background_SaveToStream(CStream& stream);

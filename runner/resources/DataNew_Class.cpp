@@ -9,7 +9,7 @@
 
 #include "code/Code_Error.h"
 #include "platform/signal/Signal.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/foundation/Support_File.h"
 
@@ -131,7 +131,7 @@ void CDataFile::Discard() {
 bool CDataFile::Prepare() {
   if (!HasData()) return false;
   if (s_exportaction == 0) return true;
-  if (Run_SecureMode && HasSeparator(s_filename)) {
+  if (World().Run_SecureMode && HasSeparator(s_filename)) {
     Code_Error_Runtime("In secure mode you cannot export a data file to " + s_filename, false);
     return false;
   }
@@ -140,7 +140,7 @@ bool CDataFile::Prepare() {
     case 1: path = File_GetTempDir() + "/" + s_filename; break;
     case 2: path = s_filename; break;
     case 3: {
-      if (Run_SecureMode) {
+      if (World().Run_SecureMode) {
         Code_Error_Runtime(
             "In secure mode you cannot export a data file to an indicated directory.", false);
         return false;

@@ -2,12 +2,11 @@
 
 #include <utility>
 
+#include "run/World_Context.h"
 #include "runner/foundation/GameData_Format.h"
 #include "runner/foundation/Support_Fields.h"
 
-std::vector<std::unique_ptr<CDataFile>> DataFile_List;
-
-void DataFile_Clear() { DataFile_List.clear(); }
+void DataFile_Clear() { World().DataFile_List.clear(); }
 
 namespace {
 
@@ -32,31 +31,31 @@ bool ListFields(List& list, Io&& io) {
 
 bool DataFile_LoadFromStream(CStream& stream) {
   DataFile_Clear();
-  return ListFields(DataFile_List, RReadFields{stream});
+  return ListFields(World().DataFile_List, RReadFields{stream});
 }
 
 void DataFile_SaveToStream(CStream& stream) {
-  ListFields(std::as_const(DataFile_List), RWriteFields{stream});
+  ListFields(std::as_const(World().DataFile_List), RWriteFields{stream});
 }
 
-int32_t DataFile_Count() { return static_cast<int32_t>(DataFile_List.size()); }
+int32_t DataFile_Count() { return static_cast<int32_t>(World().DataFile_List.size()); }
 
 int32_t DataFile_FindByName(const std::string& name) {
   for (int32_t i = 0; i < DataFile_Count(); i++)
-    if (DataFile_List[i]->s_filename == name) return i;
+    if (World().DataFile_List[i]->s_filename == name) return i;
   return -1;
 }
 
 CDataFile* DataFile_Get(int32_t index) {
-  return index >= 0 && index < DataFile_Count() ? DataFile_List[index].get() : nullptr;
+  return index >= 0 && index < DataFile_Count() ? World().DataFile_List[index].get() : nullptr;
 }
 
 bool DataFile_PrepareAll() {
-  for (const auto& file : DataFile_List) file->Prepare();
+  for (const auto& file : World().DataFile_List) file->Prepare();
   return true;
 }
 
 bool DataFile_RemoveAll() {
-  for (const auto& file : DataFile_List) file->Remove();
+  for (const auto& file : World().DataFile_List) file->Remove();
   return true;
 }

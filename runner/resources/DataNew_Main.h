@@ -7,8 +7,6 @@
 
 #include "runner/resources/DataNew_Class.h"
 
-extern std::vector<std::unique_ptr<CDataFile>> DataFile_List;
-
 // Frees every file; the count becomes 0.
 void DataFile_Clear();
 // The chunk: Integer version 800, Integer count, per file a StreamC with its record. The list is

@@ -12,13 +12,11 @@
 #include "media/Support_DLL.h"
 #include "platform/ui/MessageBox.h"
 #include "run/Instance_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Random.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Script_Main.h"
-
-RExtensionGlobal Extension_Global;
 
 namespace {
 
@@ -26,13 +24,13 @@ constexpr int32_t kMaxArguments = 16;
 const char* const kSecure = "In secure mode you cannot use extension packages.";
 
 RExtensionSlot* Slot(int32_t id) {
-  if (id < 0 || id >= static_cast<int32_t>(Extension_Global.slots.size())) return nullptr;
-  return &Extension_Global.slots[static_cast<size_t>(id)];
+  if (id < 0 || id >= static_cast<int32_t>(World().Extension_Slots.size())) return nullptr;
+  return &World().Extension_Slots[static_cast<size_t>(id)];
 }
 
 // The number of a function, -1 when it has none.
 int32_t IdOf(const CExtensionFunction* f) {
-  auto& slots = Extension_Global.slots;
+  auto& slots = World().Extension_Slots;
   auto it = std::find_if(slots.begin(), slots.end(),
                          [f](const RExtensionSlot& s) { return s.function == f; });
   return it == slots.end() ? -1 : static_cast<int32_t>(it - slots.begin());
@@ -62,11 +60,11 @@ bool CompileScriptFunction(RExtensionSlot& slot, CExtensionFunction& f) {
 
 // Runs the function each file names by name_of, in package and file order.
 bool RunFileFunctions(const std::string CExtensionFile::*name_of) {
-  for (CExtensionPackage& package : Extension_Global.packages)
+  for (CExtensionPackage& package : World().Extension_Packages)
     for (CExtensionFile& file : package.s_includes) {
       const std::string& name = file.*name_of;
       if (name.empty()) continue;
-      if (Run_SecureMode) {
+      if (World().Run_SecureMode) {
         Code_Error_Report(kSecure, true);
         return false;
       }
@@ -91,14 +89,14 @@ struct SavedCall {
       : frame(argc),
         count(std::exchange(Script().Script_Running.argumentCount, argc)),
         index(std::exchange(Script().Script_Running.index, -1)),
-        call_name(std::exchange(Script_CallName, name)),
+        call_name(std::exchange(World().Script_CallName, name)),
         entry(frame.Slots()) {
     std::copy_n(args, argc, frame.Slots());
   }
   ~SavedCall() {
     Script().Script_Running.argumentCount = count;
     Script().Script_Running.index = index;
-    Script_CallName = std::move(call_name);
+    World().Script_CallName = std::move(call_name);
   }
   CArgumentFrame frame;
   int32_t count, index;
@@ -109,20 +107,21 @@ struct SavedCall {
 }  // namespace
 
 void Extension_NumberFunctions() {
+  RWorld& w = World();
   Code_Function_ClearExtensions();
-  Extension_Global.slots.clear();
-  for (const CExtensionPackage& package : Extension_Global.packages)
+  w.Extension_Slots.clear();
+  for (const CExtensionPackage& package : w.Extension_Packages)
     for (const CExtensionFile& file : package.s_includes)
       for (const CExtensionFunction& f : file.s_functions) {
         Code_Function_AddExtension(f.s_name, f.s_argcount);
-        RExtensionSlot& slot = Extension_Global.slots.emplace_back();
+        RExtensionSlot& slot = w.Extension_Slots.emplace_back();
         slot.function = &f;
         slot.package = &package;
       }
 }
 
 void Extension_Clear() {
-  Extension_Global = RExtensionGlobal{};
+  static_cast<RExtensionGlobal&>(World()) = RExtensionGlobal{};
   Code_Function_ClearExtensions();
 }
 
@@ -132,7 +131,7 @@ bool Extension_LoadFromStream(CStream& stream) {
   const int32_t count = stream.ReadInteger();
   if (count < 0) return false;
   for (int32_t i = 0; i < count; i++)
-    if (!Extension_Global.packages.emplace_back().LoadFromExeStream(stream)) {
+    if (!World().Extension_Packages.emplace_back().LoadFromExeStream(stream)) {
       UI_ShowMessage("Error in loading extension packages.");
       return false;
     }
@@ -142,7 +141,7 @@ bool Extension_LoadFromStream(CStream& stream) {
 
 void Extension_SaveToStream(CStream& stream,
                             const std::vector<std::vector<std::string>>& contents) {
-  const auto& packages = Extension_Global.packages;
+  const auto& packages = World().Extension_Packages;
   stream.WriteInteger(Extension_RecordVersion);
   stream.WriteInteger(static_cast<int32_t>(packages.size()));
   for (size_t i = 0; i < packages.size(); i++)
@@ -152,18 +151,20 @@ void Extension_SaveToStream(CStream& stream,
 }
 
 bool Extension_Prepare() {
-  for (const CExtensionPackage& package : Extension_Global.packages)
+  RWorld& w = World();
+  for (const CExtensionPackage& package : w.Extension_Packages)
     for (const CExtensionFile& file : package.s_includes)
       for (const CExtensionConstant& c : file.s_constants)
         if (!Code_Constant_Define(c.s_name, c.s_value)) return false;
   size_t id = 0;
-  for (CExtensionPackage& package : Extension_Global.packages) {
+  for (CExtensionPackage& package : w.Extension_Packages) {
     const std::string folder = File_GetTempDir() + "/" + package.s_folder + "/";
     for (CExtensionFile& file : package.s_includes)
       for (CExtensionFunction& f : file.s_functions) {
-        RExtensionSlot& slot = Extension_Global.slots[id++];
+        RExtensionSlot& slot = w.Extension_Slots[id++];
         // Secure mode refuses every call: no outside library is loaded for them.
-        if (file.s_kind == ekLibrary && !Run_SecureMode) DefineLibraryFunction(slot, folder, file);
+        if (file.s_kind == ekLibrary && !w.Run_SecureMode)
+          DefineLibraryFunction(slot, folder, file);
         if (file.s_kind == ekScript && !CompileScriptFunction(slot, f)) return false;
       }
   }
@@ -174,7 +175,7 @@ bool Extension_RunInitFunctions() { return RunFileFunctions(&CExtensionFile::s_i
 bool Extension_RunFinalFunctions() { return RunFileFunctions(&CExtensionFile::s_final); }
 
 int32_t Extension_FindFunctionId(const std::string& name) {
-  const auto& slots = Extension_Global.slots;
+  const auto& slots = World().Extension_Slots;
   for (size_t i = 0; i < slots.size(); i++)
     if (slots[i].function->s_name == name) return static_cast<int32_t>(i);
   return -1;
@@ -194,7 +195,7 @@ bool Extension_CallFunction(int32_t id, CInstance* self, CInstance* other, RValu
                             RValue* args, int32_t argc) {
   const RExtensionSlot* slot = Slot(id);
   if (!slot) return false;
-  if (Run_SecureMode) {
+  if (World().Run_SecureMode) {
     Script().Code_ErrorText = kSecure;
     return false;
   }

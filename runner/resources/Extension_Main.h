@@ -23,11 +23,11 @@ struct RExtensionSlot {
   std::unique_ptr<CCode> code;  // a script function's compiled code, null when none
 };
 
+// The packages, and by function number what each function is: a part of the world's record.
 struct RExtensionGlobal {
-  std::vector<CExtensionPackage> packages;
-  std::vector<RExtensionSlot> slots;
+  std::vector<CExtensionPackage> Extension_Packages;
+  std::vector<RExtensionSlot> Extension_Slots;
 };
-extern RExtensionGlobal Extension_Global;
 
 // Empties the package list and the function numbers, also the compiler's.
 void Extension_Clear();
@@ -36,7 +36,7 @@ void Extension_NumberFunctions();
 // The chunk; a package that fails to load shows "Error in loading extension packages.". The
 // functions are handed to the compiler in order.
 bool Extension_LoadFromStream(CStream& stream);
-// The writer's side: the packages of Extension_Global with contents[package][file] the files'
+// The writer's side: the world's extension packages with contents[package][file] the files'
 // bytes.
 void Extension_SaveToStream(CStream& stream, const std::vector<std::vector<std::string>>& contents);
 bool Extension_Prepare();

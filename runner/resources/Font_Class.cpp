@@ -9,6 +9,7 @@
 
 #include "platform/font/Font.h"
 #include "platform/signal/Signal.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/resources/Resource_Draw.h"
@@ -89,7 +90,7 @@ void CFont::CreateFont(const std::string& name, int32_t size, bool bold, bool it
 
 void CFont::CreateFromSprite(int32_t ind, int32_t first, bool prop, int32_t sep) {
   Clear();
-  const CSprite* spr = Sprite_List.Get(ind);
+  const CSprite* spr = World().Sprite_List.Get(ind);
   if (!spr) return;
   s_spr = ind;
   s_first = std::clamp(first, 0, 255);
@@ -364,7 +365,7 @@ void CFont::DrawLine(double x, double y, const std::string& str, double xsc, dou
                      double alpha) const {
   const std::string bytes = Font_StringToCodePage(str, *this);
   const int64_t width = gradient ? TextWidth(str) : 0;
-  const CSprite* spr = IsSpriteFont() ? Sprite_List.Get(s_spr) : nullptr;
+  const CSprite* spr = IsSpriteFont() ? World().Sprite_List.Get(s_spr) : nullptr;
   if (IsSpriteFont() ? !spr : s_tex < 0) return;  // nothing to draw with
   const TImageDraw atlas{s_tex, 0, 0, double(s_bw), double(s_bh)};
   Place_String(bytes, x, y, xsc, angle, [&](const RFontPlace& p) {

@@ -1,5 +1,6 @@
 #include "runner/resources/Font_Main.h"
 
+#include "run/World_Context.h"
 #include "runner/resources/Resource_Names.h"
 
 namespace {
@@ -7,8 +8,6 @@ namespace {
 constexpr char kNewFont[] = "__newfont";
 
 }  // namespace
-
-TResourceList<CFont> Font_List(kNewFont, 5);
 
 namespace {
 
@@ -27,15 +26,16 @@ std::unique_ptr<CFont> SpriteFont(int32_t sprite, int32_t first, bool prop, int3
 
 // The font is built first, then the slot (the next index) is named.
 int32_t Add(std::unique_ptr<CFont> font) {
-  return Font_List.Append(std::move(font), kNewFont + std::to_string(Font_List.Count()));
+  return World().Font_List.Append(std::move(font),
+                                  kNewFont + std::to_string(World().Font_List.Count()));
 }
 
 }  // namespace
 
 bool Font_LoadFromStream(CStream& stream) {
-  return Resource_LoadAndShareNames(Font_List, rkFont, stream);
+  return Resource_LoadAndShareNames(World().Font_List, rkFont, stream);
 }
-void Font_SaveToStream(CStream& stream) { Font_List.SaveToStream(stream); }
+void Font_SaveToStream(CStream& stream) { World().Font_List.SaveToStream(stream); }
 
 int32_t Font_AddFromSystemFont(const std::string& name, int32_t size, bool bold, bool italic,
                                int32_t first, int32_t last) {
@@ -48,15 +48,15 @@ int32_t Font_AddFromSprite(int32_t sprite, int32_t first, bool prop, int32_t sep
 
 bool Font_ReplaceFromSystemFont(int32_t index, const std::string& name, int32_t size, bool bold,
                                 bool italic, int32_t first, int32_t last) {
-  return Font_List.Store(index, SystemFont(name, size, bold, italic, first, last));
+  return World().Font_List.Store(index, SystemFont(name, size, bold, italic, first, last));
 }
 
 bool Font_ReplaceFromSprite(int32_t index, int32_t sprite, int32_t first, bool prop, int32_t sep) {
-  return Font_List.Store(index, SpriteFont(sprite, first, prop, sep));
+  return World().Font_List.Store(index, SpriteFont(sprite, first, prop, sep));
 }
 
 void Font_InitTextures() {
-  Font_List.ForEach([](int32_t, CFont& f) {
+  World().Font_List.ForEach([](int32_t, CFont& f) {
     f.InitTexture();
     return true;
   });

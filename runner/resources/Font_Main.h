@@ -1,13 +1,12 @@
 #pragma once
-// The game's fonts. The common list routines are the members of Font_List (Font_List.Exists,
-// Font_List.Get, Font_List.GetName, Font_List.FindByName, Font_List.Delete, ...). The arrays grow
-// in steps of 5 slots, so their length may exceed the count; every range test uses the count.
+// The game's fonts. The common list routines are the members of the world's Font_List
+// (Font_List.Exists, Font_List.Get, Font_List.GetName, Font_List.FindByName, Font_List.Delete,
+// ...). The arrays grow in steps of 5 slots, so their length may exceed the count; every range test
+// uses the count.
 #include <string>
 
 #include "runner/foundation/Resource_List.h"
 #include "runner/resources/Font_Class.h"
-
-extern TResourceList<CFont> Font_List;
 
 // The fonts chunk.
 bool Font_LoadFromStream(CStream& stream);

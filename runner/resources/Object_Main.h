@@ -1,12 +1,10 @@
 #pragma once
-// The game's objects. The common list routines are the members of Object_List (Object_List.Exists,
-// Object_List.GetName, Object_List.AddEmpty, Object_List.Delete, ...).
+// The game's objects. The common list routines are the members of the world's Object_List
+// (Object_List.Exists, Object_List.GetName, Object_List.AddEmpty, Object_List.Delete, ...).
 #include <cstdint>
 
 #include "run/Object_Class.h"
 #include "runner/foundation/Resource_List.h"
-
-extern TResourceList<CObject> Object_List;
 
 // The objects chunk; false also when the parents of the objects form a cycle.
 bool Object_LoadFromStream(CStream& stream);

@@ -1,6 +1,7 @@
 #pragma once
 // The game's room definitions and the room order. The common list routines are the members of
-// Room_List (Room_List.Exists, Room_List.GetName, Room_List.AddEmpty, Room_List.Duplicate, ...).
+// World().Room_List (Room_List.Exists, Room_List.GetName, Room_List.AddEmpty, Room_List.Duplicate,
+// ...).
 #include <cstdint>
 #include <vector>
 
@@ -8,13 +9,6 @@
 #include "runner/foundation/Resource_List.h"
 
 inline constexpr int32_t Room_OrderVersion = 700;
-
-extern TResourceList<CRoom> Room_List;
-// The last instance id and tile id used by the definitions; the id counters go on from them.
-extern int32_t Instance_LastId;
-extern int32_t Tile_LastId;
-// Room indices in play order; at least one once loaded.
-extern std::vector<int32_t> Room_Order;
 
 // The rooms chunk: the list, then the last instance id and the last tile id. A refused room
 // record (an instance of an object outside the objects list) fails it.

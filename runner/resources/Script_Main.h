@@ -1,6 +1,6 @@
 #pragma once
-// The game's scripts. The common list routines are the members of Script_List (Script_List.Exists,
-// Script_List.GetName, Script_List.FindByName, ...).
+// The game's scripts. The common list routines are the members of the world's Script_List
+// (Script_List.Exists, Script_List.GetName, Script_List.FindByName, ...).
 #include <cstdint>
 #include <string>
 
@@ -10,12 +10,9 @@
 
 class CInstance;
 
-extern TResourceList<CScript> Script_List;
 // The interpreter's way to the scripts' code (Code_Script_World), installed at start-up.
 extern const RScriptWorld Script_World;
 
-// The running extension function's name while the running script is -1 in one, else empty.
-extern std::string Script_CallName;
 // The running script's name (or extension function's), "<unknown>" outside scripts.
 std::string Script_Name();
 

@@ -1,12 +1,10 @@
 #pragma once
-// The game's sounds. The common list routines are the members of Sound_List (Sound_List.Exists,
-// Sound_List.Get, Sound_List.Delete, ...).
+// The game's sounds. The common list routines are the members of the world's Sound_List
+// (Sound_List.Exists, Sound_List.Get, Sound_List.Delete, ...).
 #include <string>
 
 #include "runner/foundation/Resource_List.h"
 #include "runner/resources/Sound_Class.h"
-
-extern TResourceList<CSound> Sound_List;
 
 // The sounds chunk.
 bool Sound_LoadFromStream(CStream& stream);

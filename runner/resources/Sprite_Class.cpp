@@ -9,8 +9,6 @@
 #include "runner/resources/Resource_Draw.h"
 #include "runner/resources/Resource_Picture.h"
 
-std::atomic<uint64_t> CSprite::s_shapechanges{0};
-
 namespace {
 
 constexpr int64_t kBitmapRecordMin = 12;  // version, width, height

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "runner/foundation/Sprite_Mask.h"
 
@@ -50,7 +51,9 @@ class CSprite {
   }
   // Counts the changes of any sprite's origin or bounding box, from any thread (sprites are read
   // side by side while a game loads).
-  static uint64_t ShapeChanges() { return s_shapechanges.load(std::memory_order_relaxed); }
+  static uint64_t ShapeChanges() {
+    return World().Sprite_ShapeChanges.load(std::memory_order_relaxed);
+  }
   bool SeparateMasks() const { return i_sepmasks; }
   const TBitmap32* Bitmap(int32_t ind) const;  // nullptr outside 0..count - 1
   // The mask of sub-image ind (wrapped) or the merged one; nullptr for a sprite without any.
@@ -132,10 +135,8 @@ class CSprite {
   static bool Fields(Self& r, Io&& io);
   template <typename Self, typename Io>
   static bool ImageFields(Self& r, Io&& io);
-  static void Reshaped() { s_shapechanges.fetch_add(1, std::memory_order_relaxed); }
+  static void Reshaped() { World().Sprite_ShapeChanges.fetch_add(1, std::memory_order_relaxed); }
 
-  static std::atomic<uint64_t>
-      s_shapechanges;  // reshapes of any sprite, counted in Sprite_Class.cpp
   std::vector<TBitmap32> i_bitmap;
   int32_t i_xorig = 0;
   int32_t i_yorig = 0;

@@ -1,37 +1,37 @@
 #include "runner/resources/Sprite_Main.h"
 
+#include "run/World_Context.h"
 #include "runner/resources/Resource_Names.h"
 
-TResourceList<CSprite> Sprite_List("__newsprite");
-
 bool Sprite_LoadFromStream(CStream& stream) {
-  return Resource_LoadAndShareNames(Sprite_List, rkSprite, stream);
+  return Resource_LoadAndShareNames(World().Sprite_List, rkSprite, stream);
 }
-void Sprite_SaveToStream(CStream& stream) { Sprite_List.SaveToStream(stream); }
+void Sprite_SaveToStream(CStream& stream) { World().Sprite_List.SaveToStream(stream); }
 
 int32_t Sprite_AddFromFile(const std::string& fname, int32_t imgnumb, bool removeback, bool smooth,
                            int32_t xorig, int32_t yorig) {
-  return Sprite_List.AddFrom(
+  return World().Sprite_List.AddFrom(
       [&](CSprite& s) { return s.LoadFromFile(fname, imgnumb, removeback, smooth, xorig, yorig); });
 }
 
 bool Sprite_ReplaceFromFile(int32_t index, const std::string& fname, int32_t imgnumb,
                             bool removeback, bool smooth, int32_t xorig, int32_t yorig) {
-  return Sprite_List.ReplaceFrom(index, [&](CSprite& s) {
+  return World().Sprite_List.ReplaceFrom(index, [&](CSprite& s) {
     return s.LoadFromFile(fname, imgnumb, removeback, smooth, xorig, yorig);
   });
 }
 
 int32_t Sprite_AddFromSpriteFile(const std::string& fname) {
-  return Sprite_List.AddFrom([&](CSprite& s) { return s.LoadFromSpriteFile(fname); });
+  return World().Sprite_List.AddFrom([&](CSprite& s) { return s.LoadFromSpriteFile(fname); });
 }
 
 bool Sprite_ReplaceFromSpriteFile(int32_t index, const std::string& fname) {
-  return Sprite_List.ReplaceFrom(index, [&](CSprite& s) { return s.LoadFromSpriteFile(fname); });
+  return World().Sprite_List.ReplaceFrom(index,
+                                         [&](CSprite& s) { return s.LoadFromSpriteFile(fname); });
 }
 
 void Sprite_InitTextures() {
-  Sprite_List.ForEach([](int32_t, CSprite& s) {
+  World().Sprite_List.ForEach([](int32_t, CSprite& s) {
     s.InitTexture();
     return true;
   });

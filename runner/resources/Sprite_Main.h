@@ -1,16 +1,18 @@
 #pragma once
-// The game's sprites. The common list routines are the members of Sprite_List (Sprite_List.Exists,
-// Sprite_List.AddEmpty, Sprite_List.Duplicate, Sprite_List.Assign, Sprite_List.Delete, ...).
+// The game's sprites. The common list routines are the members of the world's Sprite_List
+// (Sprite_List.Exists, Sprite_List.AddEmpty, Sprite_List.Duplicate, Sprite_List.Assign,
+// Sprite_List.Delete, ...).
 #include <string>
 
+#include "run/World_Context.h"
 #include "runner/foundation/Resource_List.h"
 #include "runner/resources/Sprite_Class.h"
 
-extern TResourceList<CSprite> Sprite_List;
-
 // Changes whenever a sprite is added, deleted, replaced or reshaped (its origin or box): what was
 // taken from the sprites' shapes holds while it stays.
-inline uint64_t Sprite_ShapeVersion() { return Sprite_List.Generation() + CSprite::ShapeChanges(); }
+inline uint64_t Sprite_ShapeVersion() {
+  return World().Sprite_List.Generation() + CSprite::ShapeChanges();
+}
 
 // The sprites chunk.
 bool Sprite_LoadFromStream(CStream& stream);

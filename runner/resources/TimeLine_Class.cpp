@@ -2,7 +2,7 @@
 
 #include "run/Event_Main.h"
 #include "run/Event_Retire.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Fields.h"
 
 void CTimeLine::Clear() {
@@ -36,9 +36,9 @@ bool CTimeLine::LoadFromStream(CStream& str) {
 void CTimeLine::SaveToStream(CStream& str) const { Fields(*this, RWriteFields{str}); }
 
 bool CTimeLine::Compile() {
-  Run_EventType = Event_TimeLineType;
+  World().Run_EventType = Event_TimeLineType;
   for (int32_t i = 0; i < Count(); i++) {
-    Run_EventNumber = s_step[i];
+    World().Run_EventNumber = s_step[i];
     if (!s_event[i]->Compile()) return false;
   }
   return true;

@@ -4,8 +4,6 @@
 #include "runner/foundation/Resource_List.h"
 #include "runner/resources/TimeLine_Class.h"
 
-extern TResourceList<CTimeLine> TimeLine_List;
-
 // The time lines chunk.
 bool TimeLine_LoadFromStream(CStream& stream);
 void TimeLine_SaveToStream(CStream& stream);

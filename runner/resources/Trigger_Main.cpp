@@ -2,10 +2,9 @@
 
 #include "code/Code_Error.h"
 #include "code/Script_Context.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Fields.h"
 #include "runner/resources/Resource_Names.h"
-
-TResourceList<CTrigger> Trigger_List("", 1, false);
 
 void CTrigger::Clear() {
   i_code.reset();
@@ -41,25 +40,26 @@ bool CTrigger::Prepare() {
 }
 
 bool Trigger_LoadFromStream(CStream& stream) {
-  return Resource_LoadAndShareNames(Trigger_List, Script().Code_Constant_Triggers, stream,
+  return Resource_LoadAndShareNames(World().Trigger_List, Script().Code_Constant_Triggers, stream,
                                     [](int32_t, const CTrigger& t) { return t.i_constname; });
 }
 
-void Trigger_SaveToStream(CStream& stream) { Trigger_List.SaveToStream(stream); }
+void Trigger_SaveToStream(CStream& stream) { World().Trigger_List.SaveToStream(stream); }
 
-int32_t Trigger_Count() { return Trigger_List.Count(); }
+int32_t Trigger_Count() { return World().Trigger_List.Count(); }
 
 std::string Trigger_GetName(int32_t index) {
-  const CTrigger* trigger = Trigger_List.Get(index);
+  const CTrigger* trigger = World().Trigger_List.Get(index);
   return trigger ? trigger->i_name : "<Deleted>";
 }
 
 int32_t Trigger_FindByConstName(const std::string& name) {
-  for (int32_t i = 0; i < Trigger_List.Count(); i++)
-    if (Trigger_List.Exists(i) && Trigger_List.Get(i)->i_constname == name) return i;
+  RWorld& w = World();
+  for (int32_t i = 0; i < w.Trigger_List.Count(); i++)
+    if (w.Trigger_List.Exists(i) && w.Trigger_List.Get(i)->i_constname == name) return i;
   return -1;
 }
 
 bool Trigger_PrepareAll() {
-  return Trigger_List.ForEach([](int32_t, CTrigger& trigger) { return trigger.Prepare(); });
+  return World().Trigger_List.ForEach([](int32_t, CTrigger& trigger) { return trigger.Prepare(); });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Triggers: named conditions evaluated at one of the step moments, and their list. The list keeps
 // no names (a trigger's name is in its record); its common routines are the members of
-// Trigger_List (Trigger_List.Exists, Trigger_List.Get, ...).
+// World().Trigger_List (Trigger_List.Exists, Trigger_List.Get, ...).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,8 +32,6 @@ class CTrigger {
   template <typename Self, typename Io>
   static bool Fields(Self& r, Io&& io);
 };
-
-extern TResourceList<CTrigger> Trigger_List;
 
 // The triggers chunk; the constant names go to the compiler.
 bool Trigger_LoadFromStream(CStream& stream);

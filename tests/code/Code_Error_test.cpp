@@ -16,7 +16,7 @@
 #include "platform/ui/UI_Context.h"
 #include "platform/window/Window.h"
 #include "run/Event_Name.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
@@ -30,22 +30,24 @@ const std::string kSeparator(43, '_');
 
 // Objects obj_wall and obj_player, time line tl_intro, trigger trg_door and an empty trigger slot.
 void FillLists() {
-  Object_List.Clear();
-  Object_List.Append(std::make_unique<CObject>(), "obj_wall");
-  Object_List.Append(std::make_unique<CObject>(), "obj_player");
-  TimeLine_List.Clear();
-  TimeLine_List.Append(std::make_unique<CTimeLine>(), "tl_intro");
-  Trigger_List.Clear();
+  RWorld& w = World();
+  w.Object_List.Clear();
+  w.Object_List.Append(std::make_unique<CObject>(), "obj_wall");
+  w.Object_List.Append(std::make_unique<CObject>(), "obj_player");
+  w.TimeLine_List.Clear();
+  w.TimeLine_List.Append(std::make_unique<CTimeLine>(), "tl_intro");
+  w.Trigger_List.Clear();
   auto door = std::make_unique<CTrigger>();
   door->i_name = "trg_door";
-  Trigger_List.Append(std::move(door), "");
-  Trigger_List.Append(nullptr, "");
+  w.Trigger_List.Append(std::move(door), "");
+  w.Trigger_List.Append(nullptr, "");
 }
 
 void ClearLists() {
-  Object_List.Clear();
-  TimeLine_List.Clear();
-  Trigger_List.Clear();
+  RWorld& w = World();
+  w.Object_List.Clear();
+  w.TimeLine_List.Clear();
+  w.Trigger_List.Clear();
 }
 
 class ErrorReport : public CodeTest {
@@ -54,12 +56,12 @@ class ErrorReport : public CodeTest {
     RFoundation& f = Foundation();
     RUI& u = UI();
     CodeTest::SetUp();
+    World_Reset();
     FillLists();
     Script().Code_ErrorLast.clear();
     Script().Code_ErrorOccurred = false;
     Script().Code_Aborting = false;
     Script().Code_ErrorLogFirst = true;
-    Run_Global_Reset();
     f.ROptions.showerrors = false;
     f.ROptions.logerrors = false;
     f.ROptions.aborterrors = false;
@@ -130,6 +132,7 @@ TEST(EventName, Texts) {
 }
 
 TEST_F(ErrorReport, RuntimeTextNamesActionEventAndObject) {
+  RWorld& w = World();
   struct Case {
     int32_t object, type, number, action;
     bool fatal;
@@ -147,10 +150,10 @@ TEST_F(ErrorReport, RuntimeTextNamesActionEventAndObject) {
   };
   for (const Case& c : cases) {
     Script().Code_Aborting = false;
-    Run_EventObject = c.object;
-    Run_EventType = c.type;
-    Run_EventNumber = c.number;
-    Run_EventAction = c.action;
+    w.Run_EventObject = c.object;
+    w.Run_EventType = c.type;
+    w.Run_EventNumber = c.number;
+    w.Run_EventAction = c.action;
     Code_Error_Runtime("msg", c.fatal);
     EXPECT_EQ(Script().Code_ErrorLast, c.text);
     EXPECT_EQ(Script().Code_Aborting, c.fatal);
@@ -162,7 +165,7 @@ TEST_F(ErrorReport, UnshownNonFatalErrorOnlyRecords) {
   EXPECT_EQ(Script().Code_ErrorLast, "first");
   EXPECT_TRUE(Script().Code_ErrorOccurred);
   EXPECT_FALSE(Script().Code_Aborting);
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeNone);
   EXPECT_TRUE(UI().ErrorForm->ErrorMemo.empty());
 }
 
@@ -184,7 +187,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
   };
   for (const Case& c : cases) {
     Script().Code_Aborting = false;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    World().Run_PendingRoomChange = Run_RoomChangeNone;
     f.ROptions.aborterrors = c.aborterrors;
     Answers(c.answers);
     testing::internal::CaptureStderr();
@@ -194,7 +197,7 @@ TEST_F(ErrorReport, WindowAnswersDecideWhetherTheGameGoesOn) {
     EXPECT_NE(printed.find(std::string("[Error Messages] ") + c.printed + "\n"), std::string::npos)
         << c.answers << ": " << printed;
     EXPECT_EQ(Script().Code_Aborting, c.ends) << c.answers;
-    EXPECT_EQ(Run_PendingRoomChange, c.ends ? Run_RoomChangeFatal : Run_RoomChangeNone)
+    EXPECT_EQ(World().Run_PendingRoomChange, c.ends ? Run_RoomChangeFatal : Run_RoomChangeNone)
         << c.answers;
     EXPECT_EQ(Script().Code_ErrorLast, "line one\r\nline two");
   }
@@ -223,11 +226,11 @@ TEST_F(ErrorReport, TheApplicationsHookDecidesWhatEnds) {
   Code_Error_Report("goes on", true);
   EXPECT_FALSE(Script().Code_Aborting);
   EXPECT_FALSE(ended);
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeNone);
   Code_Error_Report("ends", false);
   EXPECT_TRUE(Script().Code_Aborting);
   EXPECT_TRUE(ended);
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeFatal);
   EXPECT_EQ(shown, (std::vector<std::string>{"goes on (fatal)", "ends"}));
   Code_Error_World = installed;
 }
@@ -290,16 +293,17 @@ TEST_F(ErrorReport, CopyAndClear) {
 class RuntimeReport : public WorldTest {};
 
 TEST_F(RuntimeReport, FailedActionCodeIsReportedInItsContext) {
+  RWorld& w = World();
   RFoundation& f = Foundation();
   f.ROptions.showerrors = false;
   f.ROptions.logerrors = false;
   f.ROptions.aborterrors = false;
   Script().Code_Aborting = false;
   FillLists();
-  Run_EventObject = 0;
-  Run_EventType = 7;
-  Run_EventNumber = 4;
-  Run_EventAction = 1;
+  w.Run_EventObject = 0;
+  w.Run_EventType = 7;
+  w.Run_EventNumber = 4;
+  w.Run_EventAction = 1;
   CCode code("a = 1\rb = c", false);
   ASSERT_TRUE(code.Compile());
   RValue result;

@@ -9,8 +9,8 @@
 #include "code/Code_Exec.h"
 #include "code/Script_Context.h"
 #include "code/Variable_Main.h"
-#include "run/Run_Global.h"
 #include "run/Run_Hooks.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/code/Code_TestHelp.h"
@@ -87,7 +87,7 @@ class WorldTest : public CodeTest {
     SetArgumentGetters(std::make_integer_sequence<int, 16>());
     Variable_InitGlobals();
     Foundation().ROptions.uninitzero = false;
-    Run_Global_Reset();
+    World_Reset();
     TestScripts.clear();
     CurrentRoom = &room;
     Variable_World = {
@@ -107,7 +107,7 @@ class WorldTest : public CodeTest {
   }
   void TearDown() override {
     Run_InstallHooks();
-    Run_Global_Reset();
+    World_Reset();
     TestScripts.clear();
     CurrentRoom = nullptr;
     Foundation().ROptions.uninitzero = false;

@@ -24,7 +24,7 @@
 #include "run/Instance_Class.h"
 #include "run/Object_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
@@ -53,20 +53,22 @@ class BuiltInTest : public ::testing::Test {
     Code_Function_Add("count", CountCall, 0);
     f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.uninitzero = false;
     f.ROptions.argerrors = true;
-    Run_Global_Reset();
-    Object_List.Clear();
-    obj = Object_List.AddEmpty();
-    Object_List.Get(obj)->o_spriteindex = -1;
+    Script().Code_Aborting = false;
+    Script().Code_ErrorLast.clear();
+    World_Reset();
+    World().Object_List.Clear();
+    obj = World().Object_List.AddEmpty();
+    World().Object_List.Get(obj)->o_spriteindex = -1;
     Instance_World.sprite = FakeSprite;
     room = std::make_unique<CRoom>();
-    Run_CurrentRoom = room.get();
+    World().Run_CurrentRoom = room.get();
     self = room->AddInstance(100, 50, obj);
     Count = 0;
   }
   void TearDown() override {
-    Run_Global_Reset();
+    World_Reset();
     room.reset();
-    Object_List.Clear();
+    World().Object_List.Clear();
     Instance_ResetWorld();
     Script_Reset();
   }
@@ -214,8 +216,8 @@ TEST_F(BuiltInTest, PositionRowsAlikeInEveryForm) {
       {"room_width = n", "error@1: Cannot assign to the variable"},
   };
   ASSERT_EQ(Run("sprite_index = 0"), "");
-  const int32_t obj2 = Object_List.AddEmpty();
-  Object_List.Get(obj2)->o_spriteindex = -1;
+  const int32_t obj2 = World().Object_List.AddEmpty();
+  World().Object_List.Get(obj2)->o_spriteindex = -1;
   CInstance* other = room->AddInstance(10, 20, obj2);
   Code_Constant_AddReal("other", -2);
   Code_Constant_AddReal("obj2", obj2);
@@ -266,12 +268,13 @@ TEST_F(BuiltInTest, ImageSingleFreezesAndRestartsTheAnimation) {
 
 // lives and health perform their event once when they drop from above 0 to 0 or less.
 TEST_F(BuiltInTest, LivesAndHealthEventsFireOnceOnTheDrop) {
+  RWorld& w = World();
   struct Case {
     const char* variable;
     int32_t event;
   };
   for (const Case& c : {Case{"lives", 6}, Case{"health", 9}}) {
-    CObject* o = Object_List.Get(obj);
+    CObject* o = w.Object_List.Get(obj);
     o->CreateEvent(7, c.event)->AddCodeAction("count()");
     ASSERT_TRUE(o->Compile());
     room->AddInstance(0, 0, obj);  // every instance performs it
@@ -285,13 +288,13 @@ TEST_F(BuiltInTest, LivesAndHealthEventsFireOnceOnTheDrop) {
     EXPECT_EQ(Count, 2) << v;
     ASSERT_EQ(Run(v + " = 1 " + v + " -= 1"), "");
     EXPECT_EQ(Count, 4) << v;
-    Object_List.Clear();
-    obj = Object_List.AddEmpty();
+    w.Object_List.Clear();
+    obj = w.Object_List.AddEmpty();
     room->ClearInstances();
     self = room->AddInstance(0, 0, obj);
   }
-  EXPECT_EQ(Run_Lives, 0);
-  EXPECT_EQ(Run_Health, 0);
+  EXPECT_EQ(w.Run_Lives, 0);
+  EXPECT_EQ(w.Run_Health, 0);
   ASSERT_EQ(Run("health = 0.4"), "");
   EXPECT_EQ(Real("health"), 0.4);  // a real, stored as it is
 }
@@ -311,47 +314,48 @@ TEST_F(BuiltInTest, ArgumentReadPastTheSuppliedOnesReportsWhenAsked) {
 }
 
 TEST_F(BuiltInTest, RoomAndGlobalRows) {
+  RWorld& w = World();
   ASSERT_EQ(
       Run("room_caption = 'Level é' score = 2.5 background_index[1] = 4 keyboard_lastchar = 'é' "
           "caption_lives = 'L: ' view_enabled = 1"),
       "");
   EXPECT_EQ(room->r_caption, "Level é");
   EXPECT_EQ(Eval("room_caption").str, "Level é");
-  EXPECT_EQ(Run_Score, 2);  // halves to even
+  EXPECT_EQ(w.Run_Score, 2);  // halves to even
   EXPECT_EQ(room->r_background[1].index, 4);
   EXPECT_EQ(Real("background_width[1]"), 0);  // no such background
   EXPECT_EQ(IO_GetLastChar(), 0xC3);          // the first byte of the UTF-8 text
-  EXPECT_EQ(Run_CaptionLives, "L: ");
+  EXPECT_EQ(w.Run_CaptionLives, "L: ");
   EXPECT_TRUE(room->r_enableviews);
   EXPECT_EQ(Real("os_type + os_device"), 0);
   EXPECT_EQ(Real("os_version"), -1);
   EXPECT_EQ(Real("corvane_version"), 810);
 
   // room asks for a change with the current transition kind; the current room stays.
-  Room_List.Clear();
-  for (int i = 0; i < 3; ++i) Room_List.AddEmpty();
-  Run_CurrentRoomIndex = 0;
+  w.Room_List.Clear();
+  for (int i = 0; i < 3; ++i) w.Room_List.AddEmpty();
+  w.Run_CurrentRoomIndex = 0;
   ASSERT_EQ(Run("transition_kind = 4 room = 2.4"), "");
-  EXPECT_EQ(Run_PendingRoomChange, 2);
-  EXPECT_EQ(Run_TransitionKind, 4);
+  EXPECT_EQ(w.Run_PendingRoomChange, 2);
+  EXPECT_EQ(w.Run_TransitionKind, 4);
   EXPECT_EQ(Real("room"), 0);
-  Room_List.Clear();
-  Run_TransitionKind = 0;
+  w.Room_List.Clear();
+  w.Run_TransitionKind = 0;
 
   // A transition takes at least one step.
   EXPECT_EQ(Real("transition_steps"), 80);
   ASSERT_EQ(Run("transition_steps = 0.4"), "");
-  EXPECT_EQ(GR_Transition_Steps, 1);
+  EXPECT_EQ(w.GR_Transition_Steps, 1);
   ASSERT_EQ(Run("transition_steps = 12.5"), "");
   EXPECT_EQ(Real("transition_steps"), 12);
   GR_Transition_Set_Steps(80);
 
   // Without a current room, room rows read 0 and writes do nothing.
-  Run_CurrentRoom = nullptr;
+  w.Run_CurrentRoom = nullptr;
   EXPECT_EQ(Run("room_caption = 'x' background_x[2] = 3"), "");
   EXPECT_EQ(Real("room_width + instance_count"), 0);
   EXPECT_EQ(Real("instance_id[0]"), -4);
-  Run_CurrentRoom = room.get();
+  w.Run_CurrentRoom = room.get();
 }
 
 TEST_F(BuiltInTest, InstanceRowsComeFirstAndArgumentRowsAreConsecutive) {

@@ -1,5 +1,6 @@
 // Fonts written by gamepack: a system font whose atlas is built when packing, and a sprite font
 // baked from a sprite; read back by the loader, and a packed game holding both runs.
+#include "run/World_Context.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
@@ -9,8 +10,8 @@ namespace {
 class FontPack : public PackFixture {
  protected:
   void TearDown() override {
-    Font_List.Clear();
-    Sprite_List.Clear();
+    World().Font_List.Clear();
+    World().Sprite_List.Clear();
     PackFixture::TearDown();
   }
 
@@ -33,6 +34,7 @@ class FontPack : public PackFixture {
 }  // namespace
 
 TEST_F(FontPack, SystemAndSpriteFontsReadBackAsDescribed) {
+  RWorld& w = World();
   Digits(10);
   PackResult pack = Pack(R"({"sprites": [{"name": "spr_digits", "xorig": 1, "yorig": 1,
                                           "images": )" +
@@ -46,9 +48,9 @@ TEST_F(FontPack, SystemAndSpriteFontsReadBackAsDescribed) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   Load();  // stops at the empty room order
 
-  ASSERT_EQ(Font_List.Count(), 4);
-  EXPECT_FALSE(Font_List.Exists(1));
-  const CFont* main = Font_List.Get(Font_List.FindByName("fnt_main"));
+  ASSERT_EQ(w.Font_List.Count(), 4);
+  EXPECT_FALSE(w.Font_List.Exists(1));
+  const CFont* main = w.Font_List.Get(w.Font_List.FindByName("fnt_main"));
   ASSERT_TRUE(main);
   // The atlas is the one the engine builds for the same font.
   CFont same;
@@ -66,9 +68,9 @@ TEST_F(FontPack, SystemAndSpriteFontsReadBackAsDescribed) {
   EXPECT_EQ(main->s_tex, -1);  // the loader makes no textures
 
   // The sprite font: each digit's alpha in its cell, the origin on the pen.
-  const CFont* digits = Font_List.Get(2);
+  const CFont* digits = w.Font_List.Get(2);
   ASSERT_TRUE(digits);
-  EXPECT_EQ(Font_List.GetName(2), "fnt_digits");
+  EXPECT_EQ(w.Font_List.GetName(2), "fnt_digits");
   EXPECT_EQ(digits->s_name, "spr_digits");
   EXPECT_EQ(digits->s_first, '0');
   EXPECT_EQ(digits->s_last, '9');
@@ -90,9 +92,9 @@ TEST_F(FontPack, SystemAndSpriteFontsReadBackAsDescribed) {
   }
 
   // Every field left out: Arial 12, 32 to 127.
-  const CFont* plain = Font_List.Get(3);
+  const CFont* plain = w.Font_List.Get(3);
   ASSERT_TRUE(plain);
-  EXPECT_EQ(Font_List.GetName(3), "font3");
+  EXPECT_EQ(w.Font_List.GetName(3), "font3");
   EXPECT_EQ(plain->s_name, "Arial");
   EXPECT_EQ(plain->s_size, 12);
   EXPECT_EQ(plain->s_last, 127);

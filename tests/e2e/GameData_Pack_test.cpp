@@ -3,7 +3,7 @@
 
 #include "code/Script_Context.h"
 #include "run/Event_Library.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_ReadGame.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -63,6 +63,7 @@ TEST_F(GameDataPack, EmptyGameLoadsEveryChunkAndStopsAtTheEmptyRoomOrder) {
 }
 
 TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
+  RWorld& w = World();
   const std::vector<uint8_t> wav = Sound_Wav({Sound_Sine(440, 0.05)});
   const std::string hit(wav.begin(), wav.end());
   std::ofstream(dir / "game" / "hit.wav", std::ios::binary) << hit;
@@ -104,14 +105,14 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   EXPECT_EQ(Script().Constant_Names, (std::vector<std::string>{"MAX_LIVES", "TITLE"}));
   EXPECT_EQ(Script().Constant_Values, (std::vector<std::string>{"3", "\"Go\""}));
   ASSERT_EQ(Trigger_FindByConstName("ev_low"), 0);
-  EXPECT_EQ(Trigger_List.Get(0)->i_name, "tr_low");
-  EXPECT_EQ(Trigger_List.Get(0)->i_condition, "return x < 10");
-  EXPECT_EQ(Trigger_List.Get(0)->i_moment, 2);
-  ASSERT_EQ(Sound_List.Count(), 2);
-  EXPECT_FALSE(Sound_List.Exists(0));
-  const CSound* sound = Sound_List.Get(1);
+  EXPECT_EQ(w.Trigger_List.Get(0)->i_name, "tr_low");
+  EXPECT_EQ(w.Trigger_List.Get(0)->i_condition, "return x < 10");
+  EXPECT_EQ(w.Trigger_List.Get(0)->i_moment, 2);
+  ASSERT_EQ(w.Sound_List.Count(), 2);
+  EXPECT_FALSE(w.Sound_List.Exists(0));
+  const CSound* sound = w.Sound_List.Get(1);
   ASSERT_TRUE(sound && sound->s_sound);
-  EXPECT_EQ(Sound_List.GetName(1), "snd_hit");
+  EXPECT_EQ(w.Sound_List.GetName(1), "snd_hit");
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(sound->s_sound->Memory()),
                         size_t(sound->s_sound->Size())),
             hit);
@@ -121,7 +122,7 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   EXPECT_EQ(sound->s_volume, 0.25);
   EXPECT_EQ(sound->s_pan, -0.5);
   EXPECT_FALSE(sound->s_preload);
-  const CPath* path = Path_List.Get(Path_List.FindByName("pth_loop"));
+  const CPath* path = w.Path_List.Get(w.Path_List.FindByName("pth_loop"));
   ASSERT_TRUE(path);
   EXPECT_EQ(path->Count(), 3);
   EXPECT_EQ(path->Kind(), 1);
@@ -129,17 +130,17 @@ TEST_F(GameDataPack, ResourcesArePackedAndEveryChunkIsRead) {
   EXPECT_EQ(path->Precision(), 3);
   EXPECT_EQ(path->GetPoint(1).speed, 100);
   EXPECT_EQ(path->GetPoint(2).y, 64);
-  EXPECT_EQ(Script_List.Get(Script_List.FindByName("scr_add"))->s_text,
+  EXPECT_EQ(w.Script_List.Get(w.Script_List.FindByName("scr_add"))->s_text,
             "return argument0 + argument1");
-  EXPECT_EQ(Script_List.Get(Script_List.FindByName("scr_long"))->s_text,
+  EXPECT_EQ(w.Script_List.Get(w.Script_List.FindByName("scr_long"))->s_text,
             "var a;\na = argument0;\nreturn a * 2");
-  const CTimeLine* timeline = TimeLine_List.Get(TimeLine_List.FindByName("tl_intro"));
+  const CTimeLine* timeline = w.TimeLine_List.Get(w.TimeLine_List.FindByName("tl_intro"));
   ASSERT_TRUE(timeline);
   ASSERT_EQ(timeline->Count(), 2);
   EXPECT_EQ(timeline->GetStep(1), 20);
   // The second moment's event holds its three actions.
   EXPECT_EQ(timeline->GetEvent(1)->Count(), 3);
-  EXPECT_EQ(Action_LibraryInitCode, (std::vector<std::string>{"global.lib = 1", ""}));
+  EXPECT_EQ(w.Action_LibraryInitCode, (std::vector<std::string>{"global.lib = 1", ""}));
 }
 
 TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
@@ -149,7 +150,7 @@ TEST_F(GameDataPack, BadGameDataStopsWithItsMessage) {
   // A container sealed by hand behind the runner, its header version or resource block changed.
   auto sealed = [&](int32_t version, int64_t resource_size) {
     TGameDataDesc d;
-    Room_Order = {0};
+    World().Room_Order = {0};
     CStream resources, body, exe;
     GameData_WriteResources(resources, d);
     if (resource_size >= 0) resources.SetSize(resource_size);
@@ -210,8 +211,8 @@ TEST_F(GameDataPack, WrittenGameReadsBackAsDescribed) {
   std::string err;
   EXPECT_FALSE(Load(&err));
   EXPECT_NE(err.find("Error: Error in resource data."), std::string::npos) << err;
-  EXPECT_EQ(Runner_GameId, -77);
-  EXPECT_TRUE(Runner_DebugMode);
+  EXPECT_EQ(World().Runner_GameId, -77);
+  EXPECT_TRUE(World().Runner_DebugMode);
   TOptions expected;
   expected.fullscreen = true;
   expected.scale = -1;

@@ -3,7 +3,7 @@
 // all), write and read shared values, and the host leaves. Each writes what it saw.
 #include "media/DPlay_Main.h"
 #include "media/Media_Context.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "tests/e2e/Multiplayer_Fixture.h"
 #include "tests/platform/DPlay_TestHelp.h"
 
@@ -118,8 +118,8 @@ TEST_F(MultiplayerGame, OnlySessionsOfTheLoadedGameAreLookedFor) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   m.MP_GameGuid = {};
   ASSERT_TRUE(Load());
-  EXPECT_NE(Runner_GameGuid, (std::array<uint8_t, 16>{}));
-  EXPECT_EQ(m.MP_GameGuid, Runner_GameGuid);
+  EXPECT_NE(World().Runner_GameGuid, (std::array<uint8_t, 16>{}));
+  EXPECT_EQ(m.MP_GameGuid, World().Runner_GameGuid);
 }
 
 // ---- a full session: a host, two players, a fourth copy the full session refuses and a copy

@@ -1,4 +1,5 @@
 // Sprites and backgrounds written by gamepack from PNG files and read back by the loader.
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "tests/e2e/Pack_Fixture.h"
@@ -15,6 +16,7 @@ class SpritePack : public PackFixture {
 }  // namespace
 
 TEST_F(SpritePack, SpritesAndBackgroundsReadBackAsDescribed) {
+  RWorld& w = World();
   TBitmap32 ball(16, 12);
   ball.FillRect(4, 2, 6, 5, 0xFFFF8000, BM32_BLEND_COPY);
   Png("ball.png", ball);
@@ -32,9 +34,9 @@ TEST_F(SpritePack, SpritesAndBackgroundsReadBackAsDescribed) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   Load();  // stops at the empty room order
 
-  ASSERT_EQ(Sprite_List.Count(), 3);
-  EXPECT_FALSE(Sprite_List.Exists(1));
-  const CSprite* s = Sprite_List.Get(Sprite_List.FindByName("spr_ball"));
+  ASSERT_EQ(w.Sprite_List.Count(), 3);
+  EXPECT_FALSE(w.Sprite_List.Exists(1));
+  const CSprite* s = w.Sprite_List.Get(w.Sprite_List.FindByName("spr_ball"));
   ASSERT_TRUE(s);
   EXPECT_EQ(s->Count(), 2);
   EXPECT_EQ(s->Width(), 16);
@@ -47,19 +49,19 @@ TEST_F(SpritePack, SpritesAndBackgroundsReadBackAsDescribed) {
   EXPECT_EQ(s->Bitmap(0)->GetPixel(0, 0) >> 24, 0u);
   EXPECT_EQ(s->Bitmap(1)->GetPixel(1, 1), 0xFF0000FFu);
   EXPECT_TRUE(s->Mask(1)->Bit(15, 9));
-  const CSprite* plain = Sprite_List.Get(2);
+  const CSprite* plain = w.Sprite_List.Get(2);
   ASSERT_TRUE(plain);
-  EXPECT_EQ(Sprite_List.GetName(2), "spr_plain");
+  EXPECT_EQ(w.Sprite_List.GetName(2), "spr_plain");
   EXPECT_FALSE(plain->SeparateMasks());
   EXPECT_EQ(plain->BoundingBox(), (TRect{4, 2, 9, 6}));  // a new sprite's precise automatic mask
   EXPECT_FALSE(plain->Mask(0)->Bit(0, 0));
 
-  ASSERT_EQ(Background_List.Count(), 2);
-  const CBackground* sky = Background_List.Get(Background_List.FindByName("bg_sky"));
+  ASSERT_EQ(w.Background_List.Count(), 2);
+  const CBackground* sky = w.Background_List.Get(w.Background_List.FindByName("bg_sky"));
   ASSERT_TRUE(sky);
   EXPECT_EQ(sky->Width(), 20);
   EXPECT_EQ(sky->Bitmap().GetPixel(19, 9), 0xFF336699u);
-  EXPECT_EQ(Background_List.Get(1)->Width(), 0);
+  EXPECT_EQ(w.Background_List.Get(1)->Width(), 0);
 }
 
 TEST_F(SpritePack, RefusesPicturesItCannotRead) {

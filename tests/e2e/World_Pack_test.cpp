@@ -3,6 +3,7 @@
 
 #include "code/Code_Function.h"
 #include "run/Instance_Class.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
@@ -20,7 +21,7 @@ int32_t FunctionId(const std::string& name) {
 
 const CAction& ActionOf(int32_t obj, int32_t etype, int32_t enumb, int32_t index) {
   static const CAction none;
-  const CObject* o = Object_List.Get(obj);
+  const CObject* o = World().Object_List.Get(obj);
   const CEvent* e = o ? const_cast<CObject*>(o)->GetEventDirect(etype, enumb) : nullptr;
   const CAction* a = e ? e->GetAction(index) : nullptr;
   EXPECT_TRUE(a) << "event " << etype << "/" << enumb << " action " << index;
@@ -30,6 +31,7 @@ const CAction& ActionOf(int32_t obj, int32_t etype, int32_t enumb, int32_t index
 }  // namespace
 
 TEST_F(WorldPack, ObjectsReadBackWithTheirEventsAndActions) {
+  RWorld& w = World();
   PackResult pack = Pack(R"({
       "sprites": [{"name": "spr_a"}, {"name": "spr_mask"}],
       "triggers": [{"name": "tr_low", "condition": "return x < 10"}],
@@ -62,10 +64,10 @@ TEST_F(WorldPack, ObjectsReadBackWithTheirEventsAndActions) {
   ASSERT_EQ(pack.exit_code, 0) << pack.err;
   EXPECT_FALSE(Load());  // stops at the empty room order
 
-  ASSERT_EQ(Object_List.Count(), 4);
-  EXPECT_FALSE(Object_List.Exists(2));
-  EXPECT_EQ(Object_List.GetName(3), "obj_wall");
-  const CObject* player = Object_List.Get(1);
+  ASSERT_EQ(w.Object_List.Count(), 4);
+  EXPECT_FALSE(w.Object_List.Exists(2));
+  EXPECT_EQ(w.Object_List.GetName(3), "obj_wall");
+  const CObject* player = w.Object_List.Get(1);
   ASSERT_TRUE(player);
   EXPECT_EQ(player->o_spriteindex, 0);
   EXPECT_TRUE(player->o_solid);
@@ -74,7 +76,7 @@ TEST_F(WorldPack, ObjectsReadBackWithTheirEventsAndActions) {
   EXPECT_TRUE(player->o_persistent);
   EXPECT_EQ(player->o_parent, 0);
   EXPECT_EQ(player->o_mask, 1);
-  const CObject* wall = Object_List.Get(3);
+  const CObject* wall = w.Object_List.Get(3);
   EXPECT_EQ(wall->o_spriteindex, -1);
   EXPECT_EQ(wall->o_parent, -1);
   EXPECT_TRUE(wall->o_visible);
@@ -164,16 +166,16 @@ TEST_F(WorldPack, RoomsReadBackWithLayersViewsInstancesAndTiles) {
   std::string err;
   ASSERT_TRUE(Load(&err)) << err;
 
-  EXPECT_EQ(Room_Order, (std::vector<int32_t>{2, 0}));
-  ASSERT_EQ(Room_List.Count(), 3);
-  EXPECT_FALSE(Room_List.Exists(1));
-  EXPECT_EQ(Room_List.GetName(0), "rm_first");
-  CRoom& blank = *Room_List.Get(0);
+  EXPECT_EQ(World().Room_Order, (std::vector<int32_t>{2, 0}));
+  ASSERT_EQ(World().Room_List.Count(), 3);
+  EXPECT_FALSE(World().Room_List.Exists(1));
+  EXPECT_EQ(World().Room_List.GetName(0), "rm_first");
+  CRoom& blank = *World().Room_List.Get(0);
   EXPECT_EQ(blank.r_width, 640);
   EXPECT_EQ(blank.Number(), 0);
   EXPECT_FALSE(blank.GetBackground(0)->visible);
 
-  CRoom& r = *Room_List.Get(2);
+  CRoom& r = *World().Room_List.Get(2);
   EXPECT_EQ(r.r_caption, "Test");
   EXPECT_EQ(r.r_width, 400);
   EXPECT_EQ(r.r_height, 300);
@@ -215,7 +217,7 @@ TEST_F(WorldPack, RoomsReadBackWithLayersViewsInstancesAndTiles) {
   EXPECT_EQ(r.GetInstance(1)->objectindex(), 0);
   EXPECT_EQ(r.GetInstance(1)->i_id, 100002);
   EXPECT_EQ(r.Obj_Number(1), 1);
-  EXPECT_EQ(Instance_LastId, 100002);
+  EXPECT_EQ(World().Instance_LastId, 100002);
   ASSERT_EQ(r.TileNumber(), 2);
   RTile t;
   ASSERT_TRUE(r.GetTile(0, t));
@@ -225,13 +227,13 @@ TEST_F(WorldPack, RoomsReadBackWithLayersViewsInstancesAndTiles) {
   ASSERT_TRUE(r.GetTile(1, t));
   EXPECT_EQ(t.index, -1);
   EXPECT_EQ(t.id, 10000002);
-  EXPECT_EQ(Tile_LastId, 10000002);
+  EXPECT_EQ(World().Tile_LastId, 10000002);
 }
 
 TEST_F(WorldPack, RoomOrderDefaultsToTheRoomsInListOrder) {
   ASSERT_EQ(Pack(R"({"rooms": [{"name": "a"}, null, {"name": "b"}]})").exit_code, 0);
   ASSERT_TRUE(Load());
-  EXPECT_EQ(Room_Order, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(World().Room_Order, (std::vector<int32_t>{0, 2}));
 }
 
 TEST_F(WorldPack, RefusesBadObjectsAndRooms) {

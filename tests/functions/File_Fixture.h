@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "tests/functions/Function_Test.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +29,7 @@ class FileFunctions : public FunctionTest {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     old_config = config ? std::optional<std::string>(config) : std::nullopt;
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    Runner_GameId = 4242;
+    World().Runner_GameId = 4242;
     FunctionTest::SetUp();
   }
   void TearDown() override {
@@ -37,7 +37,7 @@ class FileFunctions : public FunctionTest {
     for (int slot = 1; slot <= 32; slot++)
       RunReport("file_text_close(" + std::to_string(slot) + ") file_bin_close(" +
                 std::to_string(slot) + ")");
-    Run_SecureMode = false;
+    World().Run_SecureMode = false;
     if (old_config)
       setenv("XDG_CONFIG_HOME", old_config->c_str(), 1);
     else

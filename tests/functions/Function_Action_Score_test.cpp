@@ -1,6 +1,7 @@
 // The second half of the action built-ins: their table, the relative flag on score, lives and
 // health, the questions, and the particle actions' own system, types and emitters.
 #include "functions/Function_Action_Score.h"
+#include "run/World_Context.h"
 
 #include <unistd.h>
 
@@ -30,15 +31,13 @@ class ActionFunctions : public FunctionTest {
   void SetUp() override {
     FunctionTest::SetUp();
     Code_Constant_Init();
-    Particle_Global_Reset();
-    Effect_Global_Reset();
-    Action_Relative = false;
+    World_Reset();
+    World().Action_Relative = false;
   }
   void TearDown() override {
-    Action_Relative = false;
-    Run_SecureMode = false;
-    Particle_Global_Reset();
-    Effect_Global_Reset();
+    World().Action_Relative = false;
+    World().Run_SecureMode = false;
+    World_Reset();
     FunctionTest::TearDown();
   }
   static std::string Text(int32_t n) { return std::to_string(n); }
@@ -107,6 +106,7 @@ TEST_F(ActionFunctions, FiftyOneBuiltInsInTheirOrderWithTheirArgumentCounts) {
 // Score and lives are whole: the argument is rounded (halves to even) and then added; health
 // takes the real. The questions compare the same way whatever the flag.
 TEST_F(ActionFunctions, TheRelativeFlagAddsToScoreLivesAndHealth) {
+  RWorld& w = World();
   const struct {
     const char* call;
     bool relative;
@@ -128,23 +128,24 @@ TEST_F(ActionFunctions, TheRelativeFlagAddsToScoreLivesAndHealth) {
       {"action_if_score(10, 0)", true, &score, 10},
   };
   for (const auto& c : cases) {
-    Run_Score = 10;
-    Run_Lives = 3;
-    Run_Health = 50;
-    Action_Relative = c.relative;
+    w.Run_Score = 10;
+    w.Run_Lives = 3;
+    w.Run_Health = 50;
+    w.Action_Relative = c.relative;
     Run(c.call);
-    score = Run_Score;
-    lives = Run_Lives;
-    health = Run_Health;
+    score = w.Run_Score;
+    lives = w.Run_Lives;
+    health = w.Run_Health;
     EXPECT_EQ(*c.read, c.result) << c.call << " " << c.relative;
-    EXPECT_EQ(Action_Relative, c.relative) << "the flag stays as the last action left it";
+    EXPECT_EQ(w.Action_Relative, c.relative) << "the flag stays as the last action left it";
   }
 }
 
 TEST_F(ActionFunctions, QuestionsCompareByTheirOperationMenu) {
-  Run_Score = 10;
-  Run_Lives = 3;
-  Run_Health = 50;
+  RWorld& w = World();
+  w.Run_Score = 10;
+  w.Run_Lives = 3;
+  w.Run_Health = 50;
   const Case cases[] = {
       {"return action_if_score(10, 0)", "1"},    {"return action_if_score(11, 0)", "0"},
       {"return action_if_score(11, 1)", "1"},    {"return action_if_score(10, 1)", "0"},
@@ -159,22 +160,23 @@ TEST_F(ActionFunctions, QuestionsCompareByTheirOperationMenu) {
 }
 
 TEST_F(ActionFunctions, TheCaptionActionSetsWhatTheCaptionShows) {
-  Run_ShowScoreSet = false;
+  RWorld& w = World();
+  w.Run_ShowScoreSet = false;
   Run("action_set_caption(0, 'S ', 1, 'L ', 0.6, 'H ')");
-  EXPECT_TRUE(Run_ShowScoreSet);
-  EXPECT_FALSE(Run_ShowScore);
-  EXPECT_TRUE(Run_ShowLives);
-  EXPECT_TRUE(Run_ShowHealth);  // 0.6 rounds to 1
-  EXPECT_EQ(Run_CaptionScore + Run_CaptionLives + Run_CaptionHealth, "S L H ");
+  EXPECT_TRUE(w.Run_ShowScoreSet);
+  EXPECT_FALSE(w.Run_ShowScore);
+  EXPECT_TRUE(w.Run_ShowLives);
+  EXPECT_TRUE(w.Run_ShowHealth);  // 0.6 rounds to 1
+  EXPECT_EQ(w.Run_CaptionScore + w.Run_CaptionLives + w.Run_CaptionHealth, "S L H ");
   Run("action_set_caption(1, 'Score: ', 2, 'Lives: ', 0, 'Health: ')");
-  EXPECT_TRUE(Run_ShowScore);
-  EXPECT_FALSE(Run_ShowLives);
-  EXPECT_FALSE(Run_ShowHealth);
+  EXPECT_TRUE(w.Run_ShowScore);
+  EXPECT_FALSE(w.Run_ShowLives);
+  EXPECT_FALSE(w.Run_ShowHealth);
 }
 
 TEST_F(ActionFunctions, TheHighScoreActionTakesItsLookFromTheArguments) {
   RWindows& w = Windows();
-  Run_Score = 0;                       // beats no rank: nothing is written
+  World().Run_Score = 0;               // beats no rank: nothing is written
   testing::internal::CaptureStderr();  // the table, shown where no one sees it
   Run("action_highscore_show(2, 1, 255, 65280, '\"DejaVu Sans\",14,0,1,0,0,0')");
   EXPECT_EQ(w.Highscore_Background, 2);
@@ -197,15 +199,16 @@ TEST_F(ActionFunctions, TheHighScoreActionTakesItsLookFromTheArguments) {
 // ---- particles ----
 
 TEST_F(ActionFunctions, ATypeActionMakesTheSystemAndTheTypeOfItsNumber) {
+  RWorld& w = World();
   Run("action_parttype_create(3, pt_shape_disk, -1, 0.5, 2, 0.1)");
-  ASSERT_TRUE(Particle_System_Exists(Action_PartSystem));
-  const RParticleType* t = Particle_Type_Get(Action_PartTypes[3]);
+  ASSERT_TRUE(Particle_System_Exists(w.Action_PartSystem));
+  const RParticleType* t = Particle_Type_Get(w.Action_PartTypes[3]);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->sizemin, 0.5);
   EXPECT_EQ(t->sizemax, 2);
   EXPECT_EQ(t->sizeincr, 0.1);
   EXPECT_EQ(t->sprite, -1);
-  EXPECT_EQ(Action_PartTypes[0], -1);
+  EXPECT_EQ(w.Action_PartTypes[0], -1);
   // The same number keeps its type.
   Run("action_parttype_life(3, 10.5, 20) action_parttype_speed(3, 1, 2, 90, 180, 0.25)");
   Run("action_parttype_color(3, 1, c_red, c_blue, 1, 0) action_parttype_gravity(3, 0.5, 270)");
@@ -220,20 +223,21 @@ TEST_F(ActionFunctions, ATypeActionMakesTheSystemAndTheTypeOfItsNumber) {
   Run("action_parttype_color(3, 0, c_red, c_blue, 1, 1)");
   EXPECT_NE(t->colmode, changing);
   Run("action_parttype_create(4, 0, 0, 1, 1, 0) action_parttype_secondary(4, 3, 2, 5, 7)");
-  const RParticleType* s = Particle_Type_Get(Action_PartTypes[4]);
-  EXPECT_EQ(s->steptype, Action_PartTypes[3]);
+  const RParticleType* s = Particle_Type_Get(w.Action_PartTypes[4]);
+  EXPECT_EQ(s->steptype, w.Action_PartTypes[3]);
   EXPECT_EQ(s->stepnumber, 2);
   EXPECT_EQ(s->deathtype, -1);  // type number 5 as it stands: none
   EXPECT_EQ(s->deathnumber, 7);
 }
 
 TEST_F(ActionFunctions, EmittersBurstAndStreamTheirTypeOnlyOnceCreated) {
+  RWorld& w = World();
   EXPECT_EQ(RunReport("action_partemit_burst(2, 0, 5)"),
             "0 !The particle emitter must first be created.");
   EXPECT_EQ(RunReport("action_partemit_stream(2, 0, 5)"),
             "0 !The particle emitter must first be created.");
   Run("action_parttype_create(0, 0, -1, 1, 1, 0) action_partemit_create(2, 0, 10, 20, 30, 40)");
-  const int32_t ps = Action_PartSystem;
+  const int32_t ps = w.Action_PartSystem;
   Run("action_partemit_burst(2, 0, 5.5)");
   const RParticleSystem* sys = Particle_System_Get(ps);
   ASSERT_EQ(sys->pcount, 6);  // halves to even
@@ -242,22 +246,22 @@ TEST_F(ActionFunctions, EmittersBurstAndStreamTheirTypeOnlyOnceCreated) {
     EXPECT_LE(sys->particles[i].x, 20);
   }
   Run("action_partemit_stream(2, 0, 3)");
-  EXPECT_EQ(sys->emitters[Action_PartEmitters[2]].number, 3);
+  EXPECT_EQ(sys->emitters[w.Action_PartEmitters[2]].number, 3);
   Run("action_partsyst_clear()");
   EXPECT_EQ(sys->pcount, 0);
   // Creating the system again clears it and forgets every type and emitter; the types remain.
-  const int32_t type = Action_PartTypes[0];
+  const int32_t type = w.Action_PartTypes[0];
   Run("action_partsyst_create(7.5)");
-  EXPECT_EQ(Action_PartSystem, ps);
+  EXPECT_EQ(w.Action_PartSystem, ps);
   EXPECT_EQ(sys->depth, 8);
-  EXPECT_EQ(Action_PartTypes[0], -1);
-  EXPECT_EQ(Action_PartEmitters[2], -1);
+  EXPECT_EQ(w.Action_PartTypes[0], -1);
+  EXPECT_EQ(w.Action_PartEmitters[2], -1);
   EXPECT_TRUE(Particle_Type_Exists(type));
   Run("action_partsyst_destroy()");
   EXPECT_FALSE(Particle_System_Exists(ps));
-  EXPECT_EQ(Action_PartSystem, -1);
+  EXPECT_EQ(w.Action_PartSystem, -1);
   Run("action_partsyst_clear() action_partsyst_destroy()");  // with no system: nothing
-  EXPECT_EQ(Action_PartSystem, -1);
+  EXPECT_EQ(w.Action_PartSystem, -1);
 }
 
 TEST_F(ActionFunctions, NumbersOutsideTheTablesAreRefusedAndTouchNothing) {
@@ -278,40 +282,41 @@ TEST_F(ActionFunctions, NumbersOutsideTheTablesAreRefusedAndTouchNothing) {
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
   EXPECT_EQ(Particle_TypeCount(), 0);
   EXPECT_EQ(Particle_SystemCount(), 0);
-  EXPECT_EQ(Action_PartSystem, -1);
+  EXPECT_EQ(World().Action_PartSystem, -1);
   EXPECT_EQ(RunReport("action_parttype_life(15.4, 1, 2)"), "0");
 }
 
 // Whatever takes a system, type or emitter away, the action entry naming it goes back to -1, so
 // a slot that code reuses is never taken for the action's.
 TEST_F(ActionFunctions, EntriesLetGoOfWhatIsDestroyedSoReusedSlotsAreNotTheirs) {
+  RWorld& w = World();
   Run("action_parttype_create(0, 0, -1, 1, 1, 0) action_partemit_create(0, 0, 0, 10, 0, 10)");
-  const int32_t ps = Action_PartSystem, type = Action_PartTypes[0],
-                emitter = Action_PartEmitters[0];
+  const int32_t ps = w.Action_PartSystem, type = w.Action_PartTypes[0],
+                emitter = w.Action_PartEmitters[0];
 
   // The system destroyed by code takes the emitters' entries with it; the type stays.
   Run("part_system_destroy(" + Text(ps) + ")");
-  EXPECT_EQ(Action_PartSystem, -1);
-  EXPECT_EQ(Action_PartEmitters[0], -1);
-  EXPECT_EQ(Action_PartTypes[0], type);
+  EXPECT_EQ(w.Action_PartSystem, -1);
+  EXPECT_EQ(w.Action_PartEmitters[0], -1);
+  EXPECT_EQ(w.Action_PartTypes[0], type);
   ASSERT_EQ(Run("s = part_system_create() return s"), Text(ps));
   ASSERT_EQ(Run("return part_emitter_create(s)"), Text(emitter));
   Run("part_emitter_region(s, 0, 0, 10, 0, 10, 0, 0)");
   EXPECT_EQ(RunReport("action_partemit_burst(0, 0, 5)"),
             "0 !The particle emitter must first be created.");
   EXPECT_EQ(Run("return part_particles_count(s)"), "0");
-  EXPECT_NE(Action_PartSystem, ps);  // the action made a system of its own
+  EXPECT_NE(w.Action_PartSystem, ps);  // the action made a system of its own
 
   // A type destroyed by code: the action makes a new one instead of changing the reused slot.
   Run("part_type_destroy(" + Text(type) + ")");
-  EXPECT_EQ(Action_PartTypes[0], -1);
+  EXPECT_EQ(w.Action_PartTypes[0], -1);
   ASSERT_EQ(Run("return part_type_create()"), Text(type));
   Run("action_parttype_life(0, 7, 7)");
-  EXPECT_NE(Action_PartTypes[0], type);
+  EXPECT_NE(w.Action_PartTypes[0], type);
   EXPECT_EQ(Particle_Type_Get(type)->lifemin, 100);
 
   // An emitter destroyed by code, by the action, all of them, or a cleared system.
-  const std::string sys = Text(Action_PartSystem);
+  const std::string sys = Text(w.Action_PartSystem);
   const struct {
     const char* what;
     std::string code;
@@ -323,9 +328,9 @@ TEST_F(ActionFunctions, EntriesLetGoOfWhatIsDestroyedSoReusedSlotsAreNotTheirs) 
   };
   for (const auto& going : goings) {
     Run("action_partemit_create(1, 0, 0, 10, 0, 10) action_partemit_create(2, 0, 0, 10, 0, 10)");
-    const int32_t first = Action_PartEmitters[1];
+    const int32_t first = w.Action_PartEmitters[1];
     Run("e = " + Text(first) + " " + going.code);
-    EXPECT_EQ(Action_PartEmitters[1], -1) << going.what;
+    EXPECT_EQ(w.Action_PartEmitters[1], -1) << going.what;
     EXPECT_EQ(Run("return part_emitter_create(" + sys + ")"), Text(first)) << going.what;
     EXPECT_EQ(RunReport("action_partemit_burst(1, 0, 5)"),
               "0 !The particle emitter must first be created.")
@@ -334,21 +339,22 @@ TEST_F(ActionFunctions, EntriesLetGoOfWhatIsDestroyedSoReusedSlotsAreNotTheirs) 
   }
   // Another system's emitters are not the action's.
   Run("action_partemit_create(3, 0, 0, 10, 0, 10) part_emitter_destroy(s, " +
-      Text(Action_PartEmitters[3]) + ")");
-  EXPECT_NE(Action_PartEmitters[3], -1);
+      Text(w.Action_PartEmitters[3]) + ")");
+  EXPECT_NE(w.Action_PartEmitters[3], -1);
 }
 
 TEST_F(ActionFunctions, AtGameStartTheActionsSystemAndTypesGo) {
+  RWorld& w = World();
   Run("action_parttype_create(0, 0, -1, 1, 1, 0) action_parttype_create(5, 0, -1, 1, 1, 0) "
       "action_partemit_create(0, 0, 0, 10, 0, 10) t = part_type_create() s = part_system_create()");
-  const int32_t ps = Action_PartSystem, t0 = Action_PartTypes[0], t5 = Action_PartTypes[5];
+  const int32_t ps = w.Action_PartSystem, t0 = w.Action_PartTypes[0], t5 = w.Action_PartTypes[5];
   Action_Part_Release();
   EXPECT_FALSE(Particle_System_Exists(ps));
   EXPECT_FALSE(Particle_Type_Exists(t0));
   EXPECT_FALSE(Particle_Type_Exists(t5));
-  EXPECT_EQ(Action_PartSystem, -1);
-  EXPECT_EQ(Action_PartEmitters[0], -1);
-  EXPECT_EQ(Action_PartTypes[5], -1);
+  EXPECT_EQ(w.Action_PartSystem, -1);
+  EXPECT_EQ(w.Action_PartEmitters[0], -1);
+  EXPECT_EQ(w.Action_PartTypes[5], -1);
   // What code made stays.
   EXPECT_EQ(Run("return part_type_exists(t) + part_system_exists(s)"), "2");
 }
@@ -364,10 +370,10 @@ TEST_F(ActionFunctions, CdActionsAnswerAsAMachineWithoutADrive) {
 TEST_F(ActionFunctions, TheCursorActionStoresTheSpriteAndTheSetting) {
   RFoundation& f = Foundation();
   Run("action_set_cursor(3, 0)");
-  EXPECT_EQ(Run_CursorSprite, 3);
+  EXPECT_EQ(World().Run_CursorSprite, 3);
   EXPECT_FALSE(f.ROptions.showcursor);
   Run("action_set_cursor(-1, 0.5)");
-  EXPECT_EQ(Run_CursorSprite, -1);
+  EXPECT_EQ(World().Run_CursorSprite, -1);
   EXPECT_TRUE(f.ROptions.showcursor);
 }
 
@@ -380,10 +386,10 @@ TEST_F(ActionFunctions, AWebPageGoesToTheDesktopsOpenerAsOneArgumentOutsideSecur
   fs::permissions(opener, fs::perms::owner_all);
   Shell_SetOpener(opener.string());
   EXPECT_EQ(RunReport("action_webpage('https://example.org/a b?c=$(d);e')"), "0");
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   EXPECT_EQ(RunReport("action_webpage('https://example.org/secure')"),
             "0 !In secure mode you cannot open webpages.");
-  Run_SecureMode = false;
+  World().Run_SecureMode = false;
   Shell_SetOpener((folder / "no-such-opener").string());
   EXPECT_EQ(RunReport("action_webpage('https://example.org/')"), "0 !Failed to open the webpage.");
   Shell_SetOpener("xdg-open");

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "code/Script_Context.h"
+#include "run/World_Context.h"
 #include "tests/SmallDisk.h"
 #include "tests/functions/File_Fixture.h"
 
@@ -255,6 +256,7 @@ TEST_F(FileFunctions, TwoWritersOfTheRegistryKeepEachOthersValues) {
 // In secure mode no write follows a symbolic link out of the game's folder; a link that stays
 // in it is followed. Without secure mode links are followed wherever they lead.
 TEST_F(FileFunctions, SecureModeWritesFollowNoLinkOutOfTheFolder) {
+  RWorld& w = World();
   const fs::path outside = folder.string() + "_outside";
   fs::create_directories(outside);
   Write(outside / "target.txt", "kept");
@@ -301,7 +303,7 @@ TEST_F(FileFunctions, SecureModeWritesFollowNoLinkOutOfTheFolder) {
   };
   for (const Row& row : rows) {
     const std::string both = std::string(row.open) + " " + row.write;
-    Run_SecureMode = true;
+    w.Run_SecureMode = true;
     for (const char* name : {"link.txt", "dangling.txt"}) {
       EXPECT_EQ(message(RunReport(with(row.open, name))), with(row.refusal, name))
           << with(row.open, name);
@@ -314,14 +316,14 @@ TEST_F(FileFunctions, SecureModeWritesFollowNoLinkOutOfTheFolder) {
     EXPECT_TRUE(fs::is_symlink(folder / "inside.txt")) << row.open;
     Write(folder / "real.txt", "inside");
 
-    Run_SecureMode = false;
+    w.Run_SecureMode = false;
     EXPECT_EQ(message(RunReport(with(both, "link.txt"))), "") << row.open;
     EXPECT_NE(Read(outside / "target.txt"), "kept") << row.open;
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt")) << row.open;
     Write(outside / "target.txt", "kept");
   }
   // Reading through a link stays allowed.
-  Run_SecureMode = true;
+  w.Run_SecureMode = true;
   EXPECT_EQ(RunReport("f = file_text_open_read('link.txt') return file_text_read_string(f)"),
             "'kept'");
   RunReport("file_text_close(f)");

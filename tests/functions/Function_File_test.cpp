@@ -12,7 +12,7 @@
 #include "code/Script_Context.h"
 #include "functions/Function_File.h"
 #include "platform/registry/Registry.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Various.h"
 #include "runner/resources/DataNew_Main.h"
 #include "tests/functions/File_Fixture.h"
@@ -91,7 +91,7 @@ TEST_F(FileFunctions, SecureModeMatrix) {
         fs::remove(folder / "new.bin");
         fs::remove(folder / "sub/new.bin");
         const std::string name = path ? row.with_path : row.plain;
-        Run_SecureMode = secure;
+        World().Run_SecureMode = secure;
         auto before = Snapshot();
         Script().Code_ErrorLast.clear();
         std::string result = RunReport(with(row.code, name));
@@ -110,7 +110,7 @@ TEST_F(FileFunctions, SecureModeMatrix) {
       }
     }
   }
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   Write(folder / "sub/old.bin", "x");
   EXPECT_EQ(RunReport("return file_bin_open('sub\\old.bin', 0) > 0"),
             "1");  // reading an existing file
@@ -137,7 +137,7 @@ TEST_F(FileFunctions, SecureModeFromPreferences) {
     if (c.running >= 0)
       Registry_WriteInteger(TRegistryRoot::CurrentUser, key, "CorvaneRunning", c.running);
     Function_RegisterAll();
-    EXPECT_EQ(Run_SecureMode, c.secure) << c.warning << " " << c.running;
+    EXPECT_EQ(World().Run_SecureMode, c.secure) << c.warning << " " << c.running;
   }
 }
 
@@ -478,7 +478,7 @@ TEST_F(FileFunctions, Registry) {
   RunReport("registry_set_root(0)");
 
   // Reading leaves a missing key missing; asking whether a value exists creates it.
-  Runner_GameId = 77;
+  World().Runner_GameId = 77;
   const TRegistryRoot user = TRegistryRoot::CurrentUser;
   RunReport("registry_read_string('a') registry_read_real('a')");
   EXPECT_FALSE(Registry_KeyExists(user, "\\Software\\Corvane\\77"));
@@ -512,6 +512,7 @@ TEST_F(FileFunctions, DiskSpace) {
 }
 
 TEST_F(FileFunctions, IncludedFiles) {
+  RWorld& w = World();
   auto file = std::make_unique<CDataFile>();
   file->s_filename = "inc.txt";
   file->s_exists = true;
@@ -520,7 +521,7 @@ TEST_F(FileFunctions, IncludedFiles) {
   file->s_data->WriteInteger(7);
   file->s_exportaction = 2;
   file->s_freedata = false;
-  DataFile_List.push_back(std::move(file));
+  w.DataFile_List.push_back(std::move(file));
   EXPECT_EQ(RunReport("export_include_file('none')"), "0 !Trying to export non-existing file.");
   RunReport(
       "export_include_file('inc.txt') export_include_file_location('inc.txt', 'Out\\copy.txt')");
@@ -529,13 +530,13 @@ TEST_F(FileFunctions, IncludedFiles) {
   fs::create_directory(folder / "out");
   RunReport("export_include_file_location('inc.txt', 'Out\\copy.txt')");
   EXPECT_EQ(Read(folder / "out/copy.txt").size(), 4u);
-  Run_SecureMode = true;
+  w.Run_SecureMode = true;
   EXPECT_EQ(RunReport("export_include_file_location('inc.txt', 'x.txt')"),
             "0 !In secure mode you cannot export a file to a location.");
-  Run_SecureMode = false;
+  w.Run_SecureMode = false;
   EXPECT_EQ(RunReport("discard_include_file('none')"), "0 !Trying to discard non-existing file.");
   RunReport("discard_include_file('inc.txt')");
-  EXPECT_FALSE(DataFile_List.back()->HasData());
+  EXPECT_FALSE(w.DataFile_List.back()->HasData());
   DataFile_Clear();
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "functions/Function_Game_Saving.h"
+#include "run/World_Context.h"
 #include "tests/functions/Function_Test.h"
 
 namespace fs = std::filesystem;
@@ -32,15 +33,16 @@ class GameSavingTest : public FunctionTest {
 };
 
 TEST_F(GameSavingTest, LoadIsAPendingChangeAndSaveWritesAtOnceThroughGamePaths) {
+  RWorld& w = World();
   EXPECT_EQ(RunReport("game_load('slot.sav')"), "0");
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeLoad);
-  EXPECT_EQ(Run_PendingLoadFile, "slot.sav");
+  EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeLoad);
+  EXPECT_EQ(w.Run_PendingLoadFile, "slot.sav");
 
   EXPECT_EQ(RunReport("game_save('sub\\slot.sav')"),
             "0");  // a backslash separates folders, any case
   EXPECT_TRUE(fs::exists("Sub/slot.sav"));
 
-  Run_SecureMode = true;
+  w.Run_SecureMode = true;
   EXPECT_EQ(RunReport("game_save('sub\\other.sav')"),
             "0 !In secure mode you cannot save game to file sub\\other.sav");
   EXPECT_FALSE(fs::exists("Sub/other.sav"));

@@ -14,7 +14,7 @@
 #include "code/Script_Context.h"
 #include "graphics/device/Device_Context.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_Various.h"
@@ -171,10 +171,10 @@ TEST_F(GraphicsFunctions, GetPixelReadsThroughTheViewBeingDrawn) {
   EXPECT_EQ(Real("draw_getpixel", {Code_Real(320), Code_Real(10)}), 0);
   // View 2 shows the room rectangle (1000, 1000, 160, 120) over the whole region, doubled.
   GR_Window_Set_View_Port(2, 0, 0, 320, 240, 1000, 1000, 160, 120, 0);
-  Run_ViewCurrent = 2;
+  World().Run_ViewCurrent = 2;
   EXPECT_EQ(Real("draw_getpixel", {Code_Real(1052.5), Code_Real(1027.5)}), 0x00FF00);
   EXPECT_EQ(Real("draw_getpixel", {Code_Real(1049), Code_Real(1027)}), 0x0000FF);
-  Run_ViewCurrent = 0;
+  World().Run_ViewCurrent = 0;
   GR_Window_Clear_View_Ports();
 }
 
@@ -184,10 +184,10 @@ TEST_F(GraphicsFunctions, ScreenRedrawDrawsTheRoomAndPresentsIt) {
   room.r_height = 240;
   room.r_color = 0xFF0000;  // blue
   room.r_caption = "Level";
-  Run_CurrentRoom = &room;
+  World().Run_CurrentRoom = &room;
   Call("screen_redraw");
   Call("screen_refresh");
-  Run_CurrentRoom = nullptr;
+  World().Run_CurrentRoom = nullptr;
   EXPECT_EQ(GR_Window_Get_Caption(), "Level");
   EXPECT_EQ(Pixel(105, 55), 0xFF0000FFu);
 }
@@ -229,6 +229,7 @@ TEST_F(GraphicsFunctions, DisplayModesTheDisplayCannotTakeAnswer0AndChangeNothin
 }
 
 TEST_F(GraphicsFunctions, DisplayResetAsksTheMainLoopForMultisampling) {
+  RWorld& w = World();
   RDevice& d = Device();
   struct Case {
     std::vector<RValue> args;
@@ -242,14 +243,14 @@ TEST_F(GraphicsFunctions, DisplayResetAsksTheMainLoopForMultisampling) {
       {{Code_Real(16)}, 0, kSwap_Copy},
   };
   for (const Case& c : cases) {
-    Display_ResetPending = false;
+    w.Display_ResetPending = false;
     d.GR_D3D_SwapEffect = -1;
     Call("display_reset", c.args);
     EXPECT_EQ(d.GR_D3D_MultiSample, c.samples) << c.args.size();
     EXPECT_EQ(d.GR_D3D_SwapEffect, c.swap) << c.args.size();
-    EXPECT_TRUE(Display_ResetPending);
+    EXPECT_TRUE(w.Display_ResetPending);
   }
-  Display_ResetPending = false;
+  w.Display_ResetPending = false;
   d.GR_D3D_MultiSample = 0;
   d.GR_D3D_SwapEffect = kSwap_Copy;
 }
@@ -299,9 +300,9 @@ TEST_F(GraphicsFunctions, WindowSettingsRoundTrip) {
   Call("window_set_cursor", {Code_Real(0)});
 
   Call("set_automatic_draw", {Code_Real(0.4)});
-  EXPECT_FALSE(Run_AutomaticDraw);
+  EXPECT_FALSE(World().Run_AutomaticDraw);
   Call("set_automatic_draw", {Code_Real(0.5)});
-  EXPECT_TRUE(Run_AutomaticDraw);
+  EXPECT_TRUE(World().Run_AutomaticDraw);
   Call("set_synchronization", {Code_Real(1)});
   EXPECT_TRUE(d.GR_D3D_Sync);
   Call("set_synchronization", {Code_Real(0)});

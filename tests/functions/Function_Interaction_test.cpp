@@ -13,6 +13,7 @@
 #include "platform/shell/Shell.h"
 #include "platform/ui/UI_Context.h"
 #include "run/IO_Main.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_PNG.h"
 #include "tests/functions/Function_Test.h"
 #include "windows/Help_Main.h"
@@ -34,7 +35,7 @@ class InteractionFunctions : public FunctionTest {
     fs::current_path(folder);
     fs::create_directory(folder / "config");
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    Runner_GameId = 4343;
+    World().Runner_GameId = 4343;
     Windows_Reset();
     FunctionTest::SetUp();
     IO_Clear();
@@ -42,7 +43,7 @@ class InteractionFunctions : public FunctionTest {
   void TearDown() override {
     unsetenv("RUNNER_DIALOG_ANSWERS");
     Shell_SetOpener("xdg-open");
-    Run_SecureMode = false;
+    World().Run_SecureMode = false;
     Help_Clear();
     fs::current_path(old_cwd);
     fs::remove_all(folder);
@@ -96,22 +97,23 @@ TEST_F(InteractionFunctions, QuestionsAndInputsTakeTheScriptedAnswers) {
 }
 
 TEST_F(InteractionFunctions, HighscoreAddCurrentAsksOnlyWhenTheScoreReachesRankTen) {
+  RWorld& w = World();
   ASSERT_EQ(RunReport("highscore_clear() for (i = 1; i <= 10; i += 1) "
                       "highscore_add('p' + string(i), 100 * i)"),
             "0");
   setenv("RUNNER_DIALOG_ANSWERS", "Equal,Better", 1);
   std::string printed;
-  Run_Score = 100;  // equal to rank 10: asked, not added
+  w.Run_Score = 100;  // equal to rank 10: asked, not added
   RunPrinted("highscore_add_current()", printed);
   EXPECT_NE(printed.find("You reached a place in the highscore table.\nPlease "
                          "provide your name."),
             std::string::npos)
       << printed;
   EXPECT_EQ(RunReport("return highscore_name(10) + string(highscore_value(10))"), "'p1100'");
-  Run_Score = 150;
+  w.Run_Score = 150;
   RunPrinted("highscore_add_current()", printed);
   EXPECT_EQ(RunReport("return highscore_name(10) + string(highscore_value(10))"), "'Better150'");
-  Run_Score = 99;
+  w.Run_Score = 99;
   RunPrinted("highscore_add_current()", printed);
   EXPECT_EQ(printed.find("Please provide"), std::string::npos) << printed;
   EXPECT_EQ(RunReport("return highscore_name(0) + '|' + highscore_name(11)"),
@@ -194,7 +196,7 @@ TEST_F(InteractionFunctions, VideosAndWebPagesNeverReachTheDesktopsOpener) {
   EXPECT_EQ(RunReport("return splash_show_web('https://example.org/a b?c=$(d)', 0)"), "0");
   EXPECT_NE(testing::internal::GetCapturedStderr().find("] https://example.org/a b?c=$(d)"),
             std::string::npos);
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   EXPECT_EQ(RunReport("return splash_show_web('https://example.org/secure', 0)"),
             "0 !In secure mode you cannot open webpages.");
   usleep(200000);  // what an opener started by mistake would have written by now

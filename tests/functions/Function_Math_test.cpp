@@ -4,6 +4,7 @@
 #include <set>
 
 #include "code/Code_Operator.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "tests/functions/Function_Test.h"
@@ -99,7 +100,7 @@ TEST_F(MathFunctions, FailuresReportTheirMessage) {
       {"a = sqrt(-1) return a + 1", "1 !Cannot apply sqrt to negative number."},
   };
   for (const Case& c : cases) EXPECT_EQ(RunReport(c.text), c.result) << c.text;
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);  // the game goes on
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeNone);  // the game goes on
 }
 
 // Without their own message, arithmetic failures raise the operators' error.

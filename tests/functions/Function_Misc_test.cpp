@@ -12,6 +12,7 @@
 #include "media/Media_Context.h"
 #include "media/Support_DLL.h"
 #include "platform/filename/FileRead.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/dll_fixture/Dll_Fixture.h"
@@ -194,7 +195,7 @@ TEST_F(MiscFunctions, LibrariesWithoutAFolderComeFromTheGamesFolder) {
 }
 
 TEST_F(MiscFunctions, SecureModeRefusesEveryExternalBuiltIn) {
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   const char* calls[] = {
       "external_define('a', 'b', 0, 0, 5, 0, 0, 1, 0, 0)",
       "external_call(0)",
@@ -237,7 +238,7 @@ TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
             "text\n12\n0\n100000000000000000000\n2.50\n-0.33\n")
       << "no debugger: standard error (a file here) shows them";
 
-  Runner_DebugMode = true;
+  World().Runner_DebugMode = true;
   w.DebugForm = new TDebugForm;
   testing::internal::CaptureStderr();
   RunReport(code);
@@ -251,7 +252,7 @@ TEST_F(MiscFunctions, DebugMessagesGoToTheDebuggersMessagesWindow) {
       << "headless, each line is printed too";
   delete w.DebugForm;
   w.DebugForm = nullptr;
-  Runner_DebugMode = false;
+  World().Runner_DebugMode = false;
 }
 
 TEST_F(MiscFunctions, ClipboardHoldsText) {

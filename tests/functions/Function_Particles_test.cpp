@@ -1,6 +1,7 @@
 // The particle and effect built-ins: their table, and code calling them with the arguments in
 // the built-ins' order, rounded, as truths and as reals.
 #include "functions/Function_Particles.h"
+#include "run/World_Context.h"
 
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
@@ -18,12 +19,10 @@ class ParticleFunctions : public FunctionTest {
   void SetUp() override {
     FunctionTest::SetUp();
     Code_Constant_Init();
-    Particle_Global_Reset();
-    Effect_Global_Reset();
+    World_Reset();
   }
   void TearDown() override {
-    Particle_Global_Reset();
-    Effect_Global_Reset();
+    World_Reset();
     FunctionTest::TearDown();
   }
 };
@@ -182,18 +181,19 @@ TEST_F(ParticleFunctions, PartsOfASystemByTheirIndex) {
 }
 
 TEST_F(ParticleFunctions, EffectsBelowAndAbove) {
+  RWorld& w = World();
   CRoom effects_room;
-  Run_CurrentRoom = &effects_room;
+  w.Run_CurrentRoom = &effects_room;
   Run("effect_create_below(ef_firework, 10, 20, 2, c_red) effect_create_above(ef_ring, 0, 0, 0, "
       "0)");
-  EXPECT_EQ(Particle_System_Particle_Count(Effect_SystemBelow), 250);
-  EXPECT_EQ(Particle_System_Get(Effect_SystemBelow)->particles[0].x, 10);
-  EXPECT_EQ(Particle_System_Get(Effect_SystemBelow)->particles[0].color, 255u);
-  EXPECT_EQ(Particle_System_Particle_Count(Effect_SystemAbove), 1);
+  EXPECT_EQ(Particle_System_Particle_Count(w.Effect_SystemBelow), 250);
+  EXPECT_EQ(Particle_System_Get(w.Effect_SystemBelow)->particles[0].x, 10);
+  EXPECT_EQ(Particle_System_Get(w.Effect_SystemBelow)->particles[0].color, 255u);
+  EXPECT_EQ(Particle_System_Particle_Count(w.Effect_SystemAbove), 1);
   Run("effect_clear()");
-  EXPECT_EQ(Particle_System_Particle_Count(Effect_SystemBelow), 0);
-  EXPECT_EQ(Particle_System_Particle_Count(Effect_SystemAbove), 0);
-  Run_CurrentRoom = nullptr;
+  EXPECT_EQ(Particle_System_Particle_Count(w.Effect_SystemBelow), 0);
+  EXPECT_EQ(Particle_System_Particle_Count(w.Effect_SystemAbove), 0);
+  w.Run_CurrentRoom = nullptr;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "functions/Function_Resource_World.h"
+#include "run/World_Context.h"
 
 #include <gtest/gtest.h>
 
@@ -31,25 +32,26 @@ class ResourceWorld : public FunctionTest {
     ClearLists();
     // the compiler's names follow the lists, as in the runner
     for (const char* name : {"obj_a", "obj_b"})
-      Object_List.Append(std::make_unique<CObject>(), name);
-    Object_List.Get(1)->o_parent = 0;
+      World().Object_List.Append(std::make_unique<CObject>(), name);
+    World().Object_List.Get(1)->o_parent = 0;
     auto path = std::make_unique<CPath>();
     path->SetClosed(false);
     path->AddPoint(0, 0, 100);
     path->AddPoint(100, 0, 50);
     path->AddPoint(100, 40, 100);
-    Path_List.Append(std::move(path), "pth");
-    Path_List.Append(nullptr, "");
-    for (const char* name : {"rm_a", "rm_b"}) Room_List.Append(std::make_unique<CRoom>(), name);
-    Background_List.Append(std::make_unique<CBackground>(), "bck");
+    World().Path_List.Append(std::move(path), "pth");
+    World().Path_List.Append(nullptr, "");
+    for (const char* name : {"rm_a", "rm_b"})
+      World().Room_List.Append(std::make_unique<CRoom>(), name);
+    World().Background_List.Append(std::make_unique<CBackground>(), "bck");
     auto script = std::make_unique<CScript>();
     script->s_text = "return string(argument0) + ',' + string(argument14) + string(argument15)";
     ASSERT_TRUE(script->Compile());
-    Script_List.Append(std::move(script), "scr_args");
+    World().Script_List.Append(std::move(script), "scr_args");
     auto failing = std::make_unique<CScript>();
     failing->s_text = "return undefined_thing;";
     ASSERT_TRUE(failing->Compile());
-    Script_List.Append(std::move(failing), "scr_fails");
+    World().Script_List.Append(std::move(failing), "scr_fails");
   }
   void TearDown() override {
     Foundation().ROptions.argerrors = true;
@@ -57,12 +59,12 @@ class ResourceWorld : public FunctionTest {
     FunctionTest::TearDown();
   }
   static void ClearLists() {
-    Object_List.Clear();
-    Path_List.Clear();
-    Room_List.Clear();
-    TimeLine_List.Clear();
-    Background_List.Clear();
-    Script_List.Clear();
+    World().Object_List.Clear();
+    World().Path_List.Clear();
+    World().Room_List.Clear();
+    World().TimeLine_List.Clear();
+    World().Background_List.Clear();
+    World().Script_List.Clear();
     Code_Constant_ClearResources();
   }
 
@@ -202,7 +204,7 @@ TEST_F(ResourceWorld, TimeLineMoments) {
   ASSERT_EQ(RunReport("globalvar t; t = timeline_add(); timeline_moment_add(t, 5, 'x = 1');"
                       "timeline_moment_add(t, 2, 'x = 2'); timeline_moment_add(t, 5, 'x = 3')"),
             "0");
-  CTimeLine* t = TimeLine_List.Get(0);
+  CTimeLine* t = World().TimeLine_List.Get(0);
   ASSERT_EQ(t->Count(), 2);
   EXPECT_EQ(t->GetStep(0), 2);
   EXPECT_EQ(t->GetEvent(1)->Count(), 2);
@@ -222,7 +224,7 @@ TEST_F(ResourceWorld, ObjectEventsAddedAndCleared) {
                       "object_event_add(0, 12, 0, 'x = 1'); object_event_add(0, 2, -1, 'x = 1');"
                       "object_event_add(0, 7, 129, 'x = 1'); object_event_add(0, 1, 1000000, '')"),
             "0");
-  CObject* o = Object_List.Get(0);
+  CObject* o = World().Object_List.Get(0);
   ASSERT_NE(o->GetEventDirect(3, 0), nullptr);
   EXPECT_EQ(o->GetEventDirect(3, 0)->Count(), 2);
   EXPECT_EQ(o->EventCount(2), 0);
@@ -230,7 +232,7 @@ TEST_F(ResourceWorld, ObjectEventsAddedAndCleared) {
   EXPECT_EQ(o->EventCount(1), 0);  // numbers past the type's last make nothing
   EXPECT_EQ(o->EventCount(7), 0);
   // The child finds the event through its parent.
-  EXPECT_NE(Object_List.Get(1)->GetEventRecursive(3, 0), nullptr);
+  EXPECT_NE(World().Object_List.Get(1)->GetEventRecursive(3, 0), nullptr);
   RunReport("object_event_clear(0, 3, 0)");
   EXPECT_EQ(o->GetEventDirect(3, 0), nullptr);
 }
@@ -252,7 +254,7 @@ TEST_F(ResourceWorld, RoomDefinitions) {
       {"return room_tile_add_ext(0, 3, 0, 0, 16, 16, 0, 0, 0, 1, 1, 1)",
        "0 !Background does not exist."},
   });
-  CRoom* m = Room_List.Get(0);
+  CRoom* m = World().Room_List.Get(0);
   EXPECT_EQ(m->r_width, 100);
   EXPECT_EQ(m->r_caption, "hi");
   EXPECT_EQ(m->r_code, "x = 1");
@@ -273,15 +275,15 @@ TEST_F(ResourceWorld, RoomDefinitions) {
   EXPECT_EQ(v.vspeed, 12);
   EXPECT_EQ(v.index, 1);
 
-  const int32_t last = Instance_LastId;
+  const int32_t last = World().Instance_LastId;
   EXPECT_EQ(RunReport("return room_instance_add(1, 10, 20, 1)"), std::to_string(last + 1));
-  ASSERT_EQ(Room_List.Get(1)->Number(), 1);
-  EXPECT_EQ(Room_List.Get(1)->GetInstance(0)->objectindex(), 1);
-  const int32_t tile = Tile_LastId;
+  ASSERT_EQ(World().Room_List.Get(1)->Number(), 1);
+  EXPECT_EQ(World().Room_List.Get(1)->GetInstance(0)->objectindex(), 1);
+  const int32_t tile = World().Tile_LastId;
   EXPECT_EQ(RunReport("return room_tile_add_ext(1, 0, 1, 2, 16, 8, 3.5, 4, -2, 2, 3, 0.25)"),
             std::to_string(tile + 1));
   RTile t;
-  ASSERT_TRUE(Room_List.Get(1)->GetTile(0, t));
+  ASSERT_TRUE(World().Room_List.Get(1)->GetTile(0, t));
   EXPECT_EQ(t.w, 16);
   EXPECT_EQ(t.x, 3.5);
   EXPECT_EQ(t.depth, -2);
@@ -289,10 +291,10 @@ TEST_F(ResourceWorld, RoomDefinitions) {
   EXPECT_EQ(t.alpha, 0.25);
   // A copy keeps the instance; clearing empties the room.
   EXPECT_EQ(RunReport("return room_duplicate(1)"), "2");
-  EXPECT_EQ(Room_List.Get(2)->Number(), 1);
+  EXPECT_EQ(World().Room_List.Get(2)->Number(), 1);
   RunReport("room_instance_clear(1); room_tile_clear(1)");
-  EXPECT_EQ(Room_List.Get(1)->Number(), 0);
-  EXPECT_EQ(Room_List.Get(1)->TileNumber(), 0);
+  EXPECT_EQ(World().Room_List.Get(1)->Number(), 0);
+  EXPECT_EQ(World().Room_List.Get(1)->TileNumber(), 0);
 }
 
 TEST_F(ResourceWorld, ScriptExecute) {

@@ -12,6 +12,7 @@
 #include "code/Script_Context.h"
 #include "code/Variable_Main.h"
 #include "code/builtins/Variable_BuiltIn.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Resource_Names.h"
 #include "runner/resources/Script_Main.h"
@@ -29,22 +30,22 @@ class ScriptCalls : public FunctionTest {
     Variable_BuiltIn_Init();
     Code_Function_World.scriptExecute = Script_Execute;
     Foundation().ROptions.argerrors = false;
-    Script_List.Clear();
+    World().Script_List.Clear();
     Code_Constant_ClearResources();
   }
   void TearDown() override {
     Foundation().ROptions.argerrors = true;
-    Script_List.Clear();
+    World().Script_List.Clear();
     Code_Constant_ClearResources();
     FunctionTest::TearDown();
   }
   // Scripts in index order, compiled as a game's are.
   void Scripts(std::initializer_list<std::pair<const char*, const char*>> scripts) {
-    Script_List.Clear();
+    World().Script_List.Clear();
     for (auto& [name, text] : scripts) {
       auto s = std::make_unique<CScript>();
       s->s_text = text;
-      Script_List.Append(std::move(s), name);
+      World().Script_List.Append(std::move(s), name);
     }
     ASSERT_TRUE(Script_CompileAll());
   }
@@ -98,21 +99,22 @@ TEST_F(ScriptCalls, AFrameKeepsNoArgumentOfAnEarlierCall) {
 }
 
 TEST_F(ScriptCalls, ACallFollowsItsScriptWhenTheScriptsChange) {
+  RWorld& w = World();
   Scripts({{"scr_a", "return 1"}});
   CCode code("return scr_a()", false);
   ASSERT_TRUE(code.Compile());
   EXPECT_EQ(Again(code), "1");
   Scripts({{"scr_a", "return 2"}});  // the list loaded and compiled anew
   EXPECT_EQ(Again(code), "2");
-  Script_List.Get(0)->s_text = "return 3";
-  ASSERT_TRUE(Script_List.Get(0)->Compile());  // compiled again in place
+  w.Script_List.Get(0)->s_text = "return 3";
+  ASSERT_TRUE(w.Script_List.Get(0)->Compile());  // compiled again in place
   EXPECT_EQ(Again(code), "3");
-  Script_List.Get(0)->Clear();  // its code gone
+  w.Script_List.Get(0)->Clear();  // its code gone
   const std::string cleared = Again(code);
   EXPECT_EQ(cleared.rfind("error: In script scr_a:\r", 0), 0u) << cleared;
   EXPECT_NE(cleared.find("Internal Error: Executing non-compiled code."), std::string::npos)
       << cleared;
-  Script_List.Clear();  // no such script any more
+  w.Script_List.Clear();  // no such script any more
   EXPECT_EQ(Again(code).rfind("error: ", 0), 0u);
 }
 

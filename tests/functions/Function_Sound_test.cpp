@@ -6,6 +6,7 @@
 #include "media/Sound_DirectX.h"
 #include "platform/audio/Audio_Testing.h"
 #include "platform/mci/MCI_Testing.h"
+#include "run/World_Context.h"
 #include "runner/resources/Sound_Main.h"
 #include "tests/functions/Function_Test.h"
 #include "tests/media/Sound_Signal.h"
@@ -21,17 +22,18 @@ class FunctionSound : public FunctionTest {
     FunctionTest::SetUp();
     Audio_Test_SetDevice(&device);
     MCI_Test_SetBackend(&mci);
-    CSound& s = *Sound_List.Get(Sound_List.AddEmpty());  // sound 0: a normal sound, not loaded
+    CSound& s = *World().Sound_List.Get(
+        World().Sound_List.AddEmpty());  // sound 0: a normal sound, not loaded
     s.s_kind = 0;
     std::vector<uint8_t> wav = Sound_Wav({Sound_Sine(440, 0.01)});
     s.s_sound = std::make_unique<CStream>();
     s.s_sound->Write(wav.data(), wav.size());
-    Sound_List.Delete(Sound_List.AddEmpty());  // sound 1: deleted
+    World().Sound_List.Delete(World().Sound_List.AddEmpty());  // sound 1: deleted
     SND_Init(nullptr, 1);
     device.Take();
   }
   void TearDown() override {
-    Sound_List.Clear();
+    World().Sound_List.Clear();
     Media_Reset();
     Audio_Test_SetDevice(nullptr);
     MCI_Test_SetBackend(nullptr);

@@ -5,7 +5,7 @@
 #include "code/Code_Error.h"
 #include "code/Script_Context.h"
 #include "functions/Function_Main.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "tests/code/Code_World.h"
 

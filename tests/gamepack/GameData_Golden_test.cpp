@@ -22,6 +22,7 @@
 #include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "run/Event_Library.h"
+#include "run/World_Context.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/GameData_Cipher.h"
@@ -198,7 +199,7 @@ class GameDataGolden : public testing::Test {
   // stored holds for it (the writer draws the keys at random), the files' bytes as loading
   // unpacked them.
   static void SaveExtensions(CStream& saved, const std::string& stored) {
-    const auto& packages = Extension_Global.packages;
+    const auto& packages = World().Extension_Packages;
     saved.WriteInteger(Extension_RecordVersion);
     saved.WriteInteger(static_cast<int32_t>(packages.size()));
     for (const CExtensionPackage& package : packages) {
@@ -237,8 +238,8 @@ class GameDataGolden : public testing::Test {
     named->s_exists = false;
     named->s_store = false;
     named->s_exportaction = 0;
-    DataFile_List.push_back(std::move(stored));
-    DataFile_List.push_back(std::move(named));
+    World().DataFile_List.push_back(std::move(stored));
+    World().DataFile_List.push_back(std::move(named));
     CStream chunk;
     DataFile_SaveToStream(chunk);
     DataFile_Clear();
@@ -295,8 +296,8 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_TRUE(f.ROptions.uninitzero);
   EXPECT_TRUE(f.ROptions.argerrors);
 
-  ASSERT_EQ(Extension_Global.packages.size(), 1u);
-  const CExtensionPackage& package = Extension_Global.packages[0];
+  ASSERT_EQ(World().Extension_Packages.size(), 1u);
+  const CExtensionPackage& package = World().Extension_Packages[0];
   EXPECT_EQ(package.s_name, "ext_golden");
   EXPECT_EQ(package.s_folder, "golden");
   ASSERT_EQ(package.s_includes.size(), 2u);
@@ -315,7 +316,7 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(data.s_constants[0].s_value, "100");
   EXPECT_EQ(package.s_includes[1].s_kind, ekNoData);
 
-  const CTrigger* trigger = Trigger_List.Get(0);
+  const CTrigger* trigger = World().Trigger_List.Get(0);
   ASSERT_TRUE(trigger);
   EXPECT_EQ(trigger->i_name, "tr_far");
   EXPECT_EQ(trigger->i_condition, "return x > 100");
@@ -324,9 +325,9 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(Script().Constant_Names, (std::vector<std::string>{"GOLD", "TITLE"}));
   EXPECT_EQ(Script().Constant_Values, (std::vector<std::string>{"7", "\"Rich\""}));
 
-  ASSERT_EQ(Sound_List.Count(), 2);
-  EXPECT_FALSE(Sound_List.Exists(1));
-  const CSound* sound = Sound_List.Get(0);
+  ASSERT_EQ(World().Sound_List.Count(), 2);
+  EXPECT_FALSE(World().Sound_List.Exists(1));
+  const CSound* sound = World().Sound_List.Get(0);
   ASSERT_TRUE(sound && sound->s_sound);
   EXPECT_EQ(sound->s_kind, 2);
   EXPECT_EQ(sound->s_extension, ".wav");
@@ -337,7 +338,7 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(sound->s_pan, 0.25);
   EXPECT_FALSE(sound->s_preload);
 
-  const CSprite* coin = Sprite_List.Get(Sprite_List.FindByName("spr_coin"));
+  const CSprite* coin = World().Sprite_List.Get(World().Sprite_List.FindByName("spr_coin"));
   ASSERT_TRUE(coin);
   EXPECT_EQ(coin->Count(), 2);
   EXPECT_EQ(coin->Width(), 16);
@@ -345,22 +346,23 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(coin->YOrigin(), 4);
   EXPECT_TRUE(coin->SeparateMasks());
   EXPECT_TRUE(coin->Mask(0) && coin->Mask(1) && coin->Mask(0) != coin->Mask(1));
-  const CSprite* gem = Sprite_List.Get(Sprite_List.FindByName("spr_gem"));
+  const CSprite* gem = World().Sprite_List.Get(World().Sprite_List.FindByName("spr_gem"));
   ASSERT_TRUE(gem);
   EXPECT_FALSE(gem->SeparateMasks());
   ASSERT_TRUE(gem->Mask(0));
   EXPECT_EQ(gem->Mask(0)->BoundingBox().Left, 1);
   EXPECT_EQ(gem->Mask(0)->BoundingBox().Bottom, 7);
-  const CSprite* empty = Sprite_List.Get(Sprite_List.FindByName("spr_empty"));
+  const CSprite* empty = World().Sprite_List.Get(World().Sprite_List.FindByName("spr_empty"));
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->Count(), 0);
 
-  const CBackground* wall = Background_List.Get(Background_List.FindByName("bg_wall"));
+  const CBackground* wall =
+      World().Background_List.Get(World().Background_List.FindByName("bg_wall"));
   ASSERT_TRUE(wall);
   EXPECT_EQ(wall->Width(), 32);
-  EXPECT_EQ(Background_List.Get(Background_List.FindByName("bg_none"))->Width(), 0);
+  EXPECT_EQ(World().Background_List.Get(World().Background_List.FindByName("bg_none"))->Width(), 0);
 
-  const CPath* curve = Path_List.Get(Path_List.FindByName("pth_curve"));
+  const CPath* curve = World().Path_List.Get(World().Path_List.FindByName("pth_curve"));
   ASSERT_TRUE(curve);
   EXPECT_EQ(curve->Kind(), 1);
   EXPECT_FALSE(curve->Closed());
@@ -369,11 +371,12 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(curve->GetPoint(1).x, 32.5);
   EXPECT_EQ(curve->GetPoint(1).speed, 50);
   EXPECT_EQ(curve->GetPoint(2).speed, 100);
-  EXPECT_EQ(Path_List.Get(Path_List.FindByName("pth_empty"))->Count(), 0);
+  EXPECT_EQ(World().Path_List.Get(World().Path_List.FindByName("pth_empty"))->Count(), 0);
 
-  EXPECT_EQ(Script_List.Get(Script_List.FindByName("scr_twice"))->s_text, "return argument0 * 2");
+  EXPECT_EQ(World().Script_List.Get(World().Script_List.FindByName("scr_twice"))->s_text,
+            "return argument0 * 2");
 
-  const CFont* plain = Font_List.Get(Font_List.FindByName("fnt_plain"));
+  const CFont* plain = World().Font_List.Get(World().Font_List.FindByName("fnt_plain"));
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->s_name, "DejaVu Sans");
   EXPECT_EQ(plain->s_size, 9);
@@ -383,12 +386,12 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(plain->s_last, 57);
   EXPECT_GT(plain->s_bw, 0);
   EXPECT_EQ(plain->s_bytes.size(), size_t(plain->s_bw) * size_t(plain->s_bh));
-  const CFont* sprite_font = Font_List.Get(Font_List.FindByName("fnt_coin"));
+  const CFont* sprite_font = World().Font_List.Get(World().Font_List.FindByName("fnt_coin"));
   ASSERT_TRUE(sprite_font);
   EXPECT_EQ(sprite_font->s_first, 65);
   EXPECT_EQ(sprite_font->s_last, 66);
 
-  const CTimeLine* timeline = TimeLine_List.Get(TimeLine_List.FindByName("tl_go"));
+  const CTimeLine* timeline = World().TimeLine_List.Get(World().TimeLine_List.FindByName("tl_go"));
   ASSERT_TRUE(timeline);
   ASSERT_EQ(timeline->Count(), 2);
   EXPECT_EQ(timeline->GetStep(0), 3);
@@ -396,18 +399,18 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(timeline->GetEvent(0)->Count(), 1);
   EXPECT_EQ(timeline->GetEvent(1)->Count(), 0);
 
-  const CObject* coin_object = Object_List.Get(Object_List.FindByName("obj_coin"));
+  const CObject* coin_object = World().Object_List.Get(World().Object_List.FindByName("obj_coin"));
   ASSERT_TRUE(coin_object);
-  EXPECT_EQ(coin_object->o_spriteindex, Sprite_List.FindByName("spr_coin"));
+  EXPECT_EQ(coin_object->o_spriteindex, World().Sprite_List.FindByName("spr_coin"));
   EXPECT_FALSE(coin_object->o_solid);
   EXPECT_FALSE(coin_object->o_visible);
   EXPECT_EQ(coin_object->o_depth, -5);
   EXPECT_TRUE(coin_object->o_persistent);
-  EXPECT_EQ(coin_object->o_parent, Object_List.FindByName("obj_wall"));
-  EXPECT_EQ(coin_object->o_mask, Sprite_List.FindByName("spr_gem"));
-  EXPECT_TRUE(Object_List.Get(Object_List.FindByName("obj_wall"))->o_solid);
+  EXPECT_EQ(coin_object->o_parent, World().Object_List.FindByName("obj_wall"));
+  EXPECT_EQ(coin_object->o_mask, World().Sprite_List.FindByName("spr_gem"));
+  EXPECT_TRUE(World().Object_List.Get(World().Object_List.FindByName("obj_wall"))->o_solid);
 
-  const CRoom* first = Room_List.Get(Room_List.FindByName("rm_first"));
+  const CRoom* first = World().Room_List.Get(World().Room_List.FindByName("rm_first"));
   ASSERT_TRUE(first);
   EXPECT_EQ(first->r_caption, "First");
   EXPECT_EQ(first->r_width, 320);
@@ -418,8 +421,8 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_TRUE(first->r_enableviews);
   EXPECT_EQ(first->Number(), 2);
   EXPECT_EQ(first->TileNumber(), 2);
-  EXPECT_EQ(Room_Order, (std::vector<int32_t>{Room_List.FindByName("rm_second"),
-                                              Room_List.FindByName("rm_first")}));
+  EXPECT_EQ(World().Room_Order, (std::vector<int32_t>{World().Room_List.FindByName("rm_second"),
+                                                      World().Room_List.FindByName("rm_first")}));
 
   EXPECT_EQ(w.Help_Settings.caption, "About");
   EXPECT_EQ(w.Help_Settings.color, 65280u);
@@ -427,14 +430,14 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredRichGameIsRead) {
   EXPECT_EQ(w.Help_Settings.width, 300);
   EXPECT_FALSE(w.Help_Settings.modal);
   EXPECT_EQ(w.Help_Settings.text, "{\\rtf1 Rich game}");
-  EXPECT_EQ(Action_LibraryInitCode, (std::vector<std::string>{"global.lib = 2", ""}));
+  EXPECT_EQ(World().Action_LibraryInitCode, (std::vector<std::string>{"global.lib = 2", ""}));
 }
 
 TEST_F(GameDataGolden, EveryFieldOfTheStoredIncludedFilesIsRead) {
   std::unique_ptr<CStream> s = StreamOf(ReadFile(kGolden / "datafiles.chunk"));
   ASSERT_TRUE(DataFile_LoadFromStream(*s));
   ASSERT_EQ(DataFile_Count(), 2);
-  const CDataFile& stored = *DataFile_List[0];
+  const CDataFile& stored = *World().DataFile_List[0];
   EXPECT_EQ(stored.s_filename, "level1.txt");
   EXPECT_EQ(stored.s_origname, "C:\\games\\level1.txt");
   EXPECT_TRUE(stored.s_exists);
@@ -447,7 +450,7 @@ TEST_F(GameDataGolden, EveryFieldOfTheStoredIncludedFilesIsRead) {
   EXPECT_TRUE(stored.s_overwrite);
   EXPECT_FALSE(stored.s_freedata);
   EXPECT_TRUE(stored.s_removeend);
-  const CDataFile& named = *DataFile_List[1];
+  const CDataFile& named = *World().DataFile_List[1];
   EXPECT_EQ(named.s_filename, "readme.txt");
   EXPECT_FALSE(named.s_exists);
   EXPECT_FALSE(named.s_data);

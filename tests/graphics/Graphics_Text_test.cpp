@@ -7,6 +7,7 @@
 
 #include "graphics/world/Graphics_Text.h"
 #include "platform/signal/Signal.h"
+#include "run/World_Context.h"
 #include "runner/resources/Font_Main.h"
 #include "tests/graphics/Draw_Recorder.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -16,8 +17,7 @@ namespace {
 class TextTest : public GraphicsTest {
  protected:
   void TearDown() override {
-    GR_Text_State_Reset();
-    Font_List.Clear();
+    World_Reset();
     GraphicsTest::TearDown();
   }
 
@@ -96,23 +96,24 @@ TEST_F(TextTest, MeasuresTakeTheWidestLineAndTheLineHeight) {
 }
 
 TEST_F(TextTest, FontsAndAlignmentsFallBackToTheirDefaults) {
+  RWorld& w = World();
   const int32_t kept = Font_AddFromSystemFont("Arial", 30, true, false, 32, 127);
   const int32_t gone = Font_AddFromSystemFont("Arial", 30, true, false, 32, 127);
-  Font_List.Delete(gone);
+  w.Font_List.Delete(gone);
   GR_Text_Set_Font(kept);
-  EXPECT_EQ(&GR_Text_Get_Font(), Font_List.Get(kept));
+  EXPECT_EQ(&GR_Text_Get_Font(), w.Font_List.Get(kept));
   GR_Text_Set_Font(gone);
-  EXPECT_EQ(GR_Text_FontIndex, -1);
+  EXPECT_EQ(w.GR_Text_FontIndex, -1);
   const CFont& font = GR_Text_Get_Font();
-  EXPECT_EQ(&font, GR_Text_DefaultFont.get());
+  EXPECT_EQ(&font, w.GR_Text_DefaultFont.get());
   EXPECT_EQ(font.s_name, "Arial");
   EXPECT_EQ(font.s_size, 12);
   EXPECT_EQ(font.s_last, 127);
   for (auto [n, kept_n] : {std::pair{1, 1}, {2, 2}, {3, 0}, {-1, 0}, {0, 0}}) {
     GR_Text_Set_HAlign(n);
     GR_Text_Set_VAlign(n);
-    EXPECT_EQ(GR_Text_HAlign, kept_n);
-    EXPECT_EQ(GR_Text_VAlign, kept_n);
+    EXPECT_EQ(w.GR_Text_HAlign, kept_n);
+    EXPECT_EQ(w.GR_Text_VAlign, kept_n);
   }
 }
 

@@ -13,7 +13,7 @@
 #include "graphics/device/Graphics_Surface.h"
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/graphics/Draw_Recorder.h"
@@ -42,20 +42,19 @@ class TransitionTest : public GraphicsTest {
     room.r_width = 320;
     room.r_height = 240;
     room.r_showcolor = true;
-    Run_CurrentRoom = &room;
+    World().Run_CurrentRoom = &room;
   }
   void TearDown() override {
-    Run_Global_Reset();
-    GR_Transition_State_Reset();
+    World_Reset();
     GraphicsTest::TearDown();
   }
 
   // The old room red, the new room blue, as a room change leaves them.
   void Prepare(int32_t kind) {
     room.r_color = kRoomRed;
-    GR_Transition_Prepare(kind);
+    GR_Transition_Prepare(room, kind);
     room.r_color = kRoomBlue;
-    GR_Screen_Redraw();
+    GR_Screen_Redraw(room);
   }
 
   // The quads of one frame of kind at f.
@@ -64,9 +63,9 @@ class TransitionTest : public GraphicsTest {
     GR_Transition_Draw(kind, f);
     std::vector<Quad> out;
     for (const RRecordedQuad& q : recorder.quads) {
-      char which = q.texture == Tex(GR_Transition_SurfaceOld)   ? 'o'
-                   : q.texture == Tex(GR_Transition_SurfaceNew) ? 'n'
-                                                                : '?';
+      char which = q.texture == Tex(World().GR_Transition_SurfaceOld)   ? 'o'
+                   : q.texture == Tex(World().GR_Transition_SurfaceNew) ? 'n'
+                                                                        : '?';
       out.push_back({which, q.Left(), q.Top(), q.Right(), q.Bottom(), q.Alpha()});
     }
     return out;
@@ -131,7 +130,7 @@ TEST_F(TransitionTest, BuiltInKindsDrawTheirFrames) {
 
 TEST_F(TransitionTest, InterlacedKindsAddEveryOtherStripThenReveal) {
   Prepare(10);
-  ASSERT_EQ(GR_Transition_Steps, 80);
+  ASSERT_EQ(World().GR_Transition_Steps, 80);
   // Count 20 of 80: strips 0..20 of the new room over the old, 4 pixels wide, 8 apart.
   std::vector<Quad> q = Frame(10, 0.25);
   ASSERT_EQ(q.size(), 22u);
@@ -151,10 +150,11 @@ TEST_F(TransitionTest, InterlacedKindsAddEveryOtherStripThenReveal) {
 }
 
 TEST_F(TransitionTest, OneStepPlaysTwoFramesThenTheScreenShowsTheNewRoom) {
+  RWorld& w = World();
   RDevice& d = Device();
   GR_Transition_Set_Steps(1);
   Prepare(20);
-  const int32_t old_id = GR_Transition_SurfaceOld, new_id = GR_Transition_SurfaceNew;
+  const int32_t old_id = w.GR_Transition_SurfaceOld, new_id = w.GR_Transition_SurfaceNew;
   ASSERT_TRUE(GR_Surface_Exists(old_id));
   ASSERT_EQ(d.GR_Surface_Current, new_id);  // the new room's first picture went there
   EXPECT_EQ(GR_Surface_Get_Pixel(old_id, 10, 10), uint32_t(kRoomRed));
@@ -166,16 +166,17 @@ TEST_F(TransitionTest, OneStepPlaysTwoFramesThenTheScreenShowsTheNewRoom) {
   EXPECT_EQ(recorder.quads[3].Alpha(), 255u);
   EXPECT_FALSE(GR_Surface_Exists(old_id));
   EXPECT_FALSE(GR_Surface_Exists(new_id));
-  EXPECT_EQ(GR_Transition_SurfaceOld, -1);
+  EXPECT_EQ(w.GR_Transition_SurfaceOld, -1);
   EXPECT_EQ(d.GR_Surface_Current, -1);
   EXPECT_EQ(Pixel(100, 100), 0xFF0000FFu);
 }
 
 TEST_F(TransitionTest, WithoutAKindOrASurfaceTheRoomChangesWithoutOne) {
+  RWorld& w = World();
   RDevice& d = Device();
   for (int32_t kind : {0, 22, -1}) {
     Prepare(kind);
-    EXPECT_EQ(GR_Transition_SurfaceOld, -1) << kind;
+    EXPECT_EQ(w.GR_Transition_SurfaceOld, -1) << kind;
     EXPECT_EQ(d.GR_Surface_Current, -1) << kind;
     DrawRecorder recorder;
     GR_Transition_Perform();
@@ -185,7 +186,7 @@ TEST_F(TransitionTest, WithoutAKindOrASurfaceTheRoomChangesWithoutOne) {
   // No region to make surfaces of: cancelled.
   d.GR_D3D_RegionWidth = 0;
   Prepare(3);
-  EXPECT_EQ(GR_Transition_Kind, -1);
+  EXPECT_EQ(w.GR_Transition_Kind, -1);
   EXPECT_EQ(d.GR_Surface_Current, -1);
   // A prepared transition that is not played gives the screen back.
   d.GR_D3D_RegionWidth = 320;
@@ -193,7 +194,7 @@ TEST_F(TransitionTest, WithoutAKindOrASurfaceTheRoomChangesWithoutOne) {
   ASSERT_GE(d.GR_Surface_Current, 0);
   GR_Transition_Drop();
   EXPECT_EQ(d.GR_Surface_Current, -1);
-  EXPECT_EQ(GR_Transition_SurfaceNew, -1);
+  EXPECT_EQ(w.GR_Transition_SurfaceNew, -1);
 }
 
 std::vector<std::vector<double>> calls;
@@ -209,14 +210,15 @@ bool RecordCall(int32_t index, CInstance*, CInstance*, int32_t argc, RValue* arg
 }
 
 TEST_F(TransitionTest, DefinedKindsRunTheirFunction) {
+  RWorld& w = World();
   const RFunctionWorld installed = Code_Function_World;
   Code_Function_World.scriptExecute = RecordCall;
-  GR_Transition_Funcs.assign(1030, -1);
-  GR_Transition_Names.assign(1030, "");
-  GR_Transition_Funcs[3] = Code_Function_ScriptBase + 7;  // a built-in kind played by a script
-  GR_Transition_Names[3] = "scr_wipe";
-  GR_Transition_Funcs[40] = 5;  // a built-in function: calls nothing
-  GR_Transition_Steps = 2;
+  w.GR_Transition_Funcs.assign(1030, -1);
+  w.GR_Transition_Names.assign(1030, "");
+  w.GR_Transition_Funcs[3] = Code_Function_ScriptBase + 7;  // a built-in kind played by a script
+  w.GR_Transition_Names[3] = "scr_wipe";
+  w.GR_Transition_Funcs[40] = 5;  // a built-in function: calls nothing
+  w.GR_Transition_Steps = 2;
   Prepare(3);
   calls.clear();
   GR_Transition_Perform();

@@ -4,7 +4,7 @@
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -18,13 +18,13 @@ class ParticleDrawTest : public GraphicsTest {
  protected:
   void SetUp() override {
     GraphicsTest::SetUp();
-    Particle_Global_Reset();
+    World_Reset();
     Foundation().Random_Seed = 1;
     GR_Draw_Clear(0);
     ps = Particle_System_Create();
   }
   void TearDown() override {
-    Particle_Global_Reset();
+    World_Reset();
     GraphicsTest::TearDown();
   }
   // A still square of the colour, size 0.25 (about 15 x 15 pixels).
@@ -97,7 +97,7 @@ TEST_F(ParticleDrawTest, RoomViewDrawsSystemsCloserThanTheMergeStepOnce) {
   room.r_width = 320;
   room.r_height = 240;
   room.r_color = 0;
-  Run_CurrentRoom = &room;
+  World().Run_CurrentRoom = &room;
   const int32_t glow = Square(100);
   Particle_Type_Set_Blend(glow, true);
   const int32_t other = Particle_System_Create(), hidden = Particle_System_Create();
@@ -107,8 +107,8 @@ TEST_F(ParticleDrawTest, RoomViewDrawsSystemsCloserThanTheMergeStepOnce) {
   Particle_System_Create_Particles(other, glow, 1, 100, 50);
   Particle_System_Create_Particles(hidden, glow, 1, 150, 50);
   Particle_System_Set_Automatic_Draw(hidden, false);
-  GR_Screen_Draw_View(0, 0, 320, 240);
-  Run_CurrentRoom = nullptr;
+  GR_Screen_Draw_View(room, 0, 0, 320, 240);
+  World().Run_CurrentRoom = nullptr;
   EXPECT_EQ(Red(Pixel(50, 50)), 100u);
   EXPECT_EQ(Red(Pixel(100, 50)), 100u);
   EXPECT_EQ(Red(Pixel(150, 50)), 0u);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "tests/graphics/Particle_Fixture.h"
 
 namespace {
@@ -15,16 +15,16 @@ class EffectTest : public ParticleTest {
     room.r_speed = 30;
     room.r_width = 640;
     room.r_height = 480;
-    Run_CurrentRoom = &room;
-    Run_Fps = 30;
+    World().Run_CurrentRoom = &room;
+    World().Run_Fps = 30;
   }
   void TearDown() override {
-    Run_CurrentRoom = nullptr;
-    Run_Fps = 0;
+    World().Run_CurrentRoom = nullptr;
+    World().Run_Fps = 0;
     ParticleTest::TearDown();
   }
-  static int32_t Below() { return Particle_System_Particle_Count(Effect_SystemBelow); }
-  static int32_t Above() { return Particle_System_Particle_Count(Effect_SystemAbove); }
+  static int32_t Below() { return Particle_System_Particle_Count(World().Effect_SystemBelow); }
+  static int32_t Above() { return Particle_System_Particle_Count(World().Effect_SystemAbove); }
   CRoom room;
 };
 
@@ -36,10 +36,10 @@ TEST_F(EffectTest, SpeedFactorFollowsTheRoomSpeedOrTheStepsReallyMade) {
                {20, 100, 1}, {60, 55, 0.5}, {90, 60, 0.5},  {120, 100, 0.3}};
   for (const auto& c : cases) {
     room.r_speed = c.speed;
-    Run_Fps = c.fps;
+    World().Run_Fps = c.fps;
     EXPECT_DOUBLE_EQ(Effect_Speed_Factor(), c.f) << c.speed << " " << c.fps;
   }
-  Run_CurrentRoom = nullptr;
+  World().Run_CurrentRoom = nullptr;
   EXPECT_EQ(Effect_Speed_Factor(), 1);
 }
 
@@ -56,41 +56,42 @@ TEST_F(EffectTest, EveryKindInEverySizeAboveAndBelow) {
             << kind << " " << size << " " << below;
         EXPECT_EQ(below ? Above() : Below(), 0) << kind << " " << size << " " << below;
       }
-  EXPECT_EQ(Sys(Effect_SystemBelow).depth, Effect_DepthBelow);
-  EXPECT_EQ(Sys(Effect_SystemAbove).depth, Effect_DepthAbove);
+  EXPECT_EQ(Sys(World().Effect_SystemBelow).depth, Effect_DepthBelow);
+  EXPECT_EQ(Sys(World().Effect_SystemAbove).depth, Effect_DepthAbove);
   EXPECT_EQ(Particle_TypeCount(), 35);
   Effect_Clear();
   EXPECT_EQ(Below() + Above(), 0);
 }
 
 TEST_F(EffectTest, SettingsScaleWithTheSpeedFactor) {
+  RWorld& w = World();
   room.r_speed = 60;
-  Run_Fps = 60;  // f = 0.5
+  w.Run_Fps = 60;  // f = 0.5
   Effect_Create(false, 0, 0, 0x123456, 10, 20);
   ASSERT_EQ(Above(), 21);
   for (int32_t i = 0; i < 20; i++) {
-    const RParticle& p = Part(Effect_SystemAbove, i);
+    const RParticle& p = Part(w.Effect_SystemAbove, i);
     EXPECT_EQ(p.speed, 1);
     EXPECT_GE(p.lifetime, 20);
     EXPECT_LE(p.lifetime, 30);
     EXPECT_EQ(p.color, 0x123456u);
     EXPECT_EQ(p.x, 10);
   }
-  const RParticle& core = Part(Effect_SystemAbove, 20);
+  const RParticle& core = Part(w.Effect_SystemAbove, 20);
   EXPECT_EQ(core.color, 0u);
   EXPECT_EQ(core.lifetime, 30);
   EXPECT_EQ(core.speed, 0);
   EXPECT_EQ(Particle_Type_Get(core.parttype)->sizeincr, 0.05);
 
   room.r_speed = 30;
-  Run_Fps = 30;
+  w.Run_Fps = 30;
   Effect_Clear();
   Effect_Create(false, 6, 0, 0, 0, 0);
-  EXPECT_EQ(Part(Effect_SystemAbove, 0).size, 0.4);  // a small star
+  EXPECT_EQ(Part(w.Effect_SystemAbove, 0).size, 0.4);  // a small star
   Effect_Clear();
   Effect_Create(false, 10, 2, 0, 0, 0);
   for (int32_t i = 0; i < Above(); i++) {
-    const RParticle& p = Part(Effect_SystemAbove, i);
+    const RParticle& p = Part(w.Effect_SystemAbove, i);
     EXPECT_EQ(p.lifetime, 96);  // rain in a room 480 high
     EXPECT_GE(p.x, 0);
     EXPECT_LT(p.x, 1.2 * 640);
@@ -101,31 +102,32 @@ TEST_F(EffectTest, SettingsScaleWithTheSpeedFactor) {
   Effect_Clear();
   Effect_Create(true, 4, 1, 0, 200, 200);  // smoke within 15 of its place
   for (int32_t i = 0; i < Below(); i++) {
-    const RParticle& p = Part(Effect_SystemBelow, i);
+    const RParticle& p = Part(w.Effect_SystemBelow, i);
     EXPECT_GE(p.x, 185);
     EXPECT_LT(p.x, 215);
     EXPECT_GE(p.y, 185);
     EXPECT_LT(p.y, 215);
   }
-  const RParticleType& ellipse = *Particle_Type_Get(Effect_Global.Effect_Types.ellipse[1]);
+  const RParticleType& ellipse = *Particle_Type_Get(w.Effect_Types.ellipse[1]);
   Effect_Create(true, 2, 1, 0, 0, 0);
   EXPECT_EQ(ellipse.yscale, 0.5);
   EXPECT_EQ(ellipse.shape, 6);
 }
 
 TEST_F(EffectTest, UnknownKindsMakeNothingAndDestroyedSystemsAreMadeAgain) {
+  RWorld& w = World();
   Effect_Create(true, 12, 0, 0, 0, 0);
   Effect_Create(false, -1, 0, 0, 0, 0);
-  EXPECT_TRUE(Particle_System_Exists(Effect_SystemBelow));
+  EXPECT_TRUE(Particle_System_Exists(w.Effect_SystemBelow));
   EXPECT_EQ(Below() + Above(), 0);
 
-  Particle_System_Destroy(Effect_SystemAbove);
+  Particle_System_Destroy(w.Effect_SystemAbove);
   Effect_Create(false, 1, 0, 0, 0, 0);
-  EXPECT_TRUE(Particle_System_Exists(Effect_SystemAbove));
-  EXPECT_EQ(Sys(Effect_SystemAbove).depth, Effect_DepthAbove);
+  EXPECT_TRUE(Particle_System_Exists(w.Effect_SystemAbove));
+  EXPECT_EQ(Sys(w.Effect_SystemAbove).depth, Effect_DepthAbove);
   EXPECT_EQ(Above(), 1);
 
-  Particle_Type_Destroy(Effect_Global.Effect_Types.ring[0]);  // not made again
+  Particle_Type_Destroy(w.Effect_Types.ring[0]);  // not made again
   Effect_Create(false, 1, 0, 0, 0, 0);
   EXPECT_EQ(Above(), 1);
   Effect_Create(false, 1, 1, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "graphics/world/Particle_Effect.h"
 #include "graphics/world/Particle_Main.h"
 #include "graphics/world/Particle_Parts.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
 
@@ -16,14 +17,10 @@ class ParticleTest : public testing::Test {
   static constexpr uint32_t kSeed = 20240611;
 
   void SetUp() override {
-    Particle_Global_Reset();
-    Effect_Global_Reset();
+    World_Reset();
     Foundation().Random_Seed = kSeed;
   }
-  void TearDown() override {
-    Particle_Global_Reset();
-    Effect_Global_Reset();
-  }
+  void TearDown() override { World_Reset(); }
 
   static RParticleSystem& Sys(int32_t ps) { return *Particle_System_Get(ps); }
   static RParticle& Part(int32_t ps, int32_t i) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/signal/Signal.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Color.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Round.h"
@@ -295,13 +296,13 @@ TEST_F(ParticleTest, TypesReuseTheirSlotsAndSettersKeepWhatTheyDoNotSet) {
   EXPECT_FALSE(Particle_Type_Exists(-1));
   EXPECT_FALSE(Particle_Type_Exists(2));
   Particle_Type_Set_Life(a, 1, 1);  // nothing for a destroyed type
-  EXPECT_EQ(Particle_Types[size_t(a)].lifemin, 100);
+  EXPECT_EQ(World().Particle_Types[size_t(a)].lifemin, 100);
   EXPECT_EQ(Particle_Type_Create(), a);
 }
 
 TEST_F(ParticleTest, SystemsReuseTheirSlotsAndUpdateByThemselvesUnlessTold) {
   const int32_t a = Particle_System_Create(), b = Particle_System_Create(), t = NewType();
-  EXPECT_TRUE(Particle_ShapesReady);
+  EXPECT_TRUE(World().Particle_ShapesReady);
   Particle_System_Set_Depth(a, 7);
   Particle_System_Set_Position(a, 3, 4);
   Particle_System_Set_Draw_Order(a, false);

@@ -13,7 +13,7 @@
 #include "run/Event_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Sprite_Main.h"
@@ -38,20 +38,20 @@ class RoomDraw : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     GR_Window_Set_Region_Size(320, 240, true);
-    Object_List.Clear();
-    Sprite_List.Clear();
-    Background_List.Clear();
+    World().Object_List.Clear();
+    World().Sprite_List.Clear();
+    World().Background_List.Clear();
     room.r_width = 320;
     room.r_height = 240;
     room.r_color = kRoomBlue;
-    Run_CurrentRoom = &room;
+    World().Run_CurrentRoom = &room;
   }
   void TearDown() override {
-    Run_Global_Reset();
+    World_Reset();
     room.Clear();
-    Object_List.Clear();
-    Sprite_List.Clear();
-    Background_List.Clear();
+    World().Object_List.Clear();
+    World().Sprite_List.Clear();
+    World().Background_List.Clear();
     GR_Window_Clear_View_Ports();
     GraphicsTest::TearDown();
   }
@@ -62,9 +62,9 @@ class RoomDraw : public GraphicsTest {
     const TPicture pic = Solid(w, h, col);
     spr->CreateFromBitmap(&pic, 0, false, xo, yo);
     auto obj = std::make_unique<CObject>();
-    obj->o_spriteindex = Sprite_List.Append(std::move(spr), "spr");
+    obj->o_spriteindex = World().Sprite_List.Append(std::move(spr), "spr");
     obj->o_depth = depth;
-    return Object_List.Append(std::move(obj), "obj");
+    return World().Object_List.Append(std::move(obj), "obj");
   }
   // A background whose left half is `left` and right half `right`.
   int32_t Background(int w, int h, uint32_t left, uint32_t right) {
@@ -73,7 +73,7 @@ class RoomDraw : public GraphicsTest {
       for (int x = w / 2; x < w; x++) bm.SetPixel(x, y, right);
     auto back = std::make_unique<CBackground>();
     back->CreateFromBitmap(bm.CreateBitmap().get(), false, false);
-    return Background_List.Append(std::move(back), "back");
+    return World().Background_List.Append(std::move(back), "back");
   }
   CView& View(int i, int xview, int yview, int wview, int hview, int xport, int yport, int wport,
               int hport) {
@@ -90,7 +90,7 @@ class RoomDraw : public GraphicsTest {
 };
 
 TEST_F(RoomDraw, RoomColourAndBackgroundLayers) {
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(0, 0), kBlue);
   EXPECT_EQ(Pixel(319, 239), kBlue);
 
@@ -105,7 +105,7 @@ TEST_F(RoomDraw, RoomColourAndBackgroundLayers) {
   once.index = Background(8, 8, kYellow, kYellow);
   once.x = 100, once.y = 100;
   once.htiled = once.vtiled = false;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(2, 0), kGreen);  // the copy left of the position
   EXPECT_EQ(Pixel(5, 3), kRed);
   EXPECT_EQ(Pixel(13, 3), kGreen);
@@ -121,7 +121,7 @@ TEST_F(RoomDraw, RoomColourAndBackgroundLayers) {
   once.visible = false;
   room.GetBackground(2)->visible = true;
   room.GetBackground(2)->index = 99;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(5, 3), kRed);
   EXPECT_EQ(Pixel(17, 3), kRed);
   EXPECT_EQ(Pixel(22, 3), 0xFF000000u);  // green drawn in red only
@@ -136,7 +136,7 @@ TEST_F(RoomDraw, RoomColourAndBackgroundLayers) {
   front.htiled = front.vtiled = false;
   room.AddInstance(0, 0, Object(kRed));
   GR_Draw_Clear(0x00FF00);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(4, 4), kWhite);
   EXPECT_EQ(Pixel(50, 50), kGreen);
 }
@@ -153,7 +153,7 @@ TEST_F(RoomDraw, InstancesAtTheirPositions) {
   CInstance* marked = room.AddInstance(250, 150, obj);
   marked->SetMarked(true);
   room.AddInstance(20, 20, obj)->SetSpriteIndex(-1);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(97, 47), kRed);
   EXPECT_EQ(Pixel(103, 53), kRed);
   EXPECT_EQ(Pixel(95, 50), kBlue);
@@ -184,7 +184,7 @@ TEST_F(RoomDraw, TilesAndInstancesByDecreasingDepth) {
   tile.x = 300, tile.y = 200;
   tile.visible = false;
   room.AddTile(tile);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(50, 50), kYellow);
   EXPECT_EQ(Pixel(43, 43), kWhite);  // tile over green at equal depth
   EXPECT_EQ(Pixel(56, 56), kGreen);
@@ -198,6 +198,7 @@ TEST_F(RoomDraw, TilesAndInstancesByDecreasingDepth) {
 }
 
 TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
+  RWorld& w = World();
   Code_Function_Add("room_draw_paint", Paint, 0);
   int32_t paint = -1;
   ASSERT_TRUE(Code_Function_Find("room_draw_paint", paint));
@@ -205,22 +206,22 @@ TEST_F(RoomDraw, DrawEventReplacesTheSprite) {
   CAction action;
   action.act_exetype = aeFunction;
   action.act_functionid = paint;
-  CEvent& draw = *Object_List.Get(parent)->CreateEvent(etDraw, 0);
+  CEvent& draw = *w.Object_List.Get(parent)->CreateEvent(etDraw, 0);
   draw.AddCodeAction("");
   *draw.GetAction(0) = std::move(action);
   const int32_t child = Object(kGreen, 16, 16);
-  Object_List.Get(child)->o_parent = parent;
+  w.Object_List.Get(child)->o_parent = parent;
   room.AddInstance(100, 100, parent);
   room.AddInstance(200, 100, child);
   room.AddInstance(20, 20, Object(kYellow, 16, 16));
-  Run_EventType = 3;
-  GR_Screen_Redraw();
+  w.Run_EventType = 3;
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(101, 101), kWhite);
   EXPECT_EQ(Pixel(110, 110), kBlue);   // no sprite under the draw event
   EXPECT_EQ(Pixel(201, 101), kWhite);  // inherited from the parent
   EXPECT_EQ(Pixel(210, 110), kBlue);
   EXPECT_EQ(Pixel(30, 30), kYellow);
-  EXPECT_EQ(Run_EventType, 3);
+  EXPECT_EQ(w.Run_EventType, 3);
 }
 
 // Visibility is read as the walk reaches each instance, past runs of hidden ones: a draw event
@@ -240,7 +241,7 @@ TEST_F(RoomDraw, ADrawEventShowsAndHidesTheInstancesAfterIt) {
   CAction action;
   action.act_exetype = aeFunction;
   action.act_functionid = swap;
-  CEvent& draw = *Object_List.Get(first)->CreateEvent(etDraw, 0);
+  CEvent& draw = *World().Object_List.Get(first)->CreateEvent(etDraw, 0);
   draw.AddCodeAction("");
   *draw.GetAction(0) = std::move(action);
   room.AddInstance(0, 0, first);
@@ -250,13 +251,13 @@ TEST_F(RoomDraw, ADrawEventShowsAndHidesTheInstancesAfterIt) {
   Shown->SetVisible(false);
   Hidden = room.AddInstance(150, 50, yellow);
   CInstance* last = room.AddInstance(250, 50, green);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(52, 52), kYellow);
   EXPECT_EQ(Pixel(152, 52), kBlue);
   EXPECT_EQ(Pixel(252, 52), kGreen);
   EXPECT_EQ(Pixel(12, 102), kBlue);
   last->SetVisible(false);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(252, 52), kBlue);
 }
 
@@ -276,13 +277,14 @@ TEST_F(RoomDraw, InThreeDModeInstancesStayInFrontOfTheBackgrounds) {
   layer.visible = true;
   layer.index = Background(8, 8, kGreen, kGreen);
   room.AddInstance(100, 100, Object(kRed, 8, 8, 0, 0, 50000));
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(103, 103), kRed);
   EXPECT_EQ(Pixel(120, 120), kGreen);
   GR_D3D_Set_Perspective(true);
 }
 
 TEST_F(RoomDraw, CursorSpriteOverEverythingAtTheMouse) {
+  RWorld& w = World();
   GR_Window_Set_Region_Scale(false, 1);
   GR_Window_Set_Rectangle(0, 0, 320, 240);
   GR_Window_Set_Visible(true);
@@ -294,15 +296,15 @@ TEST_F(RoomDraw, CursorSpriteOverEverythingAtTheMouse) {
   const TPicture red = Solid(6, 6, kRed), green = Solid(6, 6, kGreen);
   cursor->CreateFromBitmap(&red, 0, false, 0, 0);
   cursor->AddFromBitmap(&green, false, false);
-  Run_CursorSprite = Sprite_List.Append(std::move(cursor), "cursor");
-  Run_StepCount = 3;
+  w.Run_CursorSprite = w.Sprite_List.Append(std::move(cursor), "cursor");
+  w.Run_StepCount = 3;
   room.AddInstance(195, 95, Object(kYellow, 16, 16, 0, 0, -1000));
   CBack& front = *room.GetBackground(0);
   front.visible = front.foreground = true;
   front.index = Background(8, 8, kWhite, kWhite);
   front.x = 204, front.y = 104;
   front.htiled = front.vtiled = false;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(201, 101), kGreen);
   EXPECT_EQ(Pixel(205, 105), kGreen);  // over the foreground
   EXPECT_EQ(Pixel(197, 97), kYellow);
@@ -318,7 +320,7 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
   View(0, 0, 0, 160, 240, 0, 0, 160, 240);
   View(1, 400, 0, 160, 240, 160, 0, 160, 240);
   GR_Window_Set_Color(0x00FF00);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(25, 25), kRed);
   EXPECT_EQ(Pixel(185, 105), kRed);  // 420 - 400 + 160
   EXPECT_EQ(Pixel(185, 25), kBlue);
@@ -328,11 +330,11 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
   EXPECT_EQ(d.GR_Window_ViewPorts[1].xview, 400);
   EXPECT_EQ(d.GR_Window_ViewPorts[1].xport, 160);
   EXPECT_FALSE(d.GR_Window_ViewPorts[2].used);
-  EXPECT_EQ(Run_ViewCurrent, 0);
+  EXPECT_EQ(World().Run_ViewCurrent, 0);
 
   // A narrower view 1 leaves the window colour beside it; a scaled port stretches its view.
   View(1, 400, 100, 80, 60, 160, 0, 160, 120);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_EQ(Pixel(300, 200), kGreen);
   EXPECT_EQ(Pixel(200, 200), kGreen);
   EXPECT_EQ(Pixel(161, 1), kBlue);
@@ -342,7 +344,7 @@ TEST_F(RoomDraw, TwoViewsSideBySide) {
 
   // Views switched off: view ports cleared, the room drawn over the whole region.
   room.r_enableviews = false;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   EXPECT_FALSE(d.GR_Window_ViewPorts[0].used);
   EXPECT_EQ(Pixel(300, 10), kBlue);
 }
@@ -359,7 +361,7 @@ TEST_F(RoomDraw, TurnedViewCoversItsCorners) {
       room.AddTile(tile);
     }
   View(0, 0, 0, 320, 240, 0, 0, 320, 240).angle = 30;
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(room);
   for (auto [x, y] : {std::pair{1, 1}, {318, 1}, {1, 238}, {318, 238}, {160, 120}})
     EXPECT_EQ(Pixel(x, y), kWhite) << x << "," << y;
 }
@@ -394,7 +396,7 @@ TEST_F(RoomDraw, ViewsFollowAnInstance) {
     v.vborder = 0;
     v.index = obj;
     inst->SetPosition(c.x, 200);
-    GR_Screen_Update_Views();
+    GR_Screen_Update_Views(room);
     EXPECT_EQ(v.xview, c.expect) << c.what;
     EXPECT_EQ(Device().GR_Window_ViewPorts[0].xview, c.expect) << c.what;
   }
@@ -405,19 +407,20 @@ TEST_F(RoomDraw, ViewsFollowAnInstance) {
   CView& v = View(0, 100, 100, 320, 240, 0, 0, 320, 240);
   v.index = other->i_id;
   v.hborder = v.vborder = 200;
-  GR_Screen_Update_Views();
+  GR_Screen_Update_Views(room);
   EXPECT_EQ(v.xview, 680);
   EXPECT_EQ(v.yview, 760);
   other->SetMarked(true);
   v.xview = v.yview = 5;
-  GR_Screen_Update_Views();
+  GR_Screen_Update_Views(room);
   EXPECT_EQ(v.xview, 5);
   v.index = 77;
-  GR_Screen_Update_Views();
+  GR_Screen_Update_Views(room);
   EXPECT_EQ(v.xview, 5);
 }
 
 TEST_F(RoomDraw, CaptionShowsScoreLivesAndHealth) {
+  RWorld& w = World();
   room.r_caption = "Room";
   struct Case {
     bool show, set;
@@ -433,15 +436,15 @@ TEST_F(RoomDraw, CaptionShowsScoreLivesAndHealth) {
       {false, false, 0, true, true, 2.5, "Room Lives: 3 Health: 2"},
       {true, true, 7, true, true, 99.6, "Room Score: 7 Lives: 3 Health: 100"},
   };
-  Run_Lives = 3;
+  w.Run_Lives = 3;
   for (const Case& c : cases) {
-    Run_ShowScore = c.show;
-    Run_ShowScoreSet = c.set;
-    Run_Score = c.score;
-    Run_ShowLives = c.lives;
-    Run_ShowHealth = c.health;
-    Run_Health = c.hp;
-    GR_Screen_Redraw();
+    w.Run_ShowScore = c.show;
+    w.Run_ShowScoreSet = c.set;
+    w.Run_Score = c.score;
+    w.Run_ShowLives = c.lives;
+    w.Run_ShowHealth = c.health;
+    w.Run_Health = c.hp;
+    GR_Screen_Redraw(room);
     EXPECT_EQ(GR_Window_Get_Caption(), c.expect);
   }
 }
@@ -449,7 +452,7 @@ TEST_F(RoomDraw, CaptionShowsScoreLivesAndHealth) {
 TEST_F(RoomDraw, RegionFitsTheViews) {
   room.r_width = 200;
   room.r_height = 100;
-  GR_Screen_Fit_Region_To_Views();
+  GR_Screen_Fit_Region_To_Views(room);
   EXPECT_EQ(GR_Window_Get_Region_Width(), 200);
   EXPECT_EQ(GR_Window_Get_Region_Height(), 100);
   int w, h;
@@ -460,7 +463,7 @@ TEST_F(RoomDraw, RegionFitsTheViews) {
   View(1, 0, 0, 100, 100, 100, 20, 140, 60);
   CView& hidden = View(2, 0, 0, 100, 100, 0, 0, 900, 900);
   hidden.visible = false;
-  GR_Screen_Fit_Region_To_Views();
+  GR_Screen_Fit_Region_To_Views(room);
   EXPECT_EQ(GR_Window_Get_Region_Width(), 240);
   EXPECT_EQ(GR_Window_Get_Region_Height(), 80);
   GR_D3D_Get_Region_Size(w, h);

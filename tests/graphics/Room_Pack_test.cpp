@@ -5,7 +5,7 @@
 
 #include "graphics/world/Room_Draw.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
@@ -34,12 +34,12 @@ class RoomPack : public GraphicsTest {
     packer.SetUp();
   }
   void TearDown() override {
-    Run_CurrentRoom = nullptr;
+    World().Run_CurrentRoom = nullptr;
     room.reset();
-    Room_List.Clear();
-    Object_List.Clear();
-    Sprite_List.Clear();
-    Background_List.Clear();
+    World().Room_List.Clear();
+    World().Object_List.Clear();
+    World().Sprite_List.Clear();
+    World().Background_List.Clear();
     GR_Window_Clear_View_Ports();
     packer.TearDown();
     GraphicsTest::TearDown();
@@ -60,13 +60,13 @@ TEST_F(RoomPack, PackedRoomDrawsThroughTwoViews) {
   Sprite_InitTextures();
   Background_InitTextures();
   room = std::make_unique<CRoom>();
-  room->Assign(Room_List.Get(Room_First()));
-  Run_CurrentRoom = room.get();
+  room->Assign(World().Room_List.Get(Room_First()));
+  World().Run_CurrentRoom = room.get();
 
-  GR_Screen_Fit_Region_To_Views();
+  GR_Screen_Fit_Region_To_Views(*room);
   EXPECT_EQ(GR_Window_Get_Region_Width(), 320);
   EXPECT_EQ(GR_Window_Get_Region_Height(), 120);
-  GR_Screen_Redraw();
+  GR_Screen_Redraw(*room);
   EXPECT_EQ(GR_Window_Get_Caption(), "Views");
   for (const RRoomViewsPixel& e : RoomViews_Pixels)
     EXPECT_EQ(Pixel(e.x, e.y), e.colour) << e.x << "," << e.y;

@@ -309,8 +309,12 @@ TEST_F(SoundEngine, ALoopingMultimediaFileRestartsAfterItsLength) {
   EXPECT_TRUE(m.SND_LoopTimer->Enabled());
   EXPECT_EQ(m.SND_LoopTimer->Interval(), 60);
   device.Take();
-  Sound_Wait(0.1);
-  std::vector<std::string> calls = device.Take();
+  // The timer's first restart, however late a busy machine lets it come.
+  std::vector<std::string> calls;
+  for (int i = 0; i < 1000 && calls.size() < 2; i++) {
+    Sound_Wait(0.01);
+    for (std::string& call : device.Take()) calls.push_back(std::move(call));
+  }
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls[0], "player rewind");
   EXPECT_EQ(calls[1], "player play");

@@ -12,6 +12,7 @@
 #include "code/Script_Context.h"
 #include "functions/Function_Main.h"
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_Random.h"
@@ -32,7 +33,7 @@ class ActionFunctions : public StepWorldTest {
     Function_RegisterAll();
     block = AddSpriteObject(true);
     wall = AddSpriteObject(true);
-    Object_List.Get(wall)->o_solid = true;
+    World().Object_List.Get(wall)->o_solid = true;
   }
   void TearDown() override {
     Windows_Reset();
@@ -283,7 +284,7 @@ TEST_F(ActionFunctions, TheRelativeFlagMakesCoordinatesOffsetsAndAddsValues) {
       room->ClearInstances();
       Scene scene{room->AddInstance(100, 50, block), room->AddInstance(0, 0, block), room.get()};
       if (c.before) c.before(scene.self);
-      Action_Relative = relative;
+      World().Action_Relative = relative;
       const RValue r = Call(c.name, scene.self, c.args);
       EXPECT_EQ(Reported(), "");
       EXPECT_DOUBLE_EQ(c.read ? c.read(scene) : r.val, relative ? c.on : c.off);
@@ -475,27 +476,28 @@ TEST_F(ActionFunctions, CreateWithMotionMovesBeforeTheCreateEvent) {
 }
 
 TEST_F(ActionFunctions, ReplaceSpriteTakesSpriteFilesByTheirExtensionInAnyCase) {
+  RWorld& w = World();
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("action_replace_" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
   CInstance* self = room->AddInstance(0, 0, block);
-  const int32_t ind = Sprite_List.AddEmpty();
+  const int32_t ind = w.Sprite_List.AddEmpty();
   // The same picture under two names: as a picture it loads, as a sprite file it cannot.
   for (const char* name : {"pic.png", "pic.CVSPR"})
     ASSERT_TRUE(TBitmap32(4, 2, 0xFF0000FF).SaveToImageFile((folder / name).string()));
   Call("action_replace_sprite", self, {R(ind), S((folder / "pic.CVSPR").string()), R(1)});
-  EXPECT_EQ(Sprite_List.Get(ind)->Count(), 0);
+  EXPECT_EQ(w.Sprite_List.Get(ind)->Count(), 0);
   Call("action_replace_sprite", self, {R(ind), S((folder / "pic.png").string()), R(1)});
-  EXPECT_EQ(Sprite_List.Get(ind)->Count(), 1);
+  EXPECT_EQ(w.Sprite_List.Get(ind)->Count(), 1);
   Call("action_replace_sprite", self, {R(ind), S((folder / "none.png").string()), R(1)});
   EXPECT_EQ(Reported(), "File does not exist.");
-  Sprite_List.Clear();
+  w.Sprite_List.Clear();
   std::filesystem::remove_all(folder);
 }
 
 TEST_F(ActionFunctions, SecureModeOpensNoWebPageInEitherPlace) {
   CInstance* self = room->AddInstance(0, 0, block);
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   for (double where : {0.0, 1.0}) {
     Call("action_splash_web", self, {S("http://localhost/"), R(where)});
     EXPECT_EQ(Reported(), "In secure mode you cannot open webpages.") << where;

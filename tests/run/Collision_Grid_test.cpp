@@ -12,6 +12,7 @@
 #include "run/Event_Action.h"
 #include "run/Run_Command.h"
 #include "run/Run_Handle_Collision.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "runner/resources/Room_Main.h"
 #include "tests/run/Event_World.h"
@@ -45,8 +46,8 @@ void Collide(CInstance& a, CInstance& b) {
   }
 }
 void ReferenceCollisions() {
-  CRoom* room = Run_CurrentRoom;
-  for (const TColPair& pair : Object_ColPairs) {
+  CRoom* room = World().Run_CurrentRoom;
+  for (const TColPair& pair : World().Object_ColPairs) {
     const bool same = pair.obj1 == pair.obj2;
     const int32_t na = room->Obj_Number(pair.obj1);
     for (int32_t ia = 0; ia < na; ia++) {
@@ -98,7 +99,7 @@ void Flip(CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
 }
 void Kill(CInstance*, CInstance* other, int32_t, RValue*, RValue&) { Instance_Destroy(other); }
 void Spawn(CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
-  if (Run_CurrentRoom->Number() >= 500) return;  // the worlds stay small
+  if (World().Run_CurrentRoom->Number() >= 500) return;  // the worlds stay small
   Log("+" +
       Id(Instance_Create(self->x() + Real(-20, 20), self->y() + Real(-20, 20), Pick(ObjectCount))));
 }
@@ -112,7 +113,7 @@ void Shape(CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
 }
 void Sleep(CInstance*, CInstance* other, int32_t, RValue*, RValue&) {
   other->i_deactivated = true;
-  Run_CurrentRoom->UpdateActive();
+  World().Run_CurrentRoom->UpdateActive();
 }
 void Probe(CInstance* self, CInstance*, int32_t, RValue*, RValue&) {
   const double x = self->x() + Real(-16, 16), y = self->y() + Real(-16, 16);
@@ -156,17 +157,17 @@ class CollisionGridTest : public WorldTest {
   // Objects with parents, sprites and solid flags; collision events whose actions log and do
   // some of the above.
   static void MakeObjects(std::mt19937& random, bool effects) {
-    Object_List.Clear();
+    World().Object_List.Clear();
     ObjectCount = 1 + static_cast<int>(random() % 4);
     static const char* kEffects[] = {"jump",  "flip",  "kill",  "spawn",
                                      "morph", "shape", "sleep", "probe"};
     for (int o = 0; o < ObjectCount; o++) {
       const int32_t obj =
           AddObject(o > 0 && random() % 3 == 0 ? static_cast<int32_t>(random() % o) : -1);
-      Object_List.Get(obj)->o_spriteindex =
+      World().Object_List.Get(obj)->o_spriteindex =
           static_cast<int32_t>(random() % (Sprites.size() + 1)) - 1;
-      Object_List.Get(obj)->o_solid = random() % 3 == 0;
-      Object_List.Get(obj)->o_depth = static_cast<int32_t>(random() % 3);
+      World().Object_List.Get(obj)->o_solid = random() % 3 == 0;
+      World().Object_List.Get(obj)->o_depth = static_cast<int32_t>(random() % 3);
     }
     for (int o = 0; o < ObjectCount; o++)
       for (int t = 0; t < ObjectCount; t++) {
@@ -209,8 +210,8 @@ class CollisionGridTest : public WorldTest {
   void MakeWorld(uint32_t seed, bool effects) {
     std::mt19937 random(seed);
     room = std::make_unique<CRoom>();
-    Run_CurrentRoom = room.get();
-    Instance_LastId = 100000;
+    World().Run_CurrentRoom = room.get();
+    World().Instance_LastId = 100000;
     MakeSprites(random);
     MakeObjects(random, effects);
     MakeInstances(random);
@@ -237,7 +238,7 @@ TEST_F(CollisionGridTest, TheStepMatchesTheWalkOverEveryPair) {
   int withEvents = 0;
   for (uint32_t seed = 1; seed <= Seeds(400); seed++) {
     MakeWorld(seed, seed % 4 != 0);
-    Run_HandleCollisions();
+    Run_HandleCollisions(*room);
     const std::string log = World_Log, state = State();
     MakeWorld(seed, seed % 4 != 0);
     ReferenceCollisions();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/Run_Handle_Collision.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "tests/run/Event_World.h"
 
@@ -43,8 +44,8 @@ class CollisionTest : public WorldTest {
 
   int32_t SpriteObject(bool solid) {
     const int32_t obj = AddObject();
-    Object_List.Get(obj)->o_spriteindex = 0;
-    Object_List.Get(obj)->o_solid = solid;
+    World().Object_List.Get(obj)->o_spriteindex = 0;
+    World().Object_List.Get(obj)->o_solid = solid;
     return obj;
   }
   // An instance that moved from xprevious to x on the line y = 0 with that speed.
@@ -75,7 +76,7 @@ TEST_F(CollisionTest, SolidInstancesAreSeparated) {
   };
   for (const Case& c : cases) {
     room->ClearInstances();
-    Object_List.Clear();
+    World().Object_List.Clear();
     const int32_t p = SpriteObject(c.solid), q = SpriteObject(false);
     if (c.reverse) {
       AddActions(p, etCollision, q, FunctionAction("x"), FunctionAction("reverse"));
@@ -88,7 +89,7 @@ TEST_F(CollisionTest, SolidInstancesAreSeparated) {
     CInstance* a = Moved(p, 0, 8);
     CInstance* b = Moved(q, 30, 14);
     World_Log.clear();
-    Run_HandleCollisions();
+    Run_HandleCollisions(*room);
     const std::string seen = std::string(c.seen);
     EXPECT_EQ(World_Log, Id(a) + "@" + seen.substr(0, seen.find(' ')) + " " + Id(b) + "@" +
                              seen.substr(seen.find(' ') + 1) + " ")
@@ -109,7 +110,7 @@ TEST_F(CollisionTest, SameObjectPairsAreVisitedOnce) {
   CInstance* c = room->AddInstance(8, 0, obj);
   room->AddInstance(4, 0, obj)->SetMarked(true);
   room->AddInstance(100, 0, obj);
-  Run_HandleCollisions();
+  Run_HandleCollisions(*room);
   const std::string ia = Id(a), ib = Id(b), ic = Id(c);
   EXPECT_EQ(World_Log, ia + "/" + ib + " " + ib + "/" + ia + " " + ia + "/" + ic + " " + ic + "/" +
                            ia + " " + ib + "/" + ic + " " + ic + "/" + ib + " ");
@@ -128,7 +129,7 @@ TEST_F(CollisionTest, AnInstanceMarkedByItsEventStopsColliding) {
   CInstance* a = room->AddInstance(0, 0, obj);
   CInstance* k1 = room->AddInstance(2, 0, killer);
   room->AddInstance(4, 0, killer);
-  Run_HandleCollisions();
+  Run_HandleCollisions(*room);
   EXPECT_EQ(World_Log, Id(a) + "/" + Id(k1) + " " + Id(k1) + "/" + Id(a) + " ");
 }
 

@@ -8,6 +8,7 @@
 #include "code/Script_Context.h"
 #include "run/Event_Action.h"
 #include "run/Event_Main.h"
+#include "run/World_Context.h"
 #include "runner/resources/TimeLine_Main.h"
 #include "tests/run/Event_World.h"
 
@@ -91,10 +92,10 @@ TEST_F(EventActionTest, ActionListsRunByTheirStructure) {
   AddObject();
   CInstance* inst = room->AddInstance(0, 0, 0);
   for (const ListCase& c : cases) {
-    Object_List.Get(0)->Clear();
+    World().Object_List.Get(0)->Clear();
     AddActions(0, etStep, 0, Actions(c.list));
     World_Log.clear();
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    World().Run_PendingRoomChange = Run_RoomChangeNone;
     Event_Perform(inst, inst, etStep, 0);
     EXPECT_EQ(World_Log, c.log) << c.list;
   }
@@ -134,6 +135,7 @@ TEST_F(EventActionTest, AppliesToSelfOtherAndObjects) {
 // a collision event is also found through the other object's parents; the context is restored
 // after a nested event.
 TEST_F(EventActionTest, EventsRunThroughParentsWithTheirContext) {
+  RWorld& w = World();
   Code_Function_Add(
       "nest",
       [](CInstance* self, CInstance* other, int32_t, RValue*, RValue&) {
@@ -142,7 +144,7 @@ TEST_F(EventActionTest, EventsRunThroughParentsWithTheirContext) {
       0);
   const int32_t base = AddObject(), obj = AddObject(base), target = AddObject(),
                 targetChild = AddObject(target);
-  Object_List.Get(obj)->CreateEvent(etCreate, 0);  // stored, but without actions
+  w.Object_List.Get(obj)->CreateEvent(etCreate, 0);  // stored, but without actions
   AddActions(base, etCreate, 0, FunctionAction("context"));
   AddActions(obj, etCollision, target, FunctionAction("context"));
   AddActions(obj, etOther, 10, FunctionAction("context"));
@@ -151,43 +153,44 @@ TEST_F(EventActionTest, EventsRunThroughParentsWithTheirContext) {
   CInstance* inst = room->AddInstance(0, 0, obj);
   CInstance* hit = room->AddInstance(0, 0, targetChild);
 
-  Run_EventObject = 7;
-  Run_EventType = 8;
-  Run_EventNumber = 9;
+  w.Run_EventObject = 7;
+  w.Run_EventType = 8;
+  w.Run_EventNumber = 9;
   Event_Perform(inst, inst, etCreate, 0);
   Event_Perform(inst, hit, etCollision, targetChild);
   Event_Perform(inst, inst, etStep, 2);
   Event_Perform(nullptr, inst, etStep, 2);
   EXPECT_EQ(World_Log, "0,0,0 1,4,3 1,3,2 1,7,10 1,3,2 ");
-  EXPECT_EQ(Run_EventObject, 7);
-  EXPECT_EQ(Run_EventType, 8);
-  EXPECT_EQ(Run_EventNumber, 9);
+  EXPECT_EQ(w.Run_EventObject, 7);
+  EXPECT_EQ(w.Run_EventType, 8);
+  EXPECT_EQ(w.Run_EventNumber, 9);
 }
 
 // A moment runs with the time line, 100000 and its step as the context; a moment or time line
 // that does not exist runs nothing.
 TEST_F(EventActionTest, TimeLineMoments) {
-  TimeLine_List.Clear();
-  CTimeLine& timeline = *TimeLine_List.Get(TimeLine_List.AddEmpty());
+  RWorld& w = World();
+  w.TimeLine_List.Clear();
+  CTimeLine& timeline = *w.TimeLine_List.Get(w.TimeLine_List.AddEmpty());
   timeline.AddMoment(7);
   timeline.AddMoment(3);
   std::vector<CAction> actions;
   actions.push_back(FunctionAction("context"));
   Append(*timeline.GetEvent(timeline.Find(7)), std::move(actions));
   CInstance* inst = room->AddInstance(0, 0, AddObject());
-  Run_EventType = 8;
+  w.Run_EventType = 8;
   for (int32_t moment : {0, 1, 2, -1}) Event_PerformTimeLine(inst, inst, 0, moment);
   Event_PerformTimeLine(inst, inst, 1, 1);
   EXPECT_EQ(World_Log, "0,100000,7 ");
-  EXPECT_EQ(Run_EventType, 8);
-  TimeLine_List.Clear();
+  EXPECT_EQ(w.Run_EventType, 8);
+  w.TimeLine_List.Clear();
 }
 
 TEST_F(EventActionTest, PerformAllVisitsTheInstancesPresentAtTheStart) {
   Code_Function_Add(
       "spawn",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-        Run_CurrentRoom->AddInstance(0, 0, 0);
+        World().Run_CurrentRoom->AddInstance(0, 0, 0);
       },
       0);
   const int32_t obj = AddObject();
@@ -195,17 +198,15 @@ TEST_F(EventActionTest, PerformAllVisitsTheInstancesPresentAtTheStart) {
   CInstance* a = room->AddInstance(0, 0, obj);
   room->AddInstance(0, 0, obj)->SetMarked(true);
   CInstance* c = room->AddInstance(0, 0, obj);
-  Event_PerformAll(etOther, 10);
+  Event_PerformAll(*room, etOther, 10);
   const std::string ia = std::to_string(a->i_id), ic = std::to_string(c->i_id);
   EXPECT_EQ(World_Log, ia + "/" + ia + " " + ic + "/" + ic + " ");
   EXPECT_EQ(room->Number(), 5);
 
   World_Log.clear();
-  Run_PendingRoomChange = Run_RoomChangeEnd;
-  Event_PerformAll(etOther, 10);
-  Run_PendingRoomChange = Run_RoomChangeNone;
-  Run_CurrentRoom = nullptr;
-  Event_PerformAll(etOther, 10);
+  World().Run_PendingRoomChange = Run_RoomChangeEnd;
+  Event_PerformAll(*room, etOther, 10);
+  World().Run_PendingRoomChange = Run_RoomChangeNone;
   EXPECT_EQ(World_Log, "");
 }
 
@@ -232,12 +233,12 @@ TEST_F(EventActionTest, ArgumentsAndTheRelativeFlag) {
   CInstance* inst = room->AddInstance(0, 0, obj);
   Script().Code_Arguments[0] = Code_String("kept");
   Script().Code_Arguments[1] = Code_Real(0);
-  Action_Relative = true;
+  World().Action_Relative = true;
   Event_Perform(inst, inst, etStep, 0);
   EXPECT_EQ(World_Log, "abRkeptr");
   EXPECT_EQ(Script().Code_Arguments[0].str, "kept");
   EXPECT_EQ(Script().Code_Arguments[1].kind, 0);
-  EXPECT_FALSE(Action_Relative);
+  EXPECT_FALSE(World().Action_Relative);
   Script().Code_Arguments[0] = Code_Real(0);
 }
 
@@ -252,11 +253,11 @@ TEST_F(EventActionTest, CodeWithoutArgumentsKeepsTheSlotsAndTheRelativeFlag) {
   AddActions(obj, etStep, 0, std::move(code));
   CInstance* inst = room->AddInstance(0, 0, obj);
   Script().Code_Arguments[0] = Code_String("outer");
-  Action_Relative = true;
+  World().Action_Relative = true;
   Event_Perform(inst, inst, etStep, 0);
   EXPECT_EQ(World_Log, "outerr");
   EXPECT_EQ(Script().Code_Arguments[0].str, "outer");
-  EXPECT_TRUE(Action_Relative);
+  EXPECT_TRUE(World().Action_Relative);
   Script().Code_Arguments[0] = Code_Real(0);
 }
 
@@ -283,7 +284,7 @@ TEST_F(EventActionTest, AFailingScriptIsReported) {
   EXPECT_NE(Script().Code_ErrorLast.find("In script s3:\rbroken"), std::string::npos)
       << Script().Code_ErrorLast;
   EXPECT_FALSE(Script().Code_ErrorPending);
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeNone);
 }
 
 }  // namespace

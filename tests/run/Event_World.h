@@ -16,7 +16,7 @@
 #include "run/Object_Class.h"
 #include "run/Object_Lists.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
@@ -33,18 +33,19 @@ inline void World_Who(CInstance* self, CInstance* other, int32_t, RValue*, RValu
   World_Log +=
       std::to_string(self ? self->i_id : -4) + "/" + std::to_string(other ? other->i_id : -4) + " ";
 }
-inline void World_Context(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-  World_Log += std::to_string(Run_EventObject) + "," + std::to_string(Run_EventType) + "," +
-               std::to_string(Run_EventNumber) + " ";
+inline void World_EventContext(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
+  RWorld& w = World();
+  World_Log += std::to_string(w.Run_EventObject) + "," + std::to_string(w.Run_EventType) + "," +
+               std::to_string(w.Run_EventNumber) + " ";
 }
 inline void World_Ask(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) {
   result = args[0];
 }
 inline void World_Stop(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-  Run_PendingRoomChange = 5;
+  World().Run_PendingRoomChange = 5;
 }
 inline void World_Relative(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-  World_Log += Action_Relative ? "R" : "r";
+  World_Log += World().Action_Relative ? "R" : "r";
 }
 
 inline int32_t World_FunctionId(const std::string& name) {
@@ -76,7 +77,7 @@ class WorldTest : public CodeTest {
     CodeTest::SetUp();
     Code_Function_Add("tag", World_Tag, 1);
     Code_Function_Add("who", World_Who, 0);
-    Code_Function_Add("context", World_Context, 0);
+    Code_Function_Add("context", World_EventContext, 0);
     Code_Function_Add("ask", World_Ask, 1);
     Code_Function_Add("stop", World_Stop, 0);
     Code_Function_Add("relative", World_Relative, 0);
@@ -84,25 +85,25 @@ class WorldTest : public CodeTest {
     f.ROptions.logerrors = false;
     Script().Code_Aborting = false;
     Script().Code_ErrorLast.clear();
-    Run_Global_Reset();
+    World_Reset();
     World_Log.clear();
-    Object_List.Clear();
+    World().Object_List.Clear();
     room = std::make_unique<CRoom>();
-    Run_CurrentRoom = room.get();
+    World().Run_CurrentRoom = room.get();
   }
   void TearDown() override {
-    Run_CurrentRoom = nullptr;
+    World().Run_CurrentRoom = nullptr;
     room.reset();
-    Object_List.Clear();
-    Object_ColPairs.clear();
+    World().Object_List.Clear();
+    World().Object_ColPairs.clear();
     Script().Code_Aborting = false;
-    Run_Global_Reset();
+    World_Reset();
     Instance_ResetWorld();
   }
 
   static int32_t AddObject(int32_t parent = -1) {
-    const int32_t ind = Object_List.AddEmpty();
-    Object_List.Get(ind)->o_parent = parent;
+    const int32_t ind = World().Object_List.AddEmpty();
+    World().Object_List.Get(ind)->o_parent = parent;
     return ind;
   }
   // Appends the actions to the event. An event appends only code actions, so each new one is
@@ -116,7 +117,7 @@ class WorldTest : public CodeTest {
   }
   static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb,
                             std::vector<CAction> actions) {
-    return Append(*Object_List.Get(obj)->CreateEvent(etype, enumb), std::move(actions));
+    return Append(*World().Object_List.Get(obj)->CreateEvent(etype, enumb), std::move(actions));
   }
   template <typename... Action>
   static CEvent& AddActions(int32_t obj, int32_t etype, int32_t enumb, CAction first,

@@ -6,7 +6,7 @@
 #include "code/Code_Error.h"
 #include "code/Script_Context.h"
 #include "run/Event_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
@@ -25,12 +25,12 @@ class ActionCompile : public CodeTest {
     f.ROptions.logerrors = false;
     Script().Code_Aborting = false;
     Script().Code_ErrorLast.clear();
-    Run_Global_Reset();
+    World_Reset();
   }
   void TearDown() override {
     Script().Code_Aborting = false;
-    Run_Global_Reset();
-    Object_List.Clear();
+    World_Reset();
+    World().Object_List.Clear();
   }
 
   static CAction Loaded(const TestAction& a) {
@@ -210,12 +210,13 @@ TEST_F(ActionCompile, CodeAndVariableActionsBecomeCode) {
 }
 
 TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
-  Object_List.Clear();
-  Object_List.AddEmpty();
-  Object_List.SetName(0, "obj_player");
-  Run_EventObject = 0;
-  Run_EventType = 3;
-  Run_EventNumber = 2;
+  RWorld& w = World();
+  w.Object_List.Clear();
+  w.Object_List.AddEmpty();
+  w.Object_List.SetName(0, "obj_player");
+  w.Run_EventObject = 0;
+  w.Run_EventType = 3;
+  w.Run_EventNumber = 2;
   struct Case {
     std::vector<TestAction> actions;
     const char* message;
@@ -227,7 +228,7 @@ TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
   };
   for (const Case& c : cases) {
     Script().Code_Aborting = false;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    w.Run_PendingRoomChange = Run_RoomChangeNone;
     CEvent e;
     CStream s = Written(WriteEvent, c.actions);
     ASSERT_TRUE(e.LoadFromStream(s));
@@ -239,6 +240,6 @@ TEST_F(ActionCompile, CompileFailuresAreFatalAndNameTheAction) {
                   0),
               0u)
         << Script().Code_ErrorLast;
-    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+    EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);
   }
 }

@@ -14,7 +14,7 @@
 #include "code/Variable_Main.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Object_Main.h"
@@ -58,21 +58,21 @@ class InstanceTest : public ::testing::Test {
     };
     Sprites[0] = Shape(32, 32, 16, 16, MASK_RECTANGLE);
     Sprites[1] = Shape(32, 32, 16, 16, MASK_ELLIPSE);
-    Object_List.Clear();
+    World().Object_List.Clear();
     AddObject(0, -1, 0, false, true, false);
     AddObject(1, -1, 0, false, true, false);
-    Path_List.Clear();
+    World().Path_List.Clear();
   }
   void TearDown() override {
     Instance_ResetWorld();
-    Path_List.Clear();
-    Object_List.Clear();
+    World().Path_List.Clear();
+    World().Object_List.Clear();
   }
 
   static int32_t AddObject(int32_t sprite, int32_t mask, int32_t depth, bool solid, bool visible,
                            bool persistent) {
-    const int32_t ind = Object_List.AddEmpty();
-    CObject* o = Object_List.Get(ind);
+    const int32_t ind = World().Object_List.AddEmpty();
+    CObject* o = World().Object_List.Get(ind);
     o->o_spriteindex = sprite;
     o->o_mask = mask;
     o->o_depth = depth;
@@ -84,8 +84,8 @@ class InstanceTest : public ::testing::Test {
 
   // An open straight path through the points, at speed 100 everywhere.
   static int32_t AddPath(std::initializer_list<std::pair<double, double>> points) {
-    int32_t ind = Path_List.AddEmpty();
-    CPath* path = Path_List.Get(ind);
+    int32_t ind = World().Path_List.AddEmpty();
+    CPath* path = World().Path_List.Get(ind);
     path->SetClosed(false);
     for (auto [x, y] : points) path->AddPoint(x, y, 100);
     return ind;
@@ -99,7 +99,7 @@ TEST_F(InstanceTest, CreateTakesTheObjectAndTheDefaults) {
   EXPECT_EQ(inst.spriteindex(), 1);
   EXPECT_EQ(inst.maskindex(), 0);
   EXPECT_EQ(inst.depth(), 7);
-  EXPECT_EQ(inst.obj(), Object_List.Get(object));
+  EXPECT_EQ(inst.obj(), World().Object_List.Get(object));
   EXPECT_TRUE(inst.i_solid);
   EXPECT_FALSE(inst.visible());
   EXPECT_TRUE(inst.i_persistent);
@@ -156,7 +156,7 @@ TEST_F(InstanceTest, FreedSlotsServeNewInstancesAfresh) {
 TEST_F(InstanceTest, DeletedObjectLeavesTheInstanceUsable) {
   CInstance inst(0, 0, 1, 1);
   EXPECT_NE(inst.obj(), nullptr);
-  Object_List.Delete(1);
+  World().Object_List.Delete(1);
   EXPECT_EQ(inst.obj(), nullptr);
   EXPECT_EQ(inst.objectindex(), 1);
   inst.SetObjectIndex(1);  // nothing else changes
@@ -270,28 +270,30 @@ TEST_F(InstanceTest, BoundingBoxes) {
 }
 
 TEST_F(InstanceTest, SpritesComeFromTheSpriteList) {
+  RWorld& w = World();
   Instance_ResetWorld();
-  Sprite_List.Clear();
-  const int32_t ind = Sprite_List.AddEmpty();
-  Sprite_List.Get(ind)->SetXOrigin(4);
+  w.Sprite_List.Clear();
+  const int32_t ind = w.Sprite_List.AddEmpty();
+  w.Sprite_List.Get(ind)->SetXOrigin(4);
   CInstance inst(10, 20, 1, 0);
   inst.SetSpriteIndex(ind);
   EXPECT_EQ(inst.bbox(), (TRect{6, 20, 6, 20}));
   EXPECT_EQ(inst.imagenumber(), 0);
   EXPECT_FALSE(inst.Collision_Point(6, 20, true));  // no sub-images
-  Sprite_List.Delete(ind);
+  w.Sprite_List.Delete(ind);
   inst.SetSpriteIndex(ind);
   EXPECT_EQ(inst.bbox().Left, Instance_NoBox);
-  Sprite_List.Clear();
+  w.Sprite_List.Clear();
 }
 
 // The box is worked out when it is read, but from the sprite as it stood at the last change of
 // the instance: a sprite reshaped, deleted or made in between changes only what later writers give.
 TEST_F(InstanceTest, TheBoxIsTheOneTheLastWriterLeft) {
+  RWorld& w = World();
   Instance_ResetWorld();
-  Sprite_List.Clear();
-  const int32_t ind = Sprite_List.AddEmpty();
-  CSprite& sprite = *Sprite_List.Get(ind);
+  w.Sprite_List.Clear();
+  const int32_t ind = w.Sprite_List.AddEmpty();
+  CSprite& sprite = *w.Sprite_List.Get(ind);
   sprite.SetXOrigin(4);
   CInstance inst(10, 20, 1, 0);
   inst.SetSpriteIndex(ind);
@@ -304,7 +306,7 @@ TEST_F(InstanceTest, TheBoxIsTheOneTheLastWriterLeft) {
   inst.SetImageScaleX(2);
   EXPECT_EQ(inst.bbox(), (TRect{40, 20, 59, 24}));
   inst.SetPosition(50, 20);
-  Sprite_List.Delete(ind);
+  w.Sprite_List.Delete(ind);
   EXPECT_EQ(inst.bbox(), (TRect{50, 20, 69, 24}));
   inst.SetPosition(60, 20);
   EXPECT_EQ(inst.bbox().Left, Instance_NoBox);
@@ -312,18 +314,18 @@ TEST_F(InstanceTest, TheBoxIsTheOneTheLastWriterLeft) {
   CInstance later(10, 20, 2, 0);
   later.SetSpriteIndex(ind + 1);
   later.SetPosition(20, 20);
-  const int32_t made = Sprite_List.AddEmpty();
+  const int32_t made = w.Sprite_List.AddEmpty();
   ASSERT_EQ(made, ind + 1);
   EXPECT_EQ(later.bbox().Left, Instance_NoBox);
   later.SetPosition(21, 20);
   EXPECT_EQ(later.bbox(), (TRect{21, 20, 21, 20}));
   // A copy reads what its original would.
   later.SetPosition(22, 20);
-  Sprite_List.Get(made)->SetYOrigin(5);
+  w.Sprite_List.Get(made)->SetYOrigin(5);
   CInstance copy;
   copy.Assign(later);
   EXPECT_EQ(copy.bbox(), (TRect{22, 20, 22, 20}));
-  Sprite_List.Clear();
+  w.Sprite_List.Clear();
 }
 
 TEST_F(InstanceTest, PointAndRectangleTests) {
@@ -536,9 +538,9 @@ TEST_F(InstanceTest, PathEndActions) {
 // A closed square of length 256 followed backward at 8 lands on position 0 at step 32: restarting
 // gives -1 there, so the end is passed again at steps 33 and 34.
 TEST_F(InstanceTest, RestartingFromExactlyTheFirstPoint) {
-  const int32_t square = Path_List.AddEmpty();
+  const int32_t square = World().Path_List.AddEmpty();
   for (auto [x, y] : {std::pair{0, 0}, {64, 0}, {64, 64}, {0, 64}})
-    Path_List.Get(square)->AddPoint(x, y, 100);
+    World().Path_List.Get(square)->AddPoint(x, y, 100);
   CInstance inst(0, 0, 1, 0);
   inst.Assign_Path(square, -8, 1, 0, true, 1);
   std::vector<int> ends;
@@ -623,18 +625,19 @@ TEST_F(InstanceTest, RecordRoundTrip) {
 }
 
 TEST_F(InstanceTest, CodeRunsAgainstTheInstancesOfTheRoom) {
-  Instance_LastId = 100000;
+  RWorld& w = World();
+  w.Instance_LastId = 100000;
   CRoom room;
   CInstance* a = room.AddInstance(0, 0, 0);
   CInstance* b = room.AddInstance(0, 0, 1);
-  Run_CurrentRoom = &room;
+  w.Run_CurrentRoom = &room;
   CCode code("speedy = 3; speedy += 4; with (-3) bar = 2; (" + std::to_string(b->i_id) +
                  ").bar += 5; return speedy * 2;",
              false);
   ASSERT_TRUE(code.Compile());
   RValue result;
   const bool ran = Code_Execute(a, a, &code, result);
-  Run_CurrentRoom = nullptr;
+  w.Run_CurrentRoom = nullptr;
   ASSERT_TRUE(ran) << Script().Code_ErrorText;
   EXPECT_EQ(result.val, 14);
   RValue v;

@@ -11,6 +11,7 @@
 #include "functions/Function_Game_Planning.h"
 #include "run/Motion_Grid.h"
 #include "run/Motion_Potential.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "runner/resources/Path_Main.h"
 #include "tests/run/Event_World.h"
@@ -42,7 +43,7 @@ class MotionTest : public WorldTest {
   }
   void TearDown() override {
     Motion_GridDestroyAll();
-    Path_List.Clear();
+    World().Path_List.Clear();
     WorldTest::TearDown();
     Masks[0].reset();
     Masks[1].reset();
@@ -50,8 +51,8 @@ class MotionTest : public WorldTest {
 
   int32_t SpriteObject(bool solid) {
     const int32_t obj = AddObject();
-    Object_List.Get(obj)->o_spriteindex = 0;
-    Object_List.Get(obj)->o_solid = solid;
+    World().Object_List.Get(obj)->o_spriteindex = 0;
+    World().Object_List.Get(obj)->o_solid = solid;
     return obj;
   }
   // A column of wall boxes at x from y1 to y2.
@@ -138,7 +139,7 @@ TEST_F(MotionTest, GridPathIsShortestAndNeverCutsACorner) {
                                     << ") diag " << c.allowdiag);
     const int32_t id = Motion_GridCreate(0, 0, 5, 5, 10, 10);
     for (const auto& [i, j] : c.blocked) Motion_GridAddCell(id, i, j);
-    CGrid& g = *Motion_Grids[static_cast<size_t>(id)];
+    CGrid& g = *World().Motion_Grids[static_cast<size_t>(id)];
     CPath path;
     path.AddPoint(-1, -1, 50);
     const bool found =
@@ -223,7 +224,7 @@ TEST_F(MotionTest, GridTable) {
   EXPECT_EQ(Motion_GridCreate(0, 0, 5, 5, 0, 10), -1);
   EXPECT_EQ(Motion_GridCreate(0, 0, 5, 5, 10, 0), -1);
   EXPECT_EQ(Motion_GridCreate(0, 0, -1, 5, 10, 10), -1);
-  EXPECT_TRUE(Motion_Grids.empty());
+  EXPECT_TRUE(World().Motion_Grids.empty());
   EXPECT_EQ(Motion_GridCreate(0, 0, 2, 2, 1, 1), 0);
   EXPECT_EQ(Motion_GridCreate(0, 0, 2, 2, 1, 1), 1);
   EXPECT_EQ(Motion_GridCreate(0, 0, 2, 2, 1, 1), 2);
@@ -236,7 +237,7 @@ TEST_F(MotionTest, GridTable) {
 
 // Without prec the whole box blocks; with prec only cells the mask meets.
 TEST_F(MotionTest, GridAddInstance) {
-  Object_List.Get(ghost)->o_spriteindex = 1;
+  World().Object_List.Get(ghost)->o_spriteindex = 1;
   CInstance* inst = room->AddInstance(5, 5, ghost);  // box 5..24
   for (const bool prec : {false, true}) {
     CGrid g;
@@ -312,11 +313,12 @@ TEST_F(MotionTest, LinearPath) {
 }
 
 TEST_F(MotionTest, PotentialSettingsAreAtLeastOne) {
+  RWorld& w = World();
   Motion_PotentialSettings(0.5, 0, -3, false);
-  EXPECT_EQ(Motion_MaxRot, 1);
-  EXPECT_EQ(Motion_RotStep, 1);
-  EXPECT_EQ(Motion_Ahead, 1);
-  EXPECT_FALSE(Motion_OnSpot);
+  EXPECT_EQ(w.Motion_MaxRot, 1);
+  EXPECT_EQ(w.Motion_RotStep, 1);
+  EXPECT_EQ(w.Motion_Ahead, 1);
+  EXPECT_FALSE(w.Motion_OnSpot);
 }
 
 // Facing away from the goal, the instance turns toward it by at most 30 degrees a step.
@@ -397,9 +399,9 @@ TEST_F(MotionTest, BuiltInsCheckThePathAndTheCellSize) {
   call("mp_grid_path", args);
   EXPECT_NE(Script().Code_ErrorLast.find("Trying to assign to a non-existing path."),
             std::string::npos);
-  args[1] = Code_Real(Path_List.AddEmpty());
+  args[1] = Code_Real(World().Path_List.AddEmpty());
   EXPECT_EQ(call("mp_grid_path", args), 1);
-  EXPECT_EQ(Path_List.Get(0)->Count(), 4);  // start, two diagonal cells between, goal
+  EXPECT_EQ(World().Path_List.Get(0)->Count(), 4);  // start, two diagonal cells between, goal
   call("mp_grid_add_instances",
        {Code_Real(0), Code_Real(-3), Code_Real(0)});  // self covers (0,0)..(1,1)
   EXPECT_EQ(call("mp_grid_path", args), 0);

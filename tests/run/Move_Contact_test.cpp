@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "tests/run/Run_Step_World.h"
 
 namespace {
@@ -20,7 +21,7 @@ class MoveContactTest : public StepWorldTest {
     StepWorldTest::SetUp();
     box = AddSpriteObject(true);
     solid = AddSpriteObject(true);
-    Object_List.Get(solid)->o_solid = true;
+    World().Object_List.Get(solid)->o_solid = true;
     maskless = AddSpriteObject(false);
   }
 

@@ -4,6 +4,7 @@
 
 #include "run/Event_Main.h"
 #include "run/Object_Lists.h"
+#include "run/World_Context.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Trigger_Main.h"
 #include "tests/code/Code_TestHelp.h"
@@ -16,23 +17,23 @@ namespace {
 class Objects : public CodeTest {
  protected:
   void TearDown() override {
-    Object_List.Clear();
-    Trigger_List.Clear();
+    World().Object_List.Clear();
+    World().Trigger_List.Clear();
   }
 
   static void Make(std::vector<int32_t> parents) {
-    Object_List.Clear();
+    World().Object_List.Clear();
     for (int32_t p : parents) {
       if (p == -2) {
-        Object_List.Append(nullptr, "");
+        World().Object_List.Append(nullptr, "");
         continue;
       }
-      Object_List.AddEmpty();
-      Object_List.Get(Object_List.Count() - 1)->o_parent = p;
+      World().Object_List.AddEmpty();
+      World().Object_List.Get(World().Object_List.Count() - 1)->o_parent = p;
     }
   }
   static void Add(int32_t obj, int32_t etype, int32_t enumb) {
-    Object_List.Get(obj)->CreateEvent(etype, enumb)->AddCodeAction("x = 1");
+    World().Object_List.Get(obj)->CreateEvent(etype, enumb)->AddCodeAction("x = 1");
   }
   static int32_t Defining(int32_t obj, int32_t etype, int32_t enumb) {
     int32_t defobj = -9;
@@ -93,8 +94,8 @@ TEST_F(Objects, RecordRoundTripsExactly) {
 
 TEST_F(Objects, RecordRefusals) {
   Make({-1, -1});
-  Trigger_List.Clear();
-  Trigger_List.AddEmpty();
+  World().Trigger_List.Clear();
+  World().Trigger_List.AddEmpty();
   auto loads = [](const TestObject& o) {
     CObject obj;
     CStream s = Written(WriteObject, o);
@@ -131,10 +132,11 @@ TEST_F(Objects, RecordRefusals) {
 }
 
 TEST_F(Objects, EventsThroughParents) {
+  RWorld& w = World();
   // 0 <- 1 <- 2, and 3 <- 4; 5 is empty.
   Make({-1, 0, 1, -1, 3, -2});
   Add(0, etStep, 0);
-  Object_List.Get(1)->CreateEvent(etStep, 0);  // stored without actions: the parent's runs
+  w.Object_List.Get(1)->CreateEvent(etStep, 0);  // stored without actions: the parent's runs
   Add(1, etAlarm, 2);
   Add(3, etCollision, 0);
   Add(4, etCollision, 2);
@@ -151,14 +153,14 @@ TEST_F(Objects, EventsThroughParents) {
   EXPECT_EQ(Defining(3, etCollision, 3), -1);
   EXPECT_EQ(Defining(0, etCollision, 1), -1);
 
-  CObject& grandchild = *Object_List.Get(2);
+  CObject& grandchild = *w.Object_List.Get(2);
   EXPECT_TRUE(grandchild.HasEventRecursive(etStep));
   EXPECT_FALSE(grandchild.HasEventRecursive(etCollision));
   EXPECT_NE(grandchild.GetEventRecursive(etAlarm, 2), nullptr);
   EXPECT_TRUE(grandchild.IsDecendentOf(0));
   EXPECT_TRUE(grandchild.IsDecendentOf(1));
   EXPECT_FALSE(grandchild.IsDecendentOf(2));
-  EXPECT_FALSE(Object_List.Get(0)->IsDecendentOf(2));
+  EXPECT_FALSE(w.Object_List.Get(0)->IsDecendentOf(2));
   EXPECT_FALSE(grandchild.IsDecendentOf(-1));
 
   EXPECT_EQ(grandchild.CreateEvent(12, 0), nullptr);
@@ -169,31 +171,33 @@ TEST_F(Objects, EventsThroughParents) {
 }
 
 TEST_F(Objects, ParentCyclesEndEveryWalk) {
+  RWorld& w = World();
   // 0 -> 1 -> 2 -> 1, 3 its own parent.
   Make({1, 2, 1, 3});
   for (int32_t i = 0; i < 4; i++) {
-    CObject& o = *Object_List.Get(i);
+    CObject& o = *w.Object_List.Get(i);
     EXPECT_EQ(o.GetEventRecursive(etStep, 0), nullptr);
     EXPECT_FALSE(o.HasEventRecursive(etDraw));
     EXPECT_FALSE(o.IsDecendentOf(5));
     EXPECT_EQ(Defining(i, etCollision, (i + 1) % 4), -1);
   }
-  EXPECT_TRUE(Object_List.Get(1)->IsDecendentOf(1));
-  EXPECT_TRUE(Object_List.Get(3)->IsDecendentOf(3));
-  EXPECT_FALSE(Object_List.Get(0)->IsDecendentOf(0));
+  EXPECT_TRUE(w.Object_List.Get(1)->IsDecendentOf(1));
+  EXPECT_TRUE(w.Object_List.Get(3)->IsDecendentOf(3));
+  EXPECT_FALSE(w.Object_List.Get(0)->IsDecendentOf(0));
   Object_BuildEventLists();
-  EXPECT_TRUE(Object_ColPairs.empty());
+  EXPECT_TRUE(w.Object_ColPairs.empty());
 }
 
 TEST_F(Objects, PerEventListsAndCollisionPairs) {
+  RWorld& w = World();
   // 0 <- 1, 2 empty, 3, 4, 5; two triggers.
   Make({-1, 0, -2, -1, -1, -1});
-  Trigger_List.Clear();
-  Trigger_List.AddEmpty();
-  Trigger_List.AddEmpty();
+  w.Trigger_List.Clear();
+  w.Trigger_List.AddEmpty();
+  w.Trigger_List.AddEmpty();
   Add(0, etCreate, 0);
   Add(1, etStep, 16);
-  Object_List.Get(3)->CreateEvent(etCreate, 0);  // without actions: not listed
+  w.Object_List.Get(3)->CreateEvent(etCreate, 0);  // without actions: not listed
   Add(5, etCollision, 3);
   Add(4, etCollision, 4);
   Add(0, etCollision, 5);
@@ -201,24 +205,24 @@ TEST_F(Objects, PerEventListsAndCollisionPairs) {
   Add(4, etKeyPress, 128);
   Object_BuildEventLists();
   using Row = std::vector<int32_t>;
-  EXPECT_EQ(Object_EventList[etCreate].size(), 1u);
-  EXPECT_EQ(Object_EventList[etCreate][0], (Row{0, 1}));
-  ASSERT_EQ(Object_EventList[etStep].size(), 17u);
-  EXPECT_EQ(Object_EventList[etStep][16], (Row{1}));
-  EXPECT_EQ(Object_EventList[etStep][0], Row{});
-  EXPECT_EQ(Object_EventList[etAlarm].size(), 13u);
-  EXPECT_EQ(Object_EventList[etKeyPress][128], (Row{4}));
-  EXPECT_TRUE(Object_EventList[etCollision].empty());
-  ASSERT_EQ(Object_EventList[etTrigger].size(), 2u);
-  EXPECT_EQ(Object_EventList[etTrigger][1], (Row{3}));
+  EXPECT_EQ(w.Object_EventList[etCreate].size(), 1u);
+  EXPECT_EQ(w.Object_EventList[etCreate][0], (Row{0, 1}));
+  ASSERT_EQ(w.Object_EventList[etStep].size(), 17u);
+  EXPECT_EQ(w.Object_EventList[etStep][16], (Row{1}));
+  EXPECT_EQ(w.Object_EventList[etStep][0], Row{});
+  EXPECT_EQ(w.Object_EventList[etAlarm].size(), 13u);
+  EXPECT_EQ(w.Object_EventList[etKeyPress][128], (Row{4}));
+  EXPECT_TRUE(w.Object_EventList[etCollision].empty());
+  ASSERT_EQ(w.Object_EventList[etTrigger].size(), 2u);
+  EXPECT_EQ(w.Object_EventList[etTrigger][1], (Row{3}));
   // (3, 5) from 5's event alone; 4 with itself; 0 and 1 (through its parent) with 5.
   std::vector<std::pair<int32_t, int32_t>> pairs;
-  for (const TColPair& p : Object_ColPairs) pairs.emplace_back(p.obj1, p.obj2);
+  for (const TColPair& p : w.Object_ColPairs) pairs.emplace_back(p.obj1, p.obj2);
   EXPECT_EQ(pairs, (std::vector<std::pair<int32_t, int32_t>>{{0, 5}, {1, 5}, {3, 5}, {4, 4}}));
 
   // A rebuild after a change starts afresh.
-  Object_List.Delete(1);
+  w.Object_List.Delete(1);
   Object_BuildEventLists();
-  EXPECT_EQ(Object_EventList[etCreate][0], (Row{0}));
-  EXPECT_EQ(Object_ColPairs.size(), 3u);
+  EXPECT_EQ(w.Object_EventList[etCreate][0], (Row{0}));
+  EXPECT_EQ(w.Object_ColPairs.size(), 3u);
 }

@@ -6,6 +6,7 @@
 
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
@@ -16,11 +17,12 @@ namespace {
 class RoomTest : public ::testing::Test {
  protected:
   void SetUp() override { Objects({-1, -1, -1}); }
-  void TearDown() override { Object_List.Clear(); }
+  void TearDown() override { World().Object_List.Clear(); }
   // One object per entry, each with the given parent (-1 none).
   static void Objects(std::initializer_list<int32_t> parents) {
-    Object_List.Clear();
-    for (int32_t parent : parents) Object_List.Get(Object_List.AddEmpty())->o_parent = parent;
+    World().Object_List.Clear();
+    for (int32_t parent : parents)
+      World().Object_List.Get(World().Object_List.AddEmpty())->o_parent = parent;
   }
 };
 
@@ -200,6 +202,7 @@ TEST_F(RoomTest, DefinitionRoundTrip) {
 }
 
 TEST_F(RoomTest, DefinitionFlagsAndStretchedLayer) {
+  RWorld& w = World();
   CRoom room;
   room.r_showcolor = false;
   room.GetBackground(0)->index = 4;
@@ -219,10 +222,10 @@ TEST_F(RoomTest, DefinitionFlagsAndStretchedLayer) {
   };
   EXPECT_EQ(scales(), (std::vector<double>{1, 1, 1, 1}));  // no backgrounds: no stretching
   // Background 4 is 100 x 50; 5 is empty.
-  for (int i = 0; i < 6; i++) Background_List.AddEmpty();
-  Background_List.Get(4)->CreateColor(100, 50, 0);
+  for (int i = 0; i < 6; i++) w.Background_List.AddEmpty();
+  w.Background_List.Get(4)->CreateColor(100, 50, 0);
   EXPECT_EQ(scales(), (std::vector<double>{6.4, 9.6, 1, 1}));
-  Background_List.Clear();
+  w.Background_List.Clear();
 }
 
 TEST_F(RoomTest, BadDefinitionsAreRefused) {
@@ -268,12 +271,13 @@ TEST_F(RoomTest, BadDefinitionsAreRefused) {
 }
 
 TEST_F(RoomTest, InstancesAndPerObjectLists) {
+  RWorld& w = World();
   Objects({-1, 0, 1, 2, 3});  // a chain: 4 -> 3 -> 2 -> 1 -> 0
   CRoom room;
-  Instance_LastId = 100007;
+  w.Instance_LastId = 100007;
   CInstance* child = room.AddInstance(1, 2, 1);
   EXPECT_EQ(child->i_id, 100008);
-  EXPECT_EQ(Instance_LastId, 100008);
+  EXPECT_EQ(w.Instance_LastId, 100008);
   EXPECT_EQ(room.Obj_Number(0), 0);
   EXPECT_EQ(room.Obj_Number_Recursive(0), 1);
   EXPECT_EQ(room.Obj_Number(1), 1);
@@ -286,7 +290,7 @@ TEST_F(RoomTest, InstancesAndPerObjectLists) {
   EXPECT_EQ(room.Obj_Instance(99, 0), nullptr);
 
   // An object added while the game runs gets its entries; one outside the list is in no list.
-  Object_List.AddEmpty();
+  w.Object_List.AddEmpty();
   room.AddInstance(0, 0, 5);
   EXPECT_EQ(room.Obj_Number(5), 1);
   room.AddInstance(0, 0, 77);
@@ -307,6 +311,7 @@ TEST_F(RoomTest, ParentCycleDoesNotHang) {
 }
 
 TEST_F(RoomTest, StableDepthSort) {
+  RWorld& w = World();
   CRoom room;
   for (double d : {0.0, 10.0, 10.0, -5.0, 10.0}) room.AddInstance(0, 0, 0)->SetDepth(d);
   std::vector<int32_t> ids = Ids(room);
@@ -324,7 +329,7 @@ TEST_F(RoomTest, StableDepthSort) {
   RTile t;
   std::vector<int32_t> tiles;
   for (int32_t i = 0; i < room.TileNumber(); i++) tiles.push_back(room.GetTile(i, t) ? t.id : 0);
-  EXPECT_EQ(tiles, (std::vector<int32_t>{Tile_LastId - 1, Tile_LastId, Tile_LastId - 2}));
+  EXPECT_EQ(tiles, (std::vector<int32_t>{w.Tile_LastId - 1, w.Tile_LastId, w.Tile_LastId - 2}));
 
   // Far out of order: equal depths still keep the order of their ids.
   room.ClearTiles();
@@ -532,7 +537,7 @@ TEST_F(RoomTest, TileLookUpEdges) {
   CRoom room;
   RTile given = Tile(0, 0, 16, 16, 0);
   given.id = 5;
-  Tile_LastId = 41;
+  World().Tile_LastId = 41;
   EXPECT_EQ(room.AddTile(given), 0);
   RTile t;
   ASSERT_TRUE(room.GetTile(0, t));

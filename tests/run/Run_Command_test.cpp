@@ -8,6 +8,7 @@
 #include "code/Script_Context.h"
 #include "functions/Function_Game_Families.h"
 #include "run/Run_Command.h"
+#include "run/World_Context.h"
 #include "runner/resources/Room_Main.h"
 #include "tests/run/Run_Step_World.h"
 
@@ -23,13 +24,13 @@ class RunCommandTest : public StepWorldTest {
     Function_Game_RegisterActivation();
     block = AddSpriteObject(true);
     wall = AddSpriteObject(true);
-    Object_List.Get(wall)->o_solid = true;
-    saved_lastid = Instance_LastId;
-    Instance_LastId = Instance_FirstId;  // ids as in a game, apart from object numbers
+    World().Object_List.Get(wall)->o_solid = true;
+    saved_lastid = World().Instance_LastId;
+    World().Instance_LastId = Instance_FirstId;  // ids as in a game, apart from object numbers
   }
   void TearDown() override {
     StepWorldTest::TearDown();
-    Instance_LastId = saved_lastid;
+    World().Instance_LastId = saved_lastid;
   }
 
   CInstance* Add(int32_t obj, double x, double y) { return room->AddInstance(x, y, obj); }
@@ -65,7 +66,7 @@ class RunCommandTest : public StepWorldTest {
 
 TEST_F(RunCommandTest, SelectorsPickAllAnObjectWithChildrenOrOneIdAndSkipMarked) {
   const int32_t child = AddSpriteObject(true);
-  Object_List.Get(child)->o_parent = block;
+  World().Object_List.Get(child)->o_parent = block;
   CInstance* a = Add(block, 0, 0);
   CInstance* w = Add(wall, 0, 0);
   CInstance* c = Add(child, 0, 0);
@@ -242,6 +243,7 @@ TEST_F(RunCommandTest, DistancesToAPointAndToObjectsAreBetweenBoxes) {
 
 // create(t) logs "c" or "d" with the instance's id for the create and destroy events.
 TEST_F(RunCommandTest, CreateDestroyAndChangePerformTheirEventsAndChangeKeepsTheId) {
+  RWorld& w = World();
   const int32_t other = AddSpriteObject(false);
   for (int32_t obj : {block, other}) {
     AddActions(obj, 0, 0, MarkAction(obj == block ? "cb" : "co"));
@@ -253,11 +255,11 @@ TEST_F(RunCommandTest, CreateDestroyAndChangePerformTheirEventsAndChangeKeepsThe
   made->i_vars.SetVar(7, 0, Code_Real(42));
   made->SetHSpeed(3);
   made->SetAlarm(2, 9);
-  const int32_t last = Instance_LastId;
+  const int32_t last = w.Instance_LastId;
   Instance_Change(made, other, true);
   EXPECT_EQ(World_Log, "cb" + std::to_string(id) + " db" + std::to_string(id) + " co" +
                            std::to_string(id) + " ");
-  EXPECT_EQ(Instance_LastId, last + 1);
+  EXPECT_EQ(w.Instance_LastId, last + 1);
   EXPECT_TRUE(made->marked());
   CInstance* now = Instance_Select(other, [](CInstance*) { return true; });
   ASSERT_NE(now, nullptr);
@@ -281,7 +283,7 @@ TEST_F(RunCommandTest, CreateDestroyAndChangePerformTheirEventsAndChangeKeepsThe
   orig->i_vars.SetVar(7, 0, Code_Real(5));
   World_Log.clear();
   const double copy = Call("instance_copy", orig, {0});
-  EXPECT_EQ(copy, Instance_LastId);
+  EXPECT_EQ(copy, w.Instance_LastId);
   EXPECT_EQ(World_Log, "");
   CInstance* c = room->GetInstance(room->Number() - 1);
   EXPECT_EQ(c->i_id, copy);

@@ -6,8 +6,8 @@
 #include "graphics/device/Device_Context.h"
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
-#include "run/Run_Global.h"
 #include "run/Run_Step.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "tests/run/Run_Step_World.h"
@@ -25,11 +25,11 @@ class StepInputTest : public StepWorldTest {
     for (int32_t n = 16; n <= 43; n++) AddActions(obj, etMouse, n, FunctionAction("event"));
     Object_BuildEventLists();
     room->AddInstance(0, 0, obj);
-    drew = Run_AutomaticDraw;
-    Run_AutomaticDraw = false;
+    drew = World().Run_AutomaticDraw;
+    World().Run_AutomaticDraw = false;
   }
   void TearDown() override {
-    Run_AutomaticDraw = drew;
+    World().Run_AutomaticDraw = drew;
     Foundation().ROptions.freezeonfocus = false;
     Device_Reset();
     StepWorldTest::TearDown();
@@ -64,6 +64,7 @@ TEST_F(StepInputTest, AVirtualJoystickFiresItsEventsThroughTheStep) {
 
 // The game window loses and regains the focus through the window system's messages.
 TEST_F(StepInputTest, AnInactiveWindowClearsInputOrFreezesTheGame) {
+  RWorld& w = World();
   ASSERT_TRUE(Window_InitVideo());
   TWindow form;
   form.SetClientSize(64, 64);
@@ -83,16 +84,16 @@ TEST_F(StepInputTest, AnInactiveWindowClearsInputOrFreezesTheGame) {
   EXPECT_FALSE(form.Active());
   EXPECT_EQ(Step(), "");  // the held key is forgotten
   EXPECT_FALSE(IO_CheckKey(65));
-  EXPECT_EQ(Run_StepCount, 2);
+  EXPECT_EQ(w.Run_StepCount, 2);
 
   Foundation().ROptions.freezeonfocus = true;
   input.FormKeyDown(65, false);
   EXPECT_EQ(Step(), "");
-  EXPECT_EQ(Run_StepCount, 2);  // frozen: nothing ran, the key waits
+  EXPECT_EQ(w.Run_StepCount, 2);  // frozen: nothing ran, the key waits
   EXPECT_TRUE(IO_CheckKeyPressed(65));
   focus(true);
   EXPECT_EQ(Step(), "5,65");
-  EXPECT_EQ(Run_StepCount, 3);
+  EXPECT_EQ(w.Run_StepCount, 3);
 }
 
 }  // namespace

@@ -13,9 +13,9 @@
 #include "graphics/device/Graphics_Window.h"
 #include "platform/window/Window.h"
 #include "run/IO_Main.h"
-#include "run/Run_Global.h"
 #include "run/Run_Room.h"
 #include "run/Run_Timing.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Room_Main.h"
 #include "tests/run/Event_World.h"
@@ -33,15 +33,15 @@ int throw_from = -1;  // step events from this one on raise an exception
 // count(): one step event; game_end at end_after; an exception from throw_from on.
 void Main_Count(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
   steps++;
-  if (steps == end_after) Run_PendingRoomChange = Run_RoomChangeEnd;
-  if (steps > 1000) Run_Running = false;  // a loop that no longer pumps would never end
+  if (steps == end_after) World().Run_PendingRoomChange = Run_RoomChangeEnd;
+  if (steps > 1000) World().Run_Running = false;  // a loop that no longer pumps would never end
   if (throw_from >= 0 && steps >= throw_from) throw std::runtime_error("step fault");
 }
 // pause(): the debugger's Pause.
 void Main_Pause(CInstance*, CInstance*, int32_t, RValue*, RValue&) { Run_Pause(); }
 // fatal(): what a fatal error report asks for.
 void Main_Fatal(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-  Run_PendingRoomChange = Run_RoomChangeFatal;
+  World().Run_PendingRoomChange = Run_RoomChangeFatal;
 }
 
 class RunMain : public WorldTest {
@@ -51,33 +51,34 @@ class RunMain : public WorldTest {
     Code_Function_Add("count", Main_Count, 0);
     Code_Function_Add("fatal", Main_Fatal, 0);
     Code_Function_Add("pause", Main_Pause, 0);
-    saved_clock = Run_Clock;
-    Run_Clock = {[] { return fake_now; },
-                 [](int64_t n) {
-                   waits++;
-                   fake_now += n;
-                 }};
+    saved_clock = World().Run_Clock;
+    World().Run_Clock = {[] { return fake_now; },
+                         [](int64_t n) {
+                           waits++;
+                           fake_now += n;
+                         }};
     fake_now = 0;
     waits = steps = 0;
     end_after = throw_from = -1;
-    Run_CurrentRoom = nullptr;
-    Run_AutomaticDraw = false;
+    World().Run_CurrentRoom = nullptr;
+    World().Run_AutomaticDraw = false;
     obj = AddObject();
     AddActions(obj, 7, 2, TagAction("gs "));
     AddActions(obj, 7, 3, TagAction("ge "));
     AddActions(obj, 7, 4, TagAction("rs "));
     AddActions(obj, 7, 5, TagAction("re "));
     AddActions(obj, 3, 0, FunctionAction("count"));
-    Room_List.Clear();
-    for (int i = 0; i < 2; i++) Room_List.Get(Room_List.AddEmpty())->AddInstance(8, 8, obj);
-    Room_Order = {0, 1};
+    World().Room_List.Clear();
+    for (int i = 0; i < 2; i++)
+      World().Room_List.Get(World().Room_List.AddEmpty())->AddInstance(8, 8, obj);
+    World().Room_Order = {0, 1};
   }
   void TearDown() override {
     Run_Stop();
-    Run_Global_Reset();
-    Room_List.Clear();
-    Room_Order.clear();
-    Run_Clock = saved_clock;
+    World_Reset();
+    World().Room_List.Clear();
+    World().Room_Order.clear();
+    World().Run_Clock = saved_clock;
     WorldTest::TearDown();
   }
 
@@ -88,6 +89,7 @@ class RunMain : public WorldTest {
 }  // namespace
 
 TEST_F(RunMain, PendingChangesAreCarriedOutByTheirCode) {
+  RWorld& w = World();
   struct Case {
     int32_t code;
     bool goes_on;
@@ -105,44 +107,45 @@ TEST_F(RunMain, PendingChangesAreCarriedOutByTheirCode) {
   };
   for (const Case& c : cases) {
     Run_StartGame();
-    Run_Running = true;
-    Run_Score = 5;
+    w.Run_Running = true;
+    w.Run_Score = 5;
     World_Log.clear();
-    Run_PendingRoomChange = c.code;
-    Run_PendingLoadFile = "no such saved game.sav";
+    w.Run_PendingRoomChange = c.code;
+    w.Run_PendingLoadFile = "no such saved game.sav";
     testing::internal::CaptureStderr();
     bool goes_on = Run_HandlePendingChange();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(goes_on, c.goes_on) << c.code;
-    EXPECT_EQ(Run_Running, c.goes_on) << c.code;
-    EXPECT_EQ(Run_CurrentRoomIndex, c.room_after) << c.code;
+    EXPECT_EQ(w.Run_Running, c.goes_on) << c.code;
+    EXPECT_EQ(w.Run_CurrentRoomIndex, c.room_after) << c.code;
     EXPECT_EQ(World_Log, c.log) << c.code;
     if (c.goes_on) {
-      EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone) << c.code;
+      EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeNone) << c.code;
     }
-    EXPECT_EQ(Run_Score, c.code == -200 ? 0 : 5) << c.code;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    EXPECT_EQ(w.Run_Score, c.code == -200 ? 0 : 5) << c.code;
+    w.Run_PendingRoomChange = Run_RoomChangeNone;
     Script().Code_Aborting = false;
     Run_EndGame();
   }
 }
 
 TEST_F(RunMain, AFatalErrorInTheRoomEndStopsTheGame) {
+  RWorld& w = World();
   AddActions(obj, 7, 5, FunctionAction("fatal"));
   Run_StartGame();
-  Run_Running = true;
+  w.Run_Running = true;
   World_Log.clear();
-  Run_PendingRoomChange = 1;
+  w.Run_PendingRoomChange = 1;
   EXPECT_FALSE(Run_HandlePendingChange());
-  EXPECT_FALSE(Run_Running);
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_FALSE(w.Run_Running);
+  EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);
   EXPECT_EQ(World_Log.find("rs"), std::string::npos) << World_Log;
 }
 
 TEST_F(RunMain, StartRunsTheLoopUntilTheGameEndsThenEndsTheGame) {
   end_after = 5;
   Run_Start();
-  EXPECT_FALSE(Run_Running);
+  EXPECT_FALSE(World().Run_Running);
   EXPECT_EQ(steps, 5);
   EXPECT_EQ(waits, 5);  // every step waited out its period
   EXPECT_EQ(fake_now, 5 * (1000000 / 30));
@@ -150,7 +153,7 @@ TEST_F(RunMain, StartRunsTheLoopUntilTheGameEndsThenEndsTheGame) {
 }
 
 TEST_F(RunMain, ARoomSpeedBelowOneRunsOneStepASecond) {
-  Room_List.Get(0)->r_speed = -5;
+  World().Room_List.Get(0)->r_speed = -5;
   end_after = 2;
   Run_Start();
   EXPECT_EQ(steps, 2);
@@ -162,21 +165,23 @@ TEST_F(RunMain, AStepThatAlwaysFailsStillWaitsAndDispatchesMessages) {
   int pumped = 0;
   TTimer timer(0, true, [&] {
     pumped++;
-    if (pumped == 10) Run_PendingRoomChange = Run_RoomChangeEnd;  // the window asks the game to end
+    if (pumped == 10)
+      World().Run_PendingRoomChange = Run_RoomChangeEnd;  // the window asks the game to end
   });
   throw_from = 1;
   Run_Start();
-  EXPECT_FALSE(Run_Running);
+  EXPECT_FALSE(World().Run_Running);
   EXPECT_GE(steps, 9);
   EXPECT_GE(waits, 9);
   EXPECT_EQ(pumped, 10);
 }
 
 TEST_F(RunMain, PauseLeavesTheGameRunningAndStopEndsIt) {
+  RWorld& w = World();
   AddActions(obj, 3, 0, FunctionAction("pause"));
   Run_Start();
-  EXPECT_TRUE(Run_Running);
-  EXPECT_TRUE(Run_Paused);
+  EXPECT_TRUE(w.Run_Running);
+  EXPECT_TRUE(w.Run_Paused);
   EXPECT_EQ(steps, 1);
   Run_StepOnce();
   EXPECT_EQ(steps, 2);
@@ -185,7 +190,7 @@ TEST_F(RunMain, PauseLeavesTheGameRunningAndStopEndsIt) {
   EXPECT_EQ(steps, 3);
   EXPECT_EQ(World_Log, "");
   Run_Stop();
-  EXPECT_FALSE(Run_Running);
+  EXPECT_FALSE(w.Run_Running);
   EXPECT_EQ(World_Log, "re ge ");
 }
 
@@ -195,11 +200,12 @@ TEST_F(RunMain, AnEndDuringASingleStepStopsWithoutTheGameEnd) {
   Run_Start();
   World_Log.clear();
   Run_StepOnce();
-  EXPECT_FALSE(Run_Running);
+  EXPECT_FALSE(World().Run_Running);
   EXPECT_EQ(World_Log, "");
 }
 
 TEST_F(RunMain, FunctionKeysActOncePerPressWhenTheirSettingIsOn) {
+  RWorld& w = World();
   struct Case {
     bool TOptions::*setting;
     bool on;
@@ -213,35 +219,36 @@ TEST_F(RunMain, FunctionKeysActOncePerPressWhenTheirSettingIsOn) {
   };
   for (const Case& c : cases) {
     Foundation().ROptions.*c.setting = c.on;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    w.Run_PendingRoomChange = Run_RoomChangeNone;
     IO_SetLastKey(c.key);
     EXPECT_FALSE(Run_HandleFunctionKeys());
-    EXPECT_EQ(Run_PendingRoomChange, c.pending_after) << c.key;
+    EXPECT_EQ(w.Run_PendingRoomChange, c.pending_after) << c.key;
     EXPECT_EQ(IO_GetLastKey(), c.key_after) << c.key;
     Option_SetDefaults();
   }
   EXPECT_TRUE(GR_Window_Get_Fullscreen());  // F4 acted once
   GR_Window_Set_Fullscreen(false);
-  Run_PendingRoomChange = Run_RoomChangeNone;
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
 }
 
 TEST_F(RunMain, F5SavesTheGameAndF6LoadsIt) {
+  RWorld& w = World();
   const fs::path home = fs::current_path();
   const fs::path folder = fs::temp_directory_path() / ("run_main_" + std::to_string(getpid()));
   fs::create_directories(folder);
   fs::current_path(folder);
-  Runner_GameId = 77;
+  w.Runner_GameId = 77;
   Run_StartGame();
-  Run_Score = 12;
+  w.Run_Score = 12;
   IO_SetLastKey(116);
   Run_HandleFunctionKeys();
   EXPECT_TRUE(fs::exists("_save77.sav"));
-  Run_Score = 3;
+  w.Run_Score = 3;
   IO_SetLastKey(117);
   Run_HandleFunctionKeys();
-  EXPECT_EQ(Run_Score, 12);
+  EXPECT_EQ(w.Run_Score, 12);
   EXPECT_EQ(IO_GetLastKey(), 0);
   fs::current_path(home);
   fs::remove_all(folder);
-  Runner_GameId = 0;
+  w.Runner_GameId = 0;
 }

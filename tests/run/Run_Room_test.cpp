@@ -9,6 +9,7 @@
 #include "functions/Function_Game.h"
 #include "run/Event_Library.h"
 #include "run/Run_Room.h"
+#include "run/World_Context.h"
 #include "runner/resources/Room_Main.h"
 #include "tests/run/Run_Step_World.h"
 
@@ -25,33 +26,34 @@ class RoomChangeTest : public StepWorldTest {
   void SetUp() override {
     StepWorldTest::SetUp();
     Code_Function_Add("fatal", Fatal, 0);
-    Run_CurrentRoom = nullptr;
-    Room_List.Clear();
-    Action_LibraryInitCode.clear();
+    World().Run_CurrentRoom = nullptr;
+    World().Room_List.Clear();
+    World().Action_LibraryInitCode.clear();
     P = AddObject();
     Q = AddObject();
-    Object_List.Get(P)->o_persistent = true;
+    World().Object_List.Get(P)->o_persistent = true;
     const std::pair<int32_t, const char*> events[] = {
         {0, "c"}, {2, "g"}, {4, "s"}, {5, "e"}, {3, "x"}};
     for (int32_t obj : {P, Q})
       for (const auto& [n, tag] : events)
         AddActions(obj, n == 0 ? etCreate : etOther, n, MarkAction(tag));
-    for (const char* name : {"r0", "r1", "r2"}) Room_List.SetName(Room_List.AddEmpty(), name);
+    for (const char* name : {"r0", "r1", "r2"})
+      World().Room_List.SetName(World().Room_List.AddEmpty(), name);
     p = Def(0)->AddInstance(10, 10, P)->i_id;
     q = Def(0)->AddInstance(20, 20, Q)->i_id;
     r = Def(1)->AddInstance(30, 30, Q)->i_id;
     Def(1)->r_persistent = true;
-    Room_Order = {0, 1, 2};
+    World().Room_Order = {0, 1, 2};
   }
   void TearDown() override {
-    Run_Global_Reset();
-    Room_List.Clear();
-    Room_Order.clear();
-    Action_LibraryInitCode.clear();
+    World_Reset();
+    World().Room_List.Clear();
+    World().Room_Order.clear();
+    World().Action_LibraryInitCode.clear();
     StepWorldTest::TearDown();
   }
 
-  static CRoom* Def(int32_t i) { return Room_List.Get(i); }
+  static CRoom* Def(int32_t i) { return World().Room_List.Get(i); }
   // The log of what happened since the last call.
   static std::string Log() {
     std::string out = World_Log;
@@ -67,8 +69,8 @@ class RoomChangeTest : public StepWorldTest {
   // The non-marked instances of the current room with the id.
   static std::vector<CInstance*> WithId(int32_t id) {
     std::vector<CInstance*> out;
-    for (int32_t i = 0; i < Run_CurrentRoom->Number(); i++) {
-      CInstance* inst = Run_CurrentRoom->GetInstance(i);
+    for (int32_t i = 0; i < World().Run_CurrentRoom->Number(); i++) {
+      CInstance* inst = World().Run_CurrentRoom->GetInstance(i);
       if (inst->i_id == id && !inst->marked()) out.push_back(inst);
     }
     return out;
@@ -84,8 +86,8 @@ TEST_F(RoomChangeTest, RoomStartRunsCreationCodeCreateEventsGameStartRoomCodeAnd
   // Each instance's creation code comes right before its create event.
   EXPECT_EQ(Log(), Marks("c", {p}) + Marks("i", {q}) + Marks("c", {q}) + Marks("g", {p, q}) +
                        "r0 " + Marks("s", {p, q}));
-  EXPECT_EQ(Run_CurrentRoomIndex, 0);
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
+  EXPECT_EQ(World().Run_CurrentRoomIndex, 0);
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeNone);
 }
 
 TEST_F(RoomChangeTest, PersistentInstancesAndRoomsCarryOver) {
@@ -94,7 +96,7 @@ TEST_F(RoomChangeTest, PersistentInstancesAndRoomsCarryOver) {
   WithId(p)[0]->SetPosition(50, 5);
   Run_ChangeRoom(1);  // P comes along without a new create event
   EXPECT_EQ(Log(), Marks("e", {p, q}) + Marks("c", {r}) + Marks("s", {r, p}));
-  EXPECT_EQ(Run_RoomCopies[0], nullptr);  // r0 is not persistent
+  EXPECT_EQ(World().Run_RoomCopies[0], nullptr);  // r0 is not persistent
   ASSERT_EQ(WithId(p).size(), 1u);
   EXPECT_EQ(WithId(p)[0]->x(), 50);
   EXPECT_TRUE(WithId(q).empty());
@@ -102,7 +104,7 @@ TEST_F(RoomChangeTest, PersistentInstancesAndRoomsCarryOver) {
   WithId(r)[0]->SetPosition(77, 7);
   Run_ChangeRoom(2);
   EXPECT_EQ(Log(), Marks("e", {r, p}) + Marks("s", {p}));
-  ASSERT_NE(Run_RoomCopies[1], nullptr);
+  ASSERT_NE(World().Run_RoomCopies[1], nullptr);
 
   // Back in r1: its state is kept, nothing is created again, and the P it still holds is
   // replaced by the one carried in.
@@ -113,35 +115,37 @@ TEST_F(RoomChangeTest, PersistentInstancesAndRoomsCarryOver) {
 }
 
 TEST_F(RoomChangeTest, RestartResetsTheGameStateButKeepsHealthAndCaptions) {
+  RWorld& w = World();
   Run_StartGame();
   Run_ChangeRoom(1);
   Log();
   const int32_t v = Code_Variable_GetId("kept_over");
   Variable_SetGlobal(v, 0, Code_Real(3));
-  Run_Score = 5;
-  Run_Lives = 3;
-  Run_CursorSprite = 2;
-  Run_StepCount = 9;
-  Run_TransitionKind = 4;
-  Run_Health = 50;
-  Run_CaptionScore = "Points: ";
+  w.Run_Score = 5;
+  w.Run_Lives = 3;
+  w.Run_CursorSprite = 2;
+  w.Run_StepCount = 9;
+  w.Run_TransitionKind = 4;
+  w.Run_Health = 50;
+  w.Run_CaptionScore = "Points: ";
 
   Run_EndGame();
   EXPECT_EQ(Log(), Marks("e", {r, p}) + Marks("x", {r, p}));
-  EXPECT_TRUE(Run_RoomCopies.empty());
-  EXPECT_EQ(Run_CurrentRoom, nullptr);
+  EXPECT_TRUE(w.Run_RoomCopies.empty());
+  EXPECT_EQ(w.Run_CurrentRoom, nullptr);
   Run_StartGame();
   EXPECT_EQ(Log(), Marks("c", {p, q}) + Marks("g", {p, q}) + Marks("s", {p, q}));
-  EXPECT_EQ(Run_Score, 0);
-  EXPECT_EQ(Run_Lives, -1);
-  EXPECT_EQ(Run_CursorSprite, -1);
-  EXPECT_EQ(Run_StepCount, 0);
-  EXPECT_EQ(Run_TransitionKind, 0);
-  EXPECT_EQ(Run_Health, 50);
-  EXPECT_EQ(Run_CaptionScore, "Points: ");
+  EXPECT_EQ(w.Run_Score, 0);
+  EXPECT_EQ(w.Run_Lives, -1);
+  EXPECT_EQ(w.Run_CursorSprite, -1);
+  EXPECT_EQ(w.Run_StepCount, 0);
+  EXPECT_EQ(w.Run_TransitionKind, 0);
+  EXPECT_EQ(w.Run_Health, 50);
+  EXPECT_EQ(w.Run_CaptionScore, "Points: ");
   RValue value;
   EXPECT_FALSE(Variable_GetGlobal(v, 0, value));
-  EXPECT_EQ(Run_CurrentRoom->Number(), 2);  // the persistent P of the old game stayed behind
+  EXPECT_EQ(w.Run_CurrentRoom->Number(),
+            2);  // the persistent P of the old game stayed behind
   Run_ChangeRoom(1);
   EXPECT_EQ(Log(), Marks("e", {p, q}) + Marks("c", {r}) + Marks("s", {r, p}));  // r1 is fresh again
 }
@@ -167,7 +171,7 @@ TEST_F(RoomChangeTest, CreationCodeErrorsAreReportedAndTheRoomStartGoesOn) {
     Run_StartGame();
     EXPECT_EQ(Script().Code_ErrorLast.rfind(c.report, 0), 0u) << Script().Code_ErrorLast;
     EXPECT_NE(Log().find(Marks("s", {p, q})), std::string::npos);
-    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
+    EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeNone);
     Run_EndGame();
   }
 }
@@ -182,7 +186,7 @@ TEST_F(RoomChangeTest, RoomsThatDoNotExistAreRefusedWithAFatalError) {
       {[] { Room_Goto(3, 0); }, "Unexisting room number: 3"},
       {[] { Room_GotoPrevious(0); }, "Moving to previous room before the first room."},
       {[] {
-         Run_CurrentRoomIndex = 2;
+         World().Run_CurrentRoomIndex = 2;
          Room_GotoNext(0);
        },
        "Moving to next room after the last room."},
@@ -190,43 +194,44 @@ TEST_F(RoomChangeTest, RoomsThatDoNotExistAreRefusedWithAFatalError) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     Run_StartGame();
-    CRoom* start = Run_CurrentRoom;
+    CRoom* start = World().Run_CurrentRoom;
     Log();
     c.request();
-    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+    EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeFatal);
     const std::string last = Script().Code_ErrorLast;
     EXPECT_EQ(last.substr(last.size() - std::string(c.message).size()), c.message);
-    EXPECT_EQ(Run_CurrentRoom, start);  // nothing was left
+    EXPECT_EQ(World().Run_CurrentRoom, start);  // nothing was left
     EXPECT_EQ(Log(), "");
     Script().Code_Aborting = false;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    World().Run_PendingRoomChange = Run_RoomChangeNone;
     Run_EndGame();
   }
-  Room_Order.clear();  // no first room
+  World().Room_Order.clear();  // no first room
   Run_StartGame();
-  EXPECT_EQ(Run_CurrentRoom, nullptr);
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_EQ(World().Run_CurrentRoom, nullptr);
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeFatal);
 }
 
 TEST_F(RoomChangeTest, AFatalErrorInRoomEndGameEndOrLibraryCodeStopsTheGame) {
+  RWorld& w = World();
   const struct {
     int32_t event;  // the other event of Q that fails; -1 the library code fails to compile
   } cases[] = {{5}, {3}, {-1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.event);
     if (c.event >= 0)
-      AppendAction(*Object_List.Get(Q)->CreateEvent(etOther, c.event), FunctionAction("fatal"));
+      AppendAction(*w.Object_List.Get(Q)->CreateEvent(etOther, c.event), FunctionAction("fatal"));
     else
-      Action_LibraryInitCode = {"x = ("};
+      w.Action_LibraryInitCode = {"x = ("};
     Run_StartGame();
     if (c.event == 5) Run_ChangeRoom(1);
     if (c.event == 3) {
-      Run_PendingRoomChange = Run_RoomChangeRestart;  // a restart
+      w.Run_PendingRoomChange = Run_RoomChangeRestart;  // a restart
       Run_EndGame();
       Run_StartGame();
     }
-    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
-    EXPECT_EQ(Run_CurrentRoom, nullptr);
+    EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);
+    EXPECT_EQ(w.Run_CurrentRoom, nullptr);
     EXPECT_EQ(World_Log.find("c" + std::to_string(r)), std::string::npos);
     TearDown();
     SetUp();
@@ -239,9 +244,9 @@ class RoomBuiltInTest : public RoomChangeTest {
   void SetUp() override {
     RoomChangeTest::SetUp();
     Function_Game_Register();
-    Room_List.AddEmpty();
-    Room_Order = {2, 0, 1};
-    Run_CurrentRoomIndex = 0;
+    World().Room_List.AddEmpty();
+    World().Room_Order = {2, 0, 1};
+    World().Run_CurrentRoomIndex = 0;
   }
   static double Call(const std::string& name, std::vector<RValue> args = {}) {
     int32_t id = -1;
@@ -269,7 +274,8 @@ TEST_F(RoomBuiltInTest, NeighboursInTheRoomOrder) {
 }
 
 TEST_F(RoomBuiltInTest, RequestsSetThePendingChange) {
-  Run_TransitionKind = 6;
+  RWorld& w = World();
+  w.Run_TransitionKind = 6;
   const struct {
     const char* name;
     std::vector<RValue> args;
@@ -283,18 +289,18 @@ TEST_F(RoomBuiltInTest, RequestsSetThePendingChange) {
       {"game_restart", {}, -200},
   };
   for (const auto& c : cases) {
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    w.Run_PendingRoomChange = Run_RoomChangeNone;
     Call(c.name, c.args);
-    EXPECT_EQ(Run_PendingRoomChange, c.pending) << c.name;
+    EXPECT_EQ(w.Run_PendingRoomChange, c.pending) << c.name;
     // After a fatal error no request takes the stop's place: the game only ends.
-    Run_PendingRoomChange = Run_RoomChangeFatal;
+    w.Run_PendingRoomChange = Run_RoomChangeFatal;
     Call(c.name, c.args);
-    EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal) << c.name;
+    EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal) << c.name;
   }
-  Run_PendingRoomChange = Run_RoomChangeFatal;
+  w.Run_PendingRoomChange = Run_RoomChangeFatal;
   Call("game_load", {Code_String("saved.sav")});
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
-  EXPECT_EQ(Run_TransitionKind, 6);
+  EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_EQ(w.Run_TransitionKind, 6);
   EXPECT_EQ(Script().Code_ErrorLast, "");
   Call("sleep", {Code_Real(0)});
 }

@@ -14,10 +14,10 @@
 #include "code/Variable_Main.h"
 #include "functions/Function_Main.h"
 #include "run/Event_Library.h"
-#include "run/Run_Global.h"
 #include "run/Run_Room.h"
 #include "run/Run_Save.h"
 #include "run/Run_Step.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Room_Main.h"
 #include "tests/SmallDisk.h"
@@ -62,26 +62,27 @@ class SaveTest : public StepWorldTest {
     fs::create_directories(folder);
     previous = fs::current_path();
     fs::current_path(folder);
-    Runner_GameId = 4242;
-    Room_List.Clear();
-    Action_LibraryInitCode.clear();
+    World().Runner_GameId = 4242;
+    World().Room_List.Clear();
+    World().Action_LibraryInitCode.clear();
     P = AddSpriteObject(true);
     Q = AddSpriteObject(false);
     AddActions(P, etCreate, 0, MarkAction("c"));
     AddActions(P, etOther, 4, MarkAction("s"));
-    for (const char* name : {"r0", "r1", "r2"}) Room_List.SetName(Room_List.AddEmpty(), name);
-    Room_List.Get(0)->r_persistent = true;
-    Room_List.Get(0)->AddInstance(10, 10, P);
-    Room_List.Get(1)->AddInstance(20, 20, Q);
-    Room_List.Get(1)->AddInstance(30, 30, P);
-    Room_Order = {0, 1, 2};
+    for (const char* name : {"r0", "r1", "r2"})
+      World().Room_List.SetName(World().Room_List.AddEmpty(), name);
+    World().Room_List.Get(0)->r_persistent = true;
+    World().Room_List.Get(0)->AddInstance(10, 10, P);
+    World().Room_List.Get(1)->AddInstance(20, 20, Q);
+    World().Room_List.Get(1)->AddInstance(30, 30, P);
+    World().Room_Order = {0, 1, 2};
     Run_StartGame();
     Run_ChangeRoom(1);
   }
   void TearDown() override {
-    Run_Global_Reset();
-    Room_List.Clear();
-    Room_Order.clear();
+    World_Reset();
+    World().Room_List.Clear();
+    World().Room_Order.clear();
     Variable_InitGlobals();
     StepWorldTest::TearDown();
     fs::current_path(previous);
@@ -90,17 +91,17 @@ class SaveTest : public StepWorldTest {
 
   // Gives the run state values that differ from every default.
   void Play() {
-    Run_Score = 1234;
-    Run_Lives = 3;
-    Run_Health = 87.5;
-    Run_CursorSprite = 0;
-    Run_StepCount = 99;
-    Run_AutomaticDraw = false;
-    Run_TransitionKind = 7;
+    World().Run_Score = 1234;
+    World().Run_Lives = 3;
+    World().Run_Health = 87.5;
+    World().Run_CursorSprite = 0;
+    World().Run_StepCount = 99;
+    World().Run_AutomaticDraw = false;
+    World().Run_TransitionKind = 7;
     Variable_SetGlobal(kGlobal, 0, Code_Real(6.25));
     Variable_SetGlobal(kGlobal, 32001, Code_String("row one"));
     Variable_DeclareGlobal(kLocal + 10);
-    CInstance* a = Run_CurrentRoom->GetInstance(0);
+    CInstance* a = World().Run_CurrentRoom->GetInstance(0);
     a->SetHSpeed(3);
     a->SetVSpeed(-4);
     a->SetFriction(0.5);
@@ -115,8 +116,8 @@ class SaveTest : public StepWorldTest {
     a->i_vars.SetVar(kLocal, 0, Code_String("mine"));
     a->i_vars.SetVar(kLocal, 5, Code_Real(-2));
     a->SetPosition(123.25, 45.5);
-    Run_CurrentRoom->GetInstance(1)->i_deactivated = true;
-    Run_CurrentRoom->UpdateActive();
+    World().Run_CurrentRoom->GetInstance(1)->i_deactivated = true;
+    World().Run_CurrentRoom->UpdateActive();
     RTile tile;
     tile.x = 8;
     tile.y = 16;
@@ -124,9 +125,9 @@ class SaveTest : public StepWorldTest {
     tile.depth = -5;
     tile.alpha = 0.5;
     tile.visible = false;
-    Run_CurrentRoom->AddTile(tile);
-    saved_instance = Instance_LastId;
-    saved_tile = Tile_LastId;
+    World().Run_CurrentRoom->AddTile(tile);
+    saved_instance = World().Instance_LastId;
+    saved_tile = World().Tile_LastId;
   }
 
   // The run state as saving writes it.
@@ -140,48 +141,49 @@ class SaveTest : public StepWorldTest {
 };
 
 TEST_F(SaveTest, LoadRestoresTheRunStateRoomsInstancesTilesAndIdCounters) {
+  RWorld& w = World();
   Play();
-  const int32_t a_id = Run_CurrentRoom->GetInstance(0)->i_id;
-  const int32_t deact_id = Run_CurrentRoom->GetInstanceDeact(0)->i_id;
+  const int32_t a_id = w.Run_CurrentRoom->GetInstance(0)->i_id;
+  const int32_t deact_id = w.Run_CurrentRoom->GetInstanceDeact(0)->i_id;
   Game_Save("game.sav");
   ASSERT_TRUE(Script().Code_ErrorLast.empty()) << Script().Code_ErrorLast;
   const Bytes before = State();
 
   // Everything changes: another room, new instances and tiles, new values.
   Run_ChangeRoom(2);
-  Run_CurrentRoom->AddInstance(1, 1, Q);
-  Run_CurrentRoom->AddTile(RTile());
-  Run_Score = Run_Lives = Run_StepCount = 0;
-  Run_Health = 1;
-  Run_AutomaticDraw = true;
+  w.Run_CurrentRoom->AddInstance(1, 1, Q);
+  w.Run_CurrentRoom->AddTile(RTile());
+  w.Run_Score = w.Run_Lives = w.Run_StepCount = 0;
+  w.Run_Health = 1;
+  w.Run_AutomaticDraw = true;
   Variable_InitGlobals();
 
   World_Log.clear();
   Game_Load("game.sav");
   ASSERT_TRUE(Script().Code_ErrorLast.empty()) << Script().Code_ErrorLast;
   EXPECT_EQ(State(), before);  // nothing the file holds was lost
-  EXPECT_EQ(Run_CurrentRoomIndex, 1);
-  EXPECT_EQ(Run_CurrentRoom, Run_RoomCopies[1].get());
-  EXPECT_TRUE(Run_RoomCopies[0] && !Run_RoomCopies[2]);  // r2 was never visited
-  EXPECT_EQ(Run_Score, 1234);
-  EXPECT_EQ(Run_Lives, 3);
-  EXPECT_EQ(Run_Health, 87.5);
-  EXPECT_EQ(Run_CursorSprite, 0);
-  EXPECT_EQ(Run_StepCount, 99);
-  EXPECT_FALSE(Run_AutomaticDraw);
-  EXPECT_EQ(Run_TransitionKind, 7);
+  EXPECT_EQ(w.Run_CurrentRoomIndex, 1);
+  EXPECT_EQ(w.Run_CurrentRoom, w.Run_RoomCopies[1].get());
+  EXPECT_TRUE(w.Run_RoomCopies[0] && !w.Run_RoomCopies[2]);  // r2 was never visited
+  EXPECT_EQ(w.Run_Score, 1234);
+  EXPECT_EQ(w.Run_Lives, 3);
+  EXPECT_EQ(w.Run_Health, 87.5);
+  EXPECT_EQ(w.Run_CursorSprite, 0);
+  EXPECT_EQ(w.Run_StepCount, 99);
+  EXPECT_FALSE(w.Run_AutomaticDraw);
+  EXPECT_EQ(w.Run_TransitionKind, 7);
   EXPECT_EQ(Global(kGlobal), 6.25);
   RValue text;
   ASSERT_TRUE(Variable_GetGlobal(kGlobal, 32001, text));
   EXPECT_EQ(text.str, "row one");
   EXPECT_TRUE(Variable_IsDeclaredGlobal(kLocal + 10));
 
-  ASSERT_EQ(Run_CurrentRoom->Number(), 1);
-  ASSERT_EQ(Run_CurrentRoom->Number_Deact(), 1);
-  EXPECT_EQ(Run_CurrentRoom->GetInstanceDeact(0)->i_id, deact_id);
-  const CInstance& a = *Run_CurrentRoom->GetInstance(0);
+  ASSERT_EQ(w.Run_CurrentRoom->Number(), 1);
+  ASSERT_EQ(w.Run_CurrentRoom->Number_Deact(), 1);
+  EXPECT_EQ(w.Run_CurrentRoom->GetInstanceDeact(0)->i_id, deact_id);
+  const CInstance& a = *w.Run_CurrentRoom->GetInstance(0);
   EXPECT_EQ(a.i_id, a_id);
-  EXPECT_EQ(Run_CurrentRoom->Obj_Number(a.objectindex()), 1);  // the lists are rebuilt
+  EXPECT_EQ(w.Run_CurrentRoom->Obj_Number(a.objectindex()), 1);  // the lists are rebuilt
   EXPECT_EQ(a.x(), 123.25);
   EXPECT_EQ(a.y(), 45.5);
   EXPECT_EQ(a.hspeed(), 3);
@@ -203,57 +205,59 @@ TEST_F(SaveTest, LoadRestoresTheRunStateRoomsInstancesTilesAndIdCounters) {
   ASSERT_TRUE(copy.i_vars.GetVar(kLocal, 5, v));
   EXPECT_EQ(v.val, -2);
 
-  ASSERT_EQ(Run_CurrentRoom->TileNumber(), 1);
+  ASSERT_EQ(w.Run_CurrentRoom->TileNumber(), 1);
   RTile tile;
-  Run_CurrentRoom->GetTile(0, tile);
+  w.Run_CurrentRoom->GetTile(0, tile);
   EXPECT_EQ(tile.x, 8);
   EXPECT_EQ(tile.depth, -5);
   EXPECT_EQ(tile.alpha, 0.5);
   EXPECT_FALSE(tile.visible);
   EXPECT_EQ(tile.id, saved_tile);
 
-  EXPECT_EQ(Run_CurrentRoom->AddInstance(0, 0, P)->i_id, saved_instance + 1);
-  EXPECT_EQ(Run_CurrentRoom->GetTile(Run_CurrentRoom->AddTile(RTile()), tile) ? tile.id : 0,
+  EXPECT_EQ(w.Run_CurrentRoom->AddInstance(0, 0, P)->i_id, saved_instance + 1);
+  EXPECT_EQ(w.Run_CurrentRoom->GetTile(w.Run_CurrentRoom->AddTile(RTile()), tile) ? tile.id : 0,
             saved_tile + 1);
   EXPECT_EQ(World_Log, "") << "loading performs no event";
 }
 
 TEST_F(SaveTest, TheLoadRequestRunsAfterTheStepWithInputCleared) {
+  RWorld& w = World();
   Play();
   Game_Save("game.sav");
-  Run_Score = 5;
-  Run_PendingLoadFile = "game.sav";
-  Run_PendingRoomChange = Run_RoomChangeLoad;
+  w.Run_Score = 5;
+  w.Run_PendingLoadFile = "game.sav";
+  w.Run_PendingRoomChange = Run_RoomChangeLoad;
   IO_SetLastKey(65);
   Run_LoadGame();
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeNone);
+  EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeNone);
   EXPECT_EQ(IO_GetLastKey(), 0);
-  EXPECT_EQ(Run_Score, 1234);
+  EXPECT_EQ(w.Run_Score, 1234);
   EXPECT_EQ(Game_SaveFileName(), "_save4242.sav");
 }
 
 // The load runs after the step, when the event context is whatever ran last (after preparing,
 // the last event compiled); its errors name the event that asked for the load.
 TEST_F(SaveTest, ARefusedLoadNamesTheEventThatAskedForIt) {
+  RWorld& w = World();
   Function_RegisterAll();
   Game_Save("game.sav");
   Bytes bytes = ReadFile("game.sav");
   const int32_t other_version = 541;
   std::memcpy(bytes.data(), &other_version, 4);
   WriteFile("bad.sav", bytes);
-  Object_List.SetName(P, "obj_a");
-  Object_List.SetName(Q, "obj_b");
+  w.Object_List.SetName(P, "obj_a");
+  w.Object_List.SetName(Q, "obj_b");
   AddActions(P, etStep, 0, MarkAction("p"), FunctionAction("game_load", {Code_String("bad.sav")}));
   Object_BuildEventLists();
   Run_SetRunningEvent({Q, etTrigger, 0, 0});
   Run_Step();
-  ASSERT_EQ(Run_PendingRoomChange, Run_RoomChangeLoad);
+  ASSERT_EQ(w.Run_PendingRoomChange, Run_RoomChangeLoad);
   Run_LoadGame();
   EXPECT_EQ(Script().Code_ErrorLast,
             "ERROR in\r\naction number 2\r\nof  Step Event\r\nfor object obj_a:\r\n\r\n"
             "Cannot load game saved with other version.");
-  EXPECT_EQ(Run_EventObject, Q);
-  EXPECT_EQ(Run_EventType, etTrigger);
+  EXPECT_EQ(w.Run_EventObject, Q);
+  EXPECT_EQ(w.Run_EventType, etTrigger);
 }
 
 // A file cut anywhere, or with any Integer outside the free-valued flags replaced by a bad
@@ -318,7 +322,7 @@ TEST_F(SaveTest, TruncatedOrCorruptedFilesLeaveTheGameUntouched) {
     std::memcpy(bytes.data() + at, &bad, 4);
     EXPECT_TRUE(refused(bytes, "Integer at " + std::to_string(at)));
   }
-  Object_List.Clear();
+  World().Object_List.Clear();
   EXPECT_TRUE(refused(good, "no objects"));
 }
 
@@ -356,7 +360,7 @@ TEST_F(SaveTest, AFailedSaveKeepsTheOldFile) {
   Play();
   Game_Save("disk/game.sav");
   const Bytes old = ReadFile("disk/game.sav");
-  Run_Score = 1;
+  World().Run_Score = 1;
   SmallDisk_Fill("disk");  // the temporary file cannot be written
   Game_Save("disk/game.sav");
   EXPECT_TRUE(Script().Code_ErrorLast.ends_with("Failed to save game to file disk/game.sav"))
@@ -373,7 +377,7 @@ TEST_F(SaveTest, AFailedSaveKeepsTheOldFile) {
 }
 
 TEST_F(SaveTest, SecureModeRefusesNamesWithAFolder) {
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   const struct {
     const char* name;
     bool written;

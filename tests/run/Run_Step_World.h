@@ -7,6 +7,7 @@
 
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
+#include "run/World_Context.h"
 #include "runner/foundation/BM32_Bitmap.h"
 #include "runner/foundation/Sprite_Mask.h"
 #include "runner/resources/TimeLine_Main.h"
@@ -22,7 +23,8 @@ inline void StepWorld_Mark(CInstance* self, CInstance*, int32_t, RValue* args, R
 
 // event() logs the running event's type and number and a blank.
 inline void StepWorld_Event(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-  World_Log += std::to_string(Run_EventType) + "," + std::to_string(Run_EventNumber) + " ";
+  World_Log +=
+      std::to_string(World().Run_EventType) + "," + std::to_string(World().Run_EventNumber) + " ";
 }
 
 inline CAction MarkAction(const std::string& text) {
@@ -48,14 +50,14 @@ class StepWorldTest : public WorldTest {
       spr = {1, StepWorld_Mask->BoundingBox(), 0, 0, StepWorld_Mask.get()};
       return true;
     };
-    TimeLine_List.Clear();
-    Trigger_List.Clear();
+    World().TimeLine_List.Clear();
+    World().Trigger_List.Clear();
     IO_Clear();
   }
   void TearDown() override {
-    for (auto& rows : Object_EventList) rows.clear();
-    TimeLine_List.Clear();
-    Trigger_List.Clear();
+    for (auto& rows : World().Object_EventList) rows.clear();
+    World().TimeLine_List.Clear();
+    World().Trigger_List.Clear();
     IO_Clear();
     WorldTest::TearDown();
     StepWorld_Mask.reset();
@@ -64,7 +66,7 @@ class StepWorldTest : public WorldTest {
   // An object drawn with sprite 0 (so its instances have a box) or none.
   static int32_t AddSpriteObject(bool sprite) {
     const int32_t obj = AddObject();
-    Object_List.Get(obj)->o_spriteindex = sprite ? 0 : -1;
+    World().Object_List.Get(obj)->o_spriteindex = sprite ? 0 : -1;
     return obj;
   }
 

@@ -12,6 +12,7 @@
 #include "run/Run_Handle_Interaction.h"
 #include "run/Run_Handle_Others.h"
 #include "run/Run_Step.h"
+#include "run/World_Context.h"
 #include "runner/resources/Path_Main.h"
 #include "tests/run/Run_Step_World.h"
 
@@ -22,6 +23,7 @@ class RunStepTest : public StepWorldTest {};
 // One event per phase of the step, each tagging its letter: begin step B, time line T, alarm A,
 // key held K, mouse M, step S, outside room O, collision C, end step E, animation end N.
 TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
+  RWorld& w = World();
   const struct {
     const char* stopAt;  // the letter whose event asks for a room change; "" none
     const char* log;
@@ -48,9 +50,10 @@ TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
         {etStep, 0, "S"}, {etOther, 0, "O"}, {etCollision, partner, "C"}, {etStep, 2, "E"},
         {etOther, 7, "N"}};
     for (const auto& e : events) AddActions(actor, e.type, e.number, actions(e.tag));
-    const int32_t tl = TimeLine_List.AddEmpty();
-    TimeLine_List.Get(tl)->AddMoment(0);
-    for (CAction& a : actions("T")) AppendAction(*TimeLine_List.Get(tl)->GetEvent(0), std::move(a));
+    const int32_t tl = w.TimeLine_List.AddEmpty();
+    w.TimeLine_List.Get(tl)->AddMoment(0);
+    for (CAction& a : actions("T"))
+      AppendAction(*w.TimeLine_List.Get(tl)->GetEvent(0), std::move(a));
     Object_BuildEventLists();
 
     CInstance* a = room->AddInstance(-100, -100, actor);  // outside the room, over the partner
@@ -65,13 +68,14 @@ TEST_F(RunStepTest, PhasesRunInOrderAndAPendingChangeEndsTheStep) {
     Run_Step();
     const bool completed = *c.stopAt == 0;
     EXPECT_EQ(World_Log, c.log);
-    EXPECT_EQ(Run_StepCount, completed ? 1 : 0);
+    EXPECT_EQ(w.Run_StepCount, completed ? 1 : 0);
     EXPECT_EQ(IO_CheckKeyPressed(65), !completed);  // an ended step keeps its input edges
     EXPECT_EQ(a->i_xprevious, -100);
   }
 }
 
 TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDepth) {
+  RWorld& w = World();
   const int32_t obj = AddSpriteObject(false);
   Object_BuildEventLists();
   CInstance* a = room->AddInstance(10, 20, obj);
@@ -87,15 +91,16 @@ TEST_F(RunStepTest, StepsRememberPreviousPositionsMoveRemoveDestroyedAndSortByDe
   EXPECT_EQ(a->i_yprevious, 20);
   EXPECT_EQ(a->x(), 13);
   EXPECT_EQ(a->y(), 19);
-  EXPECT_EQ(Run_StepCount, 1);
-  Run_StepCount = INT32_MAX;  // a very long run, or a loaded save, wraps as a 32-bit count
+  EXPECT_EQ(w.Run_StepCount, 1);
+  w.Run_StepCount = INT32_MAX;  // a very long run, or a loaded save, wraps as a 32-bit count
   Run_Step();
-  EXPECT_EQ(Run_StepCount, INT32_MIN);
+  EXPECT_EQ(w.Run_StepCount, INT32_MIN);
 }
 
 // The motion walk passes over what cannot move, but an instance set moving by an end-of-path
 // event ahead of it moves in the same walk, and one behind it in the next.
 TEST_F(RunStepTest, MotionMovesWhatMovesWhenTheWalkReachesIt) {
+  RWorld& w = World();
   static CInstance *Ahead, *Behind;
   Code_Function_Add(
       "push",
@@ -107,11 +112,11 @@ TEST_F(RunStepTest, MotionMovesWhatMovesWhenTheWalkReachesIt) {
   const int32_t obj = AddSpriteObject(false);
   AddActions(obj, etOther, 8, FunctionAction("push"));
   Object_BuildEventLists();
-  Path_List.Clear();
-  const int32_t line = Path_List.AddEmpty();
-  Path_List.Get(line)->SetClosed(false);
-  Path_List.Get(line)->AddPoint(0, 0, 100);
-  Path_List.Get(line)->AddPoint(10, 0, 100);
+  w.Path_List.Clear();
+  const int32_t line = w.Path_List.AddEmpty();
+  w.Path_List.Get(line)->SetClosed(false);
+  w.Path_List.Get(line)->AddPoint(0, 0, 100);
+  w.Path_List.Get(line)->AddPoint(10, 0, 100);
   Behind = room->AddInstance(100, 100, obj);
   CInstance* pathed = room->AddInstance(0, 0, obj);
   Ahead = room->AddInstance(200, 100, obj);
@@ -130,13 +135,13 @@ TEST_F(RunStepTest, MotionMovesWhatMovesWhenTheWalkReachesIt) {
   Run_Step();
   EXPECT_EQ(Behind->y(), 101);
   EXPECT_EQ(pathed->x(), 10);
-  Path_List.Clear();
+  w.Path_List.Clear();
 }
 
 TEST_F(RunStepTest, WithoutARoomAStepDoesNothing) {
-  Run_CurrentRoom = nullptr;
+  World().Run_CurrentRoom = nullptr;
   Run_Step();
-  EXPECT_EQ(Run_StepCount, 0);
+  EXPECT_EQ(World().Run_StepCount, 0);
 }
 
 TEST_F(RunStepTest, AlarmsCountDownOnlyForObjectsWithTheAlarmEvent) {
@@ -154,7 +159,7 @@ TEST_F(RunStepTest, AlarmsCountDownOnlyForObjectsWithTheAlarmEvent) {
   std::string fired;
   for (int step = 1; step <= 4; step++) {
     World_Log.clear();
-    Run_HandleAlarms();
+    Run_HandleAlarms(*room);
     fired += std::to_string(step) + ":" + World_Log + "|";
   }
   const int32_t first = insts[0]->i_id, last = insts[3]->i_id;
@@ -167,8 +172,8 @@ TEST_F(RunStepTest, AlarmsCountDownOnlyForObjectsWithTheAlarmEvent) {
 
 TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
   const int32_t obj = AddObject();
-  const int32_t tl = TimeLine_List.AddEmpty();
-  CTimeLine& line = *TimeLine_List.Get(tl);
+  const int32_t tl = World().TimeLine_List.AddEmpty();
+  CTimeLine& line = *World().TimeLine_List.Get(tl);
   for (int32_t step : {0, 2, 3}) {
     line.AddMoment(step);
     AppendAction(*line.GetEvent(line.Find(step)), TagAction(std::to_string(step)));
@@ -197,7 +202,7 @@ TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
     std::string log;
     for (int i = 0; i < 3; i++) {
       World_Log.clear();
-      Run_HandleTimeLines();
+      Run_HandleTimeLines(*room);
       log += (World_Log.empty() ? "-" : World_Log) + "|";
     }
     EXPECT_EQ(log, c.log);
@@ -209,7 +214,7 @@ TEST_F(RunStepTest, TimeLinesPerformTheMomentsPassed) {
 // The time-line phase is skipped while no time line has a moment: one that gains its first moment
 // earlier in the same step is still advanced in that step.
 void AddMomentZero(CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-  CTimeLine& line = *TimeLine_List.Get(0);
+  CTimeLine& line = *World().TimeLine_List.Get(0);
   line.AddMoment(0);
   AppendAction(*line.GetEvent(0), TagAction("T"));
 }
@@ -219,11 +224,11 @@ TEST_F(RunStepTest, ATimeLineGainingAMomentInTheStepRunsItInThatStep) {
   const int32_t obj = AddObject();
   AddActions(obj, etStep, 1, TagAction("B"), FunctionAction("add_moment_zero"));
   Object_BuildEventLists();
-  const int32_t tl = TimeLine_List.AddEmpty();
+  const int32_t tl = World().TimeLine_List.AddEmpty();
   CInstance* inst = room->AddInstance(0, 0, obj);
   inst->i_timelineindex = tl;
   inst->i_timelinerunning = true;
-  Run_HandleTimeLines();  // no moment anywhere: nothing moves
+  Run_HandleTimeLines(*room);  // no moment anywhere: nothing moves
   EXPECT_EQ(inst->i_timelineposition, 0);
   Run_Step();
   EXPECT_EQ(World_Log, "BT");
@@ -238,7 +243,7 @@ TEST_F(RunStepTest, EventsAddedDuringAPhaseLeaveItsWalkWhole) {
       "add_step_events",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
         for (int32_t obj = later; obj < later + 8; obj++)
-          Object_List.Get(obj)->CreateEvent(etStep, 0)->AddCodeAction("");
+          World().Object_List.Get(obj)->CreateEvent(etStep, 0)->AddCodeAction("");
         Object_BuildEventLists();
       },
       0);
@@ -250,7 +255,7 @@ TEST_F(RunStepTest, EventsAddedDuringAPhaseLeaveItsWalkWhole) {
   Object_BuildEventLists();
   room->AddInstance(0, 0, first);
   room->AddInstance(0, 0, second);
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   EXPECT_EQ(World_Log, "AB");
   EXPECT_EQ(Run_ListedObjects(etStep, 0).size(), 10u);
 }
@@ -262,7 +267,7 @@ TEST_F(RunStepTest, AnEventGivenToAnObjectInItsPhaseRunsForItsNextInstances) {
   Code_Function_Add(
       "own_step",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-        AppendAction(*Object_List.Get(child)->CreateEvent(etStep, 0), TagAction("C"));
+        AppendAction(*World().Object_List.Get(child)->CreateEvent(etStep, 0), TagAction("C"));
         Object_BuildEventLists();
       },
       0);
@@ -272,7 +277,7 @@ TEST_F(RunStepTest, AnEventGivenToAnObjectInItsPhaseRunsForItsNextInstances) {
   Object_BuildEventLists();
   room->AddInstance(0, 0, child);
   room->AddInstance(0, 0, child);
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   EXPECT_EQ(World_Log, "PC");
 }
 
@@ -283,8 +288,8 @@ TEST_F(RunStepTest, AnObjectDeletedInItsPhaseGivesItsNextInstancesNoEvent) {
   Code_Function_Add(
       "delete_parent",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
-        Event_RetireValue(std::move(*Object_List.Get(parent)));  // its event is running
-        Object_List.Delete(parent);
+        Event_RetireValue(std::move(*World().Object_List.Get(parent)));  // its event is running
+        World().Object_List.Delete(parent);
       },
       0);
   parent = AddObject();
@@ -293,7 +298,7 @@ TEST_F(RunStepTest, AnObjectDeletedInItsPhaseGivesItsNextInstancesNoEvent) {
   Object_BuildEventLists();
   room->AddInstance(0, 0, child);
   room->AddInstance(0, 0, child);
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   EXPECT_EQ(World_Log, "P");
 }
 
@@ -308,6 +313,7 @@ CAction CompiledCode(const std::string& code) {
 // one whose object was changed meanwhile (the second, by the first) its new object's, and the
 // context and the relative flag are the caller's again afterwards.
 TEST_F(RunStepTest, TheStepWalkRunsEachInstanceInItsObjectsContext) {
+  RWorld& w = World();
   static CInstance* changed = nullptr;
   static int32_t other = -1;
   Code_Function_Add(
@@ -324,20 +330,20 @@ TEST_F(RunStepTest, TheStepWalkRunsEachInstanceInItsObjectsContext) {
   CInstance* a = room->AddInstance(0, 0, first);
   changed = room->AddInstance(0, 0, first);
   CInstance* c = room->AddInstance(0, 0, first);
-  Run_EventObject = 7;
-  Run_EventType = 8;
-  Run_EventNumber = 9;
-  Action_Relative = true;
-  Run_HandleStep(0);
+  w.Run_EventObject = 7;
+  w.Run_EventType = 8;
+  w.Run_EventNumber = 9;
+  w.Action_Relative = true;
+  Run_HandleStep(*room, 0);
   const auto who = [](const CInstance* i) {
     return std::to_string(i->i_id) + "/" + std::to_string(i->i_id) + " ";
   };
   const std::string own = std::to_string(first) + ",3,0 ";
   EXPECT_EQ(World_Log, own + who(a) + "o" + std::to_string(other) + ",3,0 " + own + who(c));
-  EXPECT_EQ(Run_EventObject, 7);
-  EXPECT_EQ(Run_EventType, 8);
-  EXPECT_EQ(Run_EventNumber, 9);
-  EXPECT_TRUE(Action_Relative);
+  EXPECT_EQ(w.Run_EventObject, 7);
+  EXPECT_EQ(w.Run_EventType, 8);
+  EXPECT_EQ(w.Run_EventNumber, 9);
+  EXPECT_TRUE(w.Action_Relative);
 }
 
 // A step whose code gives its own event one more action (the second instance's) runs that action
@@ -349,10 +355,10 @@ TEST_F(RunStepTest, TheStepWalkFollowsItsEventAndEndsAtAPendingChange) {
       "grow",
       [](CInstance*, CInstance*, int32_t, RValue*, RValue&) {
         if (++runs == 2) {
-          AppendAction(*Object_List.Get(obj)->CreateEvent(etStep, 0), TagAction("+ "));
+          AppendAction(*World().Object_List.Get(obj)->CreateEvent(etStep, 0), TagAction("+ "));
           Object_BuildEventLists();
         }
-        if (runs == 3) Run_PendingRoomChange = 5;
+        if (runs == 3) World().Run_PendingRoomChange = 5;
       },
       0);
   obj = AddSpriteObject(false);
@@ -363,7 +369,7 @@ TEST_F(RunStepTest, TheStepWalkFollowsItsEventAndEndsAtAPendingChange) {
     const CInstance* inst = room->AddInstance(0, 0, obj);
     if (i < 3) expected += "s" + std::to_string(inst->i_id) + (i == 1 ? " + " : " ");
   }
-  Run_HandleStep(0);
+  Run_HandleStep(*room, 0);
   EXPECT_EQ(World_Log, expected);
 }
 
@@ -379,13 +385,13 @@ class InputEventTest : public RunStepTest {
     mx = GR_Window_Views_Mouse_Get_X();
     my = GR_Window_Views_Mouse_Get_Y();
     inst = room->AddInstance(mx, my, obj);  // under the mouse
-    Run_MouseX = mx;
-    Run_MouseY = my;
+    World().Run_MouseX = mx;
+    World().Run_MouseY = my;
   }
   // The events the phase performed.
-  static std::string Events(void (*phase)()) {
+  std::string Events(void (*phase)(CRoom&)) {
     World_Log.clear();
-    phase();
+    phase(*room);
     if (!World_Log.empty()) World_Log.pop_back();
     return World_Log;
   }
@@ -441,10 +447,10 @@ TEST_F(InputEventTest, MouseEventNumbers) {
 }
 
 TEST_F(InputEventTest, LocalMouseEventsNeedTheInstanceUnderTheMouse) {
-  Run_MouseX = mx + 100;  // the mouse came in from outside: enter
+  World().Run_MouseX = mx + 100;  // the mouse came in from outside: enter
   EXPECT_EQ(Events(Run_HandleMouse), "6,3 6,10");
   inst->SetPosition(mx + 100, my);  // it left the instance, which now lies elsewhere
-  Run_MouseX = mx + 100;
+  World().Run_MouseX = mx + 100;
   EXPECT_EQ(Events(Run_HandleMouse), "6,11");
   input.FormMouseDown(1);
   EXPECT_EQ(Events(Run_HandleMouse), "6,50 6,12 6,53");
@@ -452,12 +458,12 @@ TEST_F(InputEventTest, LocalMouseEventsNeedTheInstanceUnderTheMouse) {
 
 TEST_F(InputEventTest, JoystickReadsAreGlobalMouseEvents) {
   EXPECT_EQ(Events(Run_HandleJoystick), "");  // no joystick can be read
-  EXPECT_EQ(Events([] { Run_HandleJoystickState(0, {0, 30000, 0}); }), "6,16");
-  EXPECT_EQ(Events([] {
-              Run_HandleJoystickState(1, {65535, 44000, 0x85});
+  EXPECT_EQ(Events([](CRoom& r) { Run_HandleJoystickState(r, 0, {0, 30000, 0}); }), "6,16");
+  EXPECT_EQ(Events([](CRoom& r) {
+              Run_HandleJoystickState(r, 1, {65535, 44000, 0x85});
             }),
             "6,32 6,36 6,38 6,43");
-  EXPECT_EQ(Events([] { Run_HandleJoystickState(1, {20000, 0, 0}); }), "6,33");
+  EXPECT_EQ(Events([](CRoom& r) { Run_HandleJoystickState(r, 1, {20000, 0, 0}); }), "6,33");
 }
 
 TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
@@ -492,7 +498,7 @@ TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
     CInstance* inst = room->AddInstance(c.x, c.y, c.obj);
     World_Log.clear();
     room->r_enableviews = true;
-    Run_HandleOtherEvents();
+    Run_HandleOtherEvents(*room);
     std::string marks, id = std::to_string(inst->i_id) + " ";
     for (size_t at = 0; (at = World_Log.find(id)) != std::string::npos;)
       World_Log.replace(at, id.size(), " ");
@@ -501,7 +507,7 @@ TEST_F(RunStepTest, OutsideAndBoundaryEventsOfTheRoomAndItsViews) {
     // With views disabled the view passes perform nothing.
     World_Log.clear();
     room->r_enableviews = false;
-    Run_HandleOtherEvents();
+    Run_HandleOtherEvents(*room);
     EXPECT_EQ(World_Log.find("41:"), std::string::npos);
   }
 }
@@ -513,9 +519,9 @@ TEST_F(RunStepTest, AnimationEndWhenTheImagePassesTheLastSubImage) {
   CInstance* a = room->AddInstance(0, 0, sprite);
   CInstance* b = room->AddInstance(0, 0, none);
   a->i_imagespeed = 0.5;
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   EXPECT_EQ(World_Log, "N" + std::to_string(b->i_id) + " ");  // no sprite: every step
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   EXPECT_EQ(World_Log, "N" + std::to_string(b->i_id) + " N" + std::to_string(a->i_id) + " N" +
                            std::to_string(b->i_id) + " ");
   EXPECT_EQ(a->i_imageindex, 0);
@@ -529,14 +535,14 @@ TEST_F(RunStepTest, AnimationEndComesOnceAnAncestorGainsIt) {
   CInstance* inst = room->AddInstance(0, 0, child);
   CEventPerformer ends(etOther, 7);
   EXPECT_FALSE(ends.Any());
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   EXPECT_EQ(World_Log, "");
   EXPECT_EQ(inst->i_imageindex, 1);
   AddActions(parent, etOther, 7, MarkAction("N"));
-  Object_List.Get(child)->o_parent = parent;
+  World().Object_List.Get(child)->o_parent = parent;
   Object_BuildEventLists();
   EXPECT_TRUE(ends.Any());
-  Run_HandleAnimation();
+  Run_HandleAnimation(*room);
   EXPECT_EQ(World_Log, "N" + std::to_string(inst->i_id) + " ");
   EXPECT_EQ(inst->i_imageindex, 2);
 }
@@ -558,7 +564,7 @@ TEST_F(RunStepTest, AnimationEndAtTheEdgesOfTheImageIndex) {
     inst->i_imageindex = c.index;
     inst->i_imagespeed = 0;
     World_Log.clear();
-    Run_HandleAnimation();
+    Run_HandleAnimation(*room);
     EXPECT_EQ(World_Log, c.fires ? "N" + std::to_string(inst->i_id) + " " : "");
     inst->SetMarked(true);
     room->RemoveMarked();
@@ -573,8 +579,8 @@ TEST_F(RunStepTest, TriggersOfTheMomentFireWhereTheirConditionHolds) {
   } triggers[] = {
       {1, "return 1"}, {1, "return 0.4"}, {0, "return 'yes'"}, {0, "return undefined_name"}};
   for (const auto& t : triggers) {
-    const int32_t ind = Trigger_List.AddEmpty();
-    CTrigger& trigger = *Trigger_List.Get(ind);
+    const int32_t ind = World().Trigger_List.AddEmpty();
+    CTrigger& trigger = *World().Trigger_List.Get(ind);
     trigger.i_name = "t" + std::to_string(ind);
     trigger.i_moment = t.moment;
     trigger.i_condition = t.condition;
@@ -585,11 +591,12 @@ TEST_F(RunStepTest, TriggersOfTheMomentFireWhereTheirConditionHolds) {
   Object_BuildEventLists();
   CInstance* inst = room->AddInstance(0, 0, obj);
   const std::string id = std::to_string(inst->i_id) + " ";
-  Run_HandleStep(1);
+  Run_HandleStep(*room, 1);
   EXPECT_EQ(World_Log, "t0:" + id + "B" + id);
   EXPECT_EQ(Script().Code_ErrorLast, "");
   World_Log.clear();
-  Run_HandleStep(0);  // a string is no truth; a failing condition is reported and the step goes on
+  Run_HandleStep(*room,
+                 0);  // a string is no truth; a failing condition is reported and the step goes on
   EXPECT_EQ(World_Log, "");
   EXPECT_EQ(Script().Code_ErrorLast.rfind("ERROR in trigger t3\r\n", 0), 0u)
       << Script().Code_ErrorLast;

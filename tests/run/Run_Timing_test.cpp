@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 
 namespace {
 
@@ -15,15 +15,15 @@ std::vector<int64_t> waits;
 class RunTiming : public testing::Test {
  protected:
   void SetUp() override {
-    saved = Run_Clock;
-    Run_Clock = {[] { return fake_now; },
-                 [](int64_t n) {
-                   waits.push_back(n);
-                   fake_now += n;
-                 }};
+    saved = World().Run_Clock;
+    World().Run_Clock = {[] { return fake_now; },
+                         [](int64_t n) {
+                           waits.push_back(n);
+                           fake_now += n;
+                         }};
     waits.clear();
   }
-  void TearDown() override { Run_Clock = saved; }
+  void TearDown() override { World().Run_Clock = saved; }
 
   // Runs steps of the given durations at speed from a plan started at start; the waits.
   static std::vector<int64_t> Run(int64_t start, int32_t speed, const std::vector<int64_t>& steps) {
@@ -72,17 +72,18 @@ TEST_F(RunTiming, AClockThatGoesBackwardsStartsANewPlan) {
 }
 
 TEST_F(RunTiming, FpsCountsTheStepsOfTheLastWholeSecond) {
+  RWorld& w = World();
   // Started half-way through a second of the clock: the first value counts a partial second.
   fake_now = 500000;
   Run_Timing_Start();
   std::vector<int32_t> fps_at_boundaries;
-  int32_t last = Run_Fps;
+  int32_t last = w.Run_Fps;
   for (int i = 0; i < 60 * 3; i++) {
     fake_now += i % 2 ? 30000 : 1000;  // every other step overruns its period
     Run_Timing_Wait(60);
-    if (Run_Fps != last) fps_at_boundaries.push_back(last = Run_Fps);
+    if (w.Run_Fps != last) fps_at_boundaries.push_back(last = w.Run_Fps);
   }
-  EXPECT_EQ(Run_Fps, fps_at_boundaries.back());
+  EXPECT_EQ(w.Run_Fps, fps_at_boundaries.back());
   ASSERT_GE(fps_at_boundaries.size(), 2u);
   // Steps alternate 16666 and 30000 microseconds apart, two per 46666: the 22nd is planned past
   // the first boundary, so 21 were counted before it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/picture/Picture.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "tests/runner/Resource_TestFiles.h"
 
@@ -149,26 +150,27 @@ TEST_F(BackgroundFiles, BackgroundFileMagicAndVersion) {
 }
 
 TEST_F(BackgroundFiles, ListAddsAndChunk) {
-  Background_List.Clear();
+  RWorld& w = World();
+  w.Background_List.Clear();
   const std::string png = Png("one.png", TBitmap32(8, 2, 0xFF0000FF));
   EXPECT_EQ(Background_AddFromFile(Path("missing.png"), false, false), -1);
   EXPECT_EQ(Background_AddFromFile(png, false, false), 0);
   EXPECT_EQ(Background_AddFromBackgroundFile(png), -1);
   const std::string own = OwnFile("own.cvbck", 1234321, Body(710, TBitmap32(3, 3, 0xFF000000)));
   EXPECT_EQ(Background_AddFromBackgroundFile(own), 1);
-  EXPECT_EQ(Background_List.GetName(1), "__newbackground1");
-  EXPECT_TRUE(Background_List.Delete(1));
+  EXPECT_EQ(w.Background_List.GetName(1), "__newbackground1");
+  EXPECT_TRUE(w.Background_List.Delete(1));
   EXPECT_TRUE(Background_ReplaceFromBackgroundFile(1, own));
   EXPECT_TRUE(Background_ReplaceFromFile(0, png, true, true));
-  EXPECT_EQ(Background_List.AddEmpty(), 2);
+  EXPECT_EQ(w.Background_List.AddEmpty(), 2);
 
-  Background_List.SetName(0, "bg_sky");
+  w.Background_List.SetName(0, "bg_sky");
   CStream chunk = Written(Background_SaveToStream);
   ASSERT_TRUE(Background_LoadFromStream(chunk));
-  EXPECT_EQ(Background_List.Count(), 3);
-  EXPECT_EQ(Background_List.FindByName("bg_sky"), 0);
-  EXPECT_EQ(Background_List.Get(1)->Width(), 3);
-  EXPECT_EQ(Background_List.Get(2)->Width(), 0);
+  EXPECT_EQ(w.Background_List.Count(), 3);
+  EXPECT_EQ(w.Background_List.FindByName("bg_sky"), 0);
+  EXPECT_EQ(w.Background_List.Get(1)->Width(), 3);
+  EXPECT_EQ(w.Background_List.Get(2)->Width(), 0);
 
   // A corrupt entry fails the chunk.
   CStream bad = ListChunk({{"bg_bad", [](CStream& e) {
@@ -177,5 +179,5 @@ TEST_F(BackgroundFiles, ListAddsAndChunk) {
                             }}});
   EXPECT_FALSE(Background_LoadFromStream(bad));
   Background_InitTextures();
-  Background_List.Clear();
+  w.Background_List.Clear();
 }

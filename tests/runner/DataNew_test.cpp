@@ -12,7 +12,7 @@
 #include "code/Code_Error.h"
 #include "code/Script_Context.h"
 #include "platform/signal/Signal.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/foundation/Support_File.h"
@@ -68,7 +68,7 @@ class DataFiles : public testing::Test {
     Script().Code_ErrorLast.clear();
   }
   void TearDown() override {
-    Run_SecureMode = false;
+    World().Run_SecureMode = false;
     Foundation().ROptions = TOptions();
     DataFile_Clear();
     File_RemoveTempDir();
@@ -81,13 +81,14 @@ class DataFiles : public testing::Test {
 }  // namespace
 
 TEST(DataFile, ChunkRoundTripAndLookUp) {
+  RWorld& w = World();
   DataFile_Clear();
-  DataFile_List.push_back(File("readme.txt", "hello\r\n"));
-  DataFile_List.push_back(File("linked.dat", ""));
-  DataFile_List.back()->s_store = false;  // known to the game, bytes not carried
-  DataFile_List.back()->s_data.reset();
-  DataFile_List.push_back(File("empty.bin", "", 3));
-  CDataFile& last = *DataFile_List.back();
+  w.DataFile_List.push_back(File("readme.txt", "hello\r\n"));
+  w.DataFile_List.push_back(File("linked.dat", ""));
+  w.DataFile_List.back()->s_store = false;  // known to the game, bytes not carried
+  w.DataFile_List.back()->s_data.reset();
+  w.DataFile_List.push_back(File("empty.bin", "", 3));
+  CDataFile& last = *w.DataFile_List.back();
   last.s_exportdir = "C:\\games\\data";
   last.s_overwrite = true;
   last.s_freedata = false;
@@ -170,14 +171,14 @@ TEST(DataFile, BadChunksAreRefused) {
 TEST_F(DataFiles, ExportedByActionAndRemovedAtTheEnd) {
   const fs::path temp = File_GetTempDir();
   const fs::path dir = base / "out" / "deep";
-  DataFile_List.push_back(File("t.txt", "temp", 1));
-  DataFile_List.push_back(File("w.txt", "work", 2));
-  DataFile_List.push_back(File("d.txt", "dir", 3));
-  DataFile_List.back()->s_exportdir = (base / "out").string() + "\\deep";
-  DataFile_List.push_back(File("n.txt", "none", 0));
-  DataFile_List.push_back(File("z.txt", "", 2));  // stored with 0 bytes
-  DataFile_List.push_back(File("k.txt", "kept", 2));
-  DataFile_List.back()->s_removeend = false;
+  World().DataFile_List.push_back(File("t.txt", "temp", 1));
+  World().DataFile_List.push_back(File("w.txt", "work", 2));
+  World().DataFile_List.push_back(File("d.txt", "dir", 3));
+  World().DataFile_List.back()->s_exportdir = (base / "out").string() + "\\deep";
+  World().DataFile_List.push_back(File("n.txt", "none", 0));
+  World().DataFile_List.push_back(File("z.txt", "", 2));  // stored with 0 bytes
+  World().DataFile_List.push_back(File("k.txt", "kept", 2));
+  World().DataFile_List.back()->s_removeend = false;
 
   EXPECT_TRUE(DataFile_PrepareAll());
   EXPECT_EQ(Content(temp / "t.txt"), "temp");
@@ -277,7 +278,7 @@ TEST_F(DataFiles, NamesWithFoldersAndLinksAreNotWritten) {
 }
 
 TEST_F(DataFiles, SecureModeRefusals) {
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   auto sub = File("sub\\data.txt", "x");
   EXPECT_FALSE(sub->Prepare());
   EXPECT_NE(

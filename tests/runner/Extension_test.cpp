@@ -10,7 +10,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Function.h"
 #include "code/Script_Context.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Stream.h"
@@ -51,13 +51,13 @@ class Extension : public WorldTest {
     Code_Function_World.extensionCall = Extension_CallFunction;
     f.ROptions.showerrors = f.ROptions.logerrors = f.ROptions.aborterrors = false;
     Script().Code_Aborting = false;
-    Run_SecureMode = false;
+    World().Run_SecureMode = false;
   }
   void TearDown() override {
     Extension_Clear();
     File_RemoveTempDir();
     fs::remove_all(base);
-    Run_SecureMode = false;
+    World().Run_SecureMode = false;
     Script().Code_Aborting = false;
     WorldTest::TearDown();
   }
@@ -66,7 +66,7 @@ class Extension : public WorldTest {
   // messages in err.
   bool Load(std::vector<CExtensionPackage> packages,
             std::vector<std::vector<std::string>> contents) {
-    Extension_Global.packages = std::move(packages);
+    World().Extension_Packages = std::move(packages);
     CStream chunk;
     Extension_SaveToStream(chunk, contents);
     Extension_Clear();
@@ -113,7 +113,7 @@ TEST_F(Extension, TheChunkUnpacksItsFilesAndGivesScriptFunctionsTheirSections) {
   EXPECT_EQ(unpacked.str(), binary);
   EXPECT_FALSE(fs::exists(fs::path(File_GetTempDir()) / "pkf" / "nothing"));
 
-  const CExtensionFile& code = Extension_Global.packages[0].s_includes[2];
+  const CExtensionFile& code = World().Extension_Packages[0].s_includes[2];
   EXPECT_EQ(code.s_functions[0].s_name, "twice");
   EXPECT_EQ(code.s_functions[0].s_extname, "twice");
   EXPECT_EQ(code.s_functions[0].s_script, "return argument0 * 2\r\n");
@@ -178,7 +178,7 @@ TEST_F(Extension, FailuresNameTheFunctionOrThePackage) {
   EXPECT_EQ(Script().Code_ErrorText, "Extension function ext_empty has no code.");
   EXPECT_FALSE(Extension_CallFunction(2, nullptr, nullptr, result, nullptr, 0));
 
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   EXPECT_FALSE(Extension_CallFunction(0, nullptr, nullptr, result, nullptr, 0));
   EXPECT_EQ(Script().Code_ErrorText, "In secure mode you cannot use extension packages.");
 
@@ -186,7 +186,7 @@ TEST_F(Extension, FailuresNameTheFunctionOrThePackage) {
   EXPECT_FALSE(Extension_Prepare());
   EXPECT_EQ(Script().Code_ErrorLast.rfind("COMPILATION ERROR in extension package pkg\r", 0), 0u)
       << Script().Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
 }
 
 TEST_F(Extension, StartFunctionsRunInOrderAndAMissingOneStopsTheGame) {
@@ -205,15 +205,16 @@ TEST_F(Extension, StartFunctionsRunInOrderAndAMissingOneStopsTheGame) {
   EXPECT_EQ(Run("return global.log"), "'ab'");
   EXPECT_FALSE(Extension_RunFinalFunctions());
   EXPECT_EQ(Script().Code_ErrorLast, "Could not locate initialization function ext_a");
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_EQ(World().Run_PendingRoomChange, Run_RoomChangeFatal);
 
   Script().Code_Aborting = false;
-  Run_SecureMode = true;
+  World().Run_SecureMode = true;
   EXPECT_FALSE(Extension_RunInitFunctions());
   EXPECT_EQ(Script().Code_ErrorLast, "In secure mode you cannot use extension packages.");
 }
 
 TEST_F(Extension, ConstantsAreDefinedAndSecureModeLoadsNoLibrary) {
+  RWorld& w = World();
   CExtensionPackage p;
   p.s_includes = {File("lib.so", ekLibrary, {Function("ext_lib", "missing", 0)})};
   CExtensionConstant c;
@@ -221,9 +222,9 @@ TEST_F(Extension, ConstantsAreDefinedAndSecureModeLoadsNoLibrary) {
   c.s_value = "40 + 2";
   p.s_includes[0].s_constants = {c};
   ASSERT_TRUE(Load({p}, {{"not a library"}}));
-  Run_SecureMode = true;
+  w.Run_SecureMode = true;
   ASSERT_TRUE(Extension_Prepare());
-  EXPECT_EQ(Extension_Global.slots[0].handle, -1);
-  Run_SecureMode = false;
+  EXPECT_EQ(w.Extension_Slots[0].handle, -1);
+  w.Run_SecureMode = false;
   EXPECT_EQ(Run("return EXT_ANSWER"), "42");
 }

@@ -1,5 +1,6 @@
 // The font resource: atlas layout, the stored record, measuring and placing a line, sprite fonts.
 #include "runner/resources/Font_Class.h"
+#include "run/World_Context.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +53,11 @@ CStream Record(int32_t version, int32_t first_word, int32_t w, int32_t h, size_t
 
 class FontSprite : public testing::Test {
  protected:
-  void TearDown() override { Sprite_List.Clear(); }
+  void TearDown() override { World().Sprite_List.Clear(); }
 
   // A sprite of count w x h images; image i has its opaque pixels from column i % w to w - 1.
   int32_t Sprite(int32_t count, int32_t w, int32_t h) {
-    CSprite& s = *Sprite_List.Get(Sprite_List.AddEmpty());
+    CSprite& s = *World().Sprite_List.Get(World().Sprite_List.AddEmpty());
     for (int32_t i = 0; i < count; i++) {
       TBitmap32 bm(w, h);
       bm.FillRect(i % w, 0, w - i % w, h, 0xFFFFFFFF, BM32_BLEND_COPY);
@@ -66,7 +67,7 @@ class FontSprite : public testing::Test {
       else
         s.AddFromBitmap(&p, false, false);
     }
-    return Sprite_List.Count() - 1;
+    return World().Sprite_List.Count() - 1;
   }
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/device/Device_Context.h"
+#include "run/World_Context.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -13,19 +14,20 @@ constexpr uint32_t kBlack = 0xFF000000, kWhite = 0xFFFFFFFF;
 class FontDraw : public GraphicsTest {
  protected:
   void TearDown() override {
-    Font_List.Clear();
-    Sprite_List.Clear();
+    World().Font_List.Clear();
+    World().Sprite_List.Clear();
     GraphicsTest::TearDown();
   }
 
   // A sprite of count opaque white 4 x 4 images, and the fixed-width font of it from 'A' with
   // a separation of 2.
   static CFont& SquareFont(int count) {
-    CSprite& s = *Sprite_List.Get(Sprite_List.AddEmpty());
+    CSprite& s = *World().Sprite_List.Get(World().Sprite_List.AddEmpty());
     const TPicture p = *TBitmap32(4, 4, kWhite).CreateBitmap();
     s.CreateFromBitmap(&p, 0, false, 0, 0);
     for (int i = 1; i < count; i++) s.AddFromBitmap(&p, false, false);
-    return *Font_List.Get(Font_AddFromSprite(Sprite_List.Count() - 1, 'A', false, 2));
+    return *World().Font_List.Get(
+        Font_AddFromSprite(World().Sprite_List.Count() - 1, 'A', false, 2));
   }
 
   // Columns of row y from x0 on, as 1 for a lit pixel and 0 for black.
@@ -41,19 +43,20 @@ class FontDraw : public GraphicsTest {
 TEST_F(FontDraw, AtlasFontsGetTheirTextureAtGraphicsStart) {
   RDevice& d = Device();
   Font_AddFromSystemFont("Arial", 12, false, false, 32, 127);
-  CFont& loaded = *Font_List.Get(0);
+  CFont& loaded = *World().Font_List.Get(0);
   loaded.FreeTexture();  // as the loader leaves it
   SquareFont(2);
-  CFont& unnamed = *Font_List.Get(Font_AddFromSystemFont("Arial", 12, false, false, 32, 127));
+  CFont& unnamed =
+      *World().Font_List.Get(Font_AddFromSystemFont("Arial", 12, false, false, 32, 127));
   unnamed.s_name.clear();
   Font_InitTextures();
   ASSERT_TRUE(GR_Texture_Exists(loaded.s_tex));
   EXPECT_EQ(d.GR_Texture_List[size_t(loaded.s_tex)].w, loaded.s_bw);
   EXPECT_EQ(d.GR_Texture_List[size_t(loaded.s_tex)].h, loaded.s_bh);
-  EXPECT_EQ(Font_List.Get(1)->s_tex, -1);  // sprite fonts draw with the sprite's textures
+  EXPECT_EQ(World().Font_List.Get(1)->s_tex, -1);  // sprite fonts draw with the sprite's textures
   EXPECT_EQ(unnamed.s_tex, -1);
   const int id = loaded.s_tex;
-  Font_List.Delete(0);
+  World().Font_List.Delete(0);
   EXPECT_FALSE(GR_Texture_Exists(id));
 }
 
@@ -83,7 +86,7 @@ TEST_F(FontDraw, CornerColoursRunAcrossTheLine) {
 }
 
 TEST_F(FontDraw, AtlasGlyphsDrawInTheColour) {
-  CFont& f = *Font_List.Get(Font_AddFromSystemFont("Arial", 24, true, false, 32, 127));
+  CFont& f = *World().Font_List.Get(Font_AddFromSystemFont("Arial", 24, true, false, 32, 127));
   ASSERT_TRUE(GR_Texture_Exists(f.s_tex));
   GR_Draw_Clear(0);
   f.Draw_String(20, 20, "I", 0x0000FF, 1);  // red

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "code/Script_Context.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/application/Application_Context.h"
 #include "runner/application/GameData_Chunks.h"
 #include "runner/application/Runner_Load.h"
@@ -36,15 +36,16 @@ const char* const kResourceData = "Error: Error in resource data.";
 
 // Empties the lists the writer writes from.
 void ClearKinds() {
+  RWorld& w = World();
   Constant_Clear();
-  Trigger_List.Clear();
-  Sound_List.Clear();
-  Path_List.Clear();
-  Script_List.Clear();
-  TimeLine_List.Clear();
-  Object_List.Clear();
-  Room_List.Clear();
-  Instance_LastId = Tile_LastId = 0;
+  w.Trigger_List.Clear();
+  w.Sound_List.Clear();
+  w.Path_List.Clear();
+  w.Script_List.Clear();
+  w.TimeLine_List.Clear();
+  w.Object_List.Clear();
+  w.Room_List.Clear();
+  w.Instance_LastId = w.Tile_LastId = 0;
 }
 
 TGameDataDesc Game() {
@@ -53,7 +54,7 @@ TGameDataDesc Game() {
   d.game_id = 4711;
   d.debug = true;
   for (int i = 0; i < 16; i++) d.guid[i] = uint8_t(0xA0 + i);
-  Room_Order = {0, 2};
+  World().Room_Order = {0, 2};
   d.d3dx = {'d', 'a', 't', 'a'};
   return d;
 }
@@ -132,6 +133,7 @@ class GameDataLoader : public testing::Test {
 }  // namespace
 
 TEST_F(GameDataLoader, ReadsAWholeGame) {
+  RWorld& w = World();
   RApplication& a = Application();
   RFoundation& f = Foundation();
   TGameDataDesc d = Game();
@@ -143,12 +145,12 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
   std::string err = Load(exe, &ok);
   ASSERT_TRUE(ok) << err;
   EXPECT_EQ(err, "");
-  EXPECT_TRUE(Runner_DebugMode);
-  EXPECT_EQ(Runner_GameId, 4711);
-  EXPECT_EQ(Runner_GameGuid, d.guid);
+  EXPECT_TRUE(w.Runner_DebugMode);
+  EXPECT_EQ(w.Runner_GameId, 4711);
+  EXPECT_EQ(w.Runner_GameGuid, d.guid);
   EXPECT_EQ(f.ROptions.scale, 75);
   EXPECT_FALSE(f.ROptions.noscreensaver);
-  EXPECT_EQ(Room_Order, (std::vector<int32_t>{0, 2}));
+  EXPECT_EQ(w.Room_Order, (std::vector<int32_t>{0, 2}));
   std::ifstream dll(File_GetTempDir() + "/D3DX8.dll", std::ios::binary);
   std::stringstream content;
   content << dll.rdbuf();
@@ -163,6 +165,7 @@ TEST_F(GameDataLoader, ReadsAWholeGame) {
 }
 
 TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
+  RWorld& w = World();
   TGameDataDesc d = Game();
   Script().Constant_Names = {"MAX_LIVES", "NAME"};
   Script().Constant_Values = {"3", "\"x\""};
@@ -172,34 +175,34 @@ TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
   trigger->i_condition = "return x < 10";
   trigger->i_constname = "ev_low";
   trigger->i_moment = 2;
-  Trigger_List.Append(nullptr, "");
-  Trigger_List.Append(std::move(trigger), "");
+  w.Trigger_List.Append(nullptr, "");
+  w.Trigger_List.Append(std::move(trigger), "");
   auto sound = std::make_unique<CSound>();
   sound->s_kind = 1;
   sound->s_extension = ".wav";
   sound->s_sound = std::make_unique<CStream>();
   sound->s_sound->WriteString("RIFF");
   sound->s_volume = 0.5;
-  Sound_List.Append(std::move(sound), "snd_hit");
+  w.Sound_List.Append(std::move(sound), "snd_hit");
   auto path = std::make_unique<CPath>();
   path->AddPoint(1, 2, 50);
   path->AddPoint(30, 2, 100);
   path->SetClosed(false);
-  Path_List.Append(std::move(path), "pth");
+  w.Path_List.Append(std::move(path), "pth");
   auto script = std::make_unique<CScript>();
   script->s_text = "return argument0";
-  Script_List.Append(std::move(script), "scr_one");
+  w.Script_List.Append(std::move(script), "scr_one");
   auto timeline = std::make_unique<CTimeLine>();
   timeline->AddMoment(5);
-  TimeLine_List.Append(std::move(timeline), "tl");
+  w.TimeLine_List.Append(std::move(timeline), "tl");
   auto object = std::make_unique<CObject>();
   object->o_depth = 7;
-  Object_List.Append(std::move(object), "obj");
+  w.Object_List.Append(std::move(object), "obj");
   auto room = std::make_unique<CRoom>();
   room->r_caption = "Start";
-  Room_List.Append(std::move(room), "rm");
-  Instance_LastId = 100001;
-  Tile_LastId = 10000005;
+  w.Room_List.Append(std::move(room), "rm");
+  w.Instance_LastId = 100001;
+  w.Tile_LastId = 10000005;
   CStream exe = Container(d);
   ClearKinds();
   bool ok = false;
@@ -207,28 +210,28 @@ TEST_F(GameDataLoader, KindsKeptByTheirModulesReadBack) {
   ASSERT_TRUE(ok) << err;
   ASSERT_EQ(Script().Constant_Count, 2);
   EXPECT_EQ(Script().Constant_Values[1], "\"x\"");
-  ASSERT_EQ(Trigger_List.Count(), 2);
-  EXPECT_FALSE(Trigger_List.Exists(0));
+  ASSERT_EQ(w.Trigger_List.Count(), 2);
+  EXPECT_FALSE(w.Trigger_List.Exists(0));
   EXPECT_EQ(Trigger_GetName(1), "tr_low");
   EXPECT_EQ(Trigger_FindByConstName("ev_low"), 1);
-  EXPECT_EQ(Trigger_List.Get(1)->i_moment, 2);
-  ASSERT_TRUE(Sound_List.Exists(0));
-  EXPECT_EQ(Sound_List.GetName(0), "snd_hit");
-  EXPECT_EQ(Sound_List.Get(0)->s_volume, 0.5);
-  EXPECT_EQ(Sound_List.Get(0)->s_sound->ReadString(), "RIFF");
-  ASSERT_TRUE(Path_List.Exists(0));
-  EXPECT_EQ(Path_List.Get(0)->Count(), 2);
-  EXPECT_FALSE(Path_List.Get(0)->Closed());
-  EXPECT_EQ(Path_List.Get(0)->GetPoint(0).speed, 50);
-  EXPECT_EQ(Script_List.FindByName("scr_one"), 0);
-  EXPECT_EQ(Script_List.Get(0)->s_text, "return argument0");
-  ASSERT_TRUE(TimeLine_List.Exists(0));
-  EXPECT_EQ(TimeLine_List.Get(0)->GetStep(0), 5);
-  EXPECT_EQ(Object_List.Get(0)->o_depth, 7);
-  EXPECT_EQ(Room_List.GetName(0), "rm");
-  EXPECT_EQ(Room_List.Get(0)->r_caption, "Start");
-  EXPECT_EQ(Instance_LastId, 100001);
-  EXPECT_EQ(Tile_LastId, 10000005);
+  EXPECT_EQ(w.Trigger_List.Get(1)->i_moment, 2);
+  ASSERT_TRUE(w.Sound_List.Exists(0));
+  EXPECT_EQ(w.Sound_List.GetName(0), "snd_hit");
+  EXPECT_EQ(w.Sound_List.Get(0)->s_volume, 0.5);
+  EXPECT_EQ(w.Sound_List.Get(0)->s_sound->ReadString(), "RIFF");
+  ASSERT_TRUE(w.Path_List.Exists(0));
+  EXPECT_EQ(w.Path_List.Get(0)->Count(), 2);
+  EXPECT_FALSE(w.Path_List.Get(0)->Closed());
+  EXPECT_EQ(w.Path_List.Get(0)->GetPoint(0).speed, 50);
+  EXPECT_EQ(w.Script_List.FindByName("scr_one"), 0);
+  EXPECT_EQ(w.Script_List.Get(0)->s_text, "return argument0");
+  ASSERT_TRUE(w.TimeLine_List.Exists(0));
+  EXPECT_EQ(w.TimeLine_List.Get(0)->GetStep(0), 5);
+  EXPECT_EQ(w.Object_List.Get(0)->o_depth, 7);
+  EXPECT_EQ(w.Room_List.GetName(0), "rm");
+  EXPECT_EQ(w.Room_List.Get(0)->r_caption, "Start");
+  EXPECT_EQ(w.Instance_LastId, 100001);
+  EXPECT_EQ(w.Tile_LastId, 10000005);
 }
 
 TEST_F(GameDataLoader, MissingMarkerOrWrongHeaderVersion) {
@@ -279,7 +282,7 @@ TEST_F(GameDataLoader, EveryChunkVersionIsChecked) {
 
 TEST_F(GameDataLoader, BadChunkContent) {
   TGameDataDesc empty_order = Game();
-  Room_Order.clear();
+  World().Room_Order.clear();
   EXPECT_NE(Failure(Container(empty_order)).find(kResourceData), std::string::npos);
 
   // A sprite entry cut short, records of a wrong version, counts that cannot fit, and a room

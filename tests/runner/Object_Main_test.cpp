@@ -5,7 +5,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Script_Context.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Object_Main.h"
@@ -47,30 +47,31 @@ class ObjectList : public ::testing::Test {
     Script().Code_Aborting = false;
   }
   void TearDown() override {
-    Object_List.Clear();
+    World().Object_List.Clear();
     Script().Code_Aborting = false;
-    Run_Global_Reset();
+    World_Reset();
   }
 };
 
 }  // namespace
 
 TEST_F(ObjectList, ChunkRoundTripsWithDeletedSlots) {
+  RWorld& w = World();
   // The last object collides with the first: the list's count bounds collision numbers.
   TestObject first = WithParent(-1, {{3, 0, {CodeAction("x = 1")}}});
   TestObject last = WithParent(0, {{4, 0, {CodeAction("x = 2")}}});
   CStream s = Chunk({&first, nullptr, &last});
   ASSERT_TRUE(Object_LoadFromStream(s));
   EXPECT_EQ(Object_Count(), 3);
-  EXPECT_FALSE(Object_List.Exists(1));
-  EXPECT_EQ(Object_List.GetName(1), "<undefined>");
-  EXPECT_EQ(Object_List.FindByName("obj_2"), 2);
+  EXPECT_FALSE(w.Object_List.Exists(1));
+  EXPECT_EQ(w.Object_List.GetName(1), "<undefined>");
+  EXPECT_EQ(w.Object_List.FindByName("obj_2"), 2);
   EXPECT_EQ(Script().Code_Constant_Resources[rkObject].Find("obj_2"), 2);
-  EXPECT_NE(Object_List.Get(2)->GetEventRecursive(3, 0), nullptr);  // through its parent
+  EXPECT_NE(w.Object_List.Get(2)->GetEventRecursive(3, 0), nullptr);  // through its parent
   CStream out;
   Object_SaveToStream(out);
   EXPECT_EQ(Bytes(out), Bytes(s));
-  EXPECT_EQ(Object_List.AddEmpty(), 3);  // the deleted index is never handed out again
+  EXPECT_EQ(w.Object_List.AddEmpty(), 3);  // the deleted index is never handed out again
 }
 
 TEST_F(ObjectList, BadChunksAreRefused) {
@@ -95,6 +96,7 @@ TEST_F(ObjectList, BadChunksAreRefused) {
 }
 
 TEST_F(ObjectList, CompileAllStopsAtTheFirstFailureAndNamesIt) {
+  RWorld& w = World();
   TestObject good = WithParent(-1, {{0, 0, {CodeAction("x = 1")}}});
   TestObject bad = WithParent(
       -1, {{0, 0, {CodeAction("x = 1")}}, {2, 4, {CodeAction("x = 2"), CodeAction("x = (")}}});
@@ -107,34 +109,35 @@ TEST_F(ObjectList, CompileAllStopsAtTheFirstFailureAndNamesIt) {
                 0),
             0u)
       << Script().Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
-  EXPECT_NE(Object_List.Get(0)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
-  EXPECT_EQ(Object_List.Get(3)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
+  EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_NE(w.Object_List.Get(0)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
+  EXPECT_EQ(w.Object_List.Get(3)->GetEventDirect(0, 0)->GetAction(0)->act_codecode, nullptr);
 
-  Object_List.Clear();
+  w.Object_List.Clear();
   CStream fine = Chunk({&good, nullptr, &good});
   ASSERT_TRUE(Object_LoadFromStream(fine));
   EXPECT_TRUE(Object_CompileAll());
 }
 
 TEST(Objects, ChunkAndDeletedSlots) {
-  Object_List.Clear();
-  Object_List.AddEmpty();
-  Object_List.AddEmpty();
-  Object_List.SetName(0, "obj_a");
-  Object_List.SetName(1, "obj_b");
-  EXPECT_TRUE(Object_List.Delete(0));
+  RWorld& w = World();
+  w.Object_List.Clear();
+  w.Object_List.AddEmpty();
+  w.Object_List.AddEmpty();
+  w.Object_List.SetName(0, "obj_a");
+  w.Object_List.SetName(1, "obj_b");
+  EXPECT_TRUE(w.Object_List.Delete(0));
   CStream s;
   Object_SaveToStream(s);
   s.SetPosition(0);
   ASSERT_TRUE(Object_LoadFromStream(s));
   EXPECT_EQ(Object_Count(), 2);
-  EXPECT_FALSE(Object_List.Exists(0));
-  EXPECT_EQ(Object_List.GetName(0), "<undefined>");
-  EXPECT_TRUE(Object_List.Exists(1));
-  EXPECT_EQ(Object_List.FindByName("obj_b"), 1);
-  EXPECT_EQ(Object_List.AddEmpty(), 2);  // the deleted index is never handed out again
+  EXPECT_FALSE(w.Object_List.Exists(0));
+  EXPECT_EQ(w.Object_List.GetName(0), "<undefined>");
+  EXPECT_TRUE(w.Object_List.Exists(1));
+  EXPECT_EQ(w.Object_List.FindByName("obj_b"), 1);
+  EXPECT_EQ(w.Object_List.AddEmpty(), 2);  // the deleted index is never handed out again
   EXPECT_EQ(Script().Code_Constant_Resources[rkObject].Find("obj_b"), 1);
   EXPECT_EQ(Script().Code_Constant_Resources[rkObject].Find("obj_a"), -1);
-  Object_List.Clear();
+  w.Object_List.Clear();
 }

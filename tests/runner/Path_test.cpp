@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Path_Main.h"
 
@@ -274,21 +275,22 @@ TEST(Path, RecordRefusals) {
 }
 
 TEST(Path, ListChunkRoundTrip) {
-  Path_List.Clear();
-  Path_List.AddEmpty();
-  Path_List.Get(0)->AddPoint(3, 4, 100);
-  int32_t dup = Path_List.Duplicate(0);
+  RWorld& w = World();
+  w.Path_List.Clear();
+  w.Path_List.AddEmpty();
+  w.Path_List.Get(0)->AddPoint(3, 4, 100);
+  int32_t dup = w.Path_List.Duplicate(0);
   EXPECT_EQ(dup, 1);
-  EXPECT_EQ(Path_List.GetName(1), "__newpath1");
-  Path_List.Delete(0);
+  EXPECT_EQ(w.Path_List.GetName(1), "__newpath1");
+  w.Path_List.Delete(0);
   CStream s;
   Path_SaveToStream(s);
   s.SetPosition(0);
-  Path_List.Clear();
+  w.Path_List.Clear();
   ASSERT_TRUE(Path_LoadFromStream(s));
-  EXPECT_EQ(Path_List.Count(), 2);
-  EXPECT_FALSE(Path_List.Exists(0));
-  EXPECT_EQ(Path_List.Get(1)->GetPoint(0).y, 4);
-  EXPECT_EQ(Path_List.FindByName("__newpath1"), 1);
-  Path_List.Clear();
+  EXPECT_EQ(w.Path_List.Count(), 2);
+  EXPECT_FALSE(w.Path_List.Exists(0));
+  EXPECT_EQ(w.Path_List.Get(1)->GetPoint(0).y, 4);
+  EXPECT_EQ(w.Path_List.FindByName("__newpath1"), 1);
+  w.Path_List.Clear();
 }

@@ -4,6 +4,7 @@
 
 #include "code/Code_Constant.h"
 #include "code/Script_Context.h"
+#include "run/World_Context.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
 
@@ -60,7 +61,7 @@ TEST(RoomOrder, NextAndPreviousWithFallBacks) {
   Room_SaveOrder(out);
   out.SetPosition(0);
   ASSERT_TRUE(Room_LoadOrder(out));
-  EXPECT_EQ(Room_Order, (std::vector<int32_t>{4}));
+  EXPECT_EQ(World().Room_Order, (std::vector<int32_t>{4}));
 }
 
 TEST(RoomOrder, Refusals) {
@@ -74,29 +75,30 @@ TEST(RoomOrder, Refusals) {
 }
 
 TEST(Rooms, ChunkKeepsRecordsAndTheIdCounters) {
-  Room_List.Clear();
-  Room_List.Append(Room("first"), "rm_first");
-  Room_List.Append(nullptr, "");
-  Room_List.Append(Room(""), "rm_empty");
-  Instance_LastId = 100042;
-  Tile_LastId = 10000007;
+  RWorld& w = World();
+  w.Room_List.Clear();
+  w.Room_List.Append(Room("first"), "rm_first");
+  w.Room_List.Append(nullptr, "");
+  w.Room_List.Append(Room(""), "rm_empty");
+  w.Instance_LastId = 100042;
+  w.Tile_LastId = 10000007;
   CStream s;
   Room_SaveToStream(s);
   s.SetPosition(0);
-  Instance_LastId = Tile_LastId = 0;
+  w.Instance_LastId = w.Tile_LastId = 0;
   ASSERT_TRUE(Room_LoadFromStream(s));
   EXPECT_EQ(s.Position(), s.Size());
-  EXPECT_EQ(Instance_LastId, 100042);
-  EXPECT_EQ(Tile_LastId, 10000007);
+  EXPECT_EQ(w.Instance_LastId, 100042);
+  EXPECT_EQ(w.Tile_LastId, 10000007);
   EXPECT_EQ(Room_Count(), 3);
-  EXPECT_EQ(Room_List.Get(0)->r_caption, "first");
-  EXPECT_FALSE(Room_List.Exists(1));
-  EXPECT_EQ(Room_List.Get(2)->r_width, 640);
-  EXPECT_EQ(Room_List.GetName(3), "<undefined>");
+  EXPECT_EQ(w.Room_List.Get(0)->r_caption, "first");
+  EXPECT_FALSE(w.Room_List.Exists(1));
+  EXPECT_EQ(w.Room_List.Get(2)->r_width, 640);
+  EXPECT_EQ(w.Room_List.GetName(3), "<undefined>");
   EXPECT_EQ(Script().Code_Constant_Resources[rkRoom].Find("rm_empty"), 2);
-  EXPECT_EQ(Room_List.Duplicate(0), 3);
-  EXPECT_EQ(Room_List.GetName(3), "__newroom3");
-  EXPECT_EQ(Room_List.Get(3)->r_caption, "first");
+  EXPECT_EQ(w.Room_List.Duplicate(0), 3);
+  EXPECT_EQ(w.Room_List.GetName(3), "__newroom3");
+  EXPECT_EQ(w.Room_List.Get(3)->r_caption, "first");
 
   // An empty list still carries the two counters.
   CStream empty;
@@ -106,20 +108,21 @@ TEST(Rooms, ChunkKeepsRecordsAndTheIdCounters) {
   empty.WriteInteger(6);
   empty.SetPosition(0);
   ASSERT_TRUE(Room_LoadFromStream(empty));
-  EXPECT_EQ(Instance_LastId, 5);
-  EXPECT_EQ(Tile_LastId, 6);
+  EXPECT_EQ(w.Instance_LastId, 5);
+  EXPECT_EQ(w.Tile_LastId, 6);
   EXPECT_EQ(Room_Count(), 0);
-  Room_List.Clear();
+  w.Room_List.Clear();
 }
 
 TEST(Rooms, ARefusedRecordFailsTheChunk) {
-  Room_List.Clear();
-  Object_List.Clear();
-  Room_List.Append(Room("bad"), "rm_bad");
-  Room_List.Get(0)->AddInstance(0, 0, 0);  // there are no objects
+  RWorld& w = World();
+  w.Room_List.Clear();
+  w.Object_List.Clear();
+  w.Room_List.Append(Room("bad"), "rm_bad");
+  w.Room_List.Get(0)->AddInstance(0, 0, 0);  // there are no objects
   CStream s;
   Room_SaveToStream(s);
   s.SetPosition(0);
   EXPECT_FALSE(Room_LoadFromStream(s));
-  Room_List.Clear();
+  w.Room_List.Clear();
 }

@@ -18,7 +18,7 @@
 #include "media/Sound_DirectX.h"
 #include "platform/audio/Audio_Testing.h"
 #include "run/IO_Main.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/application/Application_Context.h"
 #include "runner/application/Runner_Form.h"
 #include "runner/foundation/Foundation_Context.h"
@@ -51,17 +51,17 @@ class RunnerPrepare : public testing::Test {
     Script().Constant_Names.clear();
     Script().Constant_Values.clear();
     Script().Constant_Count = 0;
-    Trigger_List.Clear();
-    Script_List.Clear();
-    Object_List.Clear();
-    Background_List.Clear();
+    World().Trigger_List.Clear();
+    World().Script_List.Clear();
+    World().Object_List.Clear();
+    World().Background_List.Clear();
     Extension_Clear();
     Device_Reset();
     Application_Reset();
     Display_RestoreMode();
     unsetenv("RUNNER_DIALOG_ANSWERS");
     Script().Code_Aborting = false;
-    Run_PendingRoomChange = Run_RoomChangeNone;
+    World().Run_PendingRoomChange = Run_RoomChangeNone;
     Foundation_Reset();
   }
 
@@ -78,13 +78,13 @@ class RunnerPrepare : public testing::Test {
     Script().Constant_Count++;
   }
   static void AddTrigger(const std::string& condition) {
-    CTrigger& t = *Trigger_List.Get(Trigger_List.AddEmpty());
+    CTrigger& t = *World().Trigger_List.Get(World().Trigger_List.AddEmpty());
     t.i_name = "tr_test";
     t.i_condition = condition;
   }
   // A package with one script function of that code.
   static void AddExtensionFunction(const std::string& code) {
-    CExtensionFile& file = Extension_Global.packages.emplace_back().s_includes.emplace_back();
+    CExtensionFile& file = World().Extension_Packages.emplace_back().s_includes.emplace_back();
     file.s_kind = ekScript;
     CExtensionFunction& f = file.s_functions.emplace_back();
     f.s_name = f.s_extname = "ext_f";
@@ -92,13 +92,13 @@ class RunnerPrepare : public testing::Test {
     Extension_NumberFunctions();
   }
   static void AddScript(const std::string& code) {
-    Script_List.Get(Script_List.AddEmpty())->s_text = code;
+    World().Script_List.Get(World().Script_List.AddEmpty())->s_text = code;
   }
   static void AddObject(const std::string& step_code) {
     TestObject o;
     o.events = {{3, 0, {CodeAction(step_code)}}};
     CStream record = Written(WriteObject, o);
-    ASSERT_TRUE(Object_List.Get(Object_List.AddEmpty())->LoadFromStream(record));
+    ASSERT_TRUE(World().Object_List.Get(World().Object_List.AddEmpty())->LoadFromStream(record));
   }
 
   TRunnerForm form;
@@ -158,6 +158,7 @@ TEST_F(RunnerPrepare, CompileErrorIsReportedBeforeTheFailureText) {
 }
 
 TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
+  RWorld& w = World();
   RDevice& d = Device();
   AddConstant("LIMIT", "3 + 4");
   AddConstant("RUN", "abs(-LIMIT)");  // known only by running it
@@ -165,7 +166,7 @@ TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
   Function_RegisterAll();
   AddScript("return argument0 * LIMIT");
   AddObject("x += LIMIT");
-  CBackground& back = *Background_List.Get(Background_List.AddEmpty());
+  CBackground& back = *w.Background_List.Get(w.Background_List.AddEmpty());
   back.CreateColor(4, 4, 0x0000FF);
   EXPECT_EQ(back.GetTexture(), -1);  // no device yet
   Foundation().ROptions.interpolate = true;
@@ -176,13 +177,13 @@ TEST_F(RunnerPrepare, APreparedGameHasItsGraphicsTexturesAndInput) {
   EXPECT_EQ(d.GR_Window_Form, &form);
   EXPECT_TRUE(GR_D3D_Get_Texture_Interpolation());
   EXPECT_TRUE(GR_Texture_Exists(back.GetTexture()));
-  EXPECT_NE(IO_Callback, nullptr);
+  EXPECT_NE(w.IO_Callback, nullptr);
   RValue limit;
   ASSERT_TRUE(Code_Constant_Find("LIMIT", limit));
   EXPECT_EQ(limit.val, 7);
   ASSERT_TRUE(Code_Constant_Find("RUN", limit));
   EXPECT_EQ(limit.val, 7);
-  EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
+  EXPECT_NE(w.Script_List.Get(0)->s_code, nullptr);
 }
 
 TEST_F(RunnerPrepare, ADesktopOfAnotherDepthAsksToSwitch) {
@@ -212,12 +213,13 @@ TEST_F(RunnerPrepare, ADesktopOfAnotherDepthAsksToSwitch) {
 }
 
 TEST_F(RunnerPrepare, TheSoundEngineStartsWithTheGamesSoundsAndStopsWhenGraphicsFail) {
+  RWorld& w = World();
   TAudioRecorder device;
   Audio_Test_SetDevice(&device);
   for (const char* answer : {"Yes", "No"}) {
     TearDown();
     SetUp();
-    CSound& s = *Sound_List.Get(Sound_List.AddEmpty());
+    CSound& s = *w.Sound_List.Get(w.Sound_List.AddEmpty());
     s.s_kind = 0;
     s.s_sound = std::make_unique<CStream>();
     std::vector<uint8_t> wav = Sound_Wav({Sound_Sine(440, 0.01)});
@@ -233,7 +235,7 @@ TEST_F(RunnerPrepare, TheSoundEngineStartsWithTheGamesSoundsAndStopsWhenGraphics
     EXPECT_EQ(device.calls.back() == "close", !graphics) << answer;
     EXPECT_EQ(Media().SND_Performance != nullptr, graphics) << answer;
     SND_Shutdown();
-    Sound_List.Clear();
+    w.Sound_List.Clear();
     device.Take();
   }
   Audio_Test_SetDevice(nullptr);

@@ -6,7 +6,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Script_Context.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/resources/Script_Main.h"
 #include "tests/code/Code_World.h"
@@ -34,7 +34,7 @@ class ScriptRun : public WorldTest {
     Script().Script_Running.index = -1;
   }
   void TearDown() override {
-    Script_List.Clear();
+    World().Script_List.Clear();
     Foundation().ROptions.argerrors = true;
     Script().Code_Aborting = false;
     WorldTest::TearDown();
@@ -85,13 +85,14 @@ TEST(Script, RecordRoundTripAndRefusal) {
 }
 
 TEST_F(ScriptRun, CompileAllStopsAtTheFirstFailure) {
+  RWorld& w = World();
   Load({{"scr_good", "return 1"}, {"scr_bad", "return (1"}, {"scr_later", "return 2"}});
   EXPECT_FALSE(Script_CompileAll());
   EXPECT_EQ(Script().Code_ErrorLast.rfind("COMPILATION ERROR in Script: scr_bad\r", 0), 0u)
       << Script().Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
-  EXPECT_NE(Script_List.Get(0)->s_code, nullptr);
-  EXPECT_EQ(Script_List.Get(2)->s_code, nullptr);  // never reached
+  EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);  // fatal
+  EXPECT_NE(w.Script_List.Get(0)->s_code, nullptr);
+  EXPECT_EQ(w.Script_List.Get(2)->s_code, nullptr);  // never reached
 }
 
 TEST_F(ScriptRun, ArgumentsAndResult) {

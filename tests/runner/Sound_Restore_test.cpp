@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "media/Media_Context.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/resources/Sound_Main.h"
 #include "tests/media/Sound_Fixture.h"
@@ -24,13 +25,13 @@ class SoundRestore : public SoundRecorderTest {
     ASSERT_TRUE(File_MakeTempDirIn(dir.string()));
   }
   void TearDown() override {
-    Sound_List.Clear();
+    World().Sound_List.Clear();
     File_RemoveTempDir();
     SoundRecorderTest::TearDown();
   }
   // A sound of the list with the bytes of a short WAV file (or none).
   static CSound& Add(int32_t kind, bool preload, bool data = true) {
-    CSound& s = *Sound_List.Get(Sound_List.AddEmpty());
+    CSound& s = *World().Sound_List.Get(World().Sound_List.AddEmpty());
     s.s_kind = kind;
     s.s_preload = preload;
     s.s_extension = ".wav";
@@ -110,10 +111,10 @@ TEST_F(SoundRestore, ASoundTheEngineCannotLoadPlaysFromOneTemporaryFile) {
 TEST_F(SoundRestore, ASoundTheListLetsGoFreesItsSlot) {
   const std::string other = File("other.wav");
   const std::pair<const char*, std::function<void(int32_t)>> ways[] = {
-      {"the list cleared", [](int32_t) { Sound_List.Clear(); }},
-      {"the sound deleted", [](int32_t i) { Sound_List.Delete(i); }},
+      {"the list cleared", [](int32_t) { World().Sound_List.Clear(); }},
+      {"the sound deleted", [](int32_t i) { World().Sound_List.Delete(i); }},
       {"another sound stored in its place",
-       [](int32_t i) { Sound_List.Store(i, std::make_unique<CSound>()); }},
+       [](int32_t i) { World().Sound_List.Store(i, std::make_unique<CSound>()); }},
       {"replaced from a file",
        [&](int32_t i) { ASSERT_TRUE(Sound_ReplaceFromFile(i, other, 0, false)); }},
   };
@@ -125,7 +126,7 @@ TEST_F(SoundRestore, ASoundTheListLetsGoFreesItsSlot) {
     ASSERT_GE(slot, 0) << way;
     SND_Play(slot, true);
     device.Take();
-    let_go(Sound_List.Count() - 1);
+    let_go(World().Sound_List.Count() - 1);
     EXPECT_THAT(device.Take(), ElementsAre(testing::EndsWith(" stop"), testing::EndsWith(" free"),
                                            testing::EndsWith(" free")))
         << way;
@@ -141,7 +142,7 @@ TEST_F(SoundRestore, ClearingASoundAfterTheEngineStoppedLeavesTheEngineStopped) 
   ASSERT_GE(s.s_soundid, 0);
   SND_Shutdown();
   device.Take();
-  Sound_List.Clear();
+  World().Sound_List.Clear();
   EXPECT_THAT(device.Take(), IsEmpty());
   EXPECT_EQ(Media().SND_Performance, nullptr);
 }

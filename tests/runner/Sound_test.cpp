@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/audio/Audio_Midi_File.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/resources/Sound_Main.h"
 
@@ -176,14 +177,15 @@ TEST_F(SoundFiles, TempFileNeedsItsFolder) {
 }
 
 TEST_F(SoundFiles, LoadFromFileAndTheList) {
+  RWorld& w = World();
   fs::path file = base / "Hit.Sound.WAV";
   { std::ofstream(file, std::ios::binary) << "RIFFdata"; }
-  Sound_List.Clear();
+  w.Sound_List.Clear();
   EXPECT_EQ(Sound_AddFromFile((base / "none.wav").string(), 0, true), -1);
   EXPECT_EQ(Sound_Count(), 0);
   EXPECT_EQ(Sound_AddFromFile(file.string(), 1, false), 0);
-  CSound* s = Sound_List.Get(0);
-  EXPECT_EQ(Sound_List.GetName(0), "__newsound0");
+  CSound* s = w.Sound_List.Get(0);
+  EXPECT_EQ(w.Sound_List.GetName(0), "__newsound0");
   EXPECT_EQ(s->s_extension, ".WAV");
   EXPECT_EQ(s->s_origname, "Hit.Sound.WAV");
   EXPECT_EQ(s->s_kind, 1);
@@ -192,21 +194,21 @@ TEST_F(SoundFiles, LoadFromFileAndTheList) {
   EXPECT_EQ(s->s_sound->Size(), 8);
 
   EXPECT_EQ(Sound_AddFromFile(file.string(), 0, true), 1);
-  EXPECT_TRUE(Sound_List.Delete(0));
+  EXPECT_TRUE(w.Sound_List.Delete(0));
   EXPECT_EQ(Sound_CountExisting(), 1);
   EXPECT_EQ(Sound_Count(), 2);
   EXPECT_TRUE(Sound_ReplaceFromFile(0, file.string(), 2, false));
   EXPECT_EQ(Sound_CountExisting(), 2);
-  EXPECT_EQ(Sound_List.GetName(0), "");  // a refilled slot keeps its empty name
+  EXPECT_EQ(w.Sound_List.GetName(0), "");  // a refilled slot keeps its empty name
   EXPECT_FALSE(Sound_ReplaceFromFile(5, file.string(), 2, true));
 
   CStream chunk;
   Sound_SaveToStream(chunk);
   chunk.SetPosition(0);
   ASSERT_TRUE(Sound_LoadFromStream(chunk));
-  EXPECT_EQ(Sound_List.Get(0)->s_kind, 2);
-  EXPECT_EQ(Sound_List.Get(1)->s_origname, "Hit.Sound.WAV");
-  Sound_List.Clear();
+  EXPECT_EQ(w.Sound_List.Get(0)->s_kind, 2);
+  EXPECT_EQ(w.Sound_List.Get(1)->s_origname, "Hit.Sound.WAV");
+  w.Sound_List.Clear();
 }
 
 // Files too large for their kind are refused by their size and first bytes, unread: a sparse
@@ -218,11 +220,11 @@ TEST_F(SoundFiles, FilesTooLargeForTheirKindCannotBeLoaded) {
     fs::resize_file(file, size);
     return file.string();
   };
-  Sound_List.Clear();
+  World().Sound_List.Clear();
   EXPECT_EQ(Sound_AddFromFile(make("big.wav", "", uintmax_t{1} << 30), 0, true), -1);
   EXPECT_EQ(Sound_AddFromFile(make("big.mid", "MThd", kMidiMaxBytes + 1), 1, false), -1);
   EXPECT_EQ(Sound_AddFromFile(make("most.mid", "MThd", kMidiMaxBytes), 1, false), 0);
   EXPECT_EQ(Sound_AddFromFile(base.string(), 0, false), -1);  // a folder
   EXPECT_EQ(Sound_Count(), 1);
-  Sound_List.Clear();
+  World().Sound_List.Clear();
 }

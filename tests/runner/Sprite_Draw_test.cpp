@@ -1,6 +1,7 @@
 // Sprites and backgrounds drawn through their textures on the graphics device.
 #include <gtest/gtest.h>
 
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "tests/graphics/Graphics_Fixture.h"
@@ -80,9 +81,10 @@ TEST_F(SpriteDraw, OriginScaleAndParts) {
 }
 
 TEST_F(SpriteDraw, BackgroundsDrawFromTheirCorner) {
-  Background_List.Clear();
-  const int32_t ind = Background_List.AddEmpty();
-  CBackground& b = *Background_List.Get(ind);
+  RWorld& w = World();
+  w.Background_List.Clear();
+  const int32_t ind = w.Background_List.AddEmpty();
+  CBackground& b = *w.Background_List.Get(ind);
   b.CreateColor(16, 8, 0x0000FF);
   EXPECT_TRUE(GR_Texture_Exists(b.GetTexture()));
   GR_Draw_Clear(0);
@@ -100,30 +102,31 @@ TEST_F(SpriteDraw, BackgroundsDrawFromTheirCorner) {
   Background_SaveToStream(chunk);
   chunk.SetPosition(0);
   ASSERT_TRUE(Background_LoadFromStream(chunk));
-  EXPECT_EQ(Background_List.Get(ind)->GetTexture(), -1);
+  EXPECT_EQ(w.Background_List.Get(ind)->GetTexture(), -1);
   Background_InitTextures();
-  EXPECT_TRUE(GR_Texture_Exists(Background_List.Get(ind)->GetTexture()));
+  EXPECT_TRUE(GR_Texture_Exists(w.Background_List.Get(ind)->GetTexture()));
   CBackground empty;
   GR_Draw_Clear(0);
   empty.DrawStretched(0, 0, 50, 50, 0xFFFFFF, 1);
   empty.DrawSimple(0, 0);
   EXPECT_EQ(Pixel(10, 10), kBlack);
-  Background_List.Clear();
+  w.Background_List.Clear();
 }
 
 TEST_F(SpriteDraw, SpritesOfTheDataGetTexturesAtGraphicsStart) {
-  Sprite_List.Clear();
-  CSprite& s = *Sprite_List.Get(Sprite_List.AddEmpty());
+  RWorld& w = World();
+  w.Sprite_List.Clear();
+  CSprite& s = *w.Sprite_List.Get(w.Sprite_List.AddEmpty());
   FourColours(s);
   CStream chunk;
   Sprite_SaveToStream(chunk);
   chunk.SetPosition(0);
   ASSERT_TRUE(Sprite_LoadFromStream(chunk));
-  EXPECT_EQ(Sprite_List.Get(0)->GetTexture(2), -1);
+  EXPECT_EQ(w.Sprite_List.Get(0)->GetTexture(2), -1);
   Sprite_InitTextures();
-  EXPECT_TRUE(GR_Texture_Exists(Sprite_List.Get(0)->GetTexture(2)));
+  EXPECT_TRUE(GR_Texture_Exists(w.Sprite_List.Get(0)->GetTexture(2)));
   GR_Draw_Clear(0);
-  Sprite_List.Get(0)->DrawSpritePos(2, 10, 10, 30, 10, 30, 30, 10, 30, 1);
+  w.Sprite_List.Get(0)->DrawSpritePos(2, 10, 10, 30, 10, 30, 30, 10, 30, 1);
   EXPECT_EQ(Pixel(20, 20), kBlue);
-  Sprite_List.Clear();
+  w.Sprite_List.Clear();
 }

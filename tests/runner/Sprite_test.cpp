@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/picture/Picture.h"
+#include "run/World_Context.h"
 #include "runner/resources/Sprite_Main.h"
 #include "tests/runner/Resource_TestFiles.h"
 
@@ -475,39 +476,40 @@ TEST_F(SpriteFiles, SpriteFileMagicAndVersion) {
 }
 
 TEST_F(SpriteFiles, ListAddsAndChunk) {
-  Sprite_List.Clear();
+  RWorld& w = World();
+  w.Sprite_List.Clear();
   const std::string png = Png("one.png", TBitmap32(8, 8, kRed));
   EXPECT_EQ(Sprite_AddFromFile(png, 1, false, false, 0, 0), 0);
   EXPECT_EQ(Sprite_AddFromFile(Path("missing.png"), 1, false, false, 0, 0), -1);
   EXPECT_EQ(Sprite_AddFromSpriteFile(Path("missing.cvspr")), -1);
   EXPECT_EQ(Sprite_AddFromFile(png, 2, false, false, 0, 0), 1);  // the failed index again
-  EXPECT_EQ(Sprite_List.GetName(1), "__newsprite1");
-  EXPECT_TRUE(Sprite_List.Delete(0));
+  EXPECT_EQ(w.Sprite_List.GetName(1), "__newsprite1");
+  EXPECT_TRUE(w.Sprite_List.Delete(0));
   EXPECT_TRUE(Sprite_ReplaceFromFile(0, png, 4, false, false, 0, 0));
-  EXPECT_EQ(Sprite_List.Get(0)->Count(), 4);
-  EXPECT_EQ(Sprite_List.GetName(0), "");
+  EXPECT_EQ(w.Sprite_List.Get(0)->Count(), 4);
+  EXPECT_EQ(w.Sprite_List.GetName(0), "");
   EXPECT_FALSE(Sprite_ReplaceFromSpriteFile(2, png));
-  EXPECT_EQ(Sprite_List.Duplicate(1), 2);
-  EXPECT_EQ(Sprite_List.Get(2)->Count(), 2);
+  EXPECT_EQ(w.Sprite_List.Duplicate(1), 2);
+  EXPECT_EQ(w.Sprite_List.Get(2)->Count(), 2);
 
   // The chunk round trip, then a chunk whose second entry is corrupt fails.
-  Sprite_List.SetName(0, "spr_a");
+  w.Sprite_List.SetName(0, "spr_a");
   CStream chunk = Written(Sprite_SaveToStream);
   ASSERT_TRUE(Sprite_LoadFromStream(chunk));
-  EXPECT_EQ(Sprite_List.Count(), 3);
-  EXPECT_EQ(Sprite_List.FindByName("spr_a"), 0);
-  EXPECT_EQ(Sprite_List.Get(0)->Count(), 4);
-  EXPECT_EQ(Sprite_List.Get(1)->Width(), 4);
+  EXPECT_EQ(w.Sprite_List.Count(), 3);
+  EXPECT_EQ(w.Sprite_List.FindByName("spr_a"), 0);
+  EXPECT_EQ(w.Sprite_List.Get(0)->Count(), 4);
+  EXPECT_EQ(w.Sprite_List.Get(1)->Width(), 4);
 
-  const CSprite& ok = *Sprite_List.Get(1);
+  const CSprite& ok = *w.Sprite_List.Get(1);
   CStream bad = ListChunk({{"spr_ok", [&](CStream& e) { ok.SaveToStream(e); }},
                            {"spr_bad", [](CStream& e) {
                               for (int32_t v : {800, 0, 0, 1000000})
                                 e.WriteInteger(v);  // images that are not there
                             }}});
   EXPECT_FALSE(Sprite_LoadFromStream(bad));
-  EXPECT_TRUE(Sprite_List.Exists(0));
+  EXPECT_TRUE(w.Sprite_List.Exists(0));
   Sprite_InitTextures();  // no device: every texture stays -1
-  EXPECT_EQ(Sprite_List.Get(0)->GetTexture(0), -1);
-  Sprite_List.Clear();
+  EXPECT_EQ(w.Sprite_List.Get(0)->GetTexture(0), -1);
+  w.Sprite_List.Clear();
 }

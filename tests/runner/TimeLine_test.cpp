@@ -6,7 +6,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Script_Context.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/TimeLine_Main.h"
@@ -151,32 +151,34 @@ TEST(TimeLine, FindingMoments) {
 }
 
 TEST(TimeLine, ListChunk) {
-  TimeLine_List.Clear();
-  EXPECT_EQ(TimeLine_List.AddEmpty(), 0);
-  TimeLine_List.Get(0)->AddMoment(4);
-  TimeLine_List.Append(nullptr, "");
+  RWorld& w = World();
+  w.TimeLine_List.Clear();
+  EXPECT_EQ(w.TimeLine_List.AddEmpty(), 0);
+  w.TimeLine_List.Get(0)->AddMoment(4);
+  w.TimeLine_List.Append(nullptr, "");
   CStream s;
   TimeLine_SaveToStream(s);
   s.SetPosition(0);
   ASSERT_TRUE(TimeLine_LoadFromStream(s));
-  EXPECT_EQ(TimeLine_List.GetName(0), "__newtimeline0");
-  EXPECT_EQ(TimeLine_List.Get(0)->GetStep(0), 4);
-  EXPECT_FALSE(TimeLine_List.Exists(1));
+  EXPECT_EQ(w.TimeLine_List.GetName(0), "__newtimeline0");
+  EXPECT_EQ(w.TimeLine_List.Get(0)->GetStep(0), 4);
+  EXPECT_FALSE(w.TimeLine_List.Exists(1));
   EXPECT_EQ(Script().Code_Constant_Resources[rkTimeLine].Find("__newtimeline0"), 0);
-  TimeLine_List.Clear();
+  w.TimeLine_List.Clear();
 }
 
 TEST(TimeLine, CompileNamesTheTimeLineAndStep) {
+  RWorld& w = World();
   RFoundation& f = Foundation();
   f.ROptions.showerrors = false;
   f.ROptions.logerrors = false;
   Script().Code_Aborting = false;
-  TimeLine_List.Clear();
-  TimeLine_List.Append(std::make_unique<CTimeLine>(Loaded({5})), "tl_good");
-  TimeLine_List.Append(nullptr, "");
+  w.TimeLine_List.Clear();
+  w.TimeLine_List.Append(std::make_unique<CTimeLine>(Loaded({5})), "tl_good");
+  w.TimeLine_List.Append(nullptr, "");
   auto bad = std::make_unique<CTimeLine>(Loaded({3, 8}));
   bad->GetEvent(1)->AddCodeAction("x = (");
-  TimeLine_List.Append(std::move(bad), "tl_bad");
+  w.TimeLine_List.Append(std::move(bad), "tl_bad");
   EXPECT_FALSE(TimeLine_CompileAll());
   EXPECT_EQ(Script().Code_ErrorLast.rfind(
                 "FATAL ERROR in\r\naction number 3\r\nat time step 8\r\nof time "
@@ -185,9 +187,9 @@ TEST(TimeLine, CompileNamesTheTimeLineAndStep) {
             0u)
       << Script().Code_ErrorLast;
   // The moments before the failure are compiled.
-  EXPECT_NE(TimeLine_List.Get(2)->GetEvent(0)->GetAction(1)->act_codecode, nullptr);
-  EXPECT_NE(TimeLine_List.Get(0)->GetEvent(0)->GetAction(0)->act_codecode, nullptr);
+  EXPECT_NE(w.TimeLine_List.Get(2)->GetEvent(0)->GetAction(1)->act_codecode, nullptr);
+  EXPECT_NE(w.TimeLine_List.Get(0)->GetEvent(0)->GetAction(0)->act_codecode, nullptr);
   Script().Code_Aborting = false;
-  Run_PendingRoomChange = Run_RoomChangeNone;
-  TimeLine_List.Clear();
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
+  w.TimeLine_List.Clear();
 }

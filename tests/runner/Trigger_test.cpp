@@ -3,7 +3,7 @@
 #include "code/Code_Constant.h"
 #include "code/Code_Error.h"
 #include "code/Script_Context.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Trigger_Main.h"
@@ -49,7 +49,7 @@ TEST(Trigger, ChunkWithoutNameStrings) {
   ASSERT_TRUE(Trigger_LoadFromStream(s));
   EXPECT_EQ(s.Position(), s.Size());
   EXPECT_EQ(Trigger_Count(), 3);
-  const CTrigger* t = Trigger_List.Get(0);
+  const CTrigger* t = World().Trigger_List.Get(0);
   EXPECT_EQ(t->i_name, "tr_low");
   EXPECT_EQ(t->i_condition, "return x < 10");
   EXPECT_EQ(t->i_moment, 0);
@@ -65,7 +65,7 @@ TEST(Trigger, ChunkWithoutNameStrings) {
   RValue v;
   ASSERT_TRUE(Code_Constant_Find("ev_end", v));
   EXPECT_EQ(v.val, 2);
-  Trigger_List.Clear();
+  World().Trigger_List.Clear();
   Code_Constant_ClearResources();
 }
 
@@ -83,28 +83,29 @@ TEST(Trigger, RecordDefaultsAndRefusal) {
 }
 
 TEST(Trigger, PrepareCompilesAndReportsTheFirstFailure) {
+  RWorld& w = World();
   RFoundation& f = Foundation();
   f.ROptions.showerrors = false;
   f.ROptions.logerrors = false;
   Script().Code_Aborting = false;
-  Trigger_List.Clear();
-  Trigger_List.Append(Trigger("tr_ok", "return 1", 1, "c_ok"), "");
-  Trigger_List.Append(Trigger("tr_bad", "return )", 1, "c_bad"), "");
-  Trigger_List.Append(Trigger("tr_late", "return 2", 1, "c_late"), "");
+  w.Trigger_List.Clear();
+  w.Trigger_List.Append(Trigger("tr_ok", "return 1", 1, "c_ok"), "");
+  w.Trigger_List.Append(Trigger("tr_bad", "return )", 1, "c_bad"), "");
+  w.Trigger_List.Append(Trigger("tr_late", "return 2", 1, "c_late"), "");
   EXPECT_FALSE(Trigger_PrepareAll());
-  EXPECT_NE(Trigger_List.Get(0)->i_code, nullptr);
-  EXPECT_TRUE(Trigger_List.Get(0)->i_code->Compiled());
-  EXPECT_EQ(Trigger_List.Get(2)->i_code, nullptr);
+  EXPECT_NE(w.Trigger_List.Get(0)->i_code, nullptr);
+  EXPECT_TRUE(w.Trigger_List.Get(0)->i_code->Compiled());
+  EXPECT_EQ(w.Trigger_List.Get(2)->i_code, nullptr);
   EXPECT_EQ(Script().Code_ErrorLast.rfind("COMPILATION ERROR in condition of trigger tr_bad\r", 0),
             0u)
       << Script().Code_ErrorLast;
-  EXPECT_EQ(Run_PendingRoomChange, Run_RoomChangeFatal);
+  EXPECT_EQ(w.Run_PendingRoomChange, Run_RoomChangeFatal);
   Script().Code_Aborting = false;
-  Run_PendingRoomChange = Run_RoomChangeNone;
-  Trigger_List.Delete(1);
-  Trigger_List.Get(0)->i_code.reset();
+  w.Run_PendingRoomChange = Run_RoomChangeNone;
+  w.Trigger_List.Delete(1);
+  w.Trigger_List.Get(0)->i_code.reset();
   EXPECT_TRUE(Trigger_PrepareAll());
-  Trigger_List.Clear();
+  w.Trigger_List.Clear();
 }
 
 TEST(Constant, ChunkRoundTripAndRefusals) {

@@ -12,6 +12,7 @@
 #include "run/IO_Main.h"
 #include "run/Object_Lists.h"
 #include "run/Run_Main.h"
+#include "run/World_Context.h"
 #include "tests/platform/Print_Server.h"
 #include "tests/windows/Debug_Test.h"
 #include "windows/Debug_Text.h"
@@ -38,13 +39,13 @@ class DebugForm_ : public DebugTest {
     DebugTest::SetUp();
     Code_Function_Add("bump", Bump, 0);
     obj = AddObject();
-    Object_List.Get(obj)->o_spriteindex = -1;
+    World().Object_List.Get(obj)->o_spriteindex = -1;
     AddActions(obj, 3, 0, FunctionAction("bump"));  // step
     AddActions(obj, 7, 3, TagAction("game end "));  // game end
     Object_BuildEventLists();
     room->AddInstance(0, 0, obj);
     Variable_SetGlobal(Code_Variable_GetId("n"), 0, Code_Real(0));
-    Run_AutomaticDraw = false;
+    World().Run_AutomaticDraw = false;
     dir =
         fs::temp_directory_path() / ("debug_form_" + std::to_string(getpid()) + "_" +
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -52,7 +53,7 @@ class DebugForm_ : public DebugTest {
     fs::create_directories(dir);
   }
   void TearDown() override {
-    for (auto& rows : Object_EventList) rows.clear();
+    for (auto& rows : World().Object_EventList) rows.clear();
     fs::remove_all(dir);
     DebugTest::TearDown();
   }
@@ -76,14 +77,15 @@ class DebugForm_ : public DebugTest {
 };
 
 TEST_F(DebugForm_, ActionsAreEnabledByTheGameState) {
+  RWorld& w = World();
   struct RState {
     bool running, paused;
     const char* enabled;  // Run, Pause, Step, Restart, Stop as 1 or 0
   };
   const RState states[] = {{false, false, "00000"}, {true, false, "01011"}, {true, true, "10111"}};
   for (const RState& s : states) {
-    Run_Running = s.running;
-    Run_Paused = s.paused;
+    w.Run_Running = s.running;
+    w.Run_Paused = s.paused;
     form().UpdateTheActions();
     std::string enabled;
     for (int a = TDebugForm::Action_Run; a <= TDebugForm::Action_Stop; a++)
@@ -92,13 +94,14 @@ TEST_F(DebugForm_, ActionsAreEnabledByTheGameState) {
     for (int a = TDebugForm::Action_Watch_Add; a < TDebugForm::Action_Count; a++)
       EXPECT_TRUE(Enabled(static_cast<TDebugForm::TAction>(a)));
   }
-  Run_Running = Run_Paused = false;
+  w.Run_Running = w.Run_Paused = false;
 }
 
 TEST_F(DebugForm_, APausedGameStepsOnceAndTheWatchFollows) {
+  RWorld& w = World();
   form().WatchGrid.AddWatch("global.n");
-  Run_Running = true;
-  Run_Paused = true;
+  w.Run_Running = true;
+  w.Run_Paused = true;
   form().Execute(TDebugForm::Action_Step);
   EXPECT_EQ(N(), 1);
   EXPECT_EQ(Value(1), "1") << "the step refreshes the debugger";
@@ -106,39 +109,41 @@ TEST_F(DebugForm_, APausedGameStepsOnceAndTheWatchFollows) {
   EXPECT_EQ(Value(1), "2");
   EXPECT_EQ(Windows().DebugForm->ui_status[1], "1 inst");
 
-  Run_Paused = false;  // a running loop is not stepped from outside
+  w.Run_Paused = false;  // a running loop is not stepped from outside
   form().Execute(TDebugForm::Action_Step);
   EXPECT_EQ(N(), 2);
   form().Execute(TDebugForm::Action_Pause);
-  EXPECT_TRUE(Run_Paused);
+  EXPECT_TRUE(w.Run_Paused);
   EXPECT_TRUE(Enabled(TDebugForm::Action_Run));
   EXPECT_FALSE(Enabled(TDebugForm::Action_Pause));
 
-  Runner_DebugMode = false;  // outside debug mode the step leaves the debugger alone
+  w.Runner_DebugMode = false;  // outside debug mode the step leaves the debugger alone
   form().Execute(TDebugForm::Action_Step);
   EXPECT_EQ(N(), 3);
   EXPECT_EQ(Value(1), "2");
-  Run_Running = Run_Paused = false;
+  w.Run_Running = w.Run_Paused = false;
 }
 
 TEST_F(DebugForm_, ClosingEndsAPausedGameAndLeavesARunningOneGoing) {
+  RWorld& w = World();
   form().Show();
-  Run_Running = true;
-  Run_Paused = false;
+  w.Run_Running = true;
+  w.Run_Paused = false;
   form().FormClose();
-  EXPECT_TRUE(Run_Running);
+  EXPECT_TRUE(w.Run_Running);
   EXPECT_FALSE(form().Visible());
   EXPECT_EQ(World_Log, "");
 
   form().Show();
-  Run_Paused = true;
+  w.Run_Paused = true;
   form().FormClose();
-  EXPECT_FALSE(Run_Running);
+  EXPECT_FALSE(w.Run_Running);
   EXPECT_EQ(World_Log, "game end ") << "the game-end event ran at once";
-  Run_CurrentRoom = nullptr;
+  w.Run_CurrentRoom = nullptr;
 }
 
 TEST_F(DebugForm_, TheGameWindowsKeyCombinationsCallTheDebugger) {
+  RWorld& w = World();
   ASSERT_TRUE(Window_InitVideo());
   TWindow game;
   IO_Init(&game);
@@ -156,12 +161,12 @@ TEST_F(DebugForm_, TheGameWindowsKeyCombinationsCallTheDebugger) {
     Window_PumpMessages();
     SDL_SetModState(KMOD_NONE);
   };
-  Run_Running = true;
-  Run_Paused = false;
+  w.Run_Running = true;
+  w.Run_Paused = false;
   press(SDLK_p, KMOD_LCTRL);  // without Alt: only a key
-  EXPECT_FALSE(Run_Paused);
+  EXPECT_FALSE(w.Run_Paused);
   press(SDLK_p, KMOD_LCTRL | KMOD_LALT);
-  EXPECT_TRUE(Run_Paused);
+  EXPECT_TRUE(w.Run_Paused);
   EXPECT_EQ(IO_GetLastKey(), 'P') << "the game sees the key as well";
   press(SDLK_s, KMOD_LCTRL | KMOD_LALT);
   EXPECT_EQ(N(), 1);
@@ -169,11 +174,11 @@ TEST_F(DebugForm_, TheGameWindowsKeyCombinationsCallTheDebugger) {
   press(SDLK_e, KMOD_LCTRL);
   EXPECT_EQ(N(), 40);
 
-  Runner_DebugMode = false;
+  w.Runner_DebugMode = false;
   press(SDLK_s, KMOD_LCTRL | KMOD_LALT);
   EXPECT_EQ(N(), 40);
   IO_Clear();
-  Run_Running = Run_Paused = false;
+  w.Run_Running = w.Run_Paused = false;
 }
 
 TEST_F(DebugForm_, WatchesAreEditedThroughTheirBoxes) {
@@ -362,18 +367,19 @@ TEST_F(DebugForm_, MessagesGoToTheMessagesWindow) {
 }
 
 TEST_F(DebugForm_, ScriptedAnswersPressTheButtonsTheyName) {
+  RWorld& w = World();
   form().Show();  // headless: nothing is drawn
   form().WatchGrid.AddWatch("global.n");
   Debug_Update();
-  Run_Running = true;
-  Run_Paused = false;
+  w.Run_Running = true;
+  w.Run_Paused = false;
   Answers("OK,Pause");
   form().Timer1Timer();
-  EXPECT_FALSE(Run_Paused) << "an answer for a box is left for it";
+  EXPECT_FALSE(w.Run_Paused) << "an answer for a box is left for it";
   EXPECT_EQ(UI_NextScriptedAnswer(), "OK");
   testing::internal::CaptureStderr();
   form().Timer1Timer();
-  EXPECT_TRUE(Run_Paused);
+  EXPECT_TRUE(w.Run_Paused);
   // Steps longer than the refresh tick: the refresh inside a step takes no next command.
   step_delay_ms = 80;
   Answers("Step,Step");
@@ -388,7 +394,7 @@ TEST_F(DebugForm_, ScriptedAnswersPressTheButtonsTheyName) {
             "[Debug Information] -> Pause\n[Debug Information] global.n: 0\n"
             "[Debug Information] -> Step\n[Debug Information] global.n: 1\n"
             "[Debug Information] -> Step\n[Debug Information] global.n: 2\n");
-  Run_Running = Run_Paused = false;
+  w.Run_Running = w.Run_Paused = false;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "functions/Function_Main.h"
 #include "run/Run_Debug.h"
 #include "run/Run_Hooks.h"
+#include "run/World_Context.h"
 #include "tests/run/Event_World.h"
 #include "windows/Debug_Hooks.h"
 #include "windows/Debug_Main.h"
@@ -24,7 +25,7 @@ class DebugTest : public WorldTest {
     Variable_BuiltIn_Init();
     Function_RegisterAll();
     Variable_InitGlobals();
-    Runner_DebugMode = true;
+    World().Runner_DebugMode = true;
     Windows().DebugForm = new TDebugForm;
     Debug_InstallHooks();
     unsetenv("RUNNER_DIALOG_ANSWERS");
@@ -48,11 +49,11 @@ class DebugTest : public WorldTest {
 
   // A named object with no sprite, and an instance of it.
   CInstance* AddNamed(const std::string& name, double x = 0, double y = 0) {
-    int32_t obj = Object_List.FindByName(name);
+    int32_t obj = World().Object_List.FindByName(name);
     if (obj < 0) {
       obj = AddObject();
-      Object_List.SetName(obj, name);  // which the compiler's names follow
-      Object_List.Get(obj)->o_spriteindex = -1;
+      World().Object_List.SetName(obj, name);  // which the compiler's names follow
+      World().Object_List.Get(obj)->o_spriteindex = -1;
     }
     return room->AddInstance(x, y, obj);
   }

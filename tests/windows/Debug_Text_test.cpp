@@ -1,5 +1,6 @@
 // The texts of the information windows and of the mouse panel, read from the running game.
 #include "windows/Debug_Text.h"
+#include "run/World_Context.h"
 
 #include <memory>
 
@@ -32,7 +33,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST_F(DebugText, GlobalsListTheBuiltInGroupsThenTheGlobalVariables) {
   Variable_SetGlobal(Code_Variable_GetId("level"), 0, Code_Real(2.5));
   Variable_SetGlobal(Code_Variable_GetId("name"), 0, Code_String("Ann"));
-  Run_Score = 120;
+  World().Run_Score = 120;
   std::vector<std::string> lines = Lines(Debug_GlobalsText());
   ASSERT_EQ(lines.size(), 8 + 1 + 9 + 1 + 6 + 1 + 2u);
   EXPECT_EQ(lines[0].substr(0, 20), "mouse_x:            ");
@@ -83,7 +84,7 @@ TEST_F(DebugText, MouseIdIsTheLastInstanceUnderTheMouse) {
   const double mx = BuiltIn("mouse_x"), my = BuiltIn("mouse_y");
   EXPECT_EQ(Debug_MouseIdText(), "mouse id: ");
   const int32_t obj = AddObject();
-  Object_List.Get(obj)->o_spriteindex = 0;
+  World().Object_List.Get(obj)->o_spriteindex = 0;
   CInstance* first = room->AddInstance(mx, my, obj);
   CInstance* second = room->AddInstance(mx, my, obj);
   room->AddInstance(mx + 100, my, obj);  // elsewhere

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "windows/Run_Score.h"
 #include "windows/Windows_Context.h"
 
@@ -21,11 +21,11 @@ class ScoreTest : public testing::Test {
     fs::create_directories(folder);
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     Windows_Reset();
-    Runner_GameId = 5;
+    World().Runner_GameId = 5;
   }
   void TearDown() override {
     unsetenv("RUNNER_DIALOG_ANSWERS");
-    Runner_GameId = 0;
+    World().Runner_GameId = 0;
     fs::remove_all(folder);
   }
   static std::string Table() {
@@ -88,10 +88,10 @@ TEST_F(ScoreTest, AddingKeepsTheOrderAndEqualScoresDoNotPass) {
 
 TEST_F(ScoreTest, GamesKeepSeparateTables) {
   Score_Add("five", 10);
-  Runner_GameId = 6;
+  World().Runner_GameId = 6;
   EXPECT_EQ(Score_ReadName(1), "<nobody>");
   Score_Add("six", 20);
-  Runner_GameId = 5;
+  World().Runner_GameId = 5;
   EXPECT_EQ(Score_ReadName(1), "five");
   EXPECT_EQ(Score_ReadValue(1), 10);
 }

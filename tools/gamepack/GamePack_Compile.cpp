@@ -10,7 +10,7 @@
 #include "code/Code_Main.h"
 #include "code/Script_Context.h"
 #include "run/Event_Class.h"
-#include "run/Run_Global.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/resources/Background_Main.h"
@@ -108,19 +108,20 @@ void GamePack_DeferCode(TCodeStage stage, std::function<void()> check) {
 }
 
 void GamePack_ShareNames() {
-  Share(Object_List, rkObject);
-  Share(Sprite_List, rkSprite);
-  Share(Sound_List, rkSound);
-  Share(Background_List, rkBackground);
-  Share(Path_List, rkPath);
-  Share(Font_List, rkFont);
-  Share(TimeLine_List, rkTimeLine);
-  Share(Script_List, rkScript);
-  Share(Room_List, rkRoom);
+  RWorld& w = World();
+  Share(w.Object_List, rkObject);
+  Share(w.Sprite_List, rkSprite);
+  Share(w.Sound_List, rkSound);
+  Share(w.Background_List, rkBackground);
+  Share(w.Path_List, rkPath);
+  Share(w.Font_List, rkFont);
+  Share(w.TimeLine_List, rkTimeLine);
+  Share(w.Script_List, rkScript);
+  Share(w.Room_List, rkRoom);
   Script().Code_Constant_Triggers.Clear();
-  for (int32_t i = 0; i < Trigger_List.Count(); i++)
-    Script().Code_Constant_Triggers.Add(Trigger_List.Exists(i) ? Trigger_List.Get(i)->i_constname
-                                                               : "");
+  for (int32_t i = 0; i < w.Trigger_List.Count(); i++)
+    Script().Code_Constant_Triggers.Add(
+        w.Trigger_List.Exists(i) ? w.Trigger_List.Get(i)->i_constname : "");
 }
 
 void GamePack_CheckCode() {
@@ -144,7 +145,7 @@ bool GamePack_CompileEvent(CEvent& event, int32_t& action, int32_t& argument) {
   Script().Code_Aborting =
       false;  // its report was the fatal one of a start that gamepack only checks
   if (compiled) return true;
-  action = Run_EventAction;
+  action = World().Run_EventAction;
   argument = -1;
   const std::string mark = "COMPILATION ERROR in argument ";
   if (size_t at = Script().Code_ErrorLast.find(mark); at != std::string::npos)

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "run/Event_Library.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Extension_Main.h"
 #include "runner/resources/Font_Main.h"
@@ -49,7 +50,7 @@ void InitCode(TAt path, TValue v, TGame&) {
     std::string at = GamePack_At(path, i);
     if (!v[i].is_string()) throw EDescription(at, "expected a code text");
     std::string text = v[i].get<std::string>();
-    Action_LibraryInitCode.push_back(text);
+    World().Action_LibraryInitCode.push_back(text);
     GamePack_DeferCode(csInitCode, [at, text] { GamePack_CompileText(at, "", text, false); });
   }
 }
@@ -100,7 +101,7 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   Extension_Clear();
   GamePack_ClearHelp();
   GamePack_ShareNames();
-  Action_LibraryInitCode.clear();
+  World().Action_LibraryInitCode.clear();
   std::random_device random;
   for (auto& byte : desc.guid) byte = static_cast<uint8_t>(random());
 
@@ -110,26 +111,27 @@ void GamePack_Describe(const std::string& json_text, const std::string& game_dir
   GamePack_CheckCode();
   // The game starts in the first room of the order: without one it stops before anything runs.
   // An empty room order given as such packs, for games that are only read back.
-  if (Room_Order.empty() && !game.contains("room_order"))
+  if (World().Room_Order.empty() && !game.contains("room_order"))
     throw EDescription("/rooms", "the game has no room: it needs one to start in");
 }
 
 std::string GamePack_Summary() {
+  RWorld& w = World();
   struct TCount {
     int32_t count;
     const char *one, *many;
   };
   auto count = [](const auto& list) { return int32_t(GamePack_Names(list).size()); };
   const TCount counts[] = {
-      {count(Sprite_List), "sprite", "sprites"},
-      {count(Sound_List), "sound", "sounds"},
-      {count(Background_List), "background", "backgrounds"},
-      {count(Path_List), "path", "paths"},
-      {count(Script_List), "script", "scripts"},
-      {count(Font_List), "font", "fonts"},
-      {count(TimeLine_List), "time line", "time lines"},
-      {count(Object_List), "object", "objects"},
-      {count(Room_List), "room", "rooms"},
+      {count(w.Sprite_List), "sprite", "sprites"},
+      {count(w.Sound_List), "sound", "sounds"},
+      {count(w.Background_List), "background", "backgrounds"},
+      {count(w.Path_List), "path", "paths"},
+      {count(w.Script_List), "script", "scripts"},
+      {count(w.Font_List), "font", "fonts"},
+      {count(w.TimeLine_List), "time line", "time lines"},
+      {count(w.Object_List), "object", "objects"},
+      {count(w.Room_List), "room", "rooms"},
   };
   std::string summary;
   for (const TCount& c : counts)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "code/Code_Constant.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/resources/Extension_Main.h"
 #include "tools/gamepack/GamePack_Compile.h"
@@ -214,7 +215,7 @@ void GamePack_ReadExtensions(TAt path, TValue value, const std::string& game_dir
   int32_t next_id = 0;
   for (size_t i = 0; i < value.size(); i++) {
     const std::string at = GamePack_At(path, i);
-    CExtensionPackage& package = Extension_Global.packages.emplace_back();
+    CExtensionPackage& package = World().Extension_Packages.emplace_back();
     package.s_name = "extension" + std::to_string(i);
     TPackage e{package};
     kPackage.Read(at, value[i], e);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/font/Font.h"
+#include "run/World_Context.h"
 #include "runner/resources/Font_Main.h"
 #include "runner/resources/Sprite_Main.h"
 #include "tools/gamepack/GamePack_Fields.h"
@@ -74,7 +75,7 @@ const TFieldTable<TFont> kFont(
         {"last", [](TAt p, TValue v, TFont& f) { f.last = GamePack_Whole(p, v, 0, 255); }},
         {"sprite",
          [](TAt p, TValue v, TFont& f) {
-           f.sprite = GamePack_Resource(Sprite_List, "sprite", p, v, false);
+           f.sprite = GamePack_Resource(World().Sprite_List, "sprite", p, v, false);
          }},
         {"prop", [](TAt p, TValue v, TFont& f) { f.prop = GamePack_Flag(p, v); }},
         {"sep", [](TAt p, TValue v, TFont& f) { f.sep = GamePack_Whole(p, v); }},
@@ -93,10 +94,10 @@ void ReadFont(TAt at, TValue entry, CFont& font, std::string& name) {
   if (entry.contains("sprite")) {
     RefuseFields(at, entry, {"family", "size", "bold", "italic", "last"},
                  "a sprite font takes its glyphs from the sprite");
-    const CSprite& spr = *Sprite_List.Get(f.sprite);
+    const CSprite& spr = *World().Sprite_List.Get(f.sprite);
     if (spr.Count() == 0) throw EDescription(at + "/sprite", "the sprite has no images");
     font.CreateFromSprite(f.sprite, f.first, f.prop, f.sep);
-    BakeSprite(font, spr, Sprite_List.GetName(f.sprite));
+    BakeSprite(font, spr, World().Sprite_List.GetName(f.sprite));
     CheckFits(at + "/sprite", font);
     return;
   }
@@ -112,5 +113,5 @@ void ReadFont(TAt at, TValue entry, CFont& font, std::string& name) {
 }  // namespace
 
 void GamePack_ReadFonts(TAt path, TValue value, const std::string&) {
-  GamePack_ReadList<CFont>(Font_List, "font", path, value, ReadFont);
+  GamePack_ReadList<CFont>(World().Font_List, "font", path, value, ReadFont);
 }

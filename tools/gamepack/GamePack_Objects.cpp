@@ -5,6 +5,7 @@
 #include "code/Code_ConstantTable.h"
 #include "code/Code_Function.h"
 #include "run/Event_Main.h"
+#include "run/World_Context.h"
 #include "runner/foundation/Support_Stream.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Sprite_Main.h"
@@ -47,14 +48,15 @@ const TNameTable kKinds("action kinds", "an action kind",
 
 // self (-1), other (-2) or an object.
 int32_t Target(TAt path, TValue v) {
+  RWorld& w = World();
   if (v == "self" || v == -1) return -1;
   if (v == "other" || v == -2) return -2;
-  if (v.is_string() && Object_List.FindByName(v.get<std::string>()) < 0) {
-    std::vector<std::string> names = GamePack_Names(Object_List);
+  if (v.is_string() && w.Object_List.FindByName(v.get<std::string>()) < 0) {
+    std::vector<std::string> names = GamePack_Names(w.Object_List);
     names.insert(names.begin(), {"self", "other"});
     GamePack_NotA(path, v, "object", names);
   }
-  return GamePack_Resource(Object_List, "object", path, v, false);
+  return GamePack_Resource(w.Object_List, "object", path, v, false);
 }
 
 // Up to 8 texts (numbers are taken as their text); their count.
@@ -232,7 +234,7 @@ const TNameTable kOther("other event names", "an other event name",
 int32_t EventNumber(TAt path, TValue v, int32_t etype) {
   int32_t last = Event_LastStoredNumber(etype);
   switch (etype) {
-    case etCollision: return GamePack_Resource(Object_List, "object", path, v, false);
+    case etCollision: return GamePack_Resource(World().Object_List, "object", path, v, false);
     case etStep: return GamePack_Moment(path, v);
     case etKeyboard:
     case etKeyPress:
@@ -242,7 +244,7 @@ int32_t EventNumber(TAt path, TValue v, int32_t etype) {
     case etTrigger: {
       if (last < 0) throw EDescription(path, "this event type has no numbers in this game");
       std::vector<std::pair<std::string, int32_t>> names;
-      Trigger_List.ForEach([&names](int32_t i, CTrigger& t) {
+      World().Trigger_List.ForEach([&names](int32_t i, CTrigger& t) {
         names.emplace_back(t.i_name, i);
         return true;
       });
@@ -298,7 +300,7 @@ const TFieldTable<TObject> kObject(
         {"name", [](TAt, TValue, TObject&) {}},  // read when the slots are named
         {"sprite",
          [](TAt p, TValue v, TObject& e) {
-           e.o.o_spriteindex = GamePack_Resource(Sprite_List, "sprite", p, v);
+           e.o.o_spriteindex = GamePack_Resource(World().Sprite_List, "sprite", p, v);
          }},
         {"solid", [](TAt p, TValue v, TObject& e) { e.o.o_solid = GamePack_Flag(p, v); }},
         {"visible", [](TAt p, TValue v, TObject& e) { e.o.o_visible = GamePack_Flag(p, v); }},
@@ -306,10 +308,12 @@ const TFieldTable<TObject> kObject(
         {"persistent", [](TAt p, TValue v, TObject& e) { e.o.o_persistent = GamePack_Flag(p, v); }},
         {"parent",
          [](TAt p, TValue v, TObject& e) {
-           e.o.o_parent = GamePack_Resource(Object_List, "object", p, v);
+           e.o.o_parent = GamePack_Resource(World().Object_List, "object", p, v);
          }},
-        {"mask", [](TAt p, TValue v,
-                    TObject& e) { e.o.o_mask = GamePack_Resource(Sprite_List, "sprite", p, v); }},
+        {"mask",
+         [](TAt p, TValue v, TObject& e) {
+           e.o.o_mask = GamePack_Resource(World().Sprite_List, "sprite", p, v);
+         }},
         {"events",
          [](TAt p, TValue v, TObject& e) {
            if (!v.is_array()) throw EDescription(p, "expected a list of events");
@@ -320,10 +324,11 @@ const TFieldTable<TObject> kObject(
 
 }  // namespace
 
-void GamePack_ClearObjects() { Object_List.Clear(); }
+void GamePack_ClearObjects() { World().Object_List.Clear(); }
 
 void GamePack_ReadObjects(TAt path, TValue value, const std::string& dir) {
-  GamePack_ReadList<CObject>(Object_List, "object", path, value,
+  RWorld& w = World();
+  GamePack_ReadList<CObject>(w.Object_List, "object", path, value,
                              [](TAt at, TValue entry, CObject&, std::string& name) {
                                if (!entry.is_object()) throw EDescription(at, "expected an object");
                                if (entry.contains("name"))
@@ -331,10 +336,10 @@ void GamePack_ReadObjects(TAt path, TValue value, const std::string& dir) {
                              });
   for (size_t i = 0; i < value.size(); i++)
     if (!value[i].is_null()) {
-      TObject entry{*Object_List.Get(static_cast<int32_t>(i)), dir};
+      TObject entry{*w.Object_List.Get(static_cast<int32_t>(i)), dir};
       kObject.Read(GamePack_At(path, i), value[i], entry);
     }
-  Object_List.ForEach([&path](int32_t i, CObject& obj) {
+  w.Object_List.ForEach([&path](int32_t i, CObject& obj) {
     if (obj.IsDecendentOf(i))
       throw EDescription(GamePack_At(path, size_t(i)) + "/parent", "the parents form a cycle");
     return true;

@@ -5,6 +5,7 @@
 #include "code/Code_Constant.h"
 #include "code/Script_Context.h"
 #include "platform/audio/Audio_Stream.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Path_Main.h"
 #include "runner/resources/Script_Main.h"
@@ -318,14 +319,15 @@ std::function<void(TAt, TValue, T&, std::string&)> InFolder(
 }  // namespace
 
 void GamePack_ClearResources() {
+  RWorld& w = World();
   Constant_Clear();
-  Trigger_List.Clear();
-  Sound_List.Clear();
-  Sprite_List.Clear();
-  Background_List.Clear();
-  Path_List.Clear();
-  Script_List.Clear();
-  TimeLine_List.Clear();
+  w.Trigger_List.Clear();
+  w.Sound_List.Clear();
+  w.Sprite_List.Clear();
+  w.Background_List.Clear();
+  w.Path_List.Clear();
+  w.Script_List.Clear();
+  w.TimeLine_List.Clear();
 }
 
 void GamePack_ReadConstants(TAt path, TValue value, const std::string&) {
@@ -354,7 +356,7 @@ void GamePack_ReadConstants(TAt path, TValue value, const std::string&) {
 }
 
 void GamePack_ReadTriggers(TAt path, TValue value, const std::string&) {
-  GamePack_ReadList<CTrigger>(Trigger_List, "trigger", path, value,
+  GamePack_ReadList<CTrigger>(World().Trigger_List, "trigger", path, value,
                               [](TAt at, TValue entry, CTrigger& t, std::string& name) {
                                 t.i_name = name;
                                 kTrigger.Read(at, entry, t);
@@ -365,29 +367,32 @@ void GamePack_ReadTriggers(TAt path, TValue value, const std::string&) {
 }
 
 void GamePack_ReadSounds(TAt path, TValue value, const std::string& game_dir) {
-  GamePack_ReadList<CSound>(Sound_List, "sound", path, value, InFolder(ReadSound, game_dir));
+  GamePack_ReadList<CSound>(World().Sound_List, "sound", path, value,
+                            InFolder(ReadSound, game_dir));
 }
 
 void GamePack_ReadSprites(TAt path, TValue value, const std::string& game_dir) {
-  GamePack_ReadList<CSprite>(Sprite_List, "sprite", path, value, InFolder(ReadSprite, game_dir));
+  GamePack_ReadList<CSprite>(World().Sprite_List, "sprite", path, value,
+                             InFolder(ReadSprite, game_dir));
 }
 
 void GamePack_ReadBackgrounds(TAt path, TValue value, const std::string& game_dir) {
-  GamePack_ReadList<CBackground>(Background_List, "background", path, value,
+  GamePack_ReadList<CBackground>(World().Background_List, "background", path, value,
                                  InFolder(ReadBackground, game_dir));
 }
 
 void GamePack_ReadPaths(TAt path, TValue value, const std::string&) {
-  GamePack_ReadList<CPath>(Path_List, "path", path, value, ReadPath);
+  GamePack_ReadList<CPath>(World().Path_List, "path", path, value, ReadPath);
 }
 
 void GamePack_ReadScripts(TAt path, TValue value, const std::string& game_dir) {
-  GamePack_ReadList<CScript>(Script_List, "script", path, value, InFolder(ReadScript, game_dir));
+  GamePack_ReadList<CScript>(World().Script_List, "script", path, value,
+                             InFolder(ReadScript, game_dir));
   GamePack_ShareNames();
 }
 
 void GamePack_ReadTimeLines(TAt path, TValue value, const std::string& game_dir) {
-  GamePack_ReadList<CTimeLine>(TimeLine_List, "timeline", path, value,
+  GamePack_ReadList<CTimeLine>(World().TimeLine_List, "timeline", path, value,
                                [&game_dir](TAt at, TValue entry, CTimeLine& t, std::string& name) {
                                  TTimeLine e{t, name, game_dir};
                                  kTimeLine.Read(at, entry, e);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "run/Instance_Class.h"
+#include "run/World_Context.h"
 #include "runner/resources/Background_Main.h"
 #include "runner/resources/Object_Main.h"
 #include "runner/resources/Room_Main.h"
@@ -32,7 +33,7 @@ void IntOf(TAt path, TValue v, E& e) {
 }
 
 int32_t Background(TAt path, TValue v) {
-  return GamePack_Resource(Background_List, "background", path, v);
+  return GamePack_Resource(World().Background_List, "background", path, v);
 }
 
 // A layer, and whether it is stretched: the loader scales a stretched layer to the room, so it
@@ -74,7 +75,7 @@ const TFieldTable<CView> kView("/rooms/*/view/*", {
                                                       {"index",
                                                        [](TAt p, TValue v, CView& view) {
                                                          view.index = GamePack_Resource(
-                                                             Object_List, "object", p, v);
+                                                             World().Object_List, "object", p, v);
                                                        }},
                                                   });
 
@@ -88,7 +89,7 @@ const TFieldTable<TInstance> kInstance(
     {
         {"object",
          [](TAt p, TValue v, TInstance& i) {
-           i.object = GamePack_Resource(Object_List, "object", p, v, false);
+           i.object = GamePack_Resource(World().Object_List, "object", p, v, false);
          }},
         {"x", [](TAt p, TValue v, TInstance& i) { i.x = Int(p, v); }},
         {"y", [](TAt p, TValue v, TInstance& i) { i.y = Int(p, v); }},
@@ -178,7 +179,7 @@ void ReadRoom(TAt path, TValue entry, CRoom& r, std::string& name) {
   kRoom.Read(path, entry, e);
   for (size_t i = 0; i < e.stretch.size(); i++) {
     CBack& b = r.r_background[i];
-    const CBackground* back = Background_List.Get(b.index);
+    const CBackground* back = World().Background_List.Get(b.index);
     if (!e.stretch[i] || !back) continue;
     if (back->Width() > 0) b.xscale = static_cast<double>(r.r_width) / back->Width();
     if (back->Height() > 0) b.yscale = static_cast<double>(r.r_height) / back->Height();
@@ -188,28 +189,30 @@ void ReadRoom(TAt path, TValue entry, CRoom& r, std::string& name) {
 }  // namespace
 
 void GamePack_ClearRooms() {
-  Room_List.Clear();
-  Room_Order.clear();
-  Instance_LastId = 100000;
-  Tile_LastId = 10000000;
+  RWorld& w = World();
+  w.Room_List.Clear();
+  w.Room_Order.clear();
+  w.Instance_LastId = 100000;
+  w.Tile_LastId = 10000000;
 }
 
 void GamePack_ReadRooms(TAt path, TValue value) {
-  GamePack_ReadList<CRoom>(Room_List, "room", path, value, ReadRoom);
+  GamePack_ReadList<CRoom>(World().Room_List, "room", path, value, ReadRoom);
 }
 
 void GamePack_ReadRoomOrder(TAt path, TValue value) {
+  RWorld& w = World();
   if (!value.is_array()) throw EDescription(path, "expected a list of rooms");
-  Room_Order.clear();
+  w.Room_Order.clear();
   for (size_t i = 0; i < value.size(); i++)
-    Room_Order.push_back(
-        GamePack_Resource(Room_List, "room", GamePack_At(path, i), value[i], false));
+    w.Room_Order.push_back(
+        GamePack_Resource(w.Room_List, "room", GamePack_At(path, i), value[i], false));
 }
 
 void GamePack_DefaultRoomOrder() {
-  Room_Order.clear();
-  Room_List.ForEach([](int32_t i, CRoom&) {
-    Room_Order.push_back(i);
+  World().Room_Order.clear();
+  World().Room_List.ForEach([](int32_t i, CRoom&) {
+    World().Room_Order.push_back(i);
     return true;
   });
 }
