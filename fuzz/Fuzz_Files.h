@@ -30,18 +30,26 @@ inline void Fuzz_Builtins() {
   f.ROptions.logerrors = false;
 }
 
-// The built-ins, and the private folder for the files an input becomes: TMPDIR/TARGET.N for the
-// first N that no running process holds (a lock held to the end), so that its path, which the
-// readers see in full, is the same from run to run. What an earlier run left there goes first,
-// and at exit the folder goes.
+// The built-ins, and the private folder for the files an input becomes. The readers see its path
+// in full, and a path of another length takes other paths through the string code, so
+// scripts/fuzz.sh names one in FUZZ_FILES that is the same in every run (a link, relative to
+// where the fuzzer runs, to a folder of that run's own). Without it: TMPDIR/TARGET.N for the
+// first N that no running process holds (a lock held to the end). What an earlier run left there
+// goes first, and at exit the folder goes.
 inline std::string Fuzz_Setup(const char* target) {
   Fuzz_Builtins();
   static std::string folder;
+  std::error_code error;
+  if (const char* given = std::getenv("FUZZ_FILES"); given && *given) {
+    std::filesystem::create_directories(given, error);
+    for (const auto& entry : std::filesystem::directory_iterator(given, error))
+      std::filesystem::remove_all(entry.path(), error);
+    folder = given;
+  }
   for (int n = 0; folder.empty(); n++) {
     if (n == 1000) __builtin_trap();
     const std::filesystem::path path =
         std::filesystem::temp_directory_path() / (std::string(target) + "." + std::to_string(n));
-    std::error_code error;
     std::filesystem::create_directories(path, error);
     const int lock = open((path / ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock >= 0 && flock(lock, LOCK_EX | LOCK_NB) == 0) {

@@ -105,7 +105,16 @@ fuzz_one() {
     launch=("${fixed[@]}")
   fi
   mkdir -p "$out/$work"
-  if (cd "$out" && env -i HOME="$HOME" TMPDIR="$TMPDIR" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" \
+  # The files an input becomes lie in a folder of this run's own in TMPDIR, which the target
+  # reaches through a link beside its corpus: the path it sees is the same in every run and clone,
+  # whatever TMPDIR is and whatever else runs. The same folder is the target's TMPDIR, where the
+  # game data's reader makes its temporary folder, which no other run can take.
+  local files="$work.files" private
+  private=$(mktemp -d "$TMPDIR/fuzz_$name.XXXXXX")
+  rm -rf "${out:?}/$files"
+  ln -s "$private" "$out/$files"
+  if (cd "$out" && env -i HOME="$HOME" TMPDIR="$private" XDG_CONFIG_HOME="$XDG_CONFIG_HOME" \
+      FUZZ_FILES="$files" \
       SDL_VIDEODRIVER="$SDL_VIDEODRIVER" SDL_AUDIODRIVER="$SDL_AUDIODRIVER" \
       ALSOFT_DRIVERS="$ALSOFT_DRIVERS" UBSAN_OPTIONS="$UBSAN_OPTIONS" \
       LSAN_OPTIONS="${LSAN_OPTIONS//$root\//../../}" \
@@ -122,6 +131,7 @@ fuzz_one() {
   else
     echo "fuzz: $target FAILED (log: $log)" >"$out/$name.result"
   fi
+  rm -rf "$private" "${out:?}/$files"
 }
 
 for target in "${targets[@]}"; do
