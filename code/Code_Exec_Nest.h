@@ -42,11 +42,10 @@
 // The error of a run refused before it starts.
 [[gnu::cold]] bool Code_Exec_Refuse(const CCode* code, const char* message);
 
-// Whether the script of a call runs in place: its code known to be a program with a block, and
-// the script runner the one the call stands for.
+// Whether the script of a call runs in place: its code known to be a program with a block since
+// the scripts or their runner last changed.
 [[gnu::always_inline]] inline bool Code_Exec_InPlace(const RCallSite& site) {
-  return site.script.epoch == Script().Code_Script_Epoch &&
-         site.script.execute == Code_Function_World.scriptExecute;
+  return site.script.epoch == Script().Code_Script_Epoch;
 }
 
 // Starts the call at pc, whose script runs in place: the arguments into the argument frame of a
@@ -129,8 +128,8 @@ static_assert(std::is_standard_layout_v<RCallRecord> && offsetof(RCallRecord, ct
   if (!ok) [[unlikely]]
     Code_Exec_ScriptFailed(site.script.running.index, result);
   if (site.script.countWrong && Foundation().ROptions.argerrors) [[unlikely]] {
-    Code_Script_World.argumentError(site.script.running.index, *site.script.code,
-                                    site.script.running.argumentCount);
+    Code_Script_World().argumentError(site.script.running.index, *site.script.code,
+                                      site.script.running.argumentCount);
     ok = false;
   }
   Script().Script_Running = r->running;

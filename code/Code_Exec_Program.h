@@ -183,17 +183,16 @@ struct RAddress {
 };
 
 // A script call: what it knows of its script while Code_Script_Epoch shows epoch, which it does
-// only for a script run in place; the others are looked up at each call.
+// only for a script run in place; the others are looked up at each call. Installing another
+// script runner moves the epoch on.
 struct RScriptCache {
   uint64_t epoch = 0;
   const CCode* code = nullptr;        // nullptr: never compiled
   const CProgram* program = nullptr;  // the code's program when its root is a block, run in place
   const RInstr* entry = nullptr;      // the program's first instruction
-  // the script runner that the call runs the script in place of
-  decltype(RFunctionWorld::scriptExecute) execute = nullptr;
-  RScriptRunning running{};  // the script and the call's argument count
-  int32_t locals = 0;        // the program's var locals
-  bool countWrong = false;   // the call's argument count is not what the code uses
+  RScriptRunning running{};           // the script and the call's argument count
+  int32_t locals = 0;                 // the program's var locals
+  bool countWrong = false;            // the call's argument count is not what the code uses
   // a run in place that needs more than a call record has (registers of its own, with states) or
   // ends with the count's error
   bool unusual = false;

@@ -6,7 +6,6 @@
 namespace {
 
 const RFunctionWorld kNoWorld{
-    [](int32_t, CInstance*, CInstance*, int32_t, RValue*, bool, RValue&) { return false; },
     [](int32_t, CInstance*, CInstance*, RValue&, RValue*, int32_t) { return false; }};
 
 }  // namespace

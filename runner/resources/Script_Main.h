@@ -11,7 +11,7 @@
 class CInstance;
 
 extern TResourceList<CScript> Script_List;
-// The interpreter's way to the scripts' code (Code_Script_World), installed at start-up.
+// Where calls of the scripts go (see Code_Script_Install), installed at start-up.
 extern const RScriptWorld Script_World;
 
 // The running extension function's name while the running script is -1 in one, else empty.

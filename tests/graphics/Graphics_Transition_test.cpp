@@ -209,8 +209,8 @@ bool RecordCall(int32_t index, CInstance*, CInstance*, int32_t argc, RValue* arg
 }
 
 TEST_F(TransitionTest, DefinedKindsRunTheirFunction) {
-  const RFunctionWorld installed = Code_Function_World;
-  Code_Function_World.scriptExecute = RecordCall;
+  const RScriptWorld installed = Code_Script_World();
+  Code_Script_Install({RecordCall});
   GR_Transition_Funcs.assign(1030, -1);
   GR_Transition_Names.assign(1030, "");
   GR_Transition_Funcs[3] = Code_Function_ScriptBase + 7;  // a built-in kind played by a script
@@ -239,7 +239,7 @@ TEST_F(TransitionTest, DefinedKindsRunTheirFunction) {
   GR_Transition_Draw(25, 0.5);
   EXPECT_EQ(Script().Code_ErrorLast.substr(Script().Code_ErrorLast.rfind('\n') + 1),
             "Transition Function does not exist.");
-  Code_Function_World = installed;
+  Code_Script_Install(installed);
 }
 
 }  // namespace
