@@ -49,7 +49,7 @@ bool Code_Constant_IsValidName(const std::string& name) {
 bool Code_Constant_Evaluate(const std::string& text, RValue& value) {
   CCode code(text, true);
   if (!code.Compile()) return false;
-  if (code.Kind() == 3) {
+  if (code.Kind() == ckConstant) {
     value = code.Value();
     return true;
   }

@@ -39,7 +39,7 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
 
   static const std::u16string empty;
   const std::u16string& text = code ? code->GetText() : empty;
-  const bool program = !code || code->Kind() == 1;
+  const bool program = !code || code->Kind() == ckProgram;
   const int32_t len = static_cast<int32_t>(text.size());
   int32_t p = position;
   if (p < 1) p = 1;

@@ -118,7 +118,7 @@ template <bool Call>
   Script().Code_ErrorPending = false;
   if (!code->Compiled())
     return Code_Exec_Refuse(code, "Internal Error: Executing non-compiled code.");
-  if (code->Kind() == 3) {
+  if (code->Kind() == ckConstant) {
     Code_CopyValue(result, code->Value());
     return true;
   }
@@ -179,7 +179,7 @@ bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* 
     const CCode* code = nullptr;
     if (!scripts.code(index, code)) return false;
     const CProgram* program =
-        code && code->Compiled() && code->Kind() == 1 && code->Program()->blockRoot
+        code && code->Compiled() && code->Kind() == ckProgram && code->Program()->blockRoot
             ? code->Program()
             : nullptr;
     if (program && program->threadedWith != labels) Code_Exec_Thread(*program, labels);

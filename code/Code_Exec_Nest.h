@@ -27,8 +27,8 @@
 // when no statement gave a value.
 [[gnu::always_inline]] inline void Code_Exec_TakeValue(RExecContext& ctx, RValue& result) {
   RValue& value = Code_Exec_Reg(ctx, kValueRegister);
-  if (value.kind == kPending) Code_Exec_Settle(ctx);
-  if (value.kind == kAbsent) return;
+  if (value.kind == vkPending) Code_Exec_Settle(ctx);
+  if (value.kind == vkAbsent) return;
   result.kind = value.kind;
   result.val = value.val;
   if (value.kind != vkReal) {
@@ -114,7 +114,7 @@ static_assert(std::is_standard_layout_v<RCallRecord> && offsetof(RCallRecord, ct
   RValue& result = Code_Exec_Reg(caller, pc->a);
   if (real)
     Code_SetReal(result, *real);
-  else if (ok && Code_Exec_Reg(callee, kValueRegister).kind != kAbsent)
+  else if (ok && Code_Exec_Reg(callee, kValueRegister).kind != vkAbsent)
     Code_Exec_TakeValue(callee, result);
   else
     Code_SetReal(result, 0);

@@ -30,12 +30,6 @@ enum : int32_t {
   owLocal = -7
 };
 
-// Kinds a register holds beside those of a value: a var local not written in this run (and the
-// program's value before anything set it), and the program's value standing for a string that
-// grows in place (RPending).
-constexpr int32_t kAbsent = 2;
-constexpr int32_t kPending = 3;
-
 // Registers 0 and 1 of every frame: the program's value, and a sink for values no one reads.
 constexpr int32_t Code_Exec_RegisterOffset(int32_t slot) {
   return slot * static_cast<int32_t>(sizeof(RVariable)) +
@@ -250,16 +244,16 @@ struct CProgram {
 };
 
 // Builds the program of a compiled tree (kind 1 a program, 2 an expression).
-std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind);
+std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, RCodeKind kind);
 
-// Where the program's value should come from while it is kPending: a string grown in place. Set
+// Where the program's value should come from while it is vkPending: a string grown in place. Set
 // when the value becomes pending and read only while it is, so a run leaves it unset at first.
 struct RPending {
   RPending() {}  // NOLINT: nothing to set
   RValue* slot;
   CVariableList* list;  // nullptr: a var local of this run
   uint64_t epoch;
-  int32_t before;  // the kind the value had before
+  RValueKind before;  // the kind the value had before
 };
 
 // The state of one with statement under way.

@@ -23,7 +23,7 @@ void WriteValue(CStream& str, const RValue& v) {
 
 RValue ReadValue(CStream& str) {
   RValue v;
-  v.kind = str.ReadInteger();
+  v.kind = static_cast<RValueKind>(str.ReadInteger());
   v.val = str.ReadReal();
   v.str = str.ReadString();
   return v;
