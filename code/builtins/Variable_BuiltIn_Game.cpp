@@ -96,6 +96,9 @@ bool var_get_program_directory(CInstance*, int32_t, RValue& val) {
   return true;
 }
 
+// A locator of its own: clang takes no member of a record as a template argument.
+int32_t* ArgumentCount(CInstance*, int32_t) { return &Script().Script_Running.argumentCount; }
+
 }  // namespace
 
 void Variable_RegisterGameBuiltIns() {
@@ -103,9 +106,7 @@ void Variable_RegisterGameBuiltIns() {
       "argument_relative");
   AddArgumentSlots(std::make_integer_sequence<int32_t, kArgumentCount>());
   Variable_AddBuiltIn("argument", var_get_argument, var_set_argument, true);
-  Variable_BuiltIn_AddReadOnly<
-      Variable_BuiltIn_Member<Script_Context.Script_Running, &RScriptRunning::argumentCount>>(
-      "argument_count");
+  Variable_BuiltIn_AddReadOnly<ArgumentCount>("argument_count");
   Variable_AddBuiltIn("room",
                       Variable_BuiltIn_Get<Variable_BuiltIn_Run<&RRunGlobal::Run_CurrentRoomIndex>>,
                       var_set_room, true);
