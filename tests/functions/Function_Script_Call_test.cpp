@@ -24,7 +24,7 @@ class ScriptCalls : public FunctionTest {
   void SetUp() override {
     FunctionTest::SetUp();
     // the game's own rows for argument0 ... argument15 and argument[], which write the running
-    // frame
+    // frame, in place of the world test's; the rest of its script layer stays
     Variable_ClearBuiltIns();
     Variable_BuiltIn_Init();
     Code_Script_Install(Script_World);
