@@ -3,27 +3,22 @@
 // objects list emptied, then a room stepped without drawing.
 #include <benchmark/benchmark.h>
 
-#include "code/Code_Function.h"
-#include "code/Variable_Main.h"
-#include "code/builtins/Variable_BuiltIn.h"
-#include "functions/Function_Main.h"
+#include "code/Script_Context.h"
 #include "run/Instance_Class.h"
 #include "run/Room_Class.h"
 #include "run/Run_Hooks.h"
 #include "run/Run_Step.h"
 #include "run/World_Context.h"
 #include "runner/application/Runner_Error.h"
+#include "runner/application/Runner_Modules.h"
 #include "runner/resources/Object_Main.h"
 
 inline void Bench_StartWorld() {
-  Variable_ClearBuiltIns();
-  Variable_BuiltIn_Init();
-  Code_Function_Clear();
-  Function_RegisterAll();
+  World().Object_List.Clear();
+  Script_Reset();
+  Runner_InitModules(TModulesFor::GamePack);  // the built-in tables
   Run_InstallHooks();
   Runner_InstallErrorHooks();
-  Variable_InitGlobals();
-  World().Object_List.Clear();
 }
 
 // Steps the room once per iteration; an event that fails spoils the figure.

@@ -51,8 +51,7 @@ void Abs(CInstance*, CInstance*, int32_t, RValue* args, RValue& result) {
 
 void Setup() {
   Variable_World.vars = [](CInstance* i) { return &reinterpret_cast<BenchInstance*>(i)->vars; };
-  Code_Function_World.scriptExecute = Script_Execute;
-  Code_Script_World = Script_World;
+  Code_Script_Install(Script_World);
   Code_Function_Add("sqrt", Sqrt, 1);
   Code_Function_Add("abs", Abs, 1);
   AddArguments(std::make_integer_sequence<int, 16>());

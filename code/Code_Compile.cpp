@@ -11,7 +11,8 @@
 #include "code/Code_Phase4.h"
 #include "code/Script_Context.h"
 
-CCode::CCode(std::u16string str, bool isexp) : i_kind(isexp ? 2 : 1), i_str(std::move(str)) {}
+CCode::CCode(std::u16string str, bool isexp)
+    : i_kind(isexp ? ckExpression : ckProgram), i_str(std::move(str)) {}
 
 CCode::CCode(std::string_view utf8, bool isexp) : CCode(Code_Utf8ToUtf16(utf8), isexp) {}
 
@@ -36,15 +37,15 @@ bool CCode::Compile() {
   if (!Code_Phase1_Tokenize(this, list1)) return false;
   if (!Code_Phase2_Resolve(this, list1, list2)) return false;
   RToken root;
-  bool parsed = i_kind == 1 ? Code_Phase3_ParseProgram(this, list2, root)
-                            : Code_Phase3_ParseExpression(this, list2, root);
+  bool parsed = i_kind == ckProgram ? Code_Phase3_ParseProgram(this, list2, root)
+                                    : Code_Phase3_ParseExpression(this, list2, root);
   if (!parsed || !Code_Phase4_Optimize(this, root)) return false;  // nothing kept on failure
   i_token = std::move(root);
-  if (i_kind == 2 && i_token.kind == nkConstant) {
+  if (i_kind == ckExpression && i_token.kind == nkConstant) {
     i_value = i_token.value;
-    i_kind = 3;
+    i_kind = ckConstant;
   }
-  if (i_kind != 3) i_program = Code_Exec_Build(i_token, i_kind);
+  if (i_kind != ckConstant) i_program = Code_Exec_Build(i_token, i_kind);
   i_compiled = true;
   i_Args = list2.argMax + 1;
   i_ArgArray = list2.argArray;

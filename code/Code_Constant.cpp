@@ -30,9 +30,10 @@ void Code_Constant_Init() {
 }
 
 void Code_Constant_Add(const std::string& name, const RValue& value) {
-  Script().Code_Constant_Newest[name] = static_cast<int32_t>(Script().Code_Constant_Names.size());
-  Script().Code_Constant_Names.push_back(name);
-  Script().Code_Constant_Values.push_back(value);
+  RScript& s = Script();
+  s.Code_Constant_Newest[name] = static_cast<int32_t>(s.Code_Constant_Names.size());
+  s.Code_Constant_Names.push_back(name);
+  s.Code_Constant_Values.push_back(value);
 }
 
 void Code_Constant_AddReal(const std::string& name, double value) {
@@ -49,7 +50,7 @@ bool Code_Constant_IsValidName(const std::string& name) {
 bool Code_Constant_Evaluate(const std::string& text, RValue& value) {
   CCode code(text, true);
   if (!code.Compile()) return false;
-  if (code.Kind() == 3) {
+  if (code.Kind() == ckConstant) {
     value = code.Value();
     return true;
   }
@@ -80,20 +81,20 @@ bool Code_Constant_DefineAll() {
 }
 
 bool Code_Constant_Find(const std::string& name, RValue& value) {
-  for (const RNameList& kind : Script().Code_Constant_Resources) {
+  RScript& s = Script();
+  for (const RNameList& kind : s.Code_Constant_Resources) {
     int32_t index = kind.Find(name);
     if (index >= 0) {
       value = Code_Real(index);
       return true;
     }
   }
-  if (int32_t index = Script().Code_Constant_Triggers.Find(name); index >= 0) {
+  if (int32_t index = s.Code_Constant_Triggers.Find(name); index >= 0) {
     value = Code_Real(index);
     return true;
   }
-  if (auto it = Script().Code_Constant_Newest.find(name);
-      it != Script().Code_Constant_Newest.end()) {
-    value = Script().Code_Constant_Values[static_cast<size_t>(it->second)];
+  if (auto it = s.Code_Constant_Newest.find(name); it != s.Code_Constant_Newest.end()) {
+    value = s.Code_Constant_Values[static_cast<size_t>(it->second)];
     return true;
   }
   return false;

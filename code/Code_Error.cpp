@@ -33,13 +33,14 @@ void Code_Error_Log(const std::string& message) {
 RErrorWorld Code_Error_World = kNoWorld;
 
 void Code_Error_Set(const CCode* code, int32_t position, const std::string& message) {
-  if (Script().Code_ErrorPending) return;
-  Script().Code_ErrorPending = true;
-  Script().Code_ErrorText.clear();
+  RScript& s = Script();
+  if (s.Code_ErrorPending) return;
+  s.Code_ErrorPending = true;
+  s.Code_ErrorText.clear();
 
   static const std::u16string empty;
   const std::u16string& text = code ? code->GetText() : empty;
-  const bool program = !code || code->Kind() == 1;
+  const bool program = !code || code->Kind() == ckProgram;
   const int32_t len = static_cast<int32_t>(text.size());
   int32_t p = position;
   if (p < 1) p = 1;
@@ -58,7 +59,7 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
     }
   }
 
-  Script().Code_ErrorSource =
+  s.Code_ErrorSource =
       code && !code->File().empty() ? code->File() + ", line " + std::to_string(line) : "";
 
   if (program) {
@@ -70,12 +71,12 @@ void Code_Error_Set(const CCode* code, int32_t position, const std::string& mess
     if (lineEnd == std::u16string::npos) lineEnd = text.size();
     std::string shown =
         Code_Utf16ToUtf8(std::u16string_view(text).substr(lineStart, lineEnd - lineStart));
-    Script().Code_ErrorText = "Error in code at line " + std::to_string(line) + ":\r   " + shown +
-                              "\r" + std::string(static_cast<size_t>(column) + 1, ' ') +
-                              "^\rat position " + std::to_string(column) + ": " + message;
+    s.Code_ErrorText = "Error in code at line " + std::to_string(line) + ":\r   " + shown + "\r" +
+                       std::string(static_cast<size_t>(column) + 1, ' ') + "^\rat position " +
+                       std::to_string(column) + ": " + message;
   } else {
-    Script().Code_ErrorText = "Error in expression:" + Code_Utf16ToUtf8(text) + "\r position " +
-                              std::to_string(column) + ": " + message;
+    s.Code_ErrorText = "Error in expression:" + Code_Utf16ToUtf8(text) + "\r position " +
+                       std::to_string(column) + ": " + message;
   }
 }
 
@@ -94,15 +95,16 @@ void Code_Error_Runtime(const std::string& message, bool fatal, const std::strin
 }
 
 void Code_Error_Report(const std::string& message, bool fatal, const std::string& source) {
+  RScript& s = Script();
   // After a fatal report, and while a signal stops the code (whose runs then fail), nothing more.
-  if (Script().Code_Aborting || Signal_Stopping()) return;
+  if (s.Code_Aborting || Signal_Stopping()) return;
   fatal = Code_Error_World.show(source.empty() ? message : message + "\r\nin " + source, fatal);
   Code_Error_World.clearInput();
   if (Foundation().ROptions.logerrors) Code_Error_Log(message);
-  Script().Code_ErrorLast = message;
-  Script().Code_ErrorOccurred = true;
+  s.Code_ErrorLast = message;
+  s.Code_ErrorOccurred = true;
   if (fatal) {
-    Script().Code_Aborting = true;
+    s.Code_Aborting = true;
     Code_Error_World.stopGame();
     Code_Error_World.end();
   }

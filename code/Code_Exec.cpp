@@ -173,15 +173,14 @@ bool ArgumentCountWrong(const CCode& code, int32_t argc) {
 bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* args,
                 RValue& result, const void* const* labels) {
   const int32_t index = site.id - Code_Function_ScriptBase;
-  const RScriptWorld& scripts = Code_Script_World;
-  if (!scripts.execute || scripts.execute != Code_Function_World.scriptExecute)
-    return Code_Function_World.scriptExecute(index, ctx.self, ctx.other, argc, args, true, result);
+  const RScriptWorld& scripts = Code_Script_World();
+  if (!scripts.code) return scripts.execute(index, ctx.self, ctx.other, argc, args, true, result);
   RScriptCache& script = site.script;
   if (script.epoch != Script().Code_Script_Epoch) {
     const CCode* code = nullptr;
     if (!scripts.code(index, code)) return false;
     const CProgram* program =
-        code && code->Compiled() && code->Kind() == 1 && code->Program()->blockRoot
+        code && code->Compiled() && code->Kind() == ckProgram && code->Program()->blockRoot
             ? code->Program()
             : nullptr;
     if (program && program->threadedWith != labels) Code_Exec_Thread(*program, labels);
@@ -190,7 +189,6 @@ bool CallScript(RExecContext& ctx, const RCallSite& site, int32_t argc, RValue* 
               code,
               program,
               program ? program->code.data() : nullptr,
-              scripts.execute,
               {argc, index},
               program ? static_cast<int32_t>(program->localIds.size()) : 0,
               countWrong,
@@ -209,7 +207,7 @@ bool Code_Exec_Refuse(const CCode* code, const char* message) {
 
 void Code_Exec_ScriptFailed(int32_t index, RValue& result) {
   RunFailed(result);
-  Code_Script_World.failed(index);
+  Code_Script_World().failed(index);
 }
 
 // A call of a script that does not run in place: the arguments into the call's frame, then the

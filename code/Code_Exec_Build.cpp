@@ -544,10 +544,10 @@ void CBuilder::Switch(const RToken& token, int32_t res) {
   Release(mark);
 }
 
-std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind) {
+std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, RCodeKind kind) {
   auto program = std::make_unique<CProgram>();
   CBuilder builder(*program, root);
-  if (kind == 1)
+  if (kind == ckProgram)
     builder.Program(root);
   else
     builder.Expression(root);

@@ -108,7 +108,7 @@ void ClearTail(RCallWindow& window, int32_t argc) {
 
 bool Code_Exec_PassArgument(RExecContext& ctx, const RArgument& arg, const RValue& from,
                             RValue& to) {
-  if (from.kind == kAbsent) {
+  if (from.kind == vkAbsent) {
     const int32_t local = Code_Exec_LocalOf(ctx, arg.offset);
     if (!Foundation().ROptions.uninitzero) {
       Code_Error_Set(ctx.code, arg.position,

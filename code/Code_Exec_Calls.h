@@ -23,7 +23,7 @@
 // Before a call that does not replace the program's value: a string pending in a variable that the
 // call could change is taken as the value first (a var local's no call can reach).
 [[gnu::always_inline]] inline void Code_Exec_BeforeCall(RExecContext& ctx, int32_t result) {
-  if (result != kValueRegister && Code_Exec_Reg(ctx, kValueRegister).kind == kPending &&
+  if (result != kValueRegister && Code_Exec_Reg(ctx, kValueRegister).kind == vkPending &&
       ctx.pending.list)
     Code_Exec_Settle(ctx);
 }

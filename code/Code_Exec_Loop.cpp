@@ -190,7 +190,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   }
   OP(FAIL) SLOW;
   OP(SETTLE) {
-    if (VALUE.kind == kPending) Code_Exec_Settle(*cx);
+    if (VALUE.kind == vkPending) Code_Exec_Settle(*cx);
     NEXT;
   }
   OP(REPINIT) {
@@ -302,7 +302,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
   OP(MOVS) SLOW;
   OP(MOVS_S) SLOW;
   OP(CHKDEF) {
-    if (REG(pc->a).kind != kAbsent) NEXT;
+    if (REG(pc->a).kind != vkAbsent) NEXT;
     SLOW;
   }
 
@@ -423,7 +423,7 @@ bool Code_Exec_Loop(RExecContext& ctx) {
     if (PlainIndex(REG(pc->c), column) &&
         (pc->x.w.lo < 0 || (row = column, PlainIndex(REG(pc->x.w.lo), column))))
       if (const RElement* e = v.Element(static_cast<size_t>(row), static_cast<size_t>(column));
-          e && (row | column) != 0 && v.simplevalue.kind != kAbsent)
+          e && (row | column) != 0 && v.simplevalue.kind != vkAbsent)
         if (const double* real = e->Real()) {
           SetReal(REG(pc->a), *real);
           NEXT;

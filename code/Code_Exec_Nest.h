@@ -27,8 +27,8 @@
 // when no statement gave a value.
 [[gnu::always_inline]] inline void Code_Exec_TakeValue(RExecContext& ctx, RValue& result) {
   RValue& value = Code_Exec_Reg(ctx, kValueRegister);
-  if (value.kind == kPending) Code_Exec_Settle(ctx);
-  if (value.kind == kAbsent) return;
+  if (value.kind == vkPending) Code_Exec_Settle(ctx);
+  if (value.kind == vkAbsent) return;
   result.kind = value.kind;
   result.val = value.val;
   if (value.kind != vkReal) {
@@ -42,11 +42,10 @@
 // The error of a run refused before it starts.
 [[gnu::cold]] bool Code_Exec_Refuse(const CCode* code, const char* message);
 
-// Whether the script of a call runs in place: its code known to be a program with a block, and
-// the script runner the one the call stands for.
+// Whether the script of a call runs in place: its code known to be a program with a block since
+// the scripts or their runner last changed.
 [[gnu::always_inline]] inline bool Code_Exec_InPlace(const RCallSite& site) {
-  return site.script.epoch == Script().Code_Script_Epoch &&
-         site.script.execute == Code_Function_World.scriptExecute;
+  return site.script.epoch == Script().Code_Script_Epoch;
 }
 
 // Starts the call at pc, whose script runs in place: the arguments into the argument frame of a
@@ -115,7 +114,7 @@ static_assert(std::is_standard_layout_v<RCallRecord> && offsetof(RCallRecord, ct
   RValue& result = Code_Exec_Reg(caller, pc->a);
   if (real)
     Code_SetReal(result, *real);
-  else if (ok && Code_Exec_Reg(callee, kValueRegister).kind != kAbsent)
+  else if (ok && Code_Exec_Reg(callee, kValueRegister).kind != vkAbsent)
     Code_Exec_TakeValue(callee, result);
   else
     Code_SetReal(result, 0);
@@ -129,8 +128,8 @@ static_assert(std::is_standard_layout_v<RCallRecord> && offsetof(RCallRecord, ct
   if (!ok) [[unlikely]]
     Code_Exec_ScriptFailed(site.script.running.index, result);
   if (site.script.countWrong && Foundation().ROptions.argerrors) [[unlikely]] {
-    Code_Script_World.argumentError(site.script.running.index, *site.script.code,
-                                    site.script.running.argumentCount);
+    Code_Script_World().argumentError(site.script.running.index, *site.script.code,
+                                      site.script.running.argumentCount);
     ok = false;
   }
   Script().Script_Running = r->running;

@@ -30,12 +30,6 @@ enum : int32_t {
   owLocal = -7
 };
 
-// Kinds a register holds beside those of a value: a var local not written in this run (and the
-// program's value before anything set it), and the program's value standing for a string that
-// grows in place (RPending).
-constexpr int32_t kAbsent = 2;
-constexpr int32_t kPending = 3;
-
 // Registers 0 and 1 of every frame: the program's value, and a sink for values no one reads.
 constexpr int32_t Code_Exec_RegisterOffset(int32_t slot) {
   return slot * static_cast<int32_t>(sizeof(RVariable)) +
@@ -187,17 +181,16 @@ struct RAddress {
 };
 
 // A script call: what it knows of its script while Code_Script_Epoch shows epoch, which it does
-// only for a script run in place; the others are looked up at each call.
+// only for a script run in place; the others are looked up at each call. Installing another
+// script runner moves the epoch on.
 struct RScriptCache {
   uint64_t epoch = 0;
   const CCode* code = nullptr;        // nullptr: never compiled
   const CProgram* program = nullptr;  // the code's program when its root is a block, run in place
   const RInstr* entry = nullptr;      // the program's first instruction
-  // the script runner that the call runs the script in place of
-  decltype(RFunctionWorld::scriptExecute) execute = nullptr;
-  RScriptRunning running{};  // the script and the call's argument count
-  int32_t locals = 0;        // the program's var locals
-  bool countWrong = false;   // the call's argument count is not what the code uses
+  RScriptRunning running{};           // the script and the call's argument count
+  int32_t locals = 0;                 // the program's var locals
+  bool countWrong = false;            // the call's argument count is not what the code uses
   // a run in place that needs more than a call record has (registers of its own, with states) or
   // ends with the count's error
   bool unusual = false;
@@ -255,16 +248,16 @@ struct CProgram {
 };
 
 // Builds the program of a compiled tree (kind 1 a program, 2 an expression).
-std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, int32_t kind);
+std::unique_ptr<CProgram> Code_Exec_Build(const RToken& root, RCodeKind kind);
 
-// Where the program's value should come from while it is kPending: a string grown in place. Set
+// Where the program's value should come from while it is vkPending: a string grown in place. Set
 // when the value becomes pending and read only while it is, so a run leaves it unset at first.
 struct RPending {
   RPending() {}  // NOLINT: nothing to set
   RValue* slot;
   CVariableList* list;  // nullptr: a var local of this run
   uint64_t epoch;
-  int32_t before;  // the kind the value had before
+  RValueKind before;  // the kind the value had before
 };
 
 // The state of one with statement under way.

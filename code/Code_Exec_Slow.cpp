@@ -46,7 +46,7 @@ const RValue& Zero() {
 // (or the real 0). nullptr after an error.
 const RValue* Read(const RExecContext& ctx, int32_t offset, int32_t position) {
   const RValue& v = Code_Exec_Reg(ctx, offset);
-  if (v.kind != kAbsent) return &v;
+  if (v.kind != vkAbsent) return &v;
   const int32_t local = Code_Exec_LocalOf(ctx, offset);
   const int32_t id = local >= 0 ? ctx.program->localIds[static_cast<size_t>(local)] : 0;
   return Unknown(ctx, id, 0, position) ? &Zero() : nullptr;
@@ -72,8 +72,8 @@ void Put(RExecContext& ctx, int32_t offset, const RValue& v) {
 // The program's value stands for slot, a string that grows in place, until it is settled.
 void MarkPending(RExecContext& ctx, RValue* slot, CVariableList* list) {
   RValue& value = Code_Exec_Reg(ctx, kValueRegister);
-  if (value.kind != kPending) ctx.pending.before = value.kind;
-  value.kind = kPending;
+  if (value.kind != vkPending) ctx.pending.before = value.kind;
+  value.kind = vkPending;
   ctx.pending.slot = slot;
   ctx.pending.list = list;
   ctx.pending.epoch = list ? list->Epoch() : 0;
@@ -304,7 +304,7 @@ bool FlatIndex(const RExecContext& ctx, const RInstr& in, int32_t& flat) {
 
 // A var local written at flat index index; one not yet written is made with the real 0 first.
 void SetLocal(RExecContext& ctx, RVariable& v, int32_t index, const RValue& value) {
-  if (index != 0 && v.simplevalue.kind == kAbsent) Code_SetReal(v.simplevalue, 0);
+  if (index != 0 && v.simplevalue.kind == vkAbsent) Code_SetReal(v.simplevalue, 0);
   v.Set(index, value);
   ctx.wroteText = true;
 }
@@ -314,7 +314,7 @@ RVariable* ElementVariable(RExecContext& ctx, const RInstr& in, bool local, CVar
   if (local) {
     list = nullptr;
     RVariable& v = Code_Exec_RegVariable(ctx, in.b);
-    return v.simplevalue.kind == kAbsent ? nullptr : &v;
+    return v.simplevalue.kind == vkAbsent ? nullptr : &v;
   }
   const RVarSite& site = Site(ctx, in);
   list = Code_Exec_PlainList(ctx, site.owner, site.id);
@@ -436,7 +436,7 @@ bool ReadVariable(RExecContext& ctx, const RAddress& a, int32_t owner, int32_t i
   switch (owner) {
     case owLocal: {
       const RVariable& v = Code_Exec_RegVariable(ctx, a.localReg);
-      return v.simplevalue.kind != kAbsent && v.Get(index, value);
+      return v.simplevalue.kind != vkAbsent && v.Get(index, value);
     }
     case owSelf: return Variable_GetInstanceVar(ctx.self, id, index, value);
     case owOther: return Variable_GetInstanceVar(ctx.other, id, index, value);

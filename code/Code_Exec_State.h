@@ -29,8 +29,8 @@ class CExecFrames {
   }
   // The program's value and the `locals` var locals after the sink marked unwritten.
   static void MarkAbsent(RVariable* slots, int32_t locals) {
-    slots[0].simplevalue.kind = kAbsent;
-    for (int32_t k = 0; k < locals; ++k) slots[kFirstLocal + k].simplevalue.kind = kAbsent;
+    slots[0].simplevalue.kind = vkAbsent;
+    for (int32_t k = 0; k < locals; ++k) slots[kFirstLocal + k].simplevalue.kind = vkAbsent;
   }
   // Gives back the last n registers taken, which start at slots; clean: strings or arrays were
   // written to them, whose storage is handed back beyond what a free register keeps.

@@ -28,11 +28,9 @@ struct RExtensionFunction {
   int32_t argnumb = -1;
 };
 
-// Where calls of the game's scripts and of extension functions go: installed by the game world at
-// start-up; until then such a call fails.
+// Where calls of extension functions go: installed by the game world at start-up; until then such
+// a call fails. Scripts are reached through Code_Script_World (Code_Script.h).
 struct RFunctionWorld {
-  bool (*scriptExecute)(int32_t index, CInstance* self, CInstance* other, int32_t argc,
-                        RValue* args, bool checkargs, RValue& result);
   bool (*extensionCall)(int32_t index, CInstance* self, CInstance* other, RValue& result,
                         RValue* args, int32_t argc);
 };

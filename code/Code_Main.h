@@ -1,6 +1,7 @@
 #pragma once
 // Script values, the compiled tree, the code object (compiled in Code_Compile.cpp), the error
 // latch, name lists and text conversions: the types every module of the script engine shares.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,18 +10,21 @@
 #include <utility>
 #include <vector>
 
-// What a value holds; stored as its kind, in memory and in every stream that keeps values.
-enum RValueKind : int32_t { vkReal = 0, vkString = 1 };
+// What a value holds; stored as its kind, in memory and in every stream that keeps values. Only
+// the interpreter's registers hold the last two: a var local not written in this run (and the
+// program's value before anything set it), and the program's value standing for a string that
+// grows in place (RPending).
+enum RValueKind : int32_t { vkReal = 0, vkString = 1, vkAbsent = 2, vkPending = 3 };
 
 // The only value type of the script language. Copies and moves of a real never touch the
 // text, so passing reals around never allocates.
 struct RValue {
-  int32_t kind = vkReal;  // an RValueKind
-  double val = 0.0;       // value when kind is vkReal
-  std::string str;        // UTF-8 text when kind is vkString
+  RValueKind kind = vkReal;
+  double val = 0.0;  // value when kind is vkReal
+  std::string str;   // UTF-8 text when kind is vkString
 
   RValue() = default;
-  RValue(int32_t k, double v, std::string s) : kind(k), val(v), str(std::move(s)) {}
+  RValue(RValueKind k, double v, std::string s) : kind(k), val(v), str(std::move(s)) {}
   RValue(const RValue& o) : kind(o.kind), val(o.val) {
     if (o.kind != vkReal) str = o.str;
   }
@@ -44,6 +48,9 @@ struct RValue {
   // Out of line, so that copying a real stays a few instructions wherever it is inlined.
   [[gnu::noinline]] void CopyText(const RValue& o) { str = o.str; }
 };
+
+// The interpreter reads the kind as the first 32 bits of a value.
+static_assert(sizeof(RValueKind) == 4 && offsetof(RValue, kind) == 0 && offsetof(RValue, val) == 8);
 
 inline RValue Code_Real(double v) {
   RValue r;
@@ -107,6 +114,9 @@ void Code_FreeToken(RToken& node);
 // Appends a fresh child (kind -1) at the given position and returns it.
 RToken& Code_AddToken(RToken& parent, int32_t position);
 
+// What a piece of code is: a program, an expression, or an expression that compiled to a constant.
+enum RCodeKind : int32_t { ckProgram = 1, ckExpression = 2, ckConstant = 3 };
+
 // One piece of script text: a program or an expression, compiled once.
 class CCode {
  public:
@@ -117,7 +127,7 @@ class CCode {
   const std::u16string& GetText() const { return i_str; }
 
   const RToken& Token() const { return i_token; }
-  int32_t Kind() const { return i_kind; }
+  RCodeKind Kind() const { return i_kind; }
   bool Compiled() const { return i_compiled; }
   const RValue& Value() const { return i_value; }
   int32_t Args() const { return i_Args; }
@@ -129,7 +139,7 @@ class CCode {
   void SetFile(std::string name) { i_file = std::move(name); }
 
  private:
-  int32_t i_kind;  // 1 program, 2 expression, 3 constant expression
+  RCodeKind i_kind;
   bool i_compiled = false;
   std::u16string i_str;
   RToken i_token;

@@ -47,7 +47,8 @@ struct RScript {
   // argument_count, and the index of the running script (-1 outside scripts).
   RScriptRunning Script_Running{0, -1};
   // Grows whenever a script's code may change or go away (a script compiled, cleared or
-  // destroyed): a call that remembers a script's code trusts it while this stands as it was.
+  // destroyed, another script runner installed, the layer reset): a call that remembers a
+  // script's code trusts it while this stands as it was.
   uint64_t Code_Script_Epoch = 1;
 
   // ---- functions (Code_Function.h) ----

@@ -60,12 +60,13 @@ void Variable_InitGlobals() {
 }
 
 void Variable_DeclareGlobal(int32_t id) {
+  RScript& s = Script();
   if (id < Code_Variable_UserBase) return;
   const size_t n = static_cast<size_t>(id - Code_Variable_UserBase);
-  if (n >= Script().Variable_DeclaredGlobal.size())
-    Script().Variable_DeclaredGlobal.resize(n + 1000, 0);  // id - 99000 entries
-  Script().Variable_DeclaredGlobal[n] = 1;
-  Script().Variable_GlobalList.Init(id);
+  if (n >= s.Variable_DeclaredGlobal.size())
+    s.Variable_DeclaredGlobal.resize(n + 1000, 0);  // id - 99000 entries
+  s.Variable_DeclaredGlobal[n] = 1;
+  s.Variable_GlobalList.Init(id);
 }
 
 void Variable_SetGlobal(int32_t id, int32_t index, const RValue& value) {
@@ -77,21 +78,23 @@ bool Variable_GetGlobal(int32_t id, int32_t index, RValue& value) {
 }
 
 void Variable_SaveGlobals(CStream& stream) {
+  RScript& s = Script();
   stream.WriteInteger(kGlobalsVersion);
-  Script().Variable_GlobalList.SaveToStream(stream);
-  stream.WriteInteger(static_cast<int32_t>(Script().Variable_DeclaredGlobal.size()));
-  for (uint8_t flag : Script().Variable_DeclaredGlobal) stream.WriteBoolean(flag != 0);
+  s.Variable_GlobalList.SaveToStream(stream);
+  stream.WriteInteger(static_cast<int32_t>(s.Variable_DeclaredGlobal.size()));
+  for (uint8_t flag : s.Variable_DeclaredGlobal) stream.WriteBoolean(flag != 0);
 }
 
 bool Variable_LoadGlobals(CStream& stream) {
+  RScript& s = Script();
   auto load = [&] {
     if (stream.ReadInteger() != kGlobalsVersion) return false;
-    if (!Script().Variable_GlobalList.LoadFromStream(stream)) return false;
+    if (!s.Variable_GlobalList.LoadFromStream(stream)) return false;
     const int32_t n = stream.ReadInteger();
     if (n < 0 || static_cast<int64_t>(n) * 4 > stream.Size() - stream.Position()) return false;
-    Script().Variable_DeclaredGlobal.assign(static_cast<size_t>(n), 0);
+    s.Variable_DeclaredGlobal.assign(static_cast<size_t>(n), 0);
     for (int32_t i = 0; i < n; ++i)
-      Script().Variable_DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
+      s.Variable_DeclaredGlobal[static_cast<size_t>(i)] = stream.ReadBoolean();
     return true;
   };
   bool ok = false;
@@ -100,30 +103,31 @@ bool Variable_LoadGlobals(CStream& stream) {
   } catch (const EStreamError&) {
   }
   if (!ok) {
-    Script().Variable_GlobalList.Clear();
-    Script().Variable_DeclaredGlobal.assign(Variable_DeclaredAtStart, 0);
+    s.Variable_GlobalList.Clear();
+    s.Variable_DeclaredGlobal.assign(Variable_DeclaredAtStart, 0);
   }
   return ok;
 }
 
 int32_t Variable_AddBuiltIn(const std::string& name, TGetRoutine getter, TSetRoutine setter,
                             bool settable, TRealRoutine real, TSetRealRoutine setReal) {
-  if (Script().Variable_BuiltInCount >= Variable_BuiltInMax) {
+  RScript& s = Script();
+  if (s.Variable_BuiltInCount >= Variable_BuiltInMax) {
     Code_Error_World.message("INTERNAL ERROR: Adding too many variables");
     return 0;
   }
-  const int32_t id = Script().Variable_BuiltInCount++;
-  RBuiltInVariable& row = Script().Variable_BuiltInTable[id];
+  const int32_t id = s.Variable_BuiltInCount++;
+  RBuiltInVariable& row = s.Variable_BuiltInTable[id];
   row.b_name = name.substr(0, 64);
   row.b_getter = getter;
   row.b_setter = setter;
   row.b_settable = settable;
   row.b_real = real;
   row.b_setreal = settable ? setReal : nullptr;
-  Script().Variable_BuiltInIndex.try_emplace(row.b_name, id);
-  if (row.b_name == "argument") Script().Code_Variable_ArgumentId = id;
-  if (row.b_name == "argument0") Script().Code_Variable_Argument0Id = id;
-  if (row.b_name == "argument15") Script().Code_Variable_Argument15Id = id;
+  s.Variable_BuiltInIndex.try_emplace(row.b_name, id);
+  if (row.b_name == "argument") s.Code_Variable_ArgumentId = id;
+  if (row.b_name == "argument0") s.Code_Variable_Argument0Id = id;
+  if (row.b_name == "argument15") s.Code_Variable_Argument15Id = id;
   return id;
 }
 
@@ -138,12 +142,12 @@ std::string Variable_GetBuiltInName(int32_t id) {
 }
 
 void Variable_ClearBuiltIns() {
-  for (int32_t i = 0; i < Script().Variable_BuiltInCount; ++i)
-    Script().Variable_BuiltInTable[i] = RBuiltInVariable{};
-  Script().Variable_BuiltInCount = 0;
-  Script().Variable_BuiltInIndex.clear();
-  Script().Code_Variable_ArgumentId = Script().Code_Variable_Argument0Id =
-      Script().Code_Variable_Argument15Id = -1;
+  RScript& s = Script();
+  for (int32_t i = 0; i < s.Variable_BuiltInCount; ++i)
+    s.Variable_BuiltInTable[i] = RBuiltInVariable{};
+  s.Variable_BuiltInCount = 0;
+  s.Variable_BuiltInIndex.clear();
+  s.Code_Variable_ArgumentId = s.Code_Variable_Argument0Id = s.Code_Variable_Argument15Id = -1;
 }
 
 bool Variable_GetListedVar(CInstance* inst, int32_t id, int32_t index, RValue& value) {

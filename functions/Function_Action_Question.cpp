@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "code/Code_Error.h"
+#include "code/Code_Script.h"
 
 #include "code/Script_Context.h"
 #include "functions/Function_Action_Families.h"
@@ -73,7 +74,7 @@ void Action_IfMouse(CInstance*, CInstance*, int32_t, Args a, RValue& r) {
 // script and five arguments; a failure in the script is reported here.
 void Action_ExecuteScript(CInstance* self, CInstance* other, int32_t, Args a, RValue& r) {
   constexpr int32_t kArguments = 5;
-  if (!Code_Function_World.scriptExecute(Arg_Int(a[0]), self, other, kArguments, a + 1, false, r) &&
+  if (!Code_Script_World().execute(Arg_Int(a[0]), self, other, kArguments, a + 1, false, r) &&
       Script().Code_ErrorPending) {
     Code_Error_Runtime(Script().Code_ErrorText, false);
     Script().Code_ErrorPending = false;

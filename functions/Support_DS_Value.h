@@ -12,7 +12,7 @@
 struct RDS_Value : RValue {
   RDS_Value() = default;
   RDS_Value(const RValue& v) : RValue(v) {}  // NOLINT: values enter from the interpreter so
-  RDS_Value(int32_t k, double v, std::string s) : RValue(k, v, std::move(s)) {}
+  RDS_Value(RValueKind k, double v, std::string s) : RValue(k, v, std::move(s)) {}
   RDS_Value(const RDS_Value& o) : RValue(o.kind, o.val, o.str) {}
   RDS_Value(RDS_Value&& o) noexcept : RValue(o.kind, o.val, std::move(o.str)) {}
   RDS_Value& operator=(const RDS_Value& o) {

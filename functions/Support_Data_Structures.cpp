@@ -53,7 +53,7 @@ void Write_Values(CStream& s, It first, It last) {
 }
 
 void Read_Value(CStream& s, RDS_Value& v) {
-  v.kind = s.ReadInteger();
+  v.kind = static_cast<RValueKind>(s.ReadInteger());
   if (v.kind != vkReal && v.kind != vkString)
     throw EStreamError("a value is neither a real nor a string");
   v.val = s.ReadReal();

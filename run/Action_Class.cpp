@@ -110,7 +110,7 @@ bool CAction::Compile() {
             true);
         return false;
       }
-      if (code->Kind() == 3) {
+      if (code->Kind() == ckConstant) {
         act_argvalue[i] = code->Value();
         act_argtype[i] = -1;
       } else {

@@ -5,6 +5,7 @@
 #include "code/Code_Error.h"
 #include "code/Code_Exec.h"
 #include "code/Code_Function.h"
+#include "code/Code_Script.h"
 #include "code/Script_Context.h"
 #include "run/Event_Class.h"
 #include "run/Event_Main.h"
@@ -47,8 +48,8 @@ void CallFunction(CInstance* self, CInstance* other, const CAction& a, RValue& r
     ok = Code_Function_World.extensionCall(f - Code_Function_ExtensionBase, self, other, result,
                                            args, argc);
   } else if (f >= Code_Function_ScriptBase) {
-    ok = Code_Function_World.scriptExecute(f - Code_Function_ScriptBase, self, other, argc, args,
-                                           true, result);
+    ok = Code_Script_World().execute(f - Code_Function_ScriptBase, self, other, argc, args, true,
+                                     result);
   } else if (f >= 0 && static_cast<size_t>(f) < Script().Code_Function_Table.size()) {
     // -1: the name was not found at load, and the action does nothing
     if (TRoutine routine = Script().Code_Function_Table[static_cast<size_t>(f)].f_routine)

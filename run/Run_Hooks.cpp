@@ -63,9 +63,8 @@ void Run_InstallHooks() {
     CInstance temporary(0, 0, 0, 0);
     return Code_Execute_Quiet(&temporary, &temporary, &code, value);
   }};
-  Code_Function_World.scriptExecute = Script_Execute;
+  Code_Script_Install(Script_World);
   Code_Function_World.extensionCall = Extension_CallFunction;
-  Code_Script_World = Script_World;
   Code_Error_World.running = RunningEvent;
   Code_Error_World.clearInput = IO_Clear;
   Code_Error_World.stopGame = [] { World().Run_PendingRoomChange = Run_RoomChangeFatal; };

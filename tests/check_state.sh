@@ -13,7 +13,7 @@ set -euo pipefail
 skipped=()
 # The folders of the skipped layers, for the second check.
 skipped_folders=()
-hooks=(Variable_World Code_Function_World Code_Script_World Code_Constant_World Code_Error_World
+hooks=(Variable_World Code_Function_World Code_Constant_World Code_Error_World
   Instance_World Run_Windows Run_Debugger)
 function_records=(GLFn)  # platform/d3d8: the OpenGL entry points, looked up once a context exists
 

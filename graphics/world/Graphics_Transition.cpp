@@ -6,6 +6,7 @@
 
 #include "code/Code_Error.h"
 #include "code/Code_Function.h"
+#include "code/Code_Script.h"
 #include "code/Script_Context.h"
 #include "graphics/device/Graphics_D3D.h"
 #include "graphics/device/Graphics_Draw.h"
@@ -177,8 +178,8 @@ void RunDefined(int32_t kind, double f) {
     ok = Code_Function_World.extensionCall(index - Code_Function_ExtensionBase, &temporary,
                                            &temporary, result, args, 5);
   } else if (index >= Code_Function_ScriptBase) {
-    ok = Code_Function_World.scriptExecute(index - Code_Function_ScriptBase, &temporary, &temporary,
-                                           5, args, false, result);
+    ok = Code_Script_World().execute(index - Code_Function_ScriptBase, &temporary, &temporary, 5,
+                                     args, false, result);
   }
   if (!ok) {
     Code_Error_Report("ERROR in transition function " + World().GR_Transition_Names[kind] + "\r" +

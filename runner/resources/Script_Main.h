@@ -10,7 +10,7 @@
 
 class CInstance;
 
-// The interpreter's way to the scripts' code (Code_Script_World), installed at start-up.
+// Where calls of the scripts go (see Code_Script_Install), installed at start-up.
 extern const RScriptWorld Script_World;
 
 // The running script's name (or extension function's), "<unknown>" outside scripts.

@@ -11,26 +11,28 @@ void Constant_Clear() {
 }
 
 bool Constant_LoadFromStream(CStream& stream) {
+  RScript& s = Script();
   Constant_Clear();
   if (stream.ReadInteger() != GameData_ListVersion) return false;
   int32_t count = stream.ReadInteger();
   // Two string lengths of 4 bytes each at the least.
   if (count < 0 || static_cast<uint64_t>(count) * 8 > stream.Remaining()) return false;
-  Script().Constant_Names.reserve(static_cast<size_t>(count));
-  Script().Constant_Values.reserve(static_cast<size_t>(count));
+  s.Constant_Names.reserve(static_cast<size_t>(count));
+  s.Constant_Values.reserve(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; i++) {
-    Script().Constant_Names.push_back(stream.ReadString());
-    Script().Constant_Values.push_back(stream.ReadString());
-    Script().Constant_Count = i + 1;
+    s.Constant_Names.push_back(stream.ReadString());
+    s.Constant_Values.push_back(stream.ReadString());
+    s.Constant_Count = i + 1;
   }
   return true;
 }
 
 void Constant_SaveToStream(CStream& stream) {
+  RScript& s = Script();
   stream.WriteInteger(GameData_ListVersion);
-  stream.WriteInteger(Script().Constant_Count);
-  for (int32_t i = 0; i < Script().Constant_Count; i++) {
-    stream.WriteString(Script().Constant_Names[static_cast<size_t>(i)]);
-    stream.WriteString(Script().Constant_Values[static_cast<size_t>(i)]);
+  stream.WriteInteger(s.Constant_Count);
+  for (int32_t i = 0; i < s.Constant_Count; i++) {
+    stream.WriteString(s.Constant_Names[static_cast<size_t>(i)]);
+    stream.WriteString(s.Constant_Values[static_cast<size_t>(i)]);
   }
 }

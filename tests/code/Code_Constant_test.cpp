@@ -27,7 +27,7 @@ class Constants : public CodeTest {
   static RValue ValueOf(const std::string& text) {
     CCode code(text, true);
     EXPECT_TRUE(code.Compile()) << text << ": " << Script().Code_ErrorText;
-    EXPECT_EQ(code.Kind(), 3) << text;
+    EXPECT_EQ(code.Kind(), ckConstant) << text;
     return code.Value();
   }
 };

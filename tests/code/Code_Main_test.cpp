@@ -11,24 +11,24 @@ class Pipeline : public CodeTest {};
 TEST_F(Pipeline, KindsAfterCompile) {
   CCode empty("", true);
   ASSERT_TRUE(empty.Compile());
-  EXPECT_EQ(empty.Kind(), 3);
+  EXPECT_EQ(empty.Kind(), ckConstant);
   EXPECT_EQ(empty.Value().kind, 0);
   EXPECT_EQ(empty.Value().val, 0);
 
   CCode folded("2*3+1", true);
   ASSERT_TRUE(folded.Compile());
-  EXPECT_EQ(folded.Kind(), 3);
+  EXPECT_EQ(folded.Kind(), ckConstant);
   EXPECT_EQ(folded.Value().val, 7);
 
   CCode open("a + 1", true);
   ASSERT_TRUE(open.Compile());
-  EXPECT_EQ(open.Kind(), 2);
+  EXPECT_EQ(open.Kind(), ckExpression);
 
   CCode program("", false);
   EXPECT_FALSE(program.Compiled());
   ASSERT_TRUE(program.Compile());
   EXPECT_TRUE(program.Compiled());
-  EXPECT_EQ(program.Kind(), 1);
+  EXPECT_EQ(program.Kind(), ckProgram);
   EXPECT_EQ(program.Token().kind, nkEmpty);
 }
 

@@ -98,7 +98,7 @@ TEST_F(Resolve, NumbersAreCorrectlyRounded) {
   for (const Case& c : cases) {
     CCode code(c.text, true);
     ASSERT_TRUE(code.Compile()) << c.text;
-    EXPECT_EQ(code.Kind(), 3);
+    EXPECT_EQ(code.Kind(), ckConstant);
     EXPECT_EQ(code.Value().val, c.value) << c.text;  // exact: the nearest double
   }
   CompileResult huge = CompileText("x = 1" + std::string(400, '0'));

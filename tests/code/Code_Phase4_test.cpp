@@ -48,7 +48,7 @@ TEST_F(Fold, ConstantExpressions) {
   for (const auto& c : cases) {
     CCode code(c.text, true);
     ASSERT_TRUE(code.Compile()) << c.text << ": " << Script().Code_ErrorText;
-    EXPECT_EQ(code.Kind(), 3) << c.text;
+    EXPECT_EQ(code.Kind(), ckConstant) << c.text;
     EXPECT_EQ(Dump(code.Token()), c.value) << c.text;
   }
 }

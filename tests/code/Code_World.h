@@ -101,7 +101,7 @@ class WorldTest : public CodeTest {
           return AsInstance(CurrentRoom->OfObject(obj)[static_cast<size_t>(n)]);
         },
     };
-    Code_Function_World.scriptExecute = TestScriptExecute;
+    Code_Script_Install({TestScriptExecute});
     self = room.Add(0, 100001);
     other = room.Add(1, 100002);
   }

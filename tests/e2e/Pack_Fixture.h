@@ -17,13 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "code/Code_Constant.h"
-#include "code/Code_Function.h"
-#include "functions/Function_Main.h"
 #include "platform/registry/Registry.h"
 #include "runner/application/Runner_ReadGame.h"
 #include "runner/foundation/Support_File.h"
 #include "runner/foundation/Support_Stream.h"
+#include "tests/Script_Start.h"
 
 namespace fs = std::filesystem;
 
@@ -137,9 +135,7 @@ class PackFixture : public testing::Test {
   // Reads the packed game in this process, with the built-in constants and functions registered
   // as the runner has them; the loader's result, its standard error in err.
   bool Load(std::string* err = nullptr) {
-    Code_Constant_Init();
-    Code_Function_Clear();
-    Function_RegisterAll();
+    Test_StartScripts();
     CStream exe;
     EXPECT_TRUE(exe.LoadFromFile((dir / "game.exe").string()));
     EXPECT_TRUE(File_MakeTempDirIn((dir / "tmp").string()));

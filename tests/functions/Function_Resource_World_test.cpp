@@ -27,7 +27,7 @@ class ResourceWorld : public FunctionTest {
  protected:
   void SetUp() override {
     FunctionTest::SetUp();
-    Code_Function_World.scriptExecute = Script_Execute;
+    Code_Script_Install(Script_World);
     Foundation().ROptions.argerrors = false;
     ClearLists();
     // the compiler's names follow the lists, as in the runner

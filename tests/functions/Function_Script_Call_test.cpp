@@ -25,10 +25,10 @@ class ScriptCalls : public FunctionTest {
   void SetUp() override {
     FunctionTest::SetUp();
     // the game's own rows for argument0 ... argument15 and argument[], which write the running
-    // frame
+    // frame, in place of the world test's; the rest of its script layer stays
     Variable_ClearBuiltIns();
     Variable_BuiltIn_Init();
-    Code_Function_World.scriptExecute = Script_Execute;
+    Code_Script_Install(Script_World);
     Foundation().ROptions.argerrors = false;
     World().Script_List.Clear();
     Code_Constant_ClearResources();
@@ -129,16 +129,20 @@ TEST_F(ScriptCalls, DeepRecursionStopsAtTheDepthLimit) {
 
 TEST_F(ScriptCalls, CallsGoThroughTheRunnerThatIsInstalled) {
   Scripts({{"scr_a", "return argument0 + 1"}});
+  CCode code("return scr_a(1) + scr_a(scr_a(2))", false);
+  ASSERT_TRUE(code.Compile());
+  EXPECT_EQ(Again(code), "6");  // the calls now remember scr_a and run it in place
   static int calls;
   calls = 0;
-  Code_Function_World.scriptExecute = [](int32_t index, CInstance* caller, CInstance* partner,
-                                         int32_t argc, RValue* args, bool checkargs,
-                                         RValue& result) {
+  Code_Script_Install({[](int32_t index, CInstance* caller, CInstance* partner, int32_t argc,
+                          RValue* args, bool checkargs, RValue& result) {
     ++calls;
     return Script_Execute(index, caller, partner, argc, args, checkargs, result);
-  };
+  }});
   EXPECT_EQ(RunReport("return scr_a(1) + scr_a(scr_a(2))"), "6");
   EXPECT_EQ(calls, 3);
+  EXPECT_EQ(Again(code), "6");
+  EXPECT_EQ(calls, 6);
 }
 
 TEST_F(ScriptCalls, ScriptsRunInTheCallersLoopKeepTheirResultsAndErrors) {

@@ -659,7 +659,7 @@ TEST_F(DataStructures, ARealsTextIsKeptWhole) {
       Record({101, 2}, {{0, 1, "a"}, {1, 0, "s"}}),
       [](CDS_Stack& d) {
         d.Pop();
-        d.Push(RValue(0, 2, "left in an argument slot"));
+        d.Push(RValue(vkReal, 2, "left in an argument slot"));
       },
       Record({101, 2}, {{0, 1, "a"}, {0, 2, ""}}));
   ExpectWholeValues<CDS_List>(
@@ -737,7 +737,7 @@ TEST_F(DataStructures, GridCellsKeepTheFieldOfTheirOtherKind) {
   target.Grid_Operation(1, grid, 0, 0, 2, 0, 0, 0);
   EXPECT_EQ(target.WriteToString(), GridText(3, 1, {{1, 0, "s"}, {0, 1, "p"}, {0, 15, "p"}}));
   target.Clear(
-      RValue(0, 4, "left in an argument slot"));  // a copy of the value: no text under a real
+      RValue(vkReal, 4, "left in an argument slot"));  // a copy of the value: no text under a real
   EXPECT_EQ(target.WriteToString(), GridText(3, 1, {{0, 4, ""}, {0, 4, ""}, {0, 4, ""}}));
 
   CDS_Grid pair;  // a shuffle moves cells whole

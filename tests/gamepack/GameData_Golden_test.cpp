@@ -17,10 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "code/Code_Constant.h"
-#include "code/Code_Function.h"
 #include "code/Script_Context.h"
-#include "functions/Function_Main.h"
 #include "run/Event_Library.h"
 #include "run/World_Context.h"
 #include "runner/application/GameData_Chunks.h"
@@ -43,6 +40,7 @@
 #include "runner/resources/TimeLine_Main.h"
 #include "runner/resources/Trigger_Main.h"
 #include "runner/script/Constant_Main.h"
+#include "tests/Script_Start.h"
 #include "windows/Help_Main.h"
 #include "windows/Windows_Context.h"
 
@@ -114,9 +112,7 @@ class GameDataGolden : public testing::Test {
                                      testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "tmp");
-    Code_Constant_Init();
-    Code_Function_Clear();
-    Function_RegisterAll();
+    Test_StartScripts();
     ASSERT_TRUE(File_MakeTempDirIn((dir / "tmp").string()));
   }
   void TearDown() override {

@@ -211,8 +211,8 @@ bool RecordCall(int32_t index, CInstance*, CInstance*, int32_t argc, RValue* arg
 
 TEST_F(TransitionTest, DefinedKindsRunTheirFunction) {
   RWorld& w = World();
-  const RFunctionWorld installed = Code_Function_World;
-  Code_Function_World.scriptExecute = RecordCall;
+  const RScriptWorld installed = Code_Script_World();
+  Code_Script_Install({RecordCall});
   w.GR_Transition_Funcs.assign(1030, -1);
   w.GR_Transition_Names.assign(1030, "");
   w.GR_Transition_Funcs[3] = Code_Function_ScriptBase + 7;  // a built-in kind played by a script
@@ -241,7 +241,7 @@ TEST_F(TransitionTest, DefinedKindsRunTheirFunction) {
   GR_Transition_Draw(25, 0.5);
   EXPECT_EQ(Script().Code_ErrorLast.substr(Script().Code_ErrorLast.rfind('\n') + 1),
             "Transition Function does not exist.");
-  Code_Function_World = installed;
+  Code_Script_Install(installed);
 }
 
 }  // namespace

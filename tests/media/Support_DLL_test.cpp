@@ -104,7 +104,7 @@ TEST_F(SupportDllTest, CallsPassEachArgumentAsItsDeclaredKind) {
     ASSERT_GE(id, 0) << c.function;
     const RValue got = Call(id, c.args);
     EXPECT_EQ(got.kind, c.expected.kind) << c.function;
-    if (c.expected.kind == ty_string)
+    if (c.expected.kind == vkString)
       EXPECT_EQ(got.str, c.expected.str) << c.function;
     else
       EXPECT_EQ(got.val, c.expected.val) << c.function;

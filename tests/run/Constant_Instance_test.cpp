@@ -2,13 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "code/Code_Constant.h"
-#include "code/Code_Function.h"
 #include "code/Script_Context.h"
-#include "functions/Function_Main.h"
 #include "run/Instance_Class.h"
 #include "runner/foundation/Foundation_Context.h"
 #include "runner/foundation/Option_Main.h"
 #include "runner/script/Constant_Main.h"
+#include "tests/Script_Start.h"
 
 namespace {
 
@@ -27,9 +26,7 @@ double Value(const std::string& name) {
 
 TEST(ConstantInstance, ValuesThatNeedRunningCodeRunOnATemporaryInstance) {
   RFoundation& f = Foundation();
-  Code_Constant_Init();
-  Code_Function_Clear();
-  Function_RegisterAll();
+  Test_StartScripts();
   ASSERT_TRUE(DefineAll({"three", "more"}, {"abs(-3)", "sqrt(three * 12) + three"}));
   EXPECT_EQ(Value("three"), 3);
   EXPECT_EQ(Value("more"), 9);

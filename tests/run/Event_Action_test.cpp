@@ -269,15 +269,14 @@ TEST_F(EventActionTest, AFailingScriptIsReported) {
   CAction unknown = TagAction("X");
   unknown.act_functionid = -1;  // its name was not found at load
   AddActions(obj, etStep, 0, std::move(unknown), std::move(call), TagAction("Y"));
-  const RFunctionWorld saved = Code_Function_World;
-  Code_Function_World.scriptExecute = [](int32_t index, CInstance*, CInstance*, int32_t, RValue*,
-                                         bool, RValue&) {
+  const RScriptWorld saved = Code_Script_World();
+  Code_Script_Install({[](int32_t index, CInstance*, CInstance*, int32_t, RValue*, bool, RValue&) {
     Script().Code_ErrorPending = true;
     Script().Code_ErrorText = "In script s" + std::to_string(index) + ":\rbroken";
     return false;
-  };
+  }});
   Event_Perform(room->AddInstance(0, 0, obj), nullptr, etStep, 0);
-  Code_Function_World = saved;
+  Code_Script_Install(saved);
   EXPECT_EQ(World_Log, "Y");
   EXPECT_NE(Script().Code_ErrorLast.find("action number 2"), std::string::npos)
       << Script().Code_ErrorLast;

@@ -21,6 +21,7 @@ int32_t Compiled(const std::string& name) {
 
 class ResourceNames : public testing::Test {
  protected:
+  // The resource names alone, not Script_Reset(): the program's tables stay for later tests.
   void SetUp() override {
     Code_Constant_ClearResources();
     TResourceList<TEntry> saved("__newsprite");

@@ -19,7 +19,7 @@ class ScriptRun : public WorldTest {
   void SetUp() override {
     RFoundation& f = Foundation();
     WorldTest::SetUp();
-    Code_Function_World.scriptExecute = Script_Execute;
+    Code_Script_Install(Script_World);
     Script().Variable_BuiltInTable[Script().Code_Variable_ArgumentId].b_getter =
         [](CInstance*, int32_t i, RValue& v) {
           v = i >= 0 && i < 16 ? Script().Code_Arguments[i] : Code_Real(0);

@@ -66,7 +66,7 @@ TEST(Trigger, ChunkWithoutNameStrings) {
   ASSERT_TRUE(Code_Constant_Find("ev_end", v));
   EXPECT_EQ(v.val, 2);
   World().Trigger_List.Clear();
-  Code_Constant_ClearResources();
+  Code_Constant_ClearResources();  // the names alone: the program's tables stay for later tests
 }
 
 TEST(Trigger, RecordDefaultsAndRefusal) {

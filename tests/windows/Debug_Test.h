@@ -21,6 +21,7 @@ class DebugTest : public WorldTest {
  protected:
   void SetUp() override {
     WorldTest::SetUp();
+    // The built-in tables alone, not Script_Reset(): the world's resource names and hooks stay.
     Variable_ClearBuiltIns();
     Variable_BuiltIn_Init();
     Function_RegisterAll();

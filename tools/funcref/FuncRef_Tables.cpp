@@ -9,6 +9,7 @@
 
 std::vector<TTableEntry> FuncRef_ReadTables() {
   std::vector<TTableEntry> entries;
+  // The tables row group by row group, not the runner's steps: the instance rows are told apart.
   Variable_ClearBuiltIns();
   Variable_RegisterInstanceBuiltIns();
   const int32_t instance_rows = Script().Variable_BuiltInCount;

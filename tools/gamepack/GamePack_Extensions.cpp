@@ -151,7 +151,7 @@ void ReadConstants(TAt path, TFile& e) {
     GamePack_DeferCode(csConstants, [at, c] {
       CCode code(c.s_value, true);
       if (!code.Compile()) GamePack_RefuseCode(at + "/value", "", c.s_value, true);
-      if (code.Kind() == 3) Code_Constant_Add(c.s_name, code.Value());
+      if (code.Kind() == ckConstant) Code_Constant_Add(c.s_name, code.Value());
     });
   }
 }

@@ -350,7 +350,7 @@ void GamePack_ReadConstants(TAt path, TValue value, const std::string&) {
     GamePack_DeferCode(csConstants, [at, c] {
       CCode code(c.value, true);
       if (!code.Compile()) GamePack_RefuseCode(at + "/value", "", c.value, true);
-      if (code.Kind() == 3) Code_Constant_Add(c.name, code.Value());
+      if (code.Kind() == ckConstant) Code_Constant_Add(c.name, code.Value());
     });
   }
 }

@@ -8,9 +8,8 @@
 #include "code/Code_Main.h"
 #include "code/Script_Context.h"
 #include "code/Variable_Main.h"
-#include "code/builtins/Variable_BuiltIn.h"
-#include "functions/Function_Main.h"
 #include "run/Run_Hooks.h"
+#include "runner/application/Runner_Modules.h"
 #include "tools/script_fuzz/ScriptFuzz_Game.h"
 
 namespace {
@@ -55,14 +54,11 @@ const std::vector<RFuzzSmallArgument>& ScriptFuzz_SmallArguments() {
 }
 
 void ScriptFuzz_RegisterNames() {
-  Code_Constant_Init();
-  Variable_BuiltIn_Init();
-  Code_Function_Clear();
-  Function_RegisterAll();
+  Script_Reset();
+  Runner_InitModules(TModulesFor::GamePack);  // the built-in tables
   Run_InstallHooks();
-  for (RNameList& names : Script().Code_Constant_Resources) names.Clear();
-  for (const RFuzzResource& r : ScriptFuzz_Resources)
-    Script().Code_Constant_Resources[r.kind].Add(r.name);
+  RScript& s = Script();
+  for (const RFuzzResource& r : ScriptFuzz_Resources) s.Code_Constant_Resources[r.kind].Add(r.name);
 }
 
 TProgramMaker::TProgramMaker(uint32_t seed) : random(seed) {
