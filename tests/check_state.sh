@@ -6,13 +6,9 @@
 #    from elsewhere and is left out, as is a file's own state, which says why it is the file's.
 # 2. A header or source that binds a name to a record's field (inline constexpr auto& X = R.X;
 #    at namespace scope): the code names the record instead.
-# The layers still to convert are skipped, and the test says so; one that passes must come off
-# the list. Usage: check_state.sh SOURCE_DIR LAYER=LIBRARY...
+# Usage: check_state.sh SOURCE_DIR LAYER=LIBRARY...
 set -euo pipefail
 
-skipped=()
-# The folders of the skipped layers, for the second check.
-skipped_folders=()
 hooks=(Variable_World Code_Function_World Code_Constant_World Code_Error_World
   Instance_World Run_Windows Run_Debugger)
 function_records=(GLFn)  # platform/d3d8: the OpenGL entry points, looked up once a context exists
@@ -25,12 +21,6 @@ allowed() {
   [[ $1 =~ ^[A-Za-z0-9]+_Context$ ]] && return 0
   local name
   for name in "${hooks[@]}" "${function_records[@]}"; do [ "$1" = "$name" ] && return 0; done
-  return 1
-}
-
-is_skipped() {
-  local layer
-  for layer in "${skipped[@]}"; do [ "$1" = "$layer" ] && return 0; done
   return 1
 }
 
@@ -59,13 +49,6 @@ for pair in "$@"; do
   while read -r symbol; do
     allowed "$symbol" || loose+=("$symbol")
   done < <(loose_globals "$library")
-  if is_skipped "$layer"; then
-    if [ ${#loose[@]} -eq 0 ]; then
-      echo "$layer: exports no loose state now: take it off the skipped layers"
-      failed=1
-    fi
-    continue
-  fi
   for symbol in "${loose[@]}"; do
     echo "$layer: exports the mutable global $(echo "$symbol" | c++filt), outside a context record"
     failed=1
@@ -78,12 +61,7 @@ aliases=$(cd "$source_dir" && grep -rnE --include='*.h' --include='*.cpp' \
   --exclude-dir='build*' --exclude-dir='.git' . | sed 's|^\./||' || true)
 while IFS= read -r line; do
   [ -z "$line" ] && continue
-  for folder in "${skipped_folders[@]}"; do
-    if [[ $line == "$folder"* ]]; then continue 2; fi
-  done
   echo "an alias name of a record's field: $line"
   failed=1
 done <<<"$aliases"
-
-echo "skipped for now, to be converted: ${skipped[*]} (folders ${skipped_folders[*]})"
 exit $failed
