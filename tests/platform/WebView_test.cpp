@@ -79,7 +79,16 @@ TEST_F(WebView, APageShowsItsColourAndAMissingOneFails) {
   ASSERT_TRUE(view.Navigate((folder / "green.html").string(), 200, 100));
   Settle(view, true);
   ASSERT_EQ(view.State(), TWebView::TState::Shown);
+  // A snapshot taken before the engine's first paint is white; the next ones show the page.
   auto picture = view.Picture();
+  const auto centre = [&] { return picture->pixels[50 * 200 + 100] & 0xFFFFFF; };
+  for (int i = 0; i < 6000 && picture && picture->width == 200 && picture->height == 100 &&
+                  centre() != 0x00C000u;
+       i++) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    view.Pump();
+    picture = view.Picture();
+  }
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 200);
   EXPECT_EQ(picture->height, 100);
