@@ -26,7 +26,8 @@ std::vector<uint8_t> State(const std::string& name) {
 // The game just started, with one global of its own.
 void Restart() {
   RWorld& w = World();
-  World_Reset();
+  World_Reset();  // the rooms and objects too: made again as they were
+  Fuzz_MakeSaveWorld();
   Variable_InitGlobals();
   w.Instance_LastId = first_instance;
   w.Tile_LastId = first_tile;
